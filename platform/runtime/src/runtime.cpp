@@ -35,7 +35,11 @@ PanicHook g_panic_hook;
 std::atomic<std::uint64_t> g_panic_count{0};
 
 // The runtime whose thread this is; spawn_blocking finds its pool through it.
-thread_local Runtime::Impl* t_runtime = nullptr;
+struct ThreadRole {
+    Runtime::Impl* runtime = nullptr;
+    bool worker = false;
+};
+thread_local ThreadRole t_role;
 
 std::string describe(std::exception_ptr error) {
     try {
@@ -73,10 +77,11 @@ struct Runtime::Impl {
     asio::io_context blocking_io;
     asio::executor_work_guard<asio::io_context::executor_type> workers_guard{workers_io.get_executor()};
     asio::executor_work_guard<asio::io_context::executor_type> blocking_guard{blocking_io.get_executor()};
+    std::mutex threads_mutex;
     std::vector<pthread_t> threads;
     unsigned worker_count = 0;
     unsigned blocking_count = 0;
-    std::once_flag shutdown_once;
+    std::once_flag stop_once;
 
     Impl(RuntimeOptions options, unsigned workers)
         : options(options), workers_io(static_cast<int>(workers)) {}
@@ -88,7 +93,7 @@ struct Runtime::Impl {
 
     static void* thread_main(void* argument) {
         std::unique_ptr<ThreadStart> start(static_cast<ThreadStart*>(argument));
-        t_runtime = start->impl;
+        t_role = {start->impl, start->io == &start->impl->workers_io};
         // A handler that throws outside a task boundary is reported and the loop resumes.
         for (;;) {
             try {
@@ -118,29 +123,39 @@ struct Runtime::Impl {
             delete start;
             return std::unexpected(std::string("cannot create a runtime thread: ") + std::strerror(rc));
         }
+        std::lock_guard lock(threads_mutex);
         threads.push_back(thread);
         return {};
     }
 
-    void stop_and_join() {
-        std::call_once(shutdown_once, [this] {
-            workers_guard.reset();
-            blocking_guard.reset();
-            workers_io.stop();
-            blocking_io.stop();
-            const auto self = pthread_self();
-            for (auto thread : threads) {
-                if (pthread_equal(thread, self))
-                    pthread_detach(thread);  // shut down from one of our own threads
-                else
-                    pthread_join(thread, nullptr);
-            }
-            threads.clear();
+    static void stop_and_join(const std::shared_ptr<Impl>& impl) {
+        bool first = false;
+        std::call_once(impl->stop_once, [&] {
+            first = true;
+            impl->workers_guard.reset();
+            impl->blocking_guard.reset();
+            impl->workers_io.stop();
+            impl->blocking_io.stop();
         });
+        if (t_role.runtime == impl.get()) {
+            // A thread cannot join itself: a helper joins them all once this one has returned
+            // to its loop, and keeps the state alive until then.
+            if (first)
+                std::thread([impl] { impl->join_all(); }).detach();
+            return;
+        }
+        impl->join_all();
+    }
+
+    void join_all() {
+        std::lock_guard lock(threads_mutex);
+        for (auto thread : threads)
+            pthread_join(thread, nullptr);
+        threads.clear();
     }
 };
 
-Runtime::Runtime(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Runtime::Runtime(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 Runtime::~Runtime() {
     shutdown();
@@ -150,18 +165,18 @@ std::expected<std::shared_ptr<Runtime>, std::string> Runtime::create(RuntimeOpti
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const unsigned workers = options.workers ? options.workers : cores;
     const unsigned blocking = options.blocking_threads ? options.blocking_threads : std::max(8u, 2 * cores);
-    auto impl = std::make_unique<Impl>(options, workers);
+    auto impl = std::make_shared<Impl>(options, workers);
     impl->worker_count = workers;
     impl->blocking_count = blocking;
     for (unsigned i = 0; i < workers; ++i) {
         if (auto started = impl->start_thread(impl->workers_io); !started) {
-            impl->stop_and_join();
+            Impl::stop_and_join(impl);
             return std::unexpected(started.error());
         }
     }
     for (unsigned i = 0; i < blocking; ++i) {
         if (auto started = impl->start_thread(impl->blocking_io); !started) {
-            impl->stop_and_join();
+            Impl::stop_and_join(impl);
             return std::unexpected(started.error());
         }
     }
@@ -177,7 +192,11 @@ Executor Runtime::blocking_executor() const {
 }
 
 void Runtime::shutdown() {
-    impl_->stop_and_join();
+    Impl::stop_and_join(impl_);
+}
+
+bool Runtime::on_worker_thread() const {
+    return t_role.runtime == impl_.get() && t_role.worker;
 }
 
 unsigned Runtime::worker_count() const {
@@ -273,6 +292,8 @@ void start_task(Executor executor, asio::awaitable<void> body, std::shared_ptr<T
 }
 
 std::exception_ptr block_on_erased(Runtime& runtime, asio::awaitable<void> body) {
+    if (runtime.on_worker_thread())
+        throw std::logic_error("block_on was called on one of the runtime's own workers");
     std::promise<std::exception_ptr> promise;
     auto future = promise.get_future();
     asio::co_spawn(runtime.executor(), std::move(body),
@@ -294,8 +315,8 @@ Executor current_executor_or_throw() {
 
 asio::awaitable<void> run_blocking(std::function<void()> work) {
     Executor pool;
-    if (t_runtime) {
-        pool = t_runtime->blocking_io.get_executor();
+    if (t_role.runtime) {
+        pool = t_role.runtime->blocking_io.get_executor();
     } else if (auto runtime = current()) {
         pool = runtime->blocking_executor();
     } else {

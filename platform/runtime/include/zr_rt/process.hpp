@@ -31,6 +31,7 @@ struct ProcessOptions {
     bool new_process_group = true;  // the child leads its own group
 };
 
+// Neither code nor signal: the process ended but its status was collected by someone else.
 struct ExitStatus {
     std::optional<int> code;    // set when the process exited
     std::optional<int> signal;  // set when a signal ended it
