@@ -253,18 +253,25 @@ void Child::release() {
 }
 
 int Child::pid() const {
-    return impl_->pid;
+    return impl_ ? impl_->pid : -1;
 }
 
 asio::awaitable<std::optional<std::string>> Child::read_line(Stream stream) {
     return read_line_from(impl_, stream);
 }
 
-asio::awaitable<ExitStatus> Child::wait() {
-    auto exit = impl_->exit;
+namespace {
+
+asio::awaitable<ExitStatus> wait_for_exit(std::shared_ptr<ExitWatch> exit) {
     co_await exit->exited.wait();
     std::lock_guard lock(exit->mutex);
     co_return *exit->status;
+}
+
+}  // namespace
+
+asio::awaitable<ExitStatus> Child::wait() {
+    return wait_for_exit(impl_->exit);
 }
 
 std::optional<ExitStatus> Child::try_wait() const {

@@ -296,7 +296,8 @@ std::exception_ptr block_on_erased(Runtime& runtime, asio::awaitable<void> body)
         throw std::logic_error("block_on was called on one of the runtime's own workers");
     std::promise<std::exception_ptr> promise;
     auto future = promise.get_future();
-    asio::co_spawn(runtime.executor(), std::move(body),
+    // On a strand, like a spawned task, so that its timers and cancellations never race.
+    asio::co_spawn(asio::make_strand(runtime.executor()), std::move(body),
                    [promise = std::move(promise)](std::exception_ptr error) mutable { promise.set_value(error); });
     try {
         return future.get();
