@@ -51,25 +51,21 @@ std::string describe(std::exception_ptr error) {
     }
 }
 
-void report_panic(std::string_view task, std::string_view what) {
+void default_panic_hook(std::string_view task, std::string_view what) {
+    ZR_ERROR("zr_rt", "the task panicked", {"panic", what}, {"task", task});
+}
+
+}  // namespace
+
+void report_panic(std::string_view task, std::string_view what) noexcept {
     g_panic_count.fetch_add(1, std::memory_order_relaxed);
-    PanicHook hook;
-    {
-        std::lock_guard lock(g_mutex);
-        hook = g_panic_hook;
-    }
     try {
-        if (hook) {
-            hook(task, what);
-        } else {
-            ZR_ERROR("zr_rt", "the task panicked", {"panic", what}, {"task", task});
-        }
+        auto hook = panic_hook();
+        hook(task, what);
     } catch (...) {
         // A hook that throws must not take a worker thread down with it.
     }
 }
-
-}  // namespace
 
 struct Runtime::Impl {
     RuntimeOptions options;
@@ -223,6 +219,13 @@ std::shared_ptr<Runtime> current() {
 void set_panic_hook(PanicHook hook) {
     std::lock_guard lock(g_mutex);
     g_panic_hook = std::move(hook);
+}
+
+PanicHook panic_hook() {
+    std::lock_guard lock(g_mutex);
+    if (g_panic_hook)
+        return g_panic_hook;
+    return &default_panic_hook;
 }
 
 std::uint64_t panic_count() {

@@ -288,7 +288,7 @@ TEST(Runtime, CancelDuringBlockingWorkWaitsForTheWorkThenEnds) {
     EXPECT_FALSE(went_on);
 }
 
-TEST(Runtime, DefaultPanicHookLogsTheTaskAndThePanic) {
+TEST(Runtime, DefaultPanicHookLogsAndANewHookCanChainToIt) {
     struct Capture : zr_log::Sink {
         std::mutex mutex;
         std::vector<std::string> lines;
@@ -300,12 +300,23 @@ TEST(Runtime, DefaultPanicHookLogsTheTaskAndThePanic) {
     auto capture = std::make_shared<Capture>();
     auto previous = zr_log::sink();
     zr_log::set_sink(capture);
+    std::atomic<int> chained{0};
+    zr_rt::set_panic_hook([&chained, before = zr_rt::panic_hook()](std::string_view task, std::string_view what) {
+        ++chained;
+        before(task, what);
+    });
     auto runtime = make_runtime();
     auto task = zr_rt::spawn(runtime->executor(), explode(), "exploder");
     zr_rt::block_on(*runtime, task.join());
+    // Another boundary reports through the same hook and count.
+    const auto count = zr_rt::panic_count();
+    zr_rt::report_panic("command", "bad");
+    EXPECT_EQ(zr_rt::panic_count(), count + 1);
+    zr_rt::set_panic_hook({});
     zr_log::set_sink(previous);
+    EXPECT_EQ(chained, 2);
     std::lock_guard lock(capture->mutex);
-    ASSERT_EQ(capture->lines.size(), 1u);
+    ASSERT_EQ(capture->lines.size(), 2u);
     EXPECT_NE(capture->lines[0].find("zr_rt: the task panicked"), std::string::npos) << capture->lines[0];
     EXPECT_NE(capture->lines[0].find("panic=boom"), std::string::npos) << capture->lines[0];
     EXPECT_NE(capture->lines[0].find("task=exploder"), std::string::npos) << capture->lines[0];

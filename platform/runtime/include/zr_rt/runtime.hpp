@@ -66,7 +66,12 @@ std::shared_ptr<Runtime> current();  // null before install
 // the hook. The default hook logs at error level under "zr_rt".
 using PanicHook = std::function<void(std::string_view task, std::string_view what)>;
 void set_panic_hook(PanicHook hook);  // an empty hook restores the default
+// The hook in place now (the default one when none was set), so that a new hook can run it too.
+PanicHook panic_hook();
 std::uint64_t panic_count();
+// Counts a panic caught at some other boundary (a command, a callback from C) and hands it to
+// the hook, as the task boundary does. Never throws.
+void report_panic(std::string_view task, std::string_view what) noexcept;
 
 namespace detail {
 
