@@ -245,11 +245,9 @@ void Child::release() {
         close_fd(impl->stdin_fd);
     }
     // The exit watcher holds its own share and reaps the process whenever it ends.
-    for (auto stream : {Stream::Stdout, Stream::Stderr}) {
-        auto& reader = impl->reader(stream);
-        if (reader.pipe && !reader.at_end)
+    for (auto stream : {Stream::Stdout, Stream::Stderr})
+        if (impl->reader(stream).pipe)
             spawn(impl->executor, drain(impl, stream), "process output drain");
-    }
 }
 
 int Child::pid() const {

@@ -69,6 +69,8 @@ void report_panic(std::string_view task, std::string_view what) noexcept {
 
 struct Runtime::Impl {
     RuntimeOptions options;
+    // Declared first, destroyed last: a task parked in blocking work may hold sockets and timers
+    // of the workers, which must still exist when the blocking pool drops it.
     asio::io_context workers_io;
     asio::io_context blocking_io;
     asio::executor_work_guard<asio::io_context::executor_type> workers_guard{workers_io.get_executor()};
@@ -96,7 +98,7 @@ struct Runtime::Impl {
                 start->io->run();
                 break;
             } catch (...) {
-                report_panic("", describe(std::current_exception()));
+                report_panic("(runtime handler)", describe(std::current_exception()));
             }
         }
         return nullptr;
