@@ -450,6 +450,9 @@ void App::set_invoke_handler(InvokeHandler handler) { impl_->invoke_handler = st
 void App::set_window_event_handler(std::function<void(Window&, WindowEvent&)> handler) {
     impl_->window_event_handler = std::move(handler);
 }
+void App::add_window_event_observer(std::function<void(Window&, const WindowEvent&)> observer) {
+    impl_->window_event_observers.push_back(std::move(observer));
+}
 void App::add_init_script(std::string plugin, std::string script) {
     impl_->init_scripts.emplace_back(std::move(plugin), std::move(script));
 }
@@ -804,6 +807,8 @@ std::string replace_all(std::string text, std::string_view from, std::string_vie
 }  // namespace
 
 void App::Impl::emit_window_event(Window& window, WindowEvent& event) {
+    for (const auto& observer : window_event_observers)
+        observer(window, event);
     if (!window_event_handler)
         return;
     try {

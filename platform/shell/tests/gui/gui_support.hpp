@@ -3,6 +3,8 @@
 #pragma once
 
 #include <gtk/gtk.h>
+#include <poll.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
