@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -24,12 +25,15 @@ const zr_shell::StoredAssetTable* fixture_page_table();
 int main(int argc, char** argv) {
     const auto started = std::chrono::steady_clock::now();
     bool exit_when_loaded = false;
+    bool relaunch_once = false;
     std::string lock_folder;
     std::vector<std::string> args(argv, argv + argc);
     std::vector<std::string> passed{args.front()};
     for (std::size_t i = 1; i < args.size(); ++i) {
         if (args[i] == "--exit-when-loaded")
             exit_when_loaded = true;
+        else if (args[i] == "--relaunch-once")
+            relaunch_once = true;
         else if (args[i] == "--single-instance" && i + 1 < args.size())
             lock_folder = args[++i];
         else
@@ -83,12 +87,17 @@ int main(int argc, char** argv) {
         });
     return app->run([&](zr_shell::App& a) -> std::optional<std::string> {
         auto window = a.window("main");
-        window->on_load_finished([&a, started, exit_when_loaded] {
+        window->on_load_finished([&a, started, exit_when_loaded, relaunch_once] {
             const auto elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started);
-            std::printf("ready %.1f\n", elapsed.count());
+            const bool relaunched = std::getenv("ZR_FIXTURE_RELAUNCHED") != nullptr;
+            std::printf("ready %.1f%s\n", elapsed.count(), relaunched ? " relaunched" : "");
             std::fflush(stdout);
             if (exit_when_loaded)
                 a.exit(0);
+            if (relaunch_once && !relaunched) {
+                ::setenv("ZR_FIXTURE_RELAUNCHED", "1", 1);
+                a.run_on_main([&a] { a.relaunch(); });
+            }
         });
         return std::nullopt;
     });

@@ -121,3 +121,16 @@ TEST(Desktop, OsFactsComeFromTheEnvironment) {
     ::unsetenv("LC_ALL");
     ::unsetenv("TZ");
 }
+
+#include "zr_shell/plugins/updater.hpp"
+
+TEST(Updater, ACheckWithoutAddressFailsBeforeAnyRequest) {
+    auto settings = zr_shell::plugins::read_updater_settings(
+        R"({"endpoints":[],"pubkey":"a2V5","requireSignedVersion":true,"windows":{"installMode":"passive"}})");
+    ASSERT_TRUE(settings);
+    EXPECT_TRUE(settings->require_signed_version);
+    EXPECT_EQ(settings->windows_install_mode, "passive");
+    EXPECT_FALSE(zr_shell::plugins::update_endpoints(*settings, {}));
+    EXPECT_EQ(zr_shell::plugins::update_endpoints(*settings, {"https://example.org/r.json"})->size(), 1u);
+    EXPECT_FALSE(zr_shell::plugins::read_updater_settings(R"({"endpoints":[]})"));
+}

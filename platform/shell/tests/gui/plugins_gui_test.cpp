@@ -82,6 +82,22 @@ TEST(SingleInstance, SecondStartHandsItsLinkToTheFirstAndExits) {
     fs::remove_all(folder);
 }
 
+TEST(SingleInstance, RelaunchTakesTheLockAgainInsteadOfHandingOverToItself) {
+    const fs::path folder = fs::temp_directory_path() / ("zr-relaunch-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    auto first = spawn({ZR_FIXTURE_APP, "--single-instance", folder.string(), "--relaunch-once"});
+    ASSERT_TRUE(first.read_until("relaunched\n")) << first.output;
+    EXPECT_EQ(first.output.find("handed-over"), std::string::npos);
+    // The relaunched image holds the lock: a new start hands over to it.
+    auto second = spawn({ZR_FIXTURE_APP, "--single-instance", folder.string(), "zorvanta://home"});
+    EXPECT_EQ(wait_exit(second.pid), 0);
+    EXPECT_TRUE(first.read_until("deep-link: [\"zorvanta://home\"]")) << first.output;
+    ::kill(first.pid, SIGTERM);
+    wait_exit(first.pid);
+    g_spawn_close_pid(first.pid);
+    fs::remove_all(folder);
+}
+
 class PluginsGui : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(app()) << "no display"; }
