@@ -71,6 +71,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "fixture: %s\n", error.c_str());
         return 1;
     }
+    std::printf("created %.1f\n",
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
     auto links = std::make_shared<zr_shell::plugins::DeepLinks>(std::vector<std::string>{"zorvanta"});
     links->set_start_arguments(passed);
     app->listen(std::string(zr_shell::plugins::kNewUrlEvent), [](const std::string& payload) {

@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -8,6 +9,23 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace gui {
+
+// Every folder the shell and WebKit write to lies in a temporary home of this test run.
+const bool kIsolated = [] {
+    const auto home = fs::temp_directory_path() / ("zr-shell-home-" + std::to_string(::getpid()));
+    fs::create_directories(home / "run");
+    fs::permissions(home / "run", fs::perms::owner_all);
+    ::setenv("HOME", home.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", (home / "run").c_str(), 1);
+    std::atexit([] {
+        std::error_code ignored;
+        fs::remove_all(fs::temp_directory_path() / ("zr-shell-home-" + std::to_string(::getpid())), ignored);
+    });
+    return true;
+}();
 
 Recorder& recorder() {
     static Recorder instance;
@@ -204,6 +222,30 @@ TEST_F(ShellGui, AssetSchemeServesOnlyTheGrantedScope) {
     EXPECT_EQ(load(root / "shots" / "link.png"), "\"refused\"");
     EXPECT_EQ(load(root / "private" / "secret.png"), "\"refused\"");
     fs::remove_all(root);
+}
+
+TEST_F(ShellGui, ResponseHookRewritesThePolicyOfItsWindowOnly) {
+    zr_shell::WindowSpec spec;
+    spec.label = "voice";
+    spec.visible = false;
+    spec.focusable = false;
+    auto window = app()->create_window(spec);
+    ASSERT_TRUE(window);
+    window->set_response_hook([](zr_shell::PageResponse& response) {
+        if (response.path != "/index.html" || !response.content_security_policy)
+            return;
+        auto policy = zr_shell::ContentSecurityPolicy::parse(*response.content_security_policy);
+        policy.insert("script-src", "'self' 'unsafe-inline'");
+        response.content_security_policy = policy.header();
+    });
+    auto loaded = std::make_shared<int>(0);
+    window->on_load_finished([loaded] { ++*loaded; });
+    window->eval("location.reload()");
+    ASSERT_TRUE(pump_until([&] { return *loaded > 0; }));
+    EXPECT_EQ(evaluate(*window, "window.__inlineRan === true"), "true");
+    auto main = open_window("main");
+    ASSERT_TRUE(main);
+    EXPECT_EQ(evaluate(*main, "window.__inlineRan === undefined"), "true");
 }
 
 TEST_F(ShellGui, NavigationGuardKeepsTheWindowOnItsPage) {
