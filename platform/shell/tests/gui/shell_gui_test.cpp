@@ -34,6 +34,11 @@ Recorder& recorder() {
 
 namespace {
 
+std::shared_ptr<zr_shell::ChannelSender>& held_channel() {
+    static std::shared_ptr<zr_shell::ChannelSender> channel;
+    return channel;
+}
+
 zr_shell::OperationGrant grant(const char* label) {
     zr_shell::OperationGrant g;
     g.window_patterns.emplace_back(label);
@@ -56,6 +61,7 @@ std::shared_ptr<zr_shell::App> make_app() {
     table.allowed_operations["plugin:event|emit"] = {grant("main")};
     table.allowed_operations["plugin:app|name"] = {grant("main")};
     table.allowed_operations["plugin:nothing|here"] = {grant("main")};
+    table.allowed_operations["plugin:window|is_minimized"] = {grant("main"), grant("share")};
     table.allowed_operations["plugin:window|nothing"] = {grant("main")};
     setup.authority = std::make_shared<zr_shell::CallAuthority>(std::vector<std::string>{}, std::move(table));
     auto created = zr_shell::App::create(std::move(setup));
@@ -77,6 +83,16 @@ std::shared_ptr<zr_shell::App> make_app() {
         if (command == "echo") {
             json answer = {{"label", call->window_label()}, {"args", json::parse(call->args_json())}};
             return call->resolve(answer.dump());
+        }
+        if (command == "probe")
+            return call->resolve(call->channel(424242) ? "false" : "true");
+        if (command == "drop")
+            return;  // never answered
+        if (command == "hold") {
+            auto args = json::parse(call->args_json());
+            const std::string reference = args["onEvent"].get<std::string>();
+            held_channel() = call->channel(std::stoull(reference.substr(std::string("__CHANNEL__:").size())));
+            return call->resolve("null");
         }
         if (command == "fail")
             return call->reject(R"({"code":"GENEL","message":"failed","details":"x"})");
@@ -161,6 +177,27 @@ TEST_F(ShellGui, ChannelDeliversHundredMessagesInOrder) {
     EXPECT_EQ(got, "\"" + expected + "\"");
 }
 
+TEST_F(ShellGui, UnansweredCallsFailAndChannelsCloseWithTheirPage) {
+    auto window = open_window("main");
+    ASSERT_TRUE(window);
+    EXPECT_EQ(evaluate(*window, "window.__ZR_INTERNALS__.invoke('drop').catch(e => e)"),
+              "\"the command was dropped without an answer\"");
+    EXPECT_EQ(evaluate(*window, "window.__ZR_INTERNALS__.invoke('hold', {onEvent: new window.__ZR_INTERNALS__.Channel()})"),
+              "null");
+    ASSERT_TRUE(held_channel());
+    EXPECT_TRUE(held_channel()->send("1"));
+    EXPECT_FALSE(held_channel()->id() == 0);
+    auto loaded = std::make_shared<bool>(false);
+    window->on_load_finished([loaded] { *loaded = true; });
+    window->eval("location.reload()");
+    ASSERT_TRUE(pump_until([&] { return *loaded; }));
+    EXPECT_FALSE(held_channel()->send("2"));
+    held_channel().reset();
+    // A channel id the call was not given is no channel of the call.
+    EXPECT_EQ(evaluate(*window, "window.__ZR_INTERNALS__.invoke('probe', {onEvent: new window.__ZR_INTERNALS__.Channel()})"),
+              "true");
+}
+
 TEST_F(ShellGui, OneEventReachesTwoWindowsAndTheTableDecidesShellOperations) {
     auto main = open_window("main");
     auto share = open_window("share");
@@ -176,6 +213,11 @@ TEST_F(ShellGui, OneEventReachesTwoWindowsAndTheTableDecidesShellOperations) {
     EXPECT_EQ(evaluate(*share, "window.__ZR_INTERNALS__.emit('x', 1).then(() => 'sent', e => e)"),
               "\"Command plugin:event|emit not allowed by ACL\"");
     EXPECT_EQ(evaluate(*main, "window.__ZR_INTERNALS__.invoke('plugin:app|name')"), "\"Shell Test\"");
+    // Window operations act on the calling page's own window only.
+    EXPECT_EQ(evaluate(*share, "window.__ZR_INTERNALS__.invoke('plugin:window|is_minimized', {label: 'share'})"),
+              "false");
+    EXPECT_EQ(evaluate(*share, "window.__ZR_INTERNALS__.invoke('plugin:window|is_minimized', {label: 'main'}).catch(e => e)"),
+              "\"a page may act only on its own window\"");
     EXPECT_EQ(evaluate(*main, "window.__ZR_INTERNALS__.invoke('plugin:app|Name').catch(e => e)"),
               "\"Command plugin:app|Name not allowed by ACL\"");
     EXPECT_EQ(evaluate(*main, "window.__ZR_INTERNALS__.invoke('plugin:nothing|here').catch(e => e)"),
