@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "gui_support.hpp"
+#include "zr_shell/plugins/autostart.hpp"
 #include "zr_shell/plugins/tray.hpp"
 #include "zr_shell/plugins/window_state.hpp"
 
@@ -96,6 +97,15 @@ TEST(SingleInstance, RelaunchTakesTheLockAgainInsteadOfHandingOverToItself) {
     wait_exit(first.pid);
     g_spawn_close_pid(first.pid);
     fs::remove_all(folder);
+}
+
+TEST(Autostart, EntryGoesToTheXdgConfigurationFolder) {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    ASSERT_TRUE(config);
+    zr_shell::plugins::Autostart autostart("Zorvanta Launcher", {"--minimized"}, "/usr/bin/zorvanta-launcher");
+    ASSERT_TRUE(autostart.enable());
+    EXPECT_TRUE(fs::is_regular_file(fs::path(config) / "autostart" / "Zorvanta Launcher.desktop"));
+    ASSERT_TRUE(autostart.disable());
 }
 
 class PluginsGui : public ::testing::Test {

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "gui_support.hpp"
+#include "zr_shell/plugins/desktop.hpp"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -62,12 +63,20 @@ std::shared_ptr<zr_shell::App> make_app() {
     table.allowed_operations["plugin:app|name"] = {grant("main")};
     table.allowed_operations["plugin:nothing|here"] = {grant("main")};
     table.allowed_operations["plugin:window|is_minimized"] = {grant("main"), grant("share")};
+    table.allowed_operations["plugin:opener|open_url"] = {grant("main")};
+    table.allowed_operations["plugin:opener|open_url"].front().scope_ref = 1;
+    table.command_scopes[1].allow_values = {R"({"url":"https://*"})"};
     table.allowed_operations["plugin:window|nothing"] = {grant("main")};
     setup.authority = std::make_shared<zr_shell::CallAuthority>(std::vector<std::string>{}, std::move(table));
     auto created = zr_shell::App::create(std::move(setup));
     if (!created)
         return nullptr;
     created->add_init_script("test", "window.__ZR_TEST_INIT__ = 'early';");
+    zr_shell::plugins::Opener([](const std::string& uri) -> std::expected<void, std::string> {
+        std::lock_guard lock(recorder().mutex);
+        recorder().opened.push_back(uri);
+        return {};
+    }).attach(*created);
     created->set_invoke_handler([](std::shared_ptr<zr_shell::Invoke> call) {
         const std::string command(call->command());
         {
@@ -288,6 +297,27 @@ TEST_F(ShellGui, ResponseHookRewritesThePolicyOfItsWindowOnly) {
     auto main = open_window("main");
     ASSERT_TRUE(main);
     EXPECT_EQ(evaluate(*main, "window.__inlineRan === undefined"), "true");
+}
+
+TEST_F(ShellGui, OpenerTakesOnlyHttpsAddressesFromThePage) {
+    auto window = open_window("main");
+    ASSERT_TRUE(window);
+    const std::string open = "window.__ZR_INTERNALS__.invoke('plugin:opener|open_url', ";
+    EXPECT_EQ(evaluate(*window, open + "{url: 'https://example.org/a'}).then(() => 'opened', e => e)"), "\"opened\"");
+    EXPECT_NE(evaluate(*window, open + "{url: 'http://example.org/a'}).then(() => 'opened', e => e)"), "\"opened\"");
+    EXPECT_NE(evaluate(*window, open + "{url: 'HTTPS://example.org/a'}).then(() => 'opened', e => e)"), "\"opened\"");
+    EXPECT_NE(evaluate(*window, open + "{url: 'https://example.org/b', with: 'firefox'}).then(() => 'opened', e => e)"),
+              "\"opened\"");
+    // A link opened in a new window goes to the default browser through the same operation.
+    window->eval("const a = document.createElement('a'); a.href = 'https://example.org/link'; a.target = '_blank'; "
+                 "document.body.appendChild(a); a.click();");
+    EXPECT_TRUE(pump_until([&] {
+        std::lock_guard lock(recorder().mutex);
+        return recorder().opened.size() == 2;
+    }));
+    std::lock_guard lock(recorder().mutex);
+    EXPECT_EQ(recorder().opened, (std::vector<std::string>{"https://example.org/a", "https://example.org/link"}));
+    EXPECT_TRUE(window->url().starts_with("zr://localhost/"));
 }
 
 TEST_F(ShellGui, NavigationGuardKeepsTheWindowOnItsPage) {
