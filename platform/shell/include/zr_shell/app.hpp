@@ -110,7 +110,7 @@ public:
     void register_group(std::string group);
     void register_operation(std::string group, std::string operation, Operation op);
 
-    // Windows (main thread).
+    // Windows. Everything here but create_window_and_wait is for the main thread.
     std::shared_ptr<Window> create_window(const WindowSpec& spec, std::string* error = nullptr);
     // From any other thread: carries the creation over to the main thread and waits.
     std::shared_ptr<Window> create_window_and_wait(const WindowSpec& spec, std::string* error = nullptr);
