@@ -168,3 +168,85 @@ TEST_F(PluginsGui, TrayMenuFollowsItsItemsWithOrWithoutAHost) {
 
 }  // namespace
 }  // namespace gui
+
+#include "zr_shell/plugins/notify.hpp"
+
+namespace gui {
+namespace {
+
+// A stand-in notification service on the test's private session bus.
+struct NotificationServer {
+    GDBusConnection* bus = nullptr;
+    guint owner = 0, object = 0;
+    std::vector<std::pair<std::string, std::string>> shown;  // summary, body
+
+    NotificationServer() {
+        bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+        static const char* xml =
+            "<node><interface name='org.freedesktop.Notifications'>"
+            "<method name='Notify'><arg type='s' direction='in'/><arg type='u' direction='in'/>"
+            "<arg type='s' direction='in'/><arg type='s' direction='in'/><arg type='s' direction='in'/>"
+            "<arg type='as' direction='in'/><arg type='a{sv}' direction='in'/><arg type='i' direction='in'/>"
+            "<arg type='u' direction='out'/></method>"
+            "<method name='CloseNotification'><arg type='u' direction='in'/></method>"
+            "<signal name='ActionInvoked'><arg type='u'/><arg type='s'/></signal>"
+            "</interface></node>";
+        GDBusNodeInfo* info = g_dbus_node_info_new_for_xml(xml, nullptr);
+        static const GDBusInterfaceVTable vtable = {
+            [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method, GVariant* parameters,
+               GDBusMethodInvocation* invocation, gpointer data) {
+                auto* self = static_cast<NotificationServer*>(data);
+                if (std::string_view(method) == "Notify") {
+                    const gchar *summary = nullptr, *body = nullptr;
+                    g_variant_get_child(parameters, 3, "&s", &summary);
+                    g_variant_get_child(parameters, 4, "&s", &body);
+                    self->shown.emplace_back(summary, body);
+                    g_dbus_method_invocation_return_value(invocation,
+                                                          g_variant_new("(u)", static_cast<guint32>(self->shown.size())));
+                } else {
+                    g_dbus_method_invocation_return_value(invocation, nullptr);
+                }
+            },
+            nullptr, nullptr, {}};
+        object = g_dbus_connection_register_object(bus, "/org/freedesktop/Notifications", info->interfaces[0], &vtable,
+                                                   this, nullptr, nullptr);
+        g_dbus_node_info_unref(info);
+        owner = g_bus_own_name_on_connection(bus, "org.freedesktop.Notifications", G_BUS_NAME_OWNER_FLAGS_REPLACE,
+                                             nullptr, nullptr, nullptr, nullptr);
+    }
+    ~NotificationServer() {
+        g_bus_unown_name(owner);
+        g_dbus_connection_unregister_object(bus, object);
+        g_object_unref(bus);
+    }
+    void click(std::uint32_t id) {
+        g_dbus_connection_emit_signal(bus, nullptr, "/org/freedesktop/Notifications", "org.freedesktop.Notifications",
+                                      "ActionInvoked", g_variant_new("(us)", id, "default"), nullptr);
+    }
+};
+
+TEST(Notifications, BodiesAreEscapedAndClicksComeBack) {
+    NotificationServer server;
+    pump_for(std::chrono::milliseconds(200));
+    auto notifications = std::make_shared<zr_shell::plugins::Notifications>("Zorvanta Launcher");
+    std::optional<std::uint32_t> id;
+    bool answered = false;
+    notifications->show({"Ali <3", "<b>hi</b> & <a href='x'>link</a>", 0, false}, [&](auto shown) {
+        id = shown;
+        answered = true;
+    });
+    ASSERT_TRUE(pump_until([&] { return answered; }));
+    ASSERT_TRUE(id);
+    ASSERT_EQ(server.shown.size(), 1u);
+    EXPECT_EQ(server.shown[0].first, "Ali <3");
+    EXPECT_EQ(server.shown[0].second, "&lt;b&gt;hi&lt;/b&gt; &amp; &lt;a href=&apos;x&apos;&gt;link&lt;/a&gt;");
+    std::optional<std::uint32_t> clicked;
+    notifications->on_click([&](std::uint32_t which) { clicked = which; });
+    server.click(999);  // not ours
+    server.click(*id);
+    ASSERT_TRUE(pump_until([&] { return clicked.has_value(); }, std::chrono::seconds(5)));
+    EXPECT_EQ(*clicked, *id);
+}
+
+}  // namespace
+}  // namespace gui
