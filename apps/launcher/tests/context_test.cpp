@@ -285,6 +285,11 @@ TEST(Context, BuiltOnItsOwnThreadWithTheWindowIcon) {
     const auto setup = context->shell_setup();
     EXPECT_EQ(setup.identity.version, "2.2.9");
     EXPECT_EQ(setup.identity.name, "Zorvanta Launcher");
+    EXPECT_EQ(setup.identity.identifier, "gg.zorvanta.launcher");
+    EXPECT_EQ(setup.settings.windows.size(), 1u);
+#ifndef ZR_DEBUG_BUILD
+    EXPECT_FALSE(setup.devtools);  // no web inspector in a release build
+#endif
 
     auto again = build_context_on_thread(zr_shell::StoredAssets{});
     ASSERT_TRUE(again);
