@@ -434,6 +434,8 @@ std::shared_ptr<App> App::create(AppSetup setup, std::string* error) {
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "zr");
     webkit_security_manager_register_uri_scheme_as_secure(security, "asset");
     impl.register_core_operations();
+    std::error_code ignored;
+    impl.executable = std::filesystem::read_symlink("/proc/self/exe", ignored);
     g_current = app;
     return app;
 }
@@ -1056,6 +1058,10 @@ void App::relaunch() {
     for (auto& arg : args)
         argv.push_back(arg.data());
     argv.push_back(nullptr);
+    // The file at the path we started from, which an update may have replaced; the running
+    // image's own inode only when that path is gone.
+    if (!impl_->executable.empty())
+        ::execv(impl_->executable.c_str(), argv.data());
     ::execv("/proc/self/exe", argv.data());
     std::fprintf(stderr, "relaunch failed: %s\n", std::strerror(errno));
     std::_Exit(1);

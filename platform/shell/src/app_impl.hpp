@@ -66,6 +66,7 @@ struct App::Impl {
     mutable std::mutex scope_mutex;
     std::vector<ScopeFolder> scope;
 
+    std::filesystem::path executable;  // as started: an update may replace the file, and a relaunch runs the new one
     GMainLoop* loop = nullptr;
     int exit_code = 0;
     bool torn_down = false;

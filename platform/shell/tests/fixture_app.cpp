@@ -4,6 +4,7 @@
 //   --single-instance <folder>   claim the single-instance lock in <folder>; a second start
 //                                hands its arguments over and exits 0
 //   --exit-when-loaded           quit once the main page has loaded
+#include <glib.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
     bool exit_when_loaded = false;
     bool relaunch_once = false;
     std::string lock_folder;
+    std::string relaunch_trigger;
     std::vector<std::string> args(argv, argv + argc);
     std::vector<std::string> passed{args.front()};
     for (std::size_t i = 1; i < args.size(); ++i) {
@@ -34,6 +36,8 @@ int main(int argc, char** argv) {
             exit_when_loaded = true;
         else if (args[i] == "--relaunch-once")
             relaunch_once = true;
+        else if (args[i] == "--relaunch-when" && i + 1 < args.size())
+            relaunch_trigger = args[++i];
         else if (args[i] == "--single-instance" && i + 1 < args.size())
             lock_folder = args[++i];
         else
@@ -88,6 +92,17 @@ int main(int argc, char** argv) {
                 window->show();
         });
     return app->run([&](zr_shell::App& a) -> std::optional<std::string> {
+        if (!relaunch_trigger.empty()) {
+            // Relaunches once the trigger file exists (the test replaces the program first).
+            auto* trigger = new std::string(relaunch_trigger);
+            g_timeout_add_full(G_PRIORITY_DEFAULT, 50, [](gpointer data) -> gboolean {
+                if (!std::filesystem::exists(*static_cast<std::string*>(data)))
+                    return G_SOURCE_CONTINUE;
+                if (auto current = zr_shell::App::current())
+                    current->relaunch();
+                return G_SOURCE_REMOVE;
+            }, trigger, [](gpointer data) { delete static_cast<std::string*>(data); });
+        }
         auto window = a.window("main");
         window->on_load_finished([&a, started, exit_when_loaded, relaunch_once] {
             const auto elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started);

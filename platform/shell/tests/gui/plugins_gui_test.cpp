@@ -108,6 +108,24 @@ TEST(Autostart, EntryGoesToTheXdgConfigurationFolder) {
     ASSERT_TRUE(autostart.disable());
 }
 
+TEST(Relaunch, RunsTheProgramNowAtItsPathAfterAnUpdate) {
+    const fs::path folder = fs::temp_directory_path() / ("zr-update-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const auto program = folder / "launcher";
+    fs::copy_file(ZR_FIXTURE_APP, program);
+    auto running = spawn({program.string(), "--relaunch-when", (folder / "go").string()});
+    ASSERT_TRUE(running.read_until("ready")) << running.output;
+    // The update replaces the file; the running image keeps the old one.
+    const auto replacement = folder / "launcher.new";
+    std::ofstream(replacement) << "#!/bin/sh\necho new version \"$@\"\n";
+    fs::permissions(replacement, fs::perms::owner_all);
+    fs::rename(replacement, program);
+    std::ofstream(folder / "go") << "";
+    EXPECT_TRUE(running.read_until("new version --relaunch-when")) << running.output;
+    EXPECT_EQ(wait_exit(running.pid), 0);
+    fs::remove_all(folder);
+}
+
 class PluginsGui : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(app()) << "no display"; }
