@@ -20,6 +20,7 @@ constexpr const char* kTarget = "zr_shell";
 std::thread::id g_main_thread;
 std::mutex g_runtime_mutex;
 std::function<void(std::function<void()>)> g_runtime_post;
+std::function<void(std::function<void()>)> g_blocking_post;
 std::weak_ptr<App> g_current;
 
 void post_main(std::function<void()> work) {
@@ -309,14 +310,27 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer data) {
             return refuse(403, "path leaves its folder", path);
     if (!impl->owner->asset_allowed(file))
         return refuse(403, "outside the asset scope", path);
-    std::error_code error;
-    const auto canonical = std::filesystem::canonical(file, error);
-    std::ifstream in(canonical, std::ios::binary);
-    if (error || !in)
-        return refuse(404, "not found", path);
-    std::vector<std::uint8_t> body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto type = sniff_content_type(body);
-    finish_with(request, 200, type ? *type : content_type_for_extension(canonical.string()), std::move(body), {});
+    // Pictures can be large: the file is read away from the main thread.
+    g_object_ref(request);
+    impl->owner->run_blocking([request, file] {
+        std::error_code error;
+        const auto canonical = std::filesystem::canonical(file, error);
+        std::ifstream in(canonical, std::ios::binary);
+        std::optional<std::vector<std::uint8_t>> body;
+        if (!error && in)
+            body.emplace((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        post_main([request, canonical, body = std::move(body)]() mutable {
+            if (!body) {
+                const std::string text = "not found";
+                finish_with(request, 404, "text/plain", {text.begin(), text.end()}, {});
+            } else {
+                auto type = sniff_content_type(*body);
+                finish_with(request, 200, type ? *type : content_type_for_extension(canonical.string()),
+                            std::move(*body), {});
+            }
+            g_object_unref(request);
+        });
+    });
 }
 
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
@@ -509,6 +523,26 @@ void App::run_on_runtime(std::function<void()> work) {
     }
     // Without a runtime (tests of the shell alone) the work gets a thread of its own.
     std::thread(std::move(work)).detach();
+}
+
+bool App::set_blocking_runtime(std::function<void(std::function<void()>)> post) {
+    std::lock_guard lock(g_runtime_mutex);
+    if (g_blocking_post || !post)
+        return false;
+    g_blocking_post = std::move(post);
+    return true;
+}
+
+void App::run_blocking(std::function<void()> work) {
+    std::function<void(std::function<void()>)> post;
+    {
+        std::lock_guard lock(g_runtime_mutex);
+        post = g_blocking_post;
+    }
+    if (post)
+        post(std::move(work));
+    else
+        std::thread(std::move(work)).detach();
 }
 
 // ---- events ----

@@ -138,6 +138,10 @@ public:
     // The async runtime, handed over once per process: a poster that runs work on it.
     static bool set_runtime(std::function<void(std::function<void()>)> post);
     void run_on_runtime(std::function<void()> work);
+    // Blocking work (file reads): on the runtime's blocking pool when one was handed over,
+    // else on a thread of its own.
+    static bool set_blocking_runtime(std::function<void(std::function<void()>)> post);
+    void run_blocking(std::function<void()> work);
 
     // The managed-state store: one value per type.
     template <class T>
