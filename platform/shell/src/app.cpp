@@ -271,16 +271,25 @@ void serve_page(WebKitURISchemeRequest* request, gpointer data) {
         finish_with(request, 404, "text/plain", {text.begin(), text.end()}, {});
         return;
     }
-    AssetResponse answer = serve_request(impl->setup.assets, path, impl->setup.settings.csp,
-                                         impl->setup.settings.fixed_csp_directives);
-    PageResponse page{answer.served_path, answer.content_type, answer.content_security_policy};
-    if (auto window = window_of_view(webkit_uri_scheme_request_get_web_view(request)); window && window->response_hook)
-        window->response_hook(page);
-    std::vector<std::pair<std::string, std::string>> headers;
-    if (page.content_security_policy)
-        headers.emplace_back("Content-Security-Policy", *page.content_security_policy);
-    headers.emplace_back("Access-Control-Allow-Origin", std::string(kPageOrigin));
-    finish_with(request, answer.status, page.content_type, std::move(answer.body), headers);
+    // Decompressing runs on the blocking pool, so that a page's modules unpack side by side
+    // and the main thread stays free; the window's hook and the answer run on the main thread.
+    g_object_ref(request);
+    impl->owner->run_blocking([impl, request, path] {
+        auto answer = std::make_shared<AssetResponse>(serve_request(
+            impl->setup.assets, path, impl->setup.settings.csp, impl->setup.settings.fixed_csp_directives));
+        post_main([request, answer] {
+            PageResponse page{answer->served_path, answer->content_type, answer->content_security_policy};
+            if (auto window = window_of_view(webkit_uri_scheme_request_get_web_view(request));
+                window && window->response_hook)
+                window->response_hook(page);
+            std::vector<std::pair<std::string, std::string>> headers;
+            if (page.content_security_policy)
+                headers.emplace_back("Content-Security-Policy", *page.content_security_policy);
+            headers.emplace_back("Access-Control-Allow-Origin", std::string(kPageOrigin));
+            finish_with(request, answer->status, page.content_type, std::move(answer->body), headers);
+            g_object_unref(request);
+        });
+    });
 }
 
 void serve_asset(WebKitURISchemeRequest* request, gpointer data) {
