@@ -511,10 +511,24 @@ struct StandInServer::State {
         for (;;) {
             http::request_parser<http::string_body> parser;
             parser.body_limit(request_body_limit);
-            auto [read_error, read_size] =
-                co_await http::async_read(stream, buffer, parser, asio::as_tuple(asio::use_awaitable));
-            if (read_error)
+            auto [header_error, header_size] =
+                co_await http::async_read_header(stream, buffer, parser, asio::as_tuple(asio::use_awaitable));
+            if (header_error)
                 co_return std::nullopt;
+            // Clients that ask first (curl does for larger uploads) would otherwise wait a second.
+            if (equal_ignoring_case(trim(parser.get()[http::field::expect]), "100-continue")) {
+                http::response<http::empty_body> go_on{http::status::continue_, parser.get().version()};
+                auto [continue_error, continue_size] =
+                    co_await http::async_write(stream, go_on, asio::as_tuple(asio::use_awaitable));
+                if (continue_error)
+                    co_return std::nullopt;
+            }
+            if (!parser.is_done()) {
+                auto [read_error, read_size] =
+                    co_await http::async_read(stream, buffer, parser, asio::as_tuple(asio::use_awaitable));
+                if (read_error)
+                    co_return std::nullopt;
+            }
             auto message = parser.release();
             Request request = to_request(message, id);
             record(request);

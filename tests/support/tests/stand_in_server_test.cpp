@@ -180,6 +180,19 @@ TEST(StandInRecord, KeepsMethodTargetHeadersAndBodyInOrder) {
     EXPECT_FALSE(server.wait_for_requests(1, 50ms));
 }
 
+TEST(StandInRecord, LargeUploadsThatAskToContinueAreNotHeldBack) {
+    StandInServer server;
+    server.route("PUT", "/upload", Response::status_only(204));
+    const std::string upload = sample_bytes(300 * 1024);
+    const auto start = std::chrono::steady_clock::now();
+    auto put = fetch(server.url("/upload"), {.method = "PUT", .headers = {"Expect: 100-continue"}, .body = upload});
+    ASSERT_EQ(put.code, CURLE_OK) << put.error;
+    EXPECT_EQ(put.status, 204);
+    EXPECT_LT(elapsed_since(start), 800ms);  // curl gives up waiting for 100 Continue after 1 s
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_TRUE(server.requests()[0].body == upload);
+}
+
 TEST(StandInRecord, WaitsForARequestThatArrivesLater) {
     StandInServer server;
     server.route("GET", "/late", Response::text("ok"));
