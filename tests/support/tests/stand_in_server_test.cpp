@@ -219,7 +219,7 @@ TEST(StandInConnections, ConnectionCloseAnswerEndsTheConnection) {
 
 TEST(StandInTiming, DelaysHoldOneAnswerWithoutHoldingOthers) {
     StandInServer server;
-    server.route("GET", "/slow", Response::text("slow").with_delay(400ms));
+    server.route("GET", "/slow", Response::text("slow").with_delay(600ms));
     server.route("GET", "/fast", Response::text("fast"));
 
     const auto start = std::chrono::steady_clock::now();
@@ -228,26 +228,26 @@ TEST(StandInTiming, DelaysHoldOneAnswerWithoutHoldingOthers) {
     ASSERT_TRUE(server.wait_for_requests(2));
     const auto fast_start = std::chrono::steady_clock::now();
     EXPECT_EQ(fetch(server.url("/fast")).body, "fast");
-    EXPECT_LT(elapsed_since(fast_start), 300ms);
+    EXPECT_LT(elapsed_since(fast_start), 500ms);
     EXPECT_EQ(slow_a.get().body, "slow");
     EXPECT_EQ(slow_b.get().body, "slow");
     const auto both = elapsed_since(start);
-    EXPECT_GE(both, 400ms);
-    EXPECT_LT(both, 790ms);  // the two delays ran side by side
+    EXPECT_GE(both, 600ms);
+    EXPECT_LT(both, 1150ms);  // the two delays ran side by side
 }
 
 TEST(StandInTiming, LatencyIsAddedToEveryAnswer) {
-    StandInServer server{{.latency = 150ms}};
+    StandInServer server{{.latency = 200ms}};
     server.route("GET", "/a", Response::text("a"));
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(fetch(server.url("/a")).status, 200);
     EXPECT_EQ(fetch(server.url("/missing")).status, 404);
-    EXPECT_GE(elapsed_since(start), 300ms);
+    EXPECT_GE(elapsed_since(start), 400ms);
 
     server.set_latency(0ms);
     start = std::chrono::steady_clock::now();
     EXPECT_EQ(fetch(server.url("/a")).status, 200);
-    EXPECT_LT(elapsed_since(start), 140ms);
+    EXPECT_LT(elapsed_since(start), 190ms);
 }
 
 TEST(StandInStop, ClosesConnectionsThatWaitForADelayedAnswer) {
