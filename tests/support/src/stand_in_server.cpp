@@ -344,12 +344,13 @@ Response Response::close_connection() {
 }
 
 Response& Response::with_header(std::string name, std::string value) & {
+    std::erase_if(headers, [&](const Header& header) { return equal_ignoring_case(header.name, name); });
     headers.push_back({std::move(name), std::move(value)});
     return *this;
 }
 
 Response&& Response::with_header(std::string name, std::string value) && {
-    headers.push_back({std::move(name), std::move(value)});
+    with_header(std::move(name), std::move(value));
     return std::move(*this);
 }
 

@@ -145,6 +145,19 @@ TEST(StandInRouting, ExactRoutesWinOverPrefixesAndTheLongestPrefixWins) {
     EXPECT_EQ(head.header("Content-Length"), "12");
 }
 
+TEST(StandInHeaders, WithHeaderReplacesAHeaderOfTheSameName) {
+    StandInServer server;
+    server.route("GET", "/a.jar", Response::file("PK").with_header("content-type", "application/java-archive"));
+    auto fetched = fetch(server.url("/a.jar"));
+    ASSERT_EQ(fetched.code, CURLE_OK) << fetched.error;
+    EXPECT_EQ(fetched.header("Content-Type"), "application/java-archive");
+    EXPECT_EQ(std::ranges::count_if(fetched.headers, [](const std::string& line) {
+                  return strncasecmp(line.c_str(), "content-type:", 13) == 0;
+              }),
+              1);
+    EXPECT_EQ(fetched.header("Accept-Ranges"), "bytes");
+}
+
 TEST(StandInRecord, KeepsMethodTargetHeadersAndBodyInOrder) {
     StandInServer server;
     server.route("POST", "/token", [](const Request& request) { return Response::json(request.body, 201); });

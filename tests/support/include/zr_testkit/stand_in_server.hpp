@@ -94,6 +94,8 @@ struct Response {
     static Response cut(std::string body, std::size_t sent);        // Delivery::CutBody
     static Response close_connection();                             // Delivery::CloseWithoutAnswer
 
+    // Sets a header, replacing any of the same name (a header that must repeat, such as
+    // Set-Cookie, goes into `headers` directly).
     Response& with_header(std::string name, std::string value) &;
     Response&& with_header(std::string name, std::string value) &&;
     Response& with_delay(std::chrono::milliseconds wait) &;
