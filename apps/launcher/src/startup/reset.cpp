@@ -126,7 +126,7 @@ StartReset carry_out(const fs::path& data_dir, SecretCleanup& secrets, std::uint
         zr_data::reset::clear_applied_mark(data_dir);
     } else {
         outcome.request_stuck = true;
-        (void)marked;
+        outcome.mark_failed = !marked;
     }
     result.outcome = outcome;
     return result;
@@ -152,8 +152,11 @@ void log_outcome(const StartReset& result) {
     if (outcome.secrets_deferred)
         ZR_WARN(target, "the keychain is unavailable: stored sessions stay in it until a later start can remove them",
                 {"kept_in", std::string(pending_secrets_folder)});
-    if (outcome.request_stuck)
+    if (outcome.request_stuck && !outcome.mark_failed)
         ZR_WARN(target, "the reset request could not be dropped; it is marked as done so it will not reset again");
+    if (outcome.request_stuck && outcome.mark_failed)
+        ZR_ERROR(target, "the reset request could neither be dropped nor marked as done; the next start resets again",
+                 {"request", std::string(zr_data::reset::request_file_name)});
 }
 
 }  // namespace zorvanta_launcher_lib::reset

@@ -53,6 +53,8 @@ struct Outcome {
     bool secrets_deferred = false;
     // The request could not be dropped; a mark keeps later starts from resetting again.
     bool request_stuck = false;
+    // ... and the mark could not be written either.
+    bool mark_failed = false;
 };
 
 // A request that had already been carried out but could not be dropped.
