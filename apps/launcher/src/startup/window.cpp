@@ -1,6 +1,7 @@
 #include "startup/window.hpp"
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include <fstream>
 #include <iterator>
@@ -170,6 +171,12 @@ void on_window_event(zr_shell::Window& window, zr_shell::WindowEvent& event) {
     }
     app->emit("window-closed", window_closed_payload(action));
     if (action == CloseAction::Finish) start_quit_watcher(*app, false);
+}
+
+void on_second_instance(zr_shell::App& app, const std::vector<std::string>& arguments) {
+    if (auto link = plugins::handed_over_link(arguments, {"zorvanta"}))
+        app.emit("deep-link://new-url", nlohmann::json::array({*link}).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    focus_main_window(app);
 }
 
 void show_window_later(zr_shell::App& app) {

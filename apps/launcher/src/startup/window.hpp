@@ -29,6 +29,9 @@ void on_window_event(zr_shell::Window& window, zr_shell::WindowEvent& event);
 void start_quit_watcher(zr_shell::App& app, bool for_game_on_screen);
 // The orderly quit: 1 when leaving for a game, 0 otherwise.
 void orderly_quit(zr_shell::App& app, int flag);
+// A second start handed its arguments over (its own path first): a single link of the
+// launcher's scheme goes to the deep-link listener, and the main window comes forward.
+void on_second_instance(zr_shell::App& app, const std::vector<std::string>& arguments);
 // After 4 s, shows "main" when it is still hidden.
 void show_window_later(zr_shell::App& app);
 
