@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <condition_variable>
+#include <cstring>
 #include <fstream>
 #include <thread>
 
@@ -449,6 +450,9 @@ void App::set_invoke_handler(InvokeHandler handler) { impl_->invoke_handler = st
 void App::set_window_event_handler(std::function<void(Window&, WindowEvent&)> handler) {
     impl_->window_event_handler = std::move(handler);
 }
+void App::add_window_event_observer(std::function<void(Window&, const WindowEvent&)> observer) {
+    impl_->window_event_observers.push_back(std::move(observer));
+}
 void App::add_init_script(std::string plugin, std::string script) {
     impl_->init_scripts.emplace_back(std::move(plugin), std::move(script));
 }
@@ -765,11 +769,17 @@ gboolean on_configure(GtkWidget* widget, GdkEventConfigure* configure, gpointer 
     return FALSE;
 }
 
-void on_drag_data(GtkWidget*, GdkDragContext*, gint x, gint y, GtkSelectionData* selection, guint, guint,
+// The web view asks for the dragged data while a drag moves over it and again on the drop;
+// the first answer of a drag announces its paths, the answer after the drop delivers them.
+void on_drag_data(GtkWidget*, GdkDragContext* context, gint x, gint y, GtkSelectionData* selection, guint, guint,
                   gpointer data) {
     auto state = static_cast<WeakWindow*>(data)->lock();
     auto app = state ? state->app.lock() : nullptr;
     if (!app || !selection)
+        return;
+    const bool dropped = g_object_get_data(G_OBJECT(context), "zr-dropped") != nullptr;
+    const bool announced = g_object_get_data(G_OBJECT(context), "zr-announced") != nullptr;
+    if (!dropped && announced)
         return;
     gchar** uris = gtk_selection_data_get_uris(selection);
     if (!uris)
@@ -787,11 +797,31 @@ void on_drag_data(GtkWidget*, GdkDragContext*, gint x, gint y, GtkSelectionData*
     if (event.paths.empty())
         return;
     event.position = {x, y};
+    const nlohmann::json payload = {{"paths", paths}, {"position", {{"x", x}, {"y", y}}}};
+    const std::string text = payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    if (!dropped) {
+        g_object_set_data(G_OBJECT(context), "zr-announced", GINT_TO_POINTER(1));
+        app->impl().deliver_to_page(*state, "zr://drag-enter", text);
+        return;
+    }
+    g_object_set_data(G_OBJECT(context), "zr-dropped", nullptr);
     if (auto window = find_window(app->impl(), state))
         app->impl().emit_window_event(*window, event);
-    nlohmann::json payload = {{"paths", paths}, {"position", {{"x", x}, {"y", y}}}};
-    app->impl().deliver_to_page(*state, "zr://drag-drop",
-                                payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    app->impl().deliver_to_page(*state, "zr://drag-drop", text);
+}
+
+gboolean on_drag_drop(GtkWidget*, GdkDragContext* context, gint, gint, guint, gpointer) {
+    g_object_set_data(G_OBJECT(context), "zr-dropped", GINT_TO_POINTER(1));
+    return FALSE;  // the web view goes on with its own handling
+}
+
+void on_drag_leave(GtkWidget*, GdkDragContext* context, guint, gpointer data) {
+    auto state = static_cast<WeakWindow*>(data)->lock();
+    auto app = state ? state->app.lock() : nullptr;
+    // Leaving before a drop: the drag went elsewhere.
+    if (app && !g_object_get_data(G_OBJECT(context), "zr-dropped") &&
+        g_object_get_data(G_OBJECT(context), "zr-announced"))
+        app->impl().deliver_to_page(*state, "zr://drag-leave", "null");
 }
 
 std::string replace_all(std::string text, std::string_view from, std::string_view to) {
@@ -803,6 +833,8 @@ std::string replace_all(std::string text, std::string_view from, std::string_vie
 }  // namespace
 
 void App::Impl::emit_window_event(Window& window, WindowEvent& event) {
+    for (const auto& observer : window_event_observers)
+        observer(window, event);
     if (!window_event_handler)
         return;
     try {
@@ -928,8 +960,11 @@ std::shared_ptr<Window> App::create_window(const WindowSpec& spec, std::string* 
     connect(state->view, "decide-policy", on_decide_policy, state);
     connect(state->view, "load-changed", on_load_changed, state);
     connect(state->view, "permission-request", on_permission_request, state);
-    if (spec.drag_drop)
+    if (spec.drag_drop) {
         connect(state->view, "drag-data-received", on_drag_data, state);
+        connect(state->view, "drag-drop", on_drag_drop, state);
+        connect(state->view, "drag-leave", on_drag_leave, state);
+    }
     connect(widget, "delete-event", on_delete, state);
     connect(widget, "destroy", on_destroy, state);
     connect(widget, "focus-in-event", on_focus, state);

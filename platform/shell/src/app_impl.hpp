@@ -43,6 +43,7 @@ struct App::Impl {
     WebKitWebContext* context = nullptr;
     InvokeHandler invoke_handler;
     std::function<void(Window&, WindowEvent&)> window_event_handler;
+    std::vector<std::function<void(Window&, const WindowEvent&)>> window_event_observers;
     std::vector<std::pair<std::string, std::string>> init_scripts;
     std::vector<std::function<void()>> teardown;
     std::vector<std::function<void(Window&, const WindowSpec&)>> created_observers;
@@ -78,6 +79,6 @@ struct App::Impl {
     void register_core_operations();
 };
 
-std::string json_string(std::string_view text);
+
 
 }  // namespace zr_shell

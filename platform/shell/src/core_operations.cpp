@@ -231,6 +231,10 @@ void App::Impl::register_core_operations() {
         call->resolve("null");
     });
 
+    // Channel data is pushed to the page as it is sent; a page that asks for it gets nothing queued.
+    app.register_group("__channel__");
+    app.register_operation("__channel__", "fetch", [](std::shared_ptr<PluginCall> call) { call->resolve("null"); });
+
     // ---- resources ----
     app.register_operation("resources", "close", [](std::shared_ptr<PluginCall> call) { call->resolve("null"); });
 }

@@ -98,6 +98,8 @@ public:
     // Registration, before run().
     void set_invoke_handler(InvokeHandler handler);
     void set_window_event_handler(std::function<void(Window&, WindowEvent&)> handler);
+    // Sees every window event before the handler (plug-ins that follow windows).
+    void add_window_event_observer(std::function<void(Window&, const WindowEvent&)> observer);
     // An initialisation script that runs in every page before the page's own scripts, in
     // registration order.
     void add_init_script(std::string plugin, std::string script);
@@ -108,7 +110,7 @@ public:
     void register_group(std::string group);
     void register_operation(std::string group, std::string operation, Operation op);
 
-    // Windows (main thread).
+    // Windows. Everything here but create_window_and_wait is for the main thread.
     std::shared_ptr<Window> create_window(const WindowSpec& spec, std::string* error = nullptr);
     // From any other thread: carries the creation over to the main thread and waits.
     std::shared_ptr<Window> create_window_and_wait(const WindowSpec& spec, std::string* error = nullptr);
@@ -167,6 +169,9 @@ private:
     mutable std::mutex state_mutex_;
     std::unordered_map<std::type_index, std::shared_ptr<void>> states_;
 };
+
+// A text as a JSON string.
+std::string json_string(std::string_view text);
 
 // True for a valid event name.
 bool valid_event_name(std::string_view name);

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <gtk/gtk.h>
+#include <poll.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -39,6 +41,7 @@ struct Recorder {
     std::mutex mutex;
     std::map<int, std::string> reports;
     std::vector<std::pair<std::string, std::string>> calls;  // command, window label
+    std::vector<std::string> opened;
     int next = 1;
 };
 

@@ -1,13 +1,32 @@
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
 #include "gui_support.hpp"
+#include "zr_shell/plugins/desktop.hpp"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace gui {
+
+// Every folder the shell and WebKit write to lies in a temporary home of this test run.
+const bool kIsolated = [] {
+    const auto home = fs::temp_directory_path() / ("zr-shell-home-" + std::to_string(::getpid()));
+    fs::create_directories(home / "run");
+    fs::permissions(home / "run", fs::perms::owner_all);
+    ::setenv("HOME", home.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", (home / "run").c_str(), 1);
+    std::atexit([] {
+        std::error_code ignored;
+        fs::remove_all(fs::temp_directory_path() / ("zr-shell-home-" + std::to_string(::getpid())), ignored);
+    });
+    return true;
+}();
 
 Recorder& recorder() {
     static Recorder instance;
@@ -15,6 +34,11 @@ Recorder& recorder() {
 }
 
 namespace {
+
+std::shared_ptr<zr_shell::ChannelSender>& held_channel() {
+    static std::shared_ptr<zr_shell::ChannelSender> channel;
+    return channel;
+}
 
 zr_shell::OperationGrant grant(const char* label) {
     zr_shell::OperationGrant g;
@@ -38,12 +62,21 @@ std::shared_ptr<zr_shell::App> make_app() {
     table.allowed_operations["plugin:event|emit"] = {grant("main")};
     table.allowed_operations["plugin:app|name"] = {grant("main")};
     table.allowed_operations["plugin:nothing|here"] = {grant("main")};
+    table.allowed_operations["plugin:window|is_minimized"] = {grant("main"), grant("share")};
+    table.allowed_operations["plugin:opener|open_url"] = {grant("main")};
+    table.allowed_operations["plugin:opener|open_url"].front().scope_ref = 1;
+    table.command_scopes[1].allow_values = {R"({"url":"https://*"})"};
     table.allowed_operations["plugin:window|nothing"] = {grant("main")};
     setup.authority = std::make_shared<zr_shell::CallAuthority>(std::vector<std::string>{}, std::move(table));
     auto created = zr_shell::App::create(std::move(setup));
     if (!created)
         return nullptr;
     created->add_init_script("test", "window.__ZR_TEST_INIT__ = 'early';");
+    zr_shell::plugins::Opener([](const std::string& uri) -> std::expected<void, std::string> {
+        std::lock_guard lock(recorder().mutex);
+        recorder().opened.push_back(uri);
+        return {};
+    }).attach(*created);
     created->set_invoke_handler([](std::shared_ptr<zr_shell::Invoke> call) {
         const std::string command(call->command());
         {
@@ -59,6 +92,16 @@ std::shared_ptr<zr_shell::App> make_app() {
         if (command == "echo") {
             json answer = {{"label", call->window_label()}, {"args", json::parse(call->args_json())}};
             return call->resolve(answer.dump());
+        }
+        if (command == "probe")
+            return call->resolve(call->channel(424242) ? "false" : "true");
+        if (command == "drop")
+            return;  // never answered
+        if (command == "hold") {
+            auto args = json::parse(call->args_json());
+            const std::string reference = args["onEvent"].get<std::string>();
+            held_channel() = call->channel(std::stoull(reference.substr(std::string("__CHANNEL__:").size())));
+            return call->resolve("null");
         }
         if (command == "fail")
             return call->reject(R"({"code":"GENEL","message":"failed","details":"x"})");
@@ -143,6 +186,27 @@ TEST_F(ShellGui, ChannelDeliversHundredMessagesInOrder) {
     EXPECT_EQ(got, "\"" + expected + "\"");
 }
 
+TEST_F(ShellGui, UnansweredCallsFailAndChannelsCloseWithTheirPage) {
+    auto window = open_window("main");
+    ASSERT_TRUE(window);
+    EXPECT_EQ(evaluate(*window, "window.__ZR_INTERNALS__.invoke('drop').catch(e => e)"),
+              "\"the command was dropped without an answer\"");
+    EXPECT_EQ(evaluate(*window, "window.__ZR_INTERNALS__.invoke('hold', {onEvent: new window.__ZR_INTERNALS__.Channel()})"),
+              "null");
+    ASSERT_TRUE(held_channel());
+    EXPECT_TRUE(held_channel()->send("1"));
+    EXPECT_FALSE(held_channel()->id() == 0);
+    auto loaded = std::make_shared<bool>(false);
+    window->on_load_finished([loaded] { *loaded = true; });
+    window->eval("location.reload()");
+    ASSERT_TRUE(pump_until([&] { return *loaded; }));
+    EXPECT_FALSE(held_channel()->send("2"));
+    held_channel().reset();
+    // A channel id the call was not given is no channel of the call.
+    EXPECT_EQ(evaluate(*window, "window.__ZR_INTERNALS__.invoke('probe', {onEvent: new window.__ZR_INTERNALS__.Channel()})"),
+              "true");
+}
+
 TEST_F(ShellGui, OneEventReachesTwoWindowsAndTheTableDecidesShellOperations) {
     auto main = open_window("main");
     auto share = open_window("share");
@@ -158,6 +222,11 @@ TEST_F(ShellGui, OneEventReachesTwoWindowsAndTheTableDecidesShellOperations) {
     EXPECT_EQ(evaluate(*share, "window.__ZR_INTERNALS__.emit('x', 1).then(() => 'sent', e => e)"),
               "\"Command plugin:event|emit not allowed by ACL\"");
     EXPECT_EQ(evaluate(*main, "window.__ZR_INTERNALS__.invoke('plugin:app|name')"), "\"Shell Test\"");
+    // Window operations act on the calling page's own window only.
+    EXPECT_EQ(evaluate(*share, "window.__ZR_INTERNALS__.invoke('plugin:window|is_minimized', {label: 'share'})"),
+              "false");
+    EXPECT_EQ(evaluate(*share, "window.__ZR_INTERNALS__.invoke('plugin:window|is_minimized', {label: 'main'}).catch(e => e)"),
+              "\"a page may act only on its own window\"");
     EXPECT_EQ(evaluate(*main, "window.__ZR_INTERNALS__.invoke('plugin:app|Name').catch(e => e)"),
               "\"Command plugin:app|Name not allowed by ACL\"");
     EXPECT_EQ(evaluate(*main, "window.__ZR_INTERNALS__.invoke('plugin:nothing|here').catch(e => e)"),
@@ -204,6 +273,51 @@ TEST_F(ShellGui, AssetSchemeServesOnlyTheGrantedScope) {
     EXPECT_EQ(load(root / "shots" / "link.png"), "\"refused\"");
     EXPECT_EQ(load(root / "private" / "secret.png"), "\"refused\"");
     fs::remove_all(root);
+}
+
+TEST_F(ShellGui, ResponseHookRewritesThePolicyOfItsWindowOnly) {
+    zr_shell::WindowSpec spec;
+    spec.label = "voice";
+    spec.visible = false;
+    spec.focusable = false;
+    auto window = app()->create_window(spec);
+    ASSERT_TRUE(window);
+    window->set_response_hook([](zr_shell::PageResponse& response) {
+        if (response.path != "/index.html" || !response.content_security_policy)
+            return;
+        auto policy = zr_shell::ContentSecurityPolicy::parse(*response.content_security_policy);
+        policy.insert("script-src", "'self' 'unsafe-inline'");
+        response.content_security_policy = policy.header();
+    });
+    auto loaded = std::make_shared<int>(0);
+    window->on_load_finished([loaded] { ++*loaded; });
+    window->eval("location.reload()");
+    ASSERT_TRUE(pump_until([&] { return *loaded > 0; }));
+    EXPECT_EQ(evaluate(*window, "window.__inlineRan === true"), "true");
+    auto main = open_window("main");
+    ASSERT_TRUE(main);
+    EXPECT_EQ(evaluate(*main, "window.__inlineRan === undefined"), "true");
+}
+
+TEST_F(ShellGui, OpenerTakesOnlyHttpsAddressesFromThePage) {
+    auto window = open_window("main");
+    ASSERT_TRUE(window);
+    const std::string open = "window.__ZR_INTERNALS__.invoke('plugin:opener|open_url', ";
+    EXPECT_EQ(evaluate(*window, open + "{url: 'https://example.org/a'}).then(() => 'opened', e => e)"), "\"opened\"");
+    EXPECT_NE(evaluate(*window, open + "{url: 'http://example.org/a'}).then(() => 'opened', e => e)"), "\"opened\"");
+    EXPECT_NE(evaluate(*window, open + "{url: 'HTTPS://example.org/a'}).then(() => 'opened', e => e)"), "\"opened\"");
+    EXPECT_NE(evaluate(*window, open + "{url: 'https://example.org/b', with: 'firefox'}).then(() => 'opened', e => e)"),
+              "\"opened\"");
+    // A link opened in a new window goes to the default browser through the same operation.
+    window->eval("const a = document.createElement('a'); a.href = 'https://example.org/link'; a.target = '_blank'; "
+                 "document.body.appendChild(a); a.click();");
+    EXPECT_TRUE(pump_until([&] {
+        std::lock_guard lock(recorder().mutex);
+        return recorder().opened.size() == 2;
+    }));
+    std::lock_guard lock(recorder().mutex);
+    EXPECT_EQ(recorder().opened, (std::vector<std::string>{"https://example.org/a", "https://example.org/link"}));
+    EXPECT_TRUE(window->url().starts_with("zr://localhost/"));
 }
 
 TEST_F(ShellGui, NavigationGuardKeepsTheWindowOnItsPage) {
