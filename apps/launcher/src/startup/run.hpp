@@ -8,7 +8,7 @@
 
 namespace zr_shell {
 class App;
-struct AppSetup;
+struct StoredAssetTable;
 }  // namespace zr_shell
 
 namespace zorvanta_launcher_lib {
@@ -23,14 +23,16 @@ std::chrono::steady_clock::time_point process_start();
 // The setup step, run once when the event loop starts; an error ends the start.
 std::optional<std::string> setup(zr_shell::App& app);
 
-// The generated application context: identity, windows, page assets. The generated code
-// provides it; without it a context with the main window and no stored page stands in.
-zr_shell::AppSetup generated_context();
+namespace page {
+// The stored page built into the launcher; null when the build carries none.
+const zr_shell::StoredAssetTable* stored_asset_table();
+}  // namespace page
 
 // The typed events the page can receive, by name.
 std::vector<std::string> register_events();
 
-// The running version's text.
+// The running version's text (the package version of the application context).
 std::string version_text();
+void set_version_text(std::string version);
 
 }  // namespace zorvanta_launcher_lib

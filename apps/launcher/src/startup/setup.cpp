@@ -12,6 +12,9 @@
 #include "zr_lang/lang.hpp"
 #include "zr_log/log.hpp"
 #include "zr_shell/app.hpp"
+#include "zr_shell/plugins/deep_link.hpp"
+#include "zr_shell/plugins/notify.hpp"
+#include "zr_shell/plugins/tray.hpp"
 
 namespace zorvanta_launcher_lib {
 namespace {
@@ -55,7 +58,8 @@ std::optional<std::string> setup(zr_shell::App& app) {
     // and data services.
 
     // 8. The start link, then links arriving while the launcher runs.
-    deep_link::remember_start_link(shell::process_arguments());
+    if (auto links = app.state<zr_shell::plugins::DeepLinks>()) deep_link::remember_start_link(links->current());
+    else deep_link::remember_start_link(shell::process_arguments());
     app.listen("deep-link://new-url", [&app](const std::string& payload) {
         deep_link::Delivery delivery;
         auto state = app.state<state::AppState>();
@@ -73,13 +77,43 @@ std::optional<std::string> setup(zr_shell::App& app) {
         if (auto choice = shell::read_close_choice(payload)) shell::set_close_choice(*choice);
     });
 
-    // 10. Tray: the menu in the UI language; the icon joins with the shell's tray.
+    // 10. Tray: the icon with its menu in the UI language (an inert one without a tray host).
     {
         auto items = tray::menu_items(tray::current_state(state.get()));
+        std::vector<zr_shell::plugins::TrayItem> menu;
         std::string labels;
-        for (const auto& item : items) labels += (labels.empty() ? "" : " | ") + (item.separator() ? std::string("-") : item.label);
-        ZR_DEBUG("zorvanta_launcher_lib::tray", "tray menu built", {"items", labels},
-                 {"tooltip", tray::tooltip(identity::current())});
+        for (const auto& item : items) {
+            menu.push_back({item.id, item.label, item.enabled});
+            labels += (labels.empty() ? "" : " | ") + (item.separator() ? std::string("-") : item.label);
+        }
+        auto on_menu = [&app](const std::string& id) {
+            tray::Actions actions;
+            actions.focus_main_window = [&app] { shell::focus_main_window(app); };
+            actions.emit = [&app](std::string_view event, std::string json) { app.emit(event, std::move(json)); };
+            actions.world_open = [&app] {
+                auto state = app.state<state::AppState>();
+                return state && state->worlds && state->worlds->world_open();
+            };
+            actions.ask = [&app](const tray::QuitQuestion& question, std::function<void(bool)> reply) {
+                zr_shell::plugins::MessageRequest request;
+                request.title = question.title;
+                request.message = question.text;
+                request.kind = zr_shell::plugins::MessageKind::Warning;
+                request.buttons = zr_shell::plugins::MessageButtons::OkCancel;
+                request.ok_label = question.confirm;
+                request.cancel_label = question.cancel;
+                auto window = app.window("main");
+                zr_shell::plugins::message_dialog(window.get(), request, std::move(reply));
+            };
+            actions.quit = [&app] { shell::orderly_quit(app, 0); };
+            tray::on_menu_item(id, app.state<state::AppState>().get(), actions);
+        };
+        auto icon = zr_shell::plugins::Tray::create(app, "main", app.window_icon(), tray::tooltip(identity::current()), std::move(menu),
+                                                    on_menu, [&app] { shell::focus_main_window(app); });
+        if (!icon) return std::string("the tray icon could not be built");
+        app.manage(icon);
+        ZR_DEBUG("zorvanta_launcher_lib::tray", "tray menu built", {"items", labels}, {"tooltip", tray::tooltip(identity::current())},
+                 {"host", icon->available()});
     }
 
     // 11. Main window size.

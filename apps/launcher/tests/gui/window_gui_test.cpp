@@ -10,6 +10,7 @@
 #include <random>
 #include <thread>
 
+#include "context/context.hpp"
 #include "startup/run.hpp"
 #include "startup/window.hpp"
 #include "state/app_state.hpp"
@@ -36,7 +37,7 @@ TEST(MainWindowGui, CloseWhileAJobRunsQuitsAfterTheJobEnds) {
     zr_rt::install(runtime);
     zr_shell::set_runtime_executor(runtime->executor());
     std::string error;
-    auto app = zr_shell::App::create(generated_context(), &error);
+    auto app = zr_shell::App::create(context::build_context(zr_shell::StoredAssets()).shell_setup(), &error);
     ASSERT_TRUE(app) << error;
     app->set_window_event_handler(shell::on_window_event);
 
