@@ -68,7 +68,10 @@ std::optional<std::string> setup(zr_shell::App& app) {
             delivery.social_sign_in = [social](std::string_view url) { return social->take_sign_in_link(url); };
         }
         delivery.bring_forward = [&app] { shell::focus_main_window(app); };
-        delivery.emit = [&app](std::string_view event, std::string json) { app.emit(event, std::move(json)); };
+        delivery.emit = [&app](std::string_view event, std::string json) {
+            ZR_DEBUG("zorvanta_launcher_lib", "a link reached the page", {"link", json});
+            app.emit(event, std::move(json));
+        };
         deep_link::on_new_urls(payload, delivery);
     });
 

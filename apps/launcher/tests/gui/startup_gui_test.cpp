@@ -199,4 +199,23 @@ TEST(StartupGui, NewDataFolderIsPrivate) {
     EXPECT_EQ(fs::status(data).permissions() & fs::perms::all, fs::perms::owner_all);
 }
 
+TEST(StartupGui, ASecondStartHandsItsLinkOverAndEnds) {
+    TempDir home;
+    auto data = home.path() / "data";
+    std::vector<std::string> env = {"ZORVANTA_LAUNCHER_DATA_DIR=" + data.string()};
+    Launcher first(home.path(), env);
+    auto log = wait_for_log(first, data, "background preparation watches the system", 30s);
+    ASSERT_NE(log.find("background preparation watches the system"), std::string::npos) << first.error_output();
+
+    Launcher second(home.path(), env, {"zorvanta://play/abc"});
+    EXPECT_EQ(second.wait_exit(20s), 0) << second.error_output();
+    log = wait_for_log(first, data, "a link reached the page", 10s);
+    EXPECT_NE(log.find(R"(a link reached the page link="{\"kind\":\"playInstance\",\"id\":\"abc\"}")"), std::string::npos) << log;
+
+    // Without a link only the window comes forward.
+    Launcher third(home.path(), env);
+    EXPECT_EQ(third.wait_exit(20s), 0) << third.error_output();
+    EXPECT_TRUE(first.running());
+}
+
 }  // namespace
