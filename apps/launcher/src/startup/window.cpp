@@ -9,11 +9,14 @@
 #include "startup/identity.hpp"
 #include "startup/plugins.hpp"
 #include "startup/shell.hpp"
+#include "startup/tray.hpp"
 #include "state/app_state.hpp"
 #include "zr_log/log.hpp"
 #include "zr_rt/runtime.hpp"
 #include "zr_rt/time.hpp"
 #include "zr_shell/app.hpp"
+#include "zr_shell/plugins/tray.hpp"
+#include "zr_shell/plugins/window_state.hpp"
 
 namespace zorvanta_launcher_lib::shell {
 namespace fs = std::filesystem;
@@ -191,4 +194,36 @@ void show_window_later(zr_shell::App& app) {
     }(app.shared_from_this()), "late show");
 }
 
+void rebuild_tray(zr_shell::App& app) {
+    auto shared = app.shared_from_this();
+    app.run_on_main([shared] {
+        auto icon = shared->state<zr_shell::plugins::Tray>();
+        if (!icon) {
+            ZR_DEBUG("zorvanta_launcher_lib::tray", "tray menu not rebuilt", {"error", "no tray"});
+            return;
+        }
+        std::vector<zr_shell::plugins::TrayItem> menu;
+        for (const auto& item : tray::menu_items(tray::current_state(shared->state<state::AppState>().get())))
+            menu.push_back({item.id, item.label, item.enabled});
+        icon->set_menu(std::move(menu));
+    });
+}
+
 }  // namespace zorvanta_launcher_lib::shell
+
+namespace zorvanta_launcher_lib::commands::updates {
+
+void save_window_state(zr_shell::App& app) {
+    auto keeper = app.state<zr_shell::plugins::WindowStateKeeper>();
+    bool saved = false;
+    if (keeper) {
+        app.run_on_main_and_wait([&] {
+            saved = keeper->save(app, zr_shell::plugins::kStateSize | zr_shell::plugins::kStatePosition | zr_shell::plugins::kStateMaximized);
+        });
+    }
+    if (!saved)
+        ZR_WARN("zorvanta_launcher_lib::commands::updates", "window state not saved before the update",
+                {"error", keeper ? "the window-state file could not be written" : "no window-state keeper"});
+}
+
+}  // namespace zorvanta_launcher_lib::commands::updates

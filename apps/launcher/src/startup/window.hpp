@@ -35,8 +35,17 @@ void on_second_instance(zr_shell::App& app, const std::vector<std::string>& argu
 // After 4 s, shows "main" when it is still hidden.
 void show_window_later(zr_shell::App& app);
 
+// Rebuilds the tray menu from the language, play, voice and share state (any thread; the
+// work is carried to the main thread). Called when one of them changes.
+void rebuild_tray(zr_shell::App& app);
+
 // The process's arguments, kept by the entry.
 void set_process_arguments(std::vector<std::string> arguments);
 const std::vector<std::string>& process_arguments();
 
 }  // namespace zorvanta_launcher_lib::shell
+
+namespace zorvanta_launcher_lib::commands::updates {
+// Saves size, position and maximised state of every window before an update restart.
+void save_window_state(zr_shell::App& app);
+}  // namespace zorvanta_launcher_lib::commands::updates
