@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <mutex>
 #include <stdexcept>
@@ -68,15 +69,20 @@ void close_fd(int& fd) {
     fd = -1;
 }
 
-ExitStatus collect(int pidfd) {
+// The status of an ended child; neither code nor signal when it was collected elsewhere (a
+// stray waitpid(-1) or SIGCHLD set to be ignored), so that waiters still learn of the end.
+ExitStatus collect(int pidfd, int pid) {
     siginfo_t info{};
     int rc;
     do {
         rc = ::waitid(P_PIDFD, static_cast<id_t>(pidfd), &info, WEXITED);
     } while (rc == -1 && errno == EINTR);
-    if (rc == -1)
-        throw boost::system::system_error(error_code(errno, boost::system::system_category()), "waitid");
     ExitStatus status;
+    if (rc == -1) {
+        ZR_WARN("zr_rt", "the exit status of a child process was lost", {"pid", pid},
+                {"error", std::strerror(errno)});
+        return status;
+    }
     if (info.si_code == CLD_EXITED)
         status.code = info.si_status;
     else
@@ -84,13 +90,13 @@ ExitStatus collect(int pidfd) {
     return status;
 }
 
-asio::awaitable<void> watch_exit(std::shared_ptr<ExitWatch> watch) {
+asio::awaitable<void> watch_exit(std::shared_ptr<ExitWatch> watch, int pid) {
     // A pidfd turns readable when its process ends.
     auto [ec] = co_await watch->pidfd.async_wait(asio::posix::descriptor_base::wait_read,
                                                   asio::as_tuple(asio::use_awaitable));
     if (ec == asio::error::operation_aborted)
         co_return;
-    auto status = collect(watch->pidfd.native_handle());
+    auto status = collect(watch->pidfd.native_handle(), pid);
     {
         std::lock_guard lock(watch->mutex);
         watch->status = status;
@@ -239,26 +245,31 @@ void Child::release() {
         close_fd(impl->stdin_fd);
     }
     // The exit watcher holds its own share and reaps the process whenever it ends.
-    for (auto stream : {Stream::Stdout, Stream::Stderr}) {
-        auto& reader = impl->reader(stream);
-        if (reader.pipe && !reader.at_end)
+    for (auto stream : {Stream::Stdout, Stream::Stderr})
+        if (impl->reader(stream).pipe)
             spawn(impl->executor, drain(impl, stream), "process output drain");
-    }
 }
 
 int Child::pid() const {
-    return impl_->pid;
+    return impl_ ? impl_->pid : -1;
 }
 
 asio::awaitable<std::optional<std::string>> Child::read_line(Stream stream) {
     return read_line_from(impl_, stream);
 }
 
-asio::awaitable<ExitStatus> Child::wait() {
-    auto exit = impl_->exit;
+namespace {
+
+asio::awaitable<ExitStatus> wait_for_exit(std::shared_ptr<ExitWatch> exit) {
     co_await exit->exited.wait();
     std::lock_guard lock(exit->mutex);
     co_return *exit->status;
+}
+
+}  // namespace
+
+asio::awaitable<ExitStatus> Child::wait() {
+    return wait_for_exit(impl_->exit);
 }
 
 std::optional<ExitStatus> Child::try_wait() const {
@@ -311,7 +322,29 @@ void Child::close_stdin() {
     close_fd(impl_->stdin_fd);
 }
 
+namespace {
+
+// The system takes C strings: an embedded NUL would silently cut an argument, and a name with
+// "=" would set a different variable than the one asked for.
+bool representable(const ProcessOptions& options) {
+    auto clean = [](std::string_view text) { return text.find('\0') == std::string_view::npos; };
+    if (options.program.empty() || !clean(options.program.native()) || !clean(options.working_dir.native()))
+        return false;
+    for (const auto& argument : options.args)
+        if (!clean(argument))
+            return false;
+    if (options.environment)
+        for (const auto& [name, value] : *options.environment)
+            if (name.empty() || name.find('=') != std::string::npos || !clean(name) || !clean(value))
+                return false;
+    return true;
+}
+
+}  // namespace
+
 std::expected<Child, std::error_code> spawn_process(asio::any_io_executor executor, ProcessOptions options) {
+    if (!representable(options))
+        return std::unexpected(std::make_error_code(std::errc::invalid_argument));
     SpawnResources resources;
     if (int rc = posix_spawn_file_actions_init(&resources.actions); rc != 0)
         return std::unexpected(std::error_code(rc, std::system_category()));
@@ -414,7 +447,7 @@ std::expected<Child, std::error_code> spawn_process(asio::any_io_executor execut
     if (parent_ends[2] >= 0)
         impl->err.pipe.emplace(executor, resources.release(parent_ends[2]));
     // The child's ends close with `resources`, so our reads see the end when the child exits.
-    spawn(executor, watch_exit(impl->exit), "process exit watcher");
+    spawn(executor, watch_exit(impl->exit, pid), "process exit watcher");
     return Child(std::move(impl));
 }
 

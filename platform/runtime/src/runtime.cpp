@@ -35,7 +35,11 @@ PanicHook g_panic_hook;
 std::atomic<std::uint64_t> g_panic_count{0};
 
 // The runtime whose thread this is; spawn_blocking finds its pool through it.
-thread_local Runtime::Impl* t_runtime = nullptr;
+struct ThreadRole {
+    Runtime::Impl* runtime = nullptr;
+    bool worker = false;
+};
+thread_local ThreadRole t_role;
 
 std::string describe(std::exception_ptr error) {
     try {
@@ -47,36 +51,35 @@ std::string describe(std::exception_ptr error) {
     }
 }
 
-void report_panic(std::string_view task, std::string_view what) {
+void default_panic_hook(std::string_view task, std::string_view what) {
+    ZR_ERROR("zr_rt", "the task panicked", {"panic", what}, {"task", task});
+}
+
+}  // namespace
+
+void report_panic(std::string_view task, std::string_view what) noexcept {
     g_panic_count.fetch_add(1, std::memory_order_relaxed);
-    PanicHook hook;
-    {
-        std::lock_guard lock(g_mutex);
-        hook = g_panic_hook;
-    }
     try {
-        if (hook) {
-            hook(task, what);
-        } else {
-            ZR_ERROR("zr_rt", "the task panicked", {"panic", what}, {"task", task});
-        }
+        auto hook = panic_hook();
+        hook(task, what);
     } catch (...) {
         // A hook that throws must not take a worker thread down with it.
     }
 }
 
-}  // namespace
-
 struct Runtime::Impl {
     RuntimeOptions options;
+    // Declared first, destroyed last: a task parked in blocking work may hold sockets and timers
+    // of the workers, which must still exist when the blocking pool drops it.
     asio::io_context workers_io;
     asio::io_context blocking_io;
     asio::executor_work_guard<asio::io_context::executor_type> workers_guard{workers_io.get_executor()};
     asio::executor_work_guard<asio::io_context::executor_type> blocking_guard{blocking_io.get_executor()};
+    std::mutex threads_mutex;
     std::vector<pthread_t> threads;
     unsigned worker_count = 0;
     unsigned blocking_count = 0;
-    std::once_flag shutdown_once;
+    std::once_flag stop_once;
 
     Impl(RuntimeOptions options, unsigned workers)
         : options(options), workers_io(static_cast<int>(workers)) {}
@@ -88,14 +91,14 @@ struct Runtime::Impl {
 
     static void* thread_main(void* argument) {
         std::unique_ptr<ThreadStart> start(static_cast<ThreadStart*>(argument));
-        t_runtime = start->impl;
+        t_role = {start->impl, start->io == &start->impl->workers_io};
         // A handler that throws outside a task boundary is reported and the loop resumes.
         for (;;) {
             try {
                 start->io->run();
                 break;
             } catch (...) {
-                report_panic("", describe(std::current_exception()));
+                report_panic("(runtime handler)", describe(std::current_exception()));
             }
         }
         return nullptr;
@@ -118,29 +121,39 @@ struct Runtime::Impl {
             delete start;
             return std::unexpected(std::string("cannot create a runtime thread: ") + std::strerror(rc));
         }
+        std::lock_guard lock(threads_mutex);
         threads.push_back(thread);
         return {};
     }
 
-    void stop_and_join() {
-        std::call_once(shutdown_once, [this] {
-            workers_guard.reset();
-            blocking_guard.reset();
-            workers_io.stop();
-            blocking_io.stop();
-            const auto self = pthread_self();
-            for (auto thread : threads) {
-                if (pthread_equal(thread, self))
-                    pthread_detach(thread);  // shut down from one of our own threads
-                else
-                    pthread_join(thread, nullptr);
-            }
-            threads.clear();
+    static void stop_and_join(const std::shared_ptr<Impl>& impl) {
+        bool first = false;
+        std::call_once(impl->stop_once, [&] {
+            first = true;
+            impl->workers_guard.reset();
+            impl->blocking_guard.reset();
+            impl->workers_io.stop();
+            impl->blocking_io.stop();
         });
+        if (t_role.runtime == impl.get()) {
+            // A thread cannot join itself: a helper joins them all once this one has returned
+            // to its loop, and keeps the state alive until then.
+            if (first)
+                std::thread([impl] { impl->join_all(); }).detach();
+            return;
+        }
+        impl->join_all();
+    }
+
+    void join_all() {
+        std::lock_guard lock(threads_mutex);
+        for (auto thread : threads)
+            pthread_join(thread, nullptr);
+        threads.clear();
     }
 };
 
-Runtime::Runtime(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Runtime::Runtime(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 Runtime::~Runtime() {
     shutdown();
@@ -150,18 +163,18 @@ std::expected<std::shared_ptr<Runtime>, std::string> Runtime::create(RuntimeOpti
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const unsigned workers = options.workers ? options.workers : cores;
     const unsigned blocking = options.blocking_threads ? options.blocking_threads : std::max(8u, 2 * cores);
-    auto impl = std::make_unique<Impl>(options, workers);
+    auto impl = std::make_shared<Impl>(options, workers);
     impl->worker_count = workers;
     impl->blocking_count = blocking;
     for (unsigned i = 0; i < workers; ++i) {
         if (auto started = impl->start_thread(impl->workers_io); !started) {
-            impl->stop_and_join();
+            Impl::stop_and_join(impl);
             return std::unexpected(started.error());
         }
     }
     for (unsigned i = 0; i < blocking; ++i) {
         if (auto started = impl->start_thread(impl->blocking_io); !started) {
-            impl->stop_and_join();
+            Impl::stop_and_join(impl);
             return std::unexpected(started.error());
         }
     }
@@ -177,7 +190,11 @@ Executor Runtime::blocking_executor() const {
 }
 
 void Runtime::shutdown() {
-    impl_->stop_and_join();
+    Impl::stop_and_join(impl_);
+}
+
+bool Runtime::on_worker_thread() const {
+    return t_role.runtime == impl_.get() && t_role.worker;
 }
 
 unsigned Runtime::worker_count() const {
@@ -204,6 +221,13 @@ std::shared_ptr<Runtime> current() {
 void set_panic_hook(PanicHook hook) {
     std::lock_guard lock(g_mutex);
     g_panic_hook = std::move(hook);
+}
+
+PanicHook panic_hook() {
+    std::lock_guard lock(g_mutex);
+    if (g_panic_hook)
+        return g_panic_hook;
+    return &default_panic_hook;
 }
 
 std::uint64_t panic_count() {
@@ -273,9 +297,12 @@ void start_task(Executor executor, asio::awaitable<void> body, std::shared_ptr<T
 }
 
 std::exception_ptr block_on_erased(Runtime& runtime, asio::awaitable<void> body) {
+    if (runtime.on_worker_thread())
+        throw std::logic_error("block_on was called on one of the runtime's own workers");
     std::promise<std::exception_ptr> promise;
     auto future = promise.get_future();
-    asio::co_spawn(runtime.executor(), std::move(body),
+    // On a strand, like a spawned task, so that its timers and cancellations never race.
+    asio::co_spawn(asio::make_strand(runtime.executor()), std::move(body),
                    [promise = std::move(promise)](std::exception_ptr error) mutable { promise.set_value(error); });
     try {
         return future.get();
@@ -294,8 +321,8 @@ Executor current_executor_or_throw() {
 
 asio::awaitable<void> run_blocking(std::function<void()> work) {
     Executor pool;
-    if (t_runtime) {
-        pool = t_runtime->blocking_io.get_executor();
+    if (t_role.runtime) {
+        pool = t_role.runtime->blocking_io.get_executor();
     } else if (auto runtime = current()) {
         pool = runtime->blocking_executor();
     } else {

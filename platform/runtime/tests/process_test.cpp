@@ -2,6 +2,7 @@
 #include <zr_rt/runtime.hpp>
 #include <zr_rt/time.hpp>
 
+#include <boost/asio/post.hpp>
 #include <boost/asio/this_coro.hpp>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -162,8 +164,12 @@ TEST(Process, DroppedChildKeepsRunningAndIsReaped) {
     int pid = start(*runtime, shell("sleep 0.2; head -c 2000000 /dev/zero; head -c 300000 /dev/zero >&2; "
                                     "echo done > '" + marker.string() + "'")).pid();
     EXPECT_TRUE(eventually([&] { return fs::exists(marker); }, 5s));
-    // Reaped in the background: no zombie of ours is left to collect.
-    EXPECT_TRUE(eventually([&] { return ::waitpid(pid, nullptr, WNOHANG) == -1 && errno == ECHILD; }));
+    // Reaped in the background: no zombie of ours is left to collect. WNOWAIT looks without
+    // collecting, so the test never takes the status from the reaper.
+    EXPECT_TRUE(eventually([&] {
+        siginfo_t info{};
+        return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == -1 && errno == ECHILD;
+    }));
 }
 
 TEST(Process, EnvironmentWorkingFolderAndStdin) {
@@ -183,6 +189,21 @@ TEST(Process, EnvironmentWorkingFolderAndStdin) {
     EXPECT_EQ(zr_rt::block_on(*runtime, child.read_line(zr_rt::Stream::Stderr)), std::nullopt);
 }
 
+TEST(Process, AStatusTakenElsewhereStillEndsTheWait) {
+    auto runtime = *zr_rt::Runtime::create({.workers = 1, .blocking_threads = 1});
+    // The only worker is held, so the exit watcher cannot run before the stray waitpid below.
+    std::promise<void> gate;
+    asio::post(runtime->executor(), [opened = gate.get_future().share()] { opened.wait(); });
+    auto child = start(*runtime, shell("exit 5"));
+    ASSERT_EQ(::waitpid(child.pid(), nullptr, 0), child.pid());
+    gate.set_value();
+    auto status = zr_rt::block_on(*runtime, zr_rt::timeout(5s, child.wait()));
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->code, std::nullopt);
+    EXPECT_EQ(status->signal, std::nullopt);
+    EXPECT_FALSE(status->success());
+}
+
 TEST(Process, SpawnFailuresAreErrors) {
     auto runtime = make_runtime();
     TempDir dir;
@@ -193,10 +214,16 @@ TEST(Process, SpawnFailuresAreErrors) {
     not_on_path.program = "zr-no-such-program-on-path";
     zr_rt::ProcessOptions bad_folder = shell("true");
     bad_folder.working_dir = dir.path() / "missing";
+    // Text the system cannot carry is refused rather than cut short.
+    zr_rt::ProcessOptions nul_argument = shell(std::string("echo safe\0; echo cut", 20));
+    zr_rt::ProcessOptions equals_in_name = shell("true");
+    equals_in_name.environment = std::map<std::string, std::string>{{"PATH=/tmp:x", "y"}};
     const Case cases[] = {
         {"missing program", missing, std::errc::no_such_file_or_directory},
         {"not on PATH", not_on_path, std::errc::no_such_file_or_directory},
         {"missing working folder", bad_folder, std::errc::no_such_file_or_directory},
+        {"NUL in an argument", nul_argument, std::errc::invalid_argument},
+        {"= in a variable name", equals_in_name, std::errc::invalid_argument},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

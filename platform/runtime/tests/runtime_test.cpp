@@ -1,6 +1,8 @@
 #include <zr_rt/runtime.hpp>
 #include <zr_rt/time.hpp>
 
+#include <zr_log/log.hpp>
+
 #include <boost/asio/post.hpp>
 #include <boost/asio/this_coro.hpp>
 
@@ -231,6 +233,93 @@ TEST(Runtime, ShutdownIsIdempotent) {
     zr_rt::spawn(runtime->executor(), zr_rt::sleep_for(10s), "left behind");
     runtime->shutdown();
     runtime->shutdown();
+}
+
+TEST(Runtime, LastHandleDroppedInsideATaskShutsDownCleanly) {
+    zr_rt::CancelSignal dropped;
+    {
+        auto runtime = make_runtime();
+        zr_rt::spawn(runtime->executor(), [](std::shared_ptr<zr_rt::Runtime> runtime, zr_rt::CancelSignal dropped)
+            -> asio::awaitable<void> {
+            co_await zr_rt::sleep_for(10ms);
+            runtime.reset();  // the last handle: the runtime is destroyed on its own worker
+            dropped.fire();
+        }(runtime, dropped), "owner");
+    }
+    for (int i = 0; i < 300 && !dropped.fired(); ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(dropped.fired());
+}
+
+TEST(Runtime, RefusesImpossibleOptionsAndBlockOnFromItsOwnWorker) {
+    auto tiny = zr_rt::Runtime::create({.workers = 1, .stack_size = 1, .blocking_threads = 1});
+    EXPECT_FALSE(tiny);
+    auto runtime = make_runtime(1);
+    EXPECT_FALSE(runtime->on_worker_thread());
+    auto refused = zr_rt::block_on(*runtime, [](zr_rt::Runtime* runtime) -> asio::awaitable<bool> {
+        EXPECT_TRUE(runtime->on_worker_thread());
+        try {
+            zr_rt::block_on(*runtime, answer());
+        } catch (const std::logic_error&) {
+            co_return true;
+        }
+        co_return false;
+    }(runtime.get()));
+    EXPECT_TRUE(refused);
+}
+
+TEST(Runtime, CancelDuringBlockingWorkWaitsForTheWorkThenEnds) {
+    auto runtime = make_runtime();
+    std::atomic<bool> work_done{false};
+    std::atomic<bool> went_on{false};
+    auto task = zr_rt::spawn(runtime->executor(), [](std::atomic<bool>* work_done, std::atomic<bool>* went_on)
+        -> asio::awaitable<void> {
+        co_await zr_rt::spawn_blocking([work_done] {
+            std::this_thread::sleep_for(100ms);
+            *work_done = true;
+        });
+        co_await zr_rt::sleep_for(10s);
+        *went_on = true;
+    }(&work_done, &went_on), "blocking");
+    std::this_thread::sleep_for(20ms);
+    task.cancel();
+    EXPECT_FALSE(zr_rt::block_on(*runtime, task.join()));
+    EXPECT_TRUE(work_done);  // the caller's frame outlived the work that refers to it
+    EXPECT_FALSE(went_on);
+}
+
+TEST(Runtime, DefaultPanicHookLogsAndANewHookCanChainToIt) {
+    struct Capture : zr_log::Sink {
+        std::mutex mutex;
+        std::vector<std::string> lines;
+        void write(const zr_log::Record& record) override {
+            std::lock_guard lock(mutex);
+            lines.push_back(zr_log::format_line(record));
+        }
+    };
+    auto capture = std::make_shared<Capture>();
+    auto previous = zr_log::sink();
+    zr_log::set_sink(capture);
+    std::atomic<int> chained{0};
+    zr_rt::set_panic_hook([&chained, before = zr_rt::panic_hook()](std::string_view task, std::string_view what) {
+        ++chained;
+        before(task, what);
+    });
+    auto runtime = make_runtime();
+    auto task = zr_rt::spawn(runtime->executor(), explode(), "exploder");
+    zr_rt::block_on(*runtime, task.join());
+    // Another boundary reports through the same hook and count.
+    const auto count = zr_rt::panic_count();
+    zr_rt::report_panic("command", "bad");
+    EXPECT_EQ(zr_rt::panic_count(), count + 1);
+    zr_rt::set_panic_hook({});
+    zr_log::set_sink(previous);
+    EXPECT_EQ(chained, 2);
+    std::lock_guard lock(capture->mutex);
+    ASSERT_EQ(capture->lines.size(), 2u);
+    EXPECT_NE(capture->lines[0].find("zr_rt: the task panicked"), std::string::npos) << capture->lines[0];
+    EXPECT_NE(capture->lines[0].find("panic=boom"), std::string::npos) << capture->lines[0];
+    EXPECT_NE(capture->lines[0].find("task=exploder"), std::string::npos) << capture->lines[0];
 }
 
 }  // namespace

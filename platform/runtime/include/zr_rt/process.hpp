@@ -23,7 +23,8 @@ namespace asio = boost::asio;
 enum class Stdio { Inherit, Null, Pipe };
 
 struct ProcessOptions {
-    std::filesystem::path program;  // a bare name is looked up on PATH
+    std::filesystem::path program;  // a bare name is looked up on PATH; a relative path with a
+                                    // folder is taken from working_dir when that is set
     std::vector<std::string> args;  // without argv[0]
     std::filesystem::path working_dir;  // empty: inherit
     std::optional<std::map<std::string, std::string>> environment;  // nullopt: inherit; else exactly this
@@ -31,6 +32,7 @@ struct ProcessOptions {
     bool new_process_group = true;  // the child leads its own group
 };
 
+// Neither code nor signal: the process ended but its status was collected by someone else.
 struct ExitStatus {
     std::optional<int> code;    // set when the process exited
     std::optional<int> signal;  // set when a signal ended it
@@ -49,7 +51,7 @@ public:
     // output is drained so it never blocks on a full pipe, and it is reaped when it ends.
     ~Child();
 
-    int pid() const;
+    int pid() const;  // -1 for a moved-from Child
     // A line without its end ("\n" or "\r\n"); the last line may lack one. nullopt at the end of
     // the stream, or when the stream is not piped. One reader per stream at a time.
     asio::awaitable<std::optional<std::string>> read_line(Stream stream);

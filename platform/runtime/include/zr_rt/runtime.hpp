@@ -41,17 +41,21 @@ public:
 
     Executor executor() const;           // the workers
     Executor blocking_executor() const;  // the blocking pool
-    // Stops both pools and joins their threads; idempotent. Work not yet run is dropped.
+    // Stops both pools and joins their threads; idempotent. Work not yet run is dropped. Called
+    // on one of the runtime's own threads, it stops the pools and a helper thread does the
+    // joining, so dropping the last handle from inside a task is safe.
     void shutdown();
 
     unsigned worker_count() const;
     unsigned blocking_thread_count() const;
+    // True on one of this runtime's worker threads (where block_on would deadlock).
+    bool on_worker_thread() const;
 
     struct Impl;
 
 private:
-    explicit Runtime(std::unique_ptr<Impl> impl);
-    std::unique_ptr<Impl> impl_;
+    explicit Runtime(std::shared_ptr<Impl> impl);
+    std::shared_ptr<Impl> impl_;
 };
 
 // The process-wide runtime: set once at start-up; a second install is refused.
@@ -62,7 +66,12 @@ std::shared_ptr<Runtime> current();  // null before install
 // the hook. The default hook logs at error level under "zr_rt".
 using PanicHook = std::function<void(std::string_view task, std::string_view what)>;
 void set_panic_hook(PanicHook hook);  // an empty hook restores the default
+// The hook in place now (the default one when none was set), so that a new hook can run it too.
+PanicHook panic_hook();
 std::uint64_t panic_count();
+// Counts a panic caught at some other boundary (a command, a callback from C) and hands it to
+// the hook, as the task boundary does. Never throws.
+void report_panic(std::string_view task, std::string_view what) noexcept;
 
 namespace detail {
 
@@ -136,7 +145,9 @@ asio::awaitable<std::conditional_t<std::is_void_v<T>, bool, std::optional<T>>> j
         co_await state->wait_done();
         if (state->outcome() != TaskOutcome::Finished)
             co_return std::nullopt;
-        co_return std::move(state->value);
+        std::optional<T> value = std::move(state->value);
+        state->value.reset();  // a second join gives nothing rather than a moved-from value
+        co_return value;
     }
 }
 
@@ -211,7 +222,8 @@ asio::awaitable<std::invoke_result_t<F>> spawn_blocking(F f) {
 }
 
 // Start-up and tests: runs the task on the runtime's workers and waits for it on the calling
-// thread (never call it from a worker); rethrows its exception.
+// thread; rethrows its exception. Called on one of the runtime's own workers it throws
+// std::logic_error instead of deadlocking.
 template <class T>
 T block_on(Runtime& runtime, asio::awaitable<T> task) {
     if constexpr (std::is_void_v<T>) {

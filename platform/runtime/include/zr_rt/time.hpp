@@ -25,20 +25,20 @@ namespace detail {
 asio::awaitable<std::size_t> race(asio::awaitable<void> a, asio::awaitable<void> b);
 }  // namespace detail
 
-// nullopt when the time ran out first (the task is then cancelled and has ended).
+// nullopt when the time ran out first (the task is then cancelled and has ended). A value the
+// task produced while the time ran out is still returned, never dropped.
 template <class T>
 asio::awaitable<std::optional<T>> timeout(std::chrono::steady_clock::duration d, asio::awaitable<T> task) {
     std::optional<T> result;
-    const auto winner = co_await detail::race(detail::store_into(std::move(task), &result), sleep_for(d));
-    if (winner != 0)
-        co_return std::nullopt;
+    co_await detail::race(detail::store_into(std::move(task), &result), sleep_for(d));
     co_return result;
 }
 
 // For a task with no value: true when it finished in time.
 asio::awaitable<bool> timeout(std::chrono::steady_clock::duration d, asio::awaitable<void> task);
 
-// The first of two to finish; the other is cancelled and has ended when this returns.
+// The first of two to finish; the other is cancelled and has ended when this returns. When both
+// finish at the same moment, the one reported first wins and the other's value is dropped.
 template <class A, class B>
 asio::awaitable<std::variant<A, B>> select(asio::awaitable<A> a, asio::awaitable<B> b) {
     static_assert(!std::is_void_v<A> && !std::is_void_v<B>, "select needs values: use std::monostate");
