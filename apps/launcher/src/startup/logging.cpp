@@ -136,11 +136,17 @@ void install(const fs::path& data_dir) {
 void install_panic_hook(std::function<void(std::string_view what)> record) {
     static std::function<void(std::string_view)> recorder;
     recorder = std::move(record);
-    zr_rt::set_panic_hook([](std::string_view task, std::string_view what) {
+    // The hook in place before keeps its say: it writes the usual message after ours.
+    auto previous_hook = zr_rt::panic_hook();
+    zr_rt::set_panic_hook([previous_hook](std::string_view task, std::string_view what) {
         ZR_ERROR(target, "the launcher panicked", {"panic", std::string(what)}, {"task", std::string(task)});
         if (recorder) recorder(what);
-        std::fprintf(stderr, "task '%.*s' panicked: %.*s\n", static_cast<int>(task.size()), task.data(), static_cast<int>(what.size()),
-                     what.data());
+        if (previous_hook) {
+            previous_hook(task, what);
+        } else {
+            std::fprintf(stderr, "task '%.*s' panicked: %.*s\n", static_cast<int>(task.size()), task.data(),
+                         static_cast<int>(what.size()), what.data());
+        }
     });
     static std::terminate_handler previous = std::set_terminate([] {
         std::string what = "unknown";
