@@ -1,0 +1,90 @@
+// Carrying out a pending reset at start-up, before logging exists: wait for the launcher
+// that asked, remove the stored secrets of the saved accounts, remove the accounts, settings
+// and logs, and drop the request so the reset happens once.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "zr_auth/model.hpp"
+
+namespace zorvanta_launcher_lib::reset {
+
+// The keychain side of a reset. The desktop keychain layer implements it; without one the
+// reset keeps the lists of what must still be removed and finishes at a later start.
+class SecretCleanup {
+public:
+    virtual ~SecretCleanup() = default;
+    // Whether the desktop keychain could be opened (probed once per process).
+    virtual bool available() = 0;
+    // Removes one saved account's stored session; false when that failed.
+    virtual bool delete_account_session(const zr_auth::model::Account& account) = 0;
+    // Removes "diz-login-commands/<id>" for each local DIZ account the file lists, in file
+    // order: (removed, failed). A missing or unreadable list gives (0, 0).
+    virtual std::pair<std::uint64_t, std::uint64_t> forget_diz_logins(const std::filesystem::path& diz_accounts_file) = 0;
+    // Removes the secret rows of the cloud DIZ copies the file lists.
+    virtual void forget_cloud_copies(const std::filesystem::path& copies_file) = 0;
+    // Removes the social session.
+    virtual void forget_social_session() = 0;
+};
+
+// Stands in until the keychain layer exists: reports the keychain as unavailable.
+class NoKeychain final : public SecretCleanup {
+public:
+    bool available() override { return false; }
+    bool delete_account_session(const zr_auth::model::Account&) override { return false; }
+    std::pair<std::uint64_t, std::uint64_t> forget_diz_logins(const std::filesystem::path&) override { return {0, 0}; }
+    void forget_cloud_copies(const std::filesystem::path&) override {}
+    void forget_social_session() override {}
+};
+
+struct Outcome {
+    std::int64_t at_ms = 0;
+    std::uint64_t files = 0;
+    std::uint64_t bytes = 0;
+    std::uint64_t files_in_use = 0;
+    std::uint64_t secrets = 0;
+    std::uint64_t secrets_kept = 0;
+    // The keychain could not be opened: the lists of secrets still to remove were kept.
+    bool secrets_deferred = false;
+    // The request could not be dropped; a mark keeps later starts from resetting again.
+    bool request_stuck = false;
+    // ... and the mark could not be written either.
+    bool mark_failed = false;
+};
+
+// A request that had already been carried out but could not be dropped.
+struct Repeat {
+    std::int64_t at_ms = 0;
+    bool dropped = false;
+};
+
+// The clean-up of secrets left by an earlier reset while the keychain was unavailable.
+struct Deferred {
+    bool finished = false;  // false: the keychain is still unavailable, the lists stay
+    std::uint64_t secrets = 0;
+    std::uint64_t secrets_kept = 0;
+};
+
+struct StartReset {
+    std::optional<Outcome> outcome;
+    std::optional<Repeat> repeat;
+    std::optional<Deferred> deferred;
+};
+
+// The folder in the data folder that keeps the lists of secrets still to remove.
+inline constexpr std::string_view pending_secrets_folder = "reset-pending-secrets";
+
+// Start-up step: carries out a pending reset in the data folder. `own_pid` is this
+// process's id; `wait_limit` bounds the wait for the asking launcher.
+StartReset carry_out(const std::filesystem::path& data_dir, SecretCleanup& secrets, std::uint32_t own_pid,
+                     std::chrono::milliseconds wait_limit = std::chrono::seconds(15));
+
+// Logs what `carry_out` did, once logging is up.
+void log_outcome(const StartReset& result);
+
+}  // namespace zorvanta_launcher_lib::reset

@@ -1,0 +1,137 @@
+#include "state/app_state.hpp"
+
+#include <sys/stat.h>
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <iterator>
+
+#include "commands/library/jobs.hpp"
+#include "commands/modrinth/jobs.hpp"
+#include "zr_log/log.hpp"
+#include "zr_mc/paths.hpp"
+
+namespace zorvanta_launcher_lib::state {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr const char* target = "zorvanta_launcher_lib::state";
+// The maker's web address in the user agent.
+constexpr const char* maker_address = "https://zorvanta.gg";
+
+}  // namespace
+
+std::expected<std::optional<AccountSecrets>, std::string> SessionStore::load(const zr_auth::model::Uuid& account) {
+    std::lock_guard lock(mutex_);
+    auto found = secrets_.find(account);
+    if (found == secrets_.end()) return std::optional<AccountSecrets>{};
+    return std::optional<AccountSecrets>{found->second};
+}
+
+std::expected<void, std::string> SessionStore::save(const zr_auth::model::Uuid& account, const AccountSecrets& secrets) {
+    std::lock_guard lock(mutex_);
+    secrets_[account] = secrets;
+    return {};
+}
+
+std::expected<void, std::string> SessionStore::remove(const zr_auth::model::Uuid& account) {
+    std::lock_guard lock(mutex_);
+    secrets_.erase(account);
+    return {};
+}
+
+Switches& switches() {
+    static Switches values;
+    return values;
+}
+
+std::pair<bool, bool> read_switch_file(const fs::path& path) {
+    std::pair<bool, bool> defaults{true, false};
+    std::error_code error;
+    if (!fs::is_regular_file(path, error)) return defaults;
+    try {
+        std::ifstream in(path, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        auto document = nlohmann::json::parse(text);
+        std::pair<bool, bool> result = defaults;
+        if (document.is_array()) {
+            if (document.size() != 2 || !document[0].is_boolean() || !document[1].is_boolean()) return defaults;
+            return {document[0].get<bool>(), document[1].get<bool>()};
+        }
+        if (!document.is_object()) return defaults;
+        if (auto enabled = document.find("enabled"); enabled != document.end()) {
+            if (!enabled->is_boolean()) return defaults;
+            result.first = enabled->get<bool>();
+        }
+        if (auto flag = document.find("flag"); flag != document.end()) {
+            if (!flag->is_boolean()) return defaults;
+            result.second = flag->get<bool>();
+        }
+        return result;
+    } catch (const std::exception&) {
+        return defaults;
+    }
+}
+
+std::expected<void, std::error_code> create_data_folder(const fs::path& data_dir) {
+    std::error_code error;
+    if (fs::is_directory(data_dir, error)) return {};
+    auto parent = data_dir.parent_path();
+    if (!parent.empty()) {
+        fs::create_directories(parent, error);
+        if (error) return std::unexpected(error);
+    }
+    if (::mkdir(data_dir.c_str(), 0700) != 0 && errno != EEXIST) return std::unexpected(std::error_code(errno, std::system_category()));
+    if (!fs::is_directory(data_dir, error)) return std::unexpected(error ? error : std::make_error_code(std::errc::not_a_directory));
+    return {};
+}
+
+std::expected<std::shared_ptr<AppState>, std::string> AppState::create(fs::path data_dir, Options options) {
+    std::shared_ptr<AppState> state(new AppState());
+    state->data_dir_ = std::move(data_dir);
+    state->version_ = std::move(options.version);
+
+    if (auto made = create_data_folder(state->data_dir_); !made)
+        return std::unexpected(state->data_dir_.string() + ": " + made.error().message());
+
+    if (options.keychain_store) state->secrets_ = options.keychain_store();
+    state->secrets_session_only_ = state->secrets_ == nullptr;
+    if (!state->secrets_) {
+        ZR_WARN(target, "OS keychain unavailable; account secrets are kept for this session only");
+        state->secrets_ = std::make_unique<SessionStore>();
+    }
+
+    auto accounts = zr_auth::store::load_accounts_file(state->data_dir_ / "accounts.json");
+    if (accounts) {
+        state->accounts_ = std::move(*accounts);
+    } else {
+        // An existing file that cannot be read is left untouched and the launcher starts
+        // without accounts rather than not at all.
+        state->accounts_unreadable_ = true;
+        ZR_WARN(target, "the saved accounts cannot be read; starting without them and leaving the file untouched",
+                {"error", zr_auth::to_string(accounts.error())});
+    }
+
+    auto [fast_enabled, fast_flag] = read_switch_file(state->data_dir_ / "fast-packs.json");
+    switches().fast_packs_enabled = fast_enabled;
+    switches().fast_packs_flag = fast_flag;
+    auto [ias_enabled, ias_flag] = read_switch_file(state->data_dir_ / "ias-sync.json");
+    switches().ias_sync_enabled = ias_enabled;
+    switches().ias_sync_flag = ias_flag;
+
+    if (auto layout = zr_mc::paths::ensure_layout(state->data_dir_); !layout) return std::unexpected(zr_mc::to_string(layout.error()));
+
+    state->library_jobs = std::make_shared<commands::library::LibraryJobs>();
+    state->content_jobs = std::make_shared<commands::modrinth::ContentJobs>();
+    return state;
+}
+
+std::string AppState::user_agent() const { return "ZorvantaLauncher/" + version_ + " (+" + maker_address + ")"; }
+
+zr_auth::store::AccountsFile AppState::saved_accounts() const {
+    std::lock_guard lock(accounts_mutex_);
+    return accounts_;
+}
+
+}  // namespace zorvanta_launcher_lib::state

@@ -1,0 +1,207 @@
+// The one managed application state: the data folder, the saved accounts, the secret store,
+// the small lock-guarded records the launch and sign-in commands share, and one slot for each
+// long-lived service. A service that does not exist yet leaves its slot empty; the features
+// that need it stay off.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "commands/jobs.hpp"
+#include "zr_auth/store.hpp"
+
+namespace zorvanta_launcher_lib::state {
+
+// An account's session secrets.
+struct AccountSecrets {
+    std::string refresh_token;
+    std::string access_token;
+    std::int64_t expires_at_ms = 0;
+    std::string xbox_user_id;
+};
+
+// Where the account manager keeps each account's session secrets.
+class SecretStore {
+public:
+    virtual ~SecretStore() = default;
+    virtual std::expected<std::optional<AccountSecrets>, std::string> load(const zr_auth::model::Uuid& account) = 0;
+    virtual std::expected<void, std::string> save(const zr_auth::model::Uuid& account, const AccountSecrets& secrets) = 0;
+    virtual std::expected<void, std::string> remove(const zr_auth::model::Uuid& account) = 0;
+};
+
+// Secrets for this run only: nothing is written anywhere.
+class SessionStore final : public SecretStore {
+public:
+    std::expected<std::optional<AccountSecrets>, std::string> load(const zr_auth::model::Uuid& account) override;
+    std::expected<void, std::string> save(const zr_auth::model::Uuid& account, const AccountSecrets& secrets) override;
+    std::expected<void, std::string> remove(const zr_auth::model::Uuid& account) override;
+
+private:
+    std::mutex mutex_;
+    std::map<zr_auth::model::Uuid, AccountSecrets> secrets_;
+};
+
+// What the start-up needs of the later services; each service's issue fills its slot.
+class SocialSlot {
+public:
+    virtual ~SocialSlot() = default;
+    // Offers a link to a waiting social sign-in; true when it was taken.
+    virtual bool take_sign_in_link(std::string_view url) = 0;
+};
+
+struct VoiceRoomView {
+    std::string room;
+    bool muted = false;
+};
+
+class VoiceSlot {
+public:
+    virtual ~VoiceSlot() = default;
+    virtual std::optional<VoiceRoomView> room() = 0;
+    virtual bool sharing() = 0;
+    virtual void set_muted(bool muted) = 0;
+    virtual void leave() = 0;
+    virtual void stop_share() = 0;
+};
+
+class WorldsSlot {
+public:
+    virtual ~WorldsSlot() = default;
+    // A world of the player is open to friends.
+    virtual bool world_open() = 0;
+};
+
+class DizSlot {
+public:
+    virtual ~DizSlot() = default;
+    // A local DIZ account session runs.
+    virtual bool any_active() = 0;
+    // Connects the accounts set to start on their own and those named (after an update).
+    virtual void autostart(std::vector<std::string> names) = 0;
+};
+
+class OverlaySlot {
+public:
+    virtual ~OverlaySlot() = default;
+};
+
+class CloudDizSlot {
+public:
+    virtual ~CloudDizSlot() = default;
+};
+
+class ContentSlot {
+public:
+    virtual ~ContentSlot() = default;
+    // Applies the verified content index from the local cache, when there is one.
+    virtual void apply_cached_index() = 0;
+};
+
+// A game the launcher started or adopted.
+struct RunningGame {
+    std::string instance_id;
+    std::uint32_t pid = 0;
+    std::filesystem::path game_dir;
+    std::chrono::steady_clock::time_point started{};
+    bool ended = false;
+    bool shares_folder = false;
+};
+
+struct PreparingLaunch {
+    commands::CancelToken cancel;
+    std::string launch_id;
+};
+
+// Switches kept process-wide from small settings files.
+struct Switches {
+    std::atomic<bool> fast_packs_enabled{true};
+    std::atomic<bool> fast_packs_flag{false};
+    std::atomic<bool> ias_sync_enabled{true};
+    std::atomic<bool> ias_sync_flag{false};
+    std::atomic<bool> overlay_mod_wanted{true};
+};
+Switches& switches();
+
+// {"enabled": bool, "flag": bool} (or [enabled, flag]); missing keys give (on, off), and so
+// does a missing, unreadable or damaged file.
+std::pair<bool, bool> read_switch_file(const std::filesystem::path& path);
+
+struct Options {
+    std::string version;
+    // Opens the keychain store when the desktop keyring works; empty or a null store
+    // (no keyring) keeps secrets for this session only.
+    std::function<std::unique_ptr<SecretStore>()> keychain_store;
+};
+
+class AppState {
+public:
+    // Builds the state for the data folder: creates it (0700 when new), loads the saved
+    // accounts, picks the secret store, reads the small settings files and prepares the
+    // game-file layout. Fails only when the data folder or the layout cannot be made.
+    static std::expected<std::shared_ptr<AppState>, std::string> create(std::filesystem::path data_dir, Options options);
+
+    const std::filesystem::path& data_dir() const { return data_dir_; }
+    const std::string& version() const { return version_; }
+    std::string user_agent() const;
+    bool secrets_session_only() const { return secrets_session_only_; }
+    SecretStore& secrets() { return *secrets_; }
+    // A copy of the saved accounts as loaded at start.
+    zr_auth::store::AccountsFile saved_accounts() const;
+    // The accounts file could not be read at start: the list is empty for this run and the
+    // file must not be overwritten.
+    bool accounts_unreadable() const { return accounts_unreadable_; }
+
+    // Service slots.
+    std::shared_ptr<SocialSlot> social;
+    std::shared_ptr<VoiceSlot> voice;
+    std::shared_ptr<WorldsSlot> worlds;
+    std::shared_ptr<DizSlot> diz;
+    std::shared_ptr<OverlaySlot> overlay;
+    std::shared_ptr<CloudDizSlot> cloud_diz;
+    std::shared_ptr<ContentSlot> content;
+
+    // Small records, each behind its own lock; take `preparing_launch` before
+    // `running_games` when both are needed.
+    std::mutex running_games_mutex;
+    std::vector<RunningGame> running_games;
+    std::mutex play_sessions_mutex;
+    std::unordered_map<std::string, std::int64_t> play_sessions;
+    std::mutex preparing_launch_mutex;
+    std::optional<PreparingLaunch> preparing_launch;
+    std::mutex login_cancel_mutex;
+    std::optional<commands::CancelToken> login_cancel;
+    std::atomic<bool> content_check_running{false};
+
+    // The per-instance job tables.
+    std::shared_ptr<commands::JobTable> library_jobs;
+    std::shared_ptr<commands::JobTable> content_jobs;
+
+private:
+    AppState() = default;
+
+    std::filesystem::path data_dir_;
+    std::string version_;
+    bool secrets_session_only_ = true;
+    std::unique_ptr<SecretStore> secrets_;
+    mutable std::mutex accounts_mutex_;
+    zr_auth::store::AccountsFile accounts_;
+    bool accounts_unreadable_ = false;
+};
+
+// Creates the data folder with its parents; a folder made here gets mode 0700 (it holds
+// account names and paths). An existing folder is left as it is.
+std::expected<void, std::error_code> create_data_folder(const std::filesystem::path& data_dir);
+
+}  // namespace zorvanta_launcher_lib::state

@@ -1,0 +1,103 @@
+#include "state/app_state.hpp"
+
+#include <sys/stat.h>
+
+#include "support.hpp"
+
+namespace {
+
+using namespace zorvanta_launcher_lib;
+using namespace zorvanta_launcher_lib::testing;
+using state::AppState;
+
+TEST(AppState, NewDataFolderIsPrivateAndGetsTheLayout) {
+    TempDir dir;
+    auto capture = LogCapture::install();
+    auto data = dir.path() / "a" / "data";
+    auto built = AppState::create(data, {"2.2.9", {}});
+    ASSERT_TRUE(built) << built.error();
+    auto& app = **built;
+    struct stat status {};
+    ASSERT_EQ(::stat(data.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0700u);
+    for (auto folder : {"meta", "libraries", "assets/objects", "versions", "instances", "cache/content", "diz", "logs"})
+        EXPECT_TRUE(fs::is_directory(data / folder)) << folder;
+    EXPECT_TRUE(app.secrets_session_only());
+    EXPECT_TRUE(capture->contains("WARN zorvanta_launcher_lib::state: OS keychain unavailable; account secrets are kept for this session only"));
+    EXPECT_EQ(app.user_agent(), "ZorvantaLauncher/2.2.9 (+https://zorvanta.gg)");
+    EXPECT_TRUE(app.saved_accounts().accounts.empty());
+    EXPECT_FALSE(app.library_jobs->busy());
+    zr_log::set_sink(nullptr);
+}
+
+TEST(AppState, ExistingFolderKeepsItsMode) {
+    TempDir dir;
+    fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    ASSERT_TRUE(AppState::create(dir.path(), {"1", {}}));
+    EXPECT_EQ(fs::status(dir.path()).permissions() & fs::perms::all, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+}
+
+TEST(AppState, FolderThatCannotBeMadeFails) {
+    TempDir dir;
+    write(dir.path() / "file", "x");
+    EXPECT_FALSE(AppState::create(dir.path() / "file" / "data", {"1", {}}));
+}
+
+TEST(AppState, UnreadableAccountsFileStartsEmptyAndUntouched) {
+    TempDir dir;
+    fs::create_directories(dir.path() / "accounts.json" / "inside");
+    auto capture = LogCapture::install();
+    auto built = AppState::create(dir.path(), {"1", {}});
+    ASSERT_TRUE(built);
+    EXPECT_TRUE((*built)->accounts_unreadable());
+    EXPECT_TRUE((*built)->saved_accounts().accounts.empty());
+    EXPECT_TRUE(fs::is_directory(dir.path() / "accounts.json" / "inside"));
+    EXPECT_TRUE(capture->contains("the saved accounts cannot be read"));
+    zr_log::set_sink(nullptr);
+}
+
+TEST(AppState, DamagedAccountsFileIsSetAside) {
+    TempDir dir;
+    write(dir.path() / "accounts.json", "{\"accounts\":[{\"kind\":\"guest\"}]}");
+    auto built = AppState::create(dir.path(), {"1", {}});
+    ASSERT_TRUE(built);
+    EXPECT_FALSE((*built)->accounts_unreadable());
+    EXPECT_FALSE(fs::exists(dir.path() / "accounts.json"));
+    bool aside = false;
+    for (const auto& entry : fs::directory_iterator(dir.path())) aside = aside || entry.path().filename().string().starts_with("accounts.json.corrupt-");
+    EXPECT_TRUE(aside);
+}
+
+TEST(SwitchFiles, DefaultsAndValues) {
+    TempDir dir;
+    struct Case { const char* text; bool enabled, flag; };
+    const Case cases[] = {
+        {"{\"flag\": true}", true, true}, {"{\"enabled\": false}", false, false}, {"[false, true]", false, true},
+        {"", true, false}, {"{\"enabled\": ", true, false}, {"{\"enabled\": 1}", true, false}, {"{\"other\": 3}", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        write(dir.path() / "fast-packs.json", c.text);
+        auto [enabled, flag] = state::read_switch_file(dir.path() / "fast-packs.json");
+        EXPECT_EQ(enabled, c.enabled);
+        EXPECT_EQ(flag, c.flag);
+    }
+    EXPECT_EQ(state::read_switch_file(dir.path() / "missing.json"), std::make_pair(true, false));
+
+    write(dir.path() / "ias-sync.json", "{\"enabled\": false}");
+    ASSERT_TRUE(AppState::create(dir.path(), {"1", {}}));
+    EXPECT_FALSE(state::switches().ias_sync_enabled);
+    EXPECT_FALSE(state::switches().ias_sync_flag);
+}
+
+TEST(SessionStore, KeepsSecretsInMemory) {
+    state::SessionStore store;
+    auto id = *zr_auth::model::Uuid::parse("11111111-1111-1111-1111-111111111111");
+    EXPECT_EQ(store.load(id).value(), std::nullopt);
+    ASSERT_TRUE(store.save(id, {"r", "a", 5, "x"}));
+    EXPECT_EQ(store.load(id).value()->refresh_token, "r");
+    ASSERT_TRUE(store.remove(id));
+    EXPECT_EQ(store.load(id).value(), std::nullopt);
+}
+
+}  // namespace

@@ -1,0 +1,173 @@
+#include "startup/reset.hpp"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+
+#include "support.hpp"
+#include "zr_auth/store.hpp"
+#include "zr_data/reset.hpp"
+#include "zr_desktop/process.hpp"
+
+namespace {
+
+using namespace zorvanta_launcher_lib;
+using namespace zorvanta_launcher_lib::testing;
+namespace reset = zorvanta_launcher_lib::reset;
+
+const char* two_accounts = R"({"activeAccountId":null,"accounts":[
+  {"id":"11111111-1111-1111-1111-111111111111","kind":"microsoft","username":"a","uuid":"22222222-2222-2222-2222-222222222222","addedAt":"2025-01-01T00:00:00Z"},
+  {"id":"33333333-3333-3333-3333-333333333333","kind":"offline","username":"b","uuid":"44444444-4444-4444-4444-444444444444","addedAt":"2025-01-01T00:00:00Z"}]})";
+
+class FakeKeychain final : public reset::SecretCleanup {
+public:
+    bool usable = true;
+    std::vector<std::string> removed;
+    std::string fail_for;
+    bool social = false;
+    bool available() override { return usable; }
+    bool delete_account_session(const zr_auth::model::Account& account) override {
+        if (account.username == fail_for) return false;
+        removed.push_back(account.username);
+        return true;
+    }
+    std::pair<std::uint64_t, std::uint64_t> forget_diz_logins(const fs::path& file) override {
+        return fs::exists(file) ? std::pair<std::uint64_t, std::uint64_t>{2, 0} : std::pair<std::uint64_t, std::uint64_t>{0, 0};
+    }
+    void forget_cloud_copies(const fs::path&) override {}
+    void forget_social_session() override { social = true; }
+};
+
+void fill(const fs::path& data) {
+    write(data / "accounts.json", two_accounts);
+    write(data / "diz" / "accounts.json", "[]");
+    write(data / "logs" / "launcher.2025-01-01.log", "x");
+    write(data / "instances" / "main" / "minecraft" / "saves" / "w" / "level.dat", "world");
+}
+
+std::uint32_t own_pid() { return static_cast<std::uint32_t>(::getpid()); }
+
+TEST(PendingReset, NoRequestNothingHappens) {
+    TempDir dir;
+    fill(dir.path());
+    FakeKeychain keychain;
+    auto result = reset::carry_out(dir.path(), keychain, own_pid());
+    EXPECT_FALSE(result.outcome);
+    EXPECT_FALSE(result.repeat);
+    EXPECT_TRUE(fs::exists(dir.path() / "accounts.json"));
+    EXPECT_TRUE(keychain.removed.empty());
+}
+
+TEST(PendingReset, RemovesSecretsThenFilesAndKeepsTheGame) {
+    TempDir dir;
+    fill(dir.path());
+    ASSERT_TRUE(zr_data::reset::write_request(dir.path(), {1234, zr_data::reset::AskedBy{own_pid(), 1}}));
+    FakeKeychain keychain;
+    keychain.fail_for = "b";
+    auto result = reset::carry_out(dir.path(), keychain, own_pid());
+    ASSERT_TRUE(result.outcome);
+    EXPECT_EQ(result.outcome->at_ms, 1234);
+    EXPECT_EQ(result.outcome->secrets, 3u);  // account a and two DIZ logins
+    EXPECT_EQ(result.outcome->secrets_kept, 1u);
+    EXPECT_EQ(result.outcome->files, 3u);
+    EXPECT_FALSE(result.outcome->secrets_deferred);
+    EXPECT_TRUE(keychain.social);
+    EXPECT_FALSE(fs::exists(dir.path() / "accounts.json"));
+    EXPECT_FALSE(fs::exists(dir.path() / "logs"));
+    EXPECT_FALSE(fs::exists(dir.path() / "reset-request.json"));
+    EXPECT_FALSE(fs::exists(dir.path() / "reset-request.json.done"));
+    EXPECT_EQ(read(dir.path() / "instances" / "main" / "minecraft" / "saves" / "w" / "level.dat"), "world");
+
+    auto capture = LogCapture::install();
+    reset::log_outcome(result);
+    EXPECT_TRUE(capture->contains("INFO zorvanta_launcher_lib::reset: the launcher was reset: accounts, settings and logs removed, "
+                                  "the game kept files=3 bytes="));
+    EXPECT_TRUE(capture->contains("secrets=3 secrets_kept=1"));
+    zr_log::set_sink(nullptr);
+}
+
+TEST(PendingReset, WithoutKeychainTheListsWaitForALaterStart) {
+    TempDir dir;
+    fill(dir.path());
+    ASSERT_TRUE(zr_data::reset::write_request(dir.path(), {99, std::nullopt}));
+    FakeKeychain keychain;
+    keychain.usable = false;
+    auto result = reset::carry_out(dir.path(), keychain, own_pid());
+    ASSERT_TRUE(result.outcome);
+    EXPECT_TRUE(result.outcome->secrets_deferred);
+    EXPECT_EQ(result.outcome->secrets, 0u);
+    EXPECT_FALSE(fs::exists(dir.path() / "accounts.json"));
+    EXPECT_FALSE(fs::exists(dir.path() / "reset-request.json"));
+    auto kept = dir.path() / reset::pending_secrets_folder / "99";
+    EXPECT_TRUE(fs::exists(kept / "accounts.json"));
+
+    auto capture = LogCapture::install();
+    reset::log_outcome(result);
+    EXPECT_TRUE(capture->contains("WARN zorvanta_launcher_lib::reset: the keychain is unavailable"));
+
+    // A start with the keychain still closed keeps the lists.
+    auto still = reset::carry_out(dir.path(), keychain, own_pid());
+    ASSERT_TRUE(still.deferred);
+    EXPECT_FALSE(still.deferred->finished);
+    EXPECT_TRUE(fs::exists(kept));
+
+    // Once it opens, the secrets go and so do the lists.
+    keychain.usable = true;
+    auto later = reset::carry_out(dir.path(), keychain, own_pid());
+    ASSERT_TRUE(later.deferred);
+    EXPECT_TRUE(later.deferred->finished);
+    EXPECT_EQ(later.deferred->secrets, 4u);
+    EXPECT_EQ(keychain.removed, (std::vector<std::string>{"a", "b"}));
+    EXPECT_FALSE(fs::exists(dir.path() / reset::pending_secrets_folder));
+    EXPECT_FALSE(later.outcome);
+    zr_log::set_sink(nullptr);
+}
+
+TEST(PendingReset, AnAppliedRequestThatCouldNotBeDroppedDoesNotResetAgain) {
+    TempDir dir;
+    zr_data::reset::Request request{555, std::nullopt};
+    ASSERT_TRUE(zr_data::reset::write_request(dir.path(), request));
+    ASSERT_TRUE(zr_data::reset::mark_applied(dir.path(), request));
+    write(dir.path() / "accounts.json", two_accounts);  // added after that reset
+    FakeKeychain keychain;
+    auto result = reset::carry_out(dir.path(), keychain, own_pid());
+    EXPECT_FALSE(result.outcome);
+    ASSERT_TRUE(result.repeat);
+    EXPECT_TRUE(result.repeat->dropped);
+    EXPECT_TRUE(fs::exists(dir.path() / "accounts.json"));
+    EXPECT_TRUE(keychain.removed.empty());
+    EXPECT_FALSE(fs::exists(dir.path() / "reset-request.json"));
+    EXPECT_FALSE(zr_data::reset::was_applied(dir.path(), request));
+}
+
+TEST(PendingReset, WaitsForTheAskerAtMostTheLimit) {
+    TempDir dir;
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::sleep(5);
+        ::_exit(0);
+    }
+    auto started = zr_desktop::process_alive(static_cast<std::uint32_t>(child));
+    ASSERT_TRUE(started);
+    FakeKeychain keychain;
+
+    // The asker still runs: the reset waits for the limit.
+    ASSERT_TRUE(zr_data::reset::write_request(dir.path(), {1, zr_data::reset::AskedBy{static_cast<std::uint32_t>(child), *started}}));
+    auto before = std::chrono::steady_clock::now();
+    EXPECT_TRUE(reset::carry_out(dir.path(), keychain, own_pid(), std::chrono::milliseconds(400)).outcome);
+    auto waited = std::chrono::steady_clock::now() - before;
+    EXPECT_GE(waited, std::chrono::milliseconds(400));
+    EXPECT_LT(waited, std::chrono::seconds(3));
+
+    // The id now names a process with another start time: no wait.
+    ASSERT_TRUE(zr_data::reset::write_request(dir.path(), {2, zr_data::reset::AskedBy{static_cast<std::uint32_t>(child), *started + 1000}}));
+    before = std::chrono::steady_clock::now();
+    EXPECT_TRUE(reset::carry_out(dir.path(), keychain, own_pid(), std::chrono::seconds(10)).outcome);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
+
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+}
+
+}  // namespace

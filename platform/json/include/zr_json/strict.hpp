@@ -1,0 +1,146 @@
+// Strict JSON: parsing that refuses repeated keys, checked readers of plain values with the
+// reader messages the page and stored files see, and an ordered writer.
+//
+// nlohmann-json serves only as parser and document tree. Records are read by hand-written or
+// generated readers over these helpers, never by the library's automatic conversions: those
+// accept a float for an integer, wrap out-of-range numbers and take unknown enum words as the
+// first word.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <initializer_list>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace zr_json {
+
+using Json = nlohmann::json;
+
+struct ParseError {
+    std::string message;
+    // The member of the outermost object under which the fault lies; empty when the fault is
+    // not inside a member of an outermost object.
+    std::string top_level_key;
+    bool duplicate_key = false;
+};
+
+// Parses a whole JSON text. A key repeated inside one object is refused with
+// "duplicate field `<key>`"; any other fault gives the parser's description.
+std::expected<Json, ParseError> parse_strict(std::string_view text);
+
+// ---- Reader messages --------------------------------------------------------------------
+
+// How a value is named in a message: "integer `-1`", "floating point `1.5`",
+// "string \"x\"", "boolean `true`", "null", "sequence", "map".
+std::string describe_unexpected(const Json& value);
+
+std::string invalid_type(const Json& value, std::string_view expected);
+std::string invalid_value(std::string_view unexpected, std::string_view expected);
+std::string invalid_length(std::size_t length, std::string_view expected);
+std::string missing_field(std::string_view field);
+std::string duplicate_field(std::string_view field);
+// "unknown variant `x`, expected `a` or `b`" / "... expected one of `a`, `b`, `c`".
+std::string unknown_variant(std::string_view word, std::span<const std::string_view> words);
+
+// ---- Checked readers of plain values ----------------------------------------------------
+
+template <class T>
+using Read = std::expected<T, std::string>;
+
+Read<bool> read_bool(const Json& value);
+Read<std::string> read_string(const Json& value);
+Read<std::uint8_t> read_u8(const Json& value);
+Read<std::uint16_t> read_u16(const Json& value);
+Read<std::uint32_t> read_u32(const Json& value);
+Read<std::uint64_t> read_u64(const Json& value);
+Read<std::int32_t> read_i32(const Json& value);
+Read<std::int64_t> read_i64(const Json& value);
+Read<double> read_f64(const Json& value);
+
+// A word of a plain enumeration: a string, or an object with exactly one key (the word)
+// whose value is null. Gives the word's position in `words`.
+Read<std::size_t> read_word(const Json& value, std::span<const std::string_view> words);
+// The tag of an internally tagged record: the value of the tag member must be a string.
+Read<std::size_t> read_tag_word(const Json& value, std::span<const std::string_view> words);
+
+// A record's members, for generated readers: either an object (members by key) or an array
+// (members by position). `find` gives the member or null; unknown keys are never looked at.
+class RecordSource {
+public:
+    // Fails with "invalid type: ..., expected struct <name>" for anything but an object or an
+    // array, and with "invalid length" for an array longer than `field_count`.
+    static Read<RecordSource> open(const Json& value, std::string_view struct_name,
+                                   std::size_t field_count);
+    // The member `key` (position `index` in an array); null when absent.
+    const Json* find(std::string_view key, std::size_t index) const;
+    bool is_array() const { return array_; }
+    std::size_t array_length() const { return array_length_; }
+
+private:
+    const Json* value_ = nullptr;
+    bool array_ = false;
+    std::size_t array_length_ = 0;
+};
+
+// ---- Writer -----------------------------------------------------------------------------
+
+enum class Layout : std::uint8_t { Compact, Pretty };
+
+// Appends JSON to a string in the order the caller writes it. Compact for the wire, two-space
+// indentation for stored files. Invalid UTF-8 in texts is replaced by U+FFFD; a non-finite
+// number is written as null.
+class Writer {
+public:
+    explicit Writer(Layout layout = Layout::Compact);
+
+    void begin_object();
+    void end_object();
+    void begin_array();
+    void end_array();
+    void key(std::string_view name);
+    void string(std::string_view text);
+    void boolean(bool value);
+    void null();
+    void number(std::uint64_t value);
+    void number(std::int64_t value);
+    void number(std::uint32_t value) { number(static_cast<std::uint64_t>(value)); }
+    void number(std::int32_t value) { number(static_cast<std::int64_t>(value)); }
+    void number(double value);
+    // A JSON value written whole (its object keys in the document's order).
+    void value(const Json& value);
+    // JSON text known to be valid, written as it is (compact layout only).
+    void raw(std::string_view json_text);
+
+    const std::string& text() const& { return out_; }
+    std::string text() && { return std::move(out_); }
+
+private:
+    void before_value();
+    void open(char bracket, bool array);
+    void close(char bracket);
+    void indent();
+
+    struct Level {
+        bool array;
+        std::size_t count;  // values (or members) written so far
+    };
+    std::string out_;
+    std::vector<Level> levels_;
+    Layout layout_;
+    bool after_key_ = false;
+};
+
+// Escapes `text` as a JSON string with its quotes, replacing invalid UTF-8.
+void append_quoted(std::string& out, std::string_view text);
+// Compact text of a document; invalid UTF-8 is replaced, never thrown on.
+std::string dump_compact(const Json& value);
+// Two-space indented text of a document.
+std::string dump_pretty(const Json& value);
+
+}  // namespace zr_json

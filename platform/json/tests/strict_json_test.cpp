@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "zr_json/json.hpp"
+#include "zr_json/strict.hpp"
+
+namespace {
+
+using zr_json::Json;
+
+Json parse(std::string_view text) { return zr_json::parse_strict(text).value(); }
+
+template <class Reader>
+std::string error_of(Reader reader, std::string_view text) {
+    auto result = reader(parse(text));
+    return result ? std::string("<read>") : result.error();
+}
+
+constexpr std::array<std::string_view, 3> presets{"smooth", "balanced", "quality"};
+constexpr std::array<std::string_view, 2> actions{"allow", "disallow"};
+constexpr std::array<std::string_view, 5> loaders{"vanilla", "fabric", "quilt", "forge", "neoForge"};
+
+TEST(StrictJsonParse, RefusesRepeatedKeysAndNamesTheOuterMember) {
+    auto top = zr_json::parse_strict(R"({"a":1,"a":2})");
+    ASSERT_FALSE(top);
+    EXPECT_EQ(top.error().message, "duplicate field `a`");
+    EXPECT_TRUE(top.error().duplicate_key);
+
+    auto nested = zr_json::parse_strict(R"({"first":1,"permissions":{"kick":"leader","kick":null}})");
+    ASSERT_FALSE(nested);
+    EXPECT_EQ(nested.error().message, "duplicate field `kick`");
+    EXPECT_EQ(nested.error().top_level_key, "permissions");
+
+    // The same key in sibling objects is not a repeat.
+    EXPECT_TRUE(zr_json::parse_strict(R"([{"a":1},{"a":2}])"));
+    EXPECT_TRUE(zr_json::parse_strict(R"({"a":{"a":{"a":1}}})"));
+    EXPECT_FALSE(zr_json::parse_strict(R"({"a":1)"));
+}
+
+TEST(StrictJsonRead, ReaderMessages) {
+    struct Case {
+        std::string_view name;
+        std::string actual;
+        std::string expected;
+    };
+    auto u8 = [](const Json& v) { return zr_json::read_u8(v); };
+    auto u32 = [](const Json& v) { return zr_json::read_u32(v); };
+    auto u64 = [](const Json& v) { return zr_json::read_u64(v); };
+    auto i64 = [](const Json& v) { return zr_json::read_i64(v); };
+    auto text = [](const Json& v) { return zr_json::read_string(v); };
+    auto flag = [](const Json& v) { return zr_json::read_bool(v); };
+    auto preset = [](const Json& v) { return zr_json::read_word(v, presets); };
+    auto action = [](const Json& v) { return zr_json::read_word(v, actions); };
+    auto loader = [](const Json& v) { return zr_json::read_word(v, loaders); };
+    auto tag = [](const Json& v) { return zr_json::read_tag_word(v, actions); };
+    const Case cases[] = {
+        {"negative for u64", error_of(u64, "-1"), "invalid value: integer `-1`, expected u64"},
+        {"fraction for u64", error_of(u64, "1.5"), "invalid type: floating point `1.5`, expected u64"},
+        {"whole float for u32", error_of(u32, "4096.0"), "invalid type: floating point `4096.0`, expected u32"},
+        {"too large for u32", error_of(u32, "4294967296"), "invalid value: integer `4294967296`, expected u32"},
+        {"256 for u8", error_of(u8, "256"), "invalid value: integer `256`, expected u8"},
+        {"text for i64", error_of(i64, "\"5\""), "invalid type: string \"5\", expected i64"},
+        {"too large for i64", error_of(i64, "9223372036854775808"),
+         "invalid value: integer `9223372036854775808`, expected i64"},
+        {"null for text", error_of(text, "null"), "invalid type: null, expected a string"},
+        {"number for bool", error_of(flag, "1"), "invalid type: integer `1`, expected a boolean"},
+        {"list for text", error_of(text, "[]"), "invalid type: sequence, expected a string"},
+        {"capital word", error_of(preset, "\"Balanced\""),
+         "unknown variant `Balanced`, expected one of `smooth`, `balanced`, `quality`"},
+        {"two words", error_of(action, "\"Allow\""), "unknown variant `Allow`, expected `allow` or `disallow`"},
+        {"loader case", error_of(loader, "\"neoforge\""),
+         "unknown variant `neoforge`, expected one of `vanilla`, `fabric`, `quilt`, `forge`, `neoForge`"},
+        {"word with a value", error_of(preset, R"({"balanced":1})"),
+         "invalid type: integer `1`, expected unit variant"},
+        {"two keys", error_of(preset, R"({"smooth":null,"quality":null})"),
+         "invalid value: map, expected map with a single key"},
+        {"number for word", error_of(preset, "2"), "invalid type: integer `2`, expected string or map"},
+        {"number for tag", error_of(tag, "1"), "invalid type: integer `1`, expected variant identifier"},
+        {"missing", zr_json::missing_field("minMb"), "missing field `minMb`"},
+        {"length", zr_json::invalid_length(1, "struct MemorySettings with 2 elements"),
+         "invalid length 1, expected struct MemorySettings with 2 elements"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name));
+        EXPECT_EQ(c.actual, c.expected);
+    }
+}
+
+TEST(StrictJsonRead, AcceptsTheFullRangesAndBothWordForms) {
+    EXPECT_EQ(zr_json::read_u64(parse("18446744073709551615")).value(), UINT64_MAX);
+    EXPECT_EQ(zr_json::read_i64(parse("-9223372036854775808")).value(), INT64_MIN);
+    EXPECT_EQ(zr_json::read_u8(parse("255")).value(), 255);
+    EXPECT_EQ(zr_json::read_word(parse("\"balanced\""), presets).value(), 1u);
+    EXPECT_EQ(zr_json::read_word(parse(R"({"balanced":null})"), presets).value(), 1u);
+    EXPECT_EQ(zr_json::read_word(parse("\"neoForge\""), loaders).value(), 4u);
+}
+
+TEST(StrictJsonRead, RecordSourceTakesObjectsAndShortArrays) {
+    auto object = parse(R"({"minMb":1024,"maxMb":4096,"auto":true})");
+    auto source = zr_json::RecordSource::open(object, "MemorySettings", 2).value();
+    ASSERT_NE(source.find("maxMb", 1), nullptr);
+    EXPECT_EQ(source.find("auto_", 2), nullptr);
+
+    auto array = parse("[1024]");
+    auto positional = zr_json::RecordSource::open(array, "MemorySettings", 2).value();
+    EXPECT_EQ(*positional.find("minMb", 0), 1024);
+    EXPECT_EQ(positional.find("maxMb", 1), nullptr);
+
+    EXPECT_EQ(zr_json::RecordSource::open(parse("[1,2,3]"), "MemorySettings", 2).error(),
+              "invalid length 3, expected fewer elements in array");
+    EXPECT_EQ(zr_json::RecordSource::open(parse("\"x\""), "MemorySettings", 2).error(),
+              "invalid type: string \"x\", expected struct MemorySettings");
+}
+
+TEST(StrictJsonWrite, KeepsOrderAndLayouts) {
+    zr_json::Writer compact;
+    compact.begin_object();
+    compact.key("zeta");
+    compact.number(std::uint64_t{1});
+    compact.key("alpha");
+    compact.begin_array();
+    compact.boolean(true);
+    compact.null();
+    compact.number(1.5);
+    compact.end_array();
+    compact.key("empty");
+    compact.begin_object();
+    compact.end_object();
+    compact.end_object();
+    EXPECT_EQ(compact.text(), R"({"zeta":1,"alpha":[true,null,1.5],"empty":{}})");
+
+    zr_json::Writer pretty(zr_json::Layout::Pretty);
+    pretty.begin_object();
+    pretty.key("b");
+    pretty.begin_array();
+    pretty.number(std::int64_t{-2});
+    pretty.end_array();
+    pretty.key("a");
+    pretty.string("x");
+    pretty.end_object();
+    EXPECT_EQ(pretty.text(), "{\n  \"b\": [\n    -2\n  ],\n  \"a\": \"x\"\n}");
+}
+
+TEST(StrictJsonWrite, ReplacesInvalidUtf8AndNonFiniteNumbers) {
+    zr_json::Writer writer;
+    writer.begin_array();
+    writer.string("ok \xc4\xb1 \xff end \xe2\x82");
+    writer.string("line\nquote\" \x01");
+    writer.number(std::numeric_limits<double>::infinity());
+    writer.end_array();
+    EXPECT_EQ(writer.text(), "[\"ok \xc4\xb1 \xef\xbf\xbd end \xef\xbf\xbd\xef\xbf\xbd\","
+                             "\"line\\nquote\\\" \\u0001\",null]");
+    // An overlong encoding and a surrogate are not valid UTF-8 either.
+    std::string out;
+    zr_json::append_quoted(out, "\xc0\xaf\xed\xa0\x80");
+    EXPECT_EQ(out, "\"\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\"");
+    EXPECT_EQ(zr_json::dump_compact(Json("\xff")), "\"\xef\xbf\xbd\"");
+}
+
+}  // namespace

@@ -1,0 +1,76 @@
+// The saved account and its parts, with their identifiers and times.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <compare>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zr_auth::model {
+
+// A 128-bit identifier, written in the 36-character lower-case hyphenated form.
+struct Uuid {
+    std::array<std::uint8_t, 16> bytes{};
+
+    // Accepts 32 hexadecimal digits, the hyphenated form, either inside braces, or the
+    // "urn:uuid:" form; digits in either case.
+    static std::expected<Uuid, std::string> parse(std::string_view text);
+    std::string to_string() const;  // 8-4-4-4-12, lower case
+    std::string simple() const;     // 32 digits, lower case
+
+    auto operator<=>(const Uuid&) const = default;
+};
+
+// An instant with nanosecond resolution.
+using Time = std::chrono::sys_time<std::chrono::nanoseconds>;
+
+// Any RFC 3339 date-time with "Z" or a numeric offset.
+std::expected<Time, std::string> parse_time(std::string_view text);
+// RFC 3339 in UTC with "Z", a fraction only when there is one, without trailing zeros.
+std::string format_time(Time time);
+
+enum class AccountKind { Microsoft, Offline };
+enum class SkinVariant { Classic, Slim };
+
+std::string_view to_string(AccountKind kind);    // "microsoft", "offline"
+std::string_view to_string(SkinVariant variant);  // "classic", "slim"
+std::optional<AccountKind> account_kind_from(std::string_view text);
+std::optional<SkinVariant> skin_variant_from(std::string_view text);
+
+struct Skin {
+    std::string url;
+    SkinVariant variant = SkinVariant::Classic;
+    std::optional<std::string> alias;
+    bool operator==(const Skin&) const = default;
+};
+
+// A cape the profile owns.
+struct Cape {
+    std::string id;
+    std::string name;  // Mojang's alias, e.g. "Migrator".
+    std::string url;
+    bool active = false;
+    bool operator==(const Cape&) const = default;
+};
+
+struct Account {
+    Uuid id;
+    AccountKind kind = AccountKind::Offline;
+    std::string username;
+    Uuid uuid;
+    std::optional<Skin> skin;
+    std::vector<Cape> capes;
+    Time added_at{};
+    std::optional<Time> last_used_at;
+    bool needs_relogin = false;
+    bool pinned = false;
+    std::optional<std::string> avatar;
+    bool operator==(const Account&) const = default;
+};
+
+}  // namespace zr_auth::model

@@ -1,0 +1,33 @@
+// Small file-system operations shared by the data folder's owners.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <system_error>
+
+namespace zr_data {
+
+// Removes a file or link itself, never what a link points at. A missing path is fine; a real
+// folder is refused ("a folder is where a link belongs") and left alone.
+std::expected<void, std::error_code> remove_link(const std::filesystem::path& path);
+
+// Space of the file system holding the nearest existing ancestor of the path.
+std::expected<std::uint64_t, std::error_code> available_space(const std::filesystem::path& path);
+std::expected<std::uint64_t, std::error_code> total_space(const std::filesystem::path& path);
+
+enum class WalkOrder { ParentsFirst, ContentsFirst };
+
+struct WalkEntry {
+    std::filesystem::path path;
+    std::filesystem::file_type type;  // the entry's own type: links are not followed
+    std::uint64_t size;               // regular files: the size the entry reports, else 0
+};
+
+// Walks the tree below `root` (the root itself excluded) without following links and
+// without a depth limit, handing the visitor every entry it could read; entries that vanish
+// or cannot be read are passed over silently.
+void walk_readable(const std::filesystem::path& root, WalkOrder order, const std::function<void(const WalkEntry&)>& visit);
+
+}  // namespace zr_data

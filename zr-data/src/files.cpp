@@ -1,0 +1,119 @@
+#include "zr_data/files.hpp"
+
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <limits>
+#include <vector>
+
+namespace zr_data {
+namespace fs = std::filesystem;
+namespace {
+
+std::uint64_t saturating_product(std::uint64_t a, std::uint64_t b) {
+    if (a != 0 && b > std::numeric_limits<std::uint64_t>::max() / a) return std::numeric_limits<std::uint64_t>::max();
+    return a * b;
+}
+
+std::expected<struct statfs, std::error_code> nearest_statfs(const fs::path& path) {
+    fs::path current = path;
+    std::error_code last;
+    while (true) {
+        struct stat status {};
+        if (::stat(current.c_str(), &status) == 0) {
+            struct statfs facts {};
+            if (::statfs(current.c_str(), &facts) != 0) return std::unexpected(std::error_code(errno, std::system_category()));
+            return facts;
+        }
+        last = std::error_code(errno, std::system_category());
+        auto parent = current.parent_path();
+        if (parent.empty() || parent == current) return std::unexpected(last);
+        current = parent;
+    }
+}
+
+std::uint64_t block_unit(const struct statfs& facts) {
+    return static_cast<std::uint64_t>(facts.f_frsize != 0 ? facts.f_frsize : facts.f_bsize);
+}
+
+}  // namespace
+
+std::expected<void, std::error_code> remove_link(const fs::path& path) {
+    std::error_code error;
+    auto status = fs::symlink_status(path, error);
+    if (error) {
+        if (error == std::errc::no_such_file_or_directory) return {};
+        return std::unexpected(error);
+    }
+    if (status.type() == fs::file_type::not_found) return {};
+    if (status.type() == fs::file_type::directory)
+        return std::unexpected(std::make_error_code(std::errc::file_exists));  // "a folder is where a link belongs"
+    if (::unlink(path.c_str()) != 0) return std::unexpected(std::error_code(errno, std::system_category()));
+    return {};
+}
+
+std::expected<std::uint64_t, std::error_code> available_space(const fs::path& path) {
+    auto facts = nearest_statfs(path);
+    if (!facts) return std::unexpected(facts.error());
+    return saturating_product(static_cast<std::uint64_t>(facts->f_bavail), block_unit(*facts));
+}
+
+std::expected<std::uint64_t, std::error_code> total_space(const fs::path& path) {
+    auto facts = nearest_statfs(path);
+    if (!facts) return std::unexpected(facts.error());
+    return saturating_product(static_cast<std::uint64_t>(facts->f_blocks), block_unit(*facts));
+}
+
+void walk_readable(const fs::path& root, WalkOrder order, const std::function<void(const WalkEntry&)>& visit) {
+    // An explicit stack instead of recursion: the tree may be arbitrarily deep.
+    struct Frame {
+        WalkEntry entry;
+        bool expanded;
+    };
+    std::vector<Frame> stack;
+    auto push_children = [&](const fs::path& folder) {
+        std::error_code error;
+        fs::directory_iterator it(folder, error), end;
+        std::vector<Frame> children;
+        while (!error && it != end) {
+            std::error_code entry_error;
+            auto type = it->symlink_status(entry_error).type();
+            if (!entry_error && type != fs::file_type::not_found) {
+                std::uint64_t size = 0;
+                if (type == fs::file_type::regular) {
+                    auto reported = it->file_size(entry_error);
+                    size = entry_error ? 0 : reported;
+                }
+                children.push_back({{it->path(), type, size}, false});
+            }
+            it.increment(error);
+        }
+        // Reverse so that the stack hands them out in listing order.
+        for (auto child = children.rbegin(); child != children.rend(); ++child) stack.push_back(std::move(*child));
+    };
+    push_children(root);
+    while (!stack.empty()) {
+        Frame frame = std::move(stack.back());
+        stack.pop_back();
+        bool folder = frame.entry.type == fs::file_type::directory;
+        if (!folder) {
+            visit(frame.entry);
+            continue;
+        }
+        if (order == WalkOrder::ParentsFirst) {
+            visit(frame.entry);
+            push_children(frame.entry.path);
+        } else if (frame.expanded) {
+            visit(frame.entry);
+        } else {
+            auto path = frame.entry.path;
+            frame.expanded = true;
+            stack.push_back(std::move(frame));
+            push_children(path);
+        }
+    }
+}
+
+}  // namespace zr_data

@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "zr_desktop/link.hpp"
+#include "zr_desktop/process.hpp"
+#include "zr_desktop/window.hpp"
+
+namespace {
+
+using namespace zr_desktop;
+using namespace zr_desktop::link;
+
+TEST(DeepLinkJson, TaggedByKind) {
+    EXPECT_EQ(to_json({DeepLinkKind::Home, ""}), R"({"kind":"home"})");
+    EXPECT_EQ(to_json({DeepLinkKind::PlayInstance, "abc"}), R"({"kind":"playInstance","id":"abc"})");
+    EXPECT_EQ(to_json({DeepLinkKind::Friend, "ZRV-ABCD-EFGH"}), R"({"kind":"friend","code":"ZRV-ABCD-EFGH"})");
+    EXPECT_EQ(to_json({DeepLinkKind::Crew, "ABCD-EFGH-JKMN"}), R"({"kind":"crew","link":"ABCD-EFGH-JKMN"})");
+    EXPECT_EQ(to_json({DeepLinkKind::Diz, ""}), R"({"kind":"diz"})");
+}
+
+TEST(InstanceId, Rules) {
+    EXPECT_TRUE(is_valid_instance_id("My_Pack-1.20.1"));
+    EXPECT_TRUE(is_valid_instance_id(std::string(64, 'a')));
+    for (auto bad : {"", ".", "..", "a/b", "a b", "ş"}) EXPECT_FALSE(is_valid_instance_id(bad)) << bad;
+    EXPECT_FALSE(is_valid_instance_id(std::string(65, 'a')));
+}
+
+TEST(ProcessAlive, LivingZombieAndGone) {
+    auto self = process_alive(static_cast<std::uint32_t>(::getpid()));
+    ASSERT_TRUE(self);
+    auto now = static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
+    EXPECT_LE(*self, now + 1);
+
+    pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    // Wait until the child has ended but is not yet reaped: a zombie.
+    for (int i = 0; i < 200 && process_alive(static_cast<std::uint32_t>(child)); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_FALSE(process_alive(static_cast<std::uint32_t>(child)));
+    ::waitpid(child, nullptr, 0);
+    EXPECT_FALSE(process_alive(static_cast<std::uint32_t>(child)));
+    EXPECT_FALSE(process_alive(0));
+}
+
+TEST(FirstStartSize, Table) {
+    struct Case { double w, h; std::uint32_t width, height; };
+    const Case cases[] = {
+        {1920, 1080, 1200, 712}, {2560, 1440, 1280, 760}, {1366, 768, 1024, 640},
+        {0, 1080, 1200, 712}, {1920, -1, 1200, 712}, {NAN, 1080, 1200, 712}, {INFINITY, 1080, 1200, 712},
+        {1280, 600, 1024, 640},
+    };
+    for (const auto& c : cases) {
+        auto [width, height] = first_start_size(c.w, c.h);
+        EXPECT_EQ(width, c.width) << c.w << "x" << c.h;
+        EXPECT_EQ(height, c.height) << c.w << "x" << c.h;
+    }
+}
+
+}  // namespace
