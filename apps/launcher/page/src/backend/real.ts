@@ -1,0 +1,34 @@
+// The page backend over the launcher's commands. It is built over the demo object and replaces
+// every one of its members, so that sample data can never answer inside the launcher.
+import { invoke } from "../bridge/core";
+import { commands } from "../generated/bindings";
+import type { DeepLink, PageBackend } from "./api";
+import { BackendError, unwrap, withPageDefaults } from "./errors";
+import { events, type EventHub } from "./events";
+
+export function createRealBackend(demo: PageBackend, hub: EventHub = events): PageBackend {
+  return {
+    ...demo,
+    kind: "real",
+    appInfo: () => commands.appInfo(),
+    setLanguage: async (lang, pick) => {
+      await commands.appSetLanguage(lang, pick);
+    },
+    instances: async () => (await unwrap(commands.instancesList(), BackendError)).map(withPageDefaults),
+    accounts: () => commands.accountsList(),
+    takePendingDeepLink: () => commands.deepLinkPending(),
+    onDeepLink: (callback) => hub.subscribe<DeepLink>("deep-link", callback),
+    openUrl: async (url) => {
+      await invoke("plugin:opener|open_url", { url });
+    },
+    telemetry: {
+      ...demo.telemetry,
+      pageReady: async () => {
+        await commands.telemetryPageReady();
+      },
+      pageError: async ({ message, source, line, column }) => {
+        await commands.telemetryPageError(message, source, line, column);
+      },
+    },
+  };
+}

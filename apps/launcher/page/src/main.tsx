@@ -1,0 +1,156 @@
+// Start-up of the main window's page.
+import "./styles.css";
+import { focusManager, QueryClientProvider } from "@tanstack/react-query";
+import { RouterProvider } from "@tanstack/react-router";
+import { TooltipProvider } from "@radix-ui/react-tooltip";
+import { StrictMode, useSyncExternalStore } from "react";
+import { createRoot } from "react-dom/client";
+import { Toaster } from "sonner";
+import { isInShell } from "./bridge/core";
+import { appWindow, emit } from "./bridge/shell";
+import { backend } from "./backend";
+import { currentLanguage, i18n, initLanguage } from "./i18n";
+import { onAppLink, openLink, type AppLink } from "./links";
+import { usePrefs } from "./prefs/store";
+import { createQueryClient } from "./queryClient";
+import { router } from "./router";
+import { installFaultReporting } from "./startup/faults";
+import { createHiddenTracker, createIdleTracker, listenForActivity } from "./startup/hidden";
+import { dampElementAnimations, detectOs, installContextMenuGuard } from "./startup/motion";
+import { motion, MotionProvider } from "./startup/page";
+
+const inShell = isInShell();
+
+function reportLanguage(): void {
+  const pick = usePrefs.getState().language;
+  void backend.setLanguage(currentLanguage(), pick === "auto" ? null : pick).catch(() => {});
+}
+
+function routeAppLink(link: AppLink): void {
+  switch (link.kind) {
+    case "home":
+      void router.navigate({ to: "/" });
+      break;
+    case "diz":
+      void router.navigate({ to: "/diz" });
+      break;
+    case "instance":
+    case "playInstance":
+      void router.navigate({ to: "/library/$instanceId", params: { instanceId: link.id } });
+      break;
+    case "news":
+      void router.navigate({ to: "/", search: { news: link.id } });
+      break;
+    case "play":
+    case "friend":
+    case "crew":
+      void router.navigate({ to: "/" });
+      break;
+  }
+}
+
+async function start(): Promise<void> {
+  document.documentElement.dataset.os = detectOs(navigator.userAgent);
+
+  const hidden = inShell ? createHiddenTracker(appWindow) : null;
+  if (hidden) {
+    void appWindow.onFocusChanged((focused) => hidden.onFocusChanged(focused)).catch(() => {});
+    void appWindow.onResized(() => hidden.onResized()).catch(() => {});
+    focusManager.setFocused(!hidden.hidden());
+    hidden.subscribe((isHidden) => focusManager.setFocused(!isHidden));
+    installFaultReporting(window, (fault) => void backend.telemetry.pageError(fault).catch(() => {}));
+  }
+
+  const idle = createIdleTracker();
+  listenForActivity(window, idle.activity);
+  window.addEventListener("focus", idle.activity);
+  window.addEventListener("blur", idle.onBlur);
+  hidden?.subscribe((isHidden) => {
+    if (!isHidden) idle.activity();
+  });
+
+  const queryClient = createQueryClient();
+
+  const container = document.getElementById("root");
+  if (!container) throw new Error("#root missing");
+
+  const forceReducedMotion = () => {
+    const prefs = usePrefs.getState();
+    motion.setForced(prefs.reduceMotion || prefs.performanceMode);
+  };
+  forceReducedMotion();
+  usePrefs.subscribe(forceReducedMotion);
+  dampElementAnimations(motion.reduced);
+  installContextMenuGuard(window);
+
+  await initLanguage(usePrefs.getState().language).catch(() => {});
+  reportLanguage();
+  i18n.on("languageChanged", () => {
+    reportLanguage();
+    void queryClient.invalidateQueries({ queryKey: ["diz"] });
+    void queryClient.invalidateQueries({ queryKey: ["home-content"] });
+  });
+  usePrefs.subscribe((state, previous) => {
+    if (state.language !== previous.language) reportLanguage();
+  });
+
+  if (inShell) {
+    const sendCloseChoice = () => void emit("close-choice", { choice: usePrefs.getState().closeBehavior }).catch(() => {});
+    sendCloseChoice();
+    usePrefs.subscribe((state, previous) => {
+      if (state.closeBehavior !== previous.closeBehavior) sendCloseChoice();
+    });
+  }
+
+  onAppLink(routeAppLink);
+  void backend.onDeepLink((link) => openLink(link.url)).catch(() => {});
+  void backend
+    .takePendingDeepLink()
+    .then((links) => links.forEach((link) => openLink(link.url)))
+    .catch(() => {});
+
+  function Page() {
+    const performanceMode = usePrefs((state) => state.performanceMode);
+    const resting = useSyncExternalStore(idle.subscribe, idle.resting);
+    const unseen = useSyncExternalStore(
+      (notify) => hidden?.subscribe(notify) ?? (() => {}),
+      () => hidden?.hidden() ?? false,
+    );
+    return (
+      <MotionProvider performanceMode={performanceMode} ambientPaused={false} resting={resting} unseen={unseen}>
+        <TooltipProvider delayDuration={350} skipDelayDuration={150}>
+          <QueryClientProvider client={queryClient}>
+            <RouterProvider router={router} />
+            <Toaster position="bottom-right" offset={{ bottom: 88, right: 20 }} gap={10} expand />
+          </QueryClientProvider>
+        </TooltipProvider>
+      </MotionProvider>
+    );
+  }
+
+  createRoot(container).render(
+    <StrictMode>
+      <Page />
+    </StrictMode>,
+  );
+
+  if (inShell) {
+    requestAnimationFrame(() => {
+      void (async () => {
+        try {
+          const info = await backend.appInfo();
+          if (!info.startMinimized) {
+            await appWindow.show();
+            void backend.telemetry.pageReady().catch(() => {});
+          }
+        } catch {
+          // without the launcher's facts the window stays as it is
+        } finally {
+          void hidden?.evaluate();
+        }
+      })();
+    });
+  }
+}
+
+void start();
