@@ -13,7 +13,7 @@ function members(object: object, prefix = ""): [string, unknown][] {
 }
 
 afterEach(() => {
-  delete window.__ZR_SHELL__;
+  delete window.__ZR_INTERNALS__;
 });
 
 describe("page backend", () => {
@@ -38,7 +38,7 @@ describe("page backend", () => {
       transformCallback: () => 1,
       unregisterCallback: () => {},
     };
-    window.__ZR_SHELL__ = shell;
+    window.__ZR_INTERNALS__ = shell;
     const real: PageBackend = createRealBackend(createDemoBackend(0));
     await real.setLanguage("en", null);
     await real.telemetry.pageError({ message: "TypeError: x", source: "", line: 0, column: 0 });

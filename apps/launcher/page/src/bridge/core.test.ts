@@ -19,7 +19,7 @@ function fakeShell(answer: (command: string, args: Record<string, unknown>) => P
 }
 
 afterEach(() => {
-  delete window.__ZR_SHELL__;
+  delete window.__ZR_INTERNALS__;
 });
 
 describe("outside the shell", () => {
@@ -36,15 +36,15 @@ describe("invokeResult", () => {
     ["a bare refusal", "a window called a command it may not",
       { status: "error", error: { code: "ipc", message: "a window called a command it may not", details: "a window called a command it may not" } }],
   ])("turns %s into the error record", async (_name, rejection, expected) => {
-    window.__ZR_SHELL__ = fakeShell(() => Promise.reject(rejection));
+    window.__ZR_INTERNALS__ = fakeShell(() => Promise.reject(rejection));
     expect(await invokeResult("instances_list", {})).toEqual(expected);
   });
 
   it("wraps a result and throws script errors on", async () => {
-    window.__ZR_SHELL__ = fakeShell(async () => [1, 2]);
+    window.__ZR_INTERNALS__ = fakeShell(async () => [1, 2]);
     expect(await invokeResult("instances_list", {})).toEqual({ status: "ok", data: [1, 2] });
     const broken = new TypeError("bridge broke");
-    window.__ZR_SHELL__ = fakeShell(() => Promise.reject(broken));
+    window.__ZR_INTERNALS__ = fakeShell(() => Promise.reject(broken));
     await expect(invokeResult("instances_list", {})).rejects.toBe(broken);
   });
 });
@@ -53,7 +53,7 @@ describe("Channel", () => {
   let shell: ReturnType<typeof fakeShell>;
   beforeEach(() => {
     shell = fakeShell(async () => null);
-    window.__ZR_SHELL__ = shell;
+    window.__ZR_INTERNALS__ = shell;
   });
 
   it("hands messages over in the backend's order and releases itself after the end", () => {
@@ -62,7 +62,7 @@ describe("Channel", () => {
     expect(JSON.stringify({ onEvent: channel })).toBe(`{"onEvent":"__CHANNEL__:${channel.id}"}`);
     const deliver = shell.callbacks.get(channel.id)!;
     deliver({ index: 2, message: "c" });
-    deliver({ index: 4, end: true });
+    deliver({ end: 4 });
     deliver({ index: 0, message: "a" });
     expect(seen).toEqual(["a"]);
     deliver({ index: 0, message: "a again" });

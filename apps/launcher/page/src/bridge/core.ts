@@ -7,7 +7,7 @@ export type CmdError = { code: string; message: string; details: unknown };
 /** What a binding of a command that can fail gives back. */
 export type Result<T, E = CmdError> = { status: "ok"; data: T } | { status: "error"; error: E };
 
-/** What the shell puts on the window for its pages. */
+/** What the shell puts on the window for its pages, before any page script runs. */
 export interface ShellBridge {
   invoke(command: string, args: Record<string, unknown>): Promise<unknown>;
   /** Registers a function the backend can call by number; `once` releases it after one call. */
@@ -15,21 +15,23 @@ export interface ShellBridge {
   unregisterCallback(id: number): void;
   /** Turns a local file path into an address of the shell's asset scheme. */
   convertFileSrc?(path: string, protocol?: string): string;
+  /** The shell's facts about this page's window. */
+  metadata?: { currentWindow?: { label?: string } };
 }
 
 declare global {
   interface Window {
-    __ZR_SHELL__?: ShellBridge;
+    __ZR_INTERNALS__?: ShellBridge;
   }
 }
 
 /** True when the page runs inside the launcher's window, false in a plain browser. */
 export function isInShell(): boolean {
-  return typeof window !== "undefined" && window.__ZR_SHELL__ !== undefined;
+  return typeof window !== "undefined" && window.__ZR_INTERNALS__ !== undefined;
 }
 
 function bridge(): ShellBridge {
-  const shell = typeof window !== "undefined" ? window.__ZR_SHELL__ : undefined;
+  const shell = typeof window !== "undefined" ? window.__ZR_INTERNALS__ : undefined;
   if (!shell) throw new Error("the launcher's backend is not reachable from a plain browser");
   return shell;
 }
@@ -66,8 +68,11 @@ export async function invokeResult<T>(command: string, args: Record<string, unkn
   }
 }
 
-/** One message of a channel as the backend sends it: numbered from 0, the last one an end mark. */
-export type ChannelPacket<T> = { index: number; message: T } | { index: number; end: true };
+/**
+ * One packet of a channel as the backend sends it: a message numbered from 0, or the end mark
+ * carrying the number of messages sent.
+ */
+export type ChannelPacket<T> = { index: number; message: T } | { end: number };
 
 // Outside the shell, channels still get numbers so that demo code can feed them.
 let localCallbackId = 0;
@@ -82,7 +87,8 @@ export class Channel<T = unknown> {
   readonly id: number;
   #onmessage: (message: T) => void;
   #next = 0;
-  #early = new Map<number, ChannelPacket<T>>();
+  #early = new Map<number, T>();
+  #end: number | null = null;
   #closed = false;
 
   constructor(onmessage?: (message: T) => void) {
@@ -106,23 +112,25 @@ export class Channel<T = unknown> {
 
   /** Takes one numbered packet from the backend (or from demo code). */
   receive(packet: ChannelPacket<T>): void {
-    if (this.#closed || !Number.isInteger(packet.index) || packet.index < this.#next) return;
-    this.#early.set(packet.index, packet);
-    for (let ready = this.#early.get(this.#next); ready; ready = this.#early.get(this.#next)) {
+    if (this.#closed) return;
+    if ("end" in packet) {
+      if (Number.isInteger(packet.end) && packet.end >= 0) this.#end = packet.end;
+    } else if (Number.isInteger(packet.index) && packet.index >= this.#next) {
+      this.#early.set(packet.index, packet.message);
+    }
+    while (this.#early.has(this.#next)) {
+      const message = this.#early.get(this.#next) as T;
       this.#early.delete(this.#next);
       this.#next += 1;
-      if ("end" in ready) {
-        this.#close();
-        return;
-      }
       try {
-        this.#onmessage(ready.message);
+        this.#onmessage(message);
       } catch (error) {
         queueMicrotask(() => {
           throw error;
         });
       }
     }
+    if (this.#end !== null && this.#next >= this.#end) this.#close();
   }
 
   #close(): void {
@@ -146,9 +154,15 @@ export function unregisterCallback(id: number): void {
 }
 
 /** Local pictures given as file paths are shown through the shell's asset scheme. */
+/** The label the shell gave this page's window ("main", "voice" or "share"). */
+export function windowLabel(): string {
+  const shell = typeof window !== "undefined" ? window.__ZR_INTERNALS__ : undefined;
+  return shell?.metadata?.currentWindow?.label ?? "main";
+}
+
 export function convertFileSrc(pathOrUrl: string, protocol = "asset"): string {
   if (/^[a-z][a-z0-9+.-]*:/i.test(pathOrUrl) && !pathOrUrl.startsWith("/")) return pathOrUrl;
-  const shell = typeof window !== "undefined" ? window.__ZR_SHELL__ : undefined;
+  const shell = typeof window !== "undefined" ? window.__ZR_INTERNALS__ : undefined;
   if (shell?.convertFileSrc) return shell.convertFileSrc(pathOrUrl, protocol);
   return `${protocol}://localhost/${encodeURIComponent(pathOrUrl)}`;
 }

@@ -1,5 +1,5 @@
 // The shell's own operations that the page uses directly: events and its window.
-import { invoke, transformCallback, unregisterCallback } from "./core";
+import { invoke, transformCallback, unregisterCallback, windowLabel } from "./core";
 
 export type EventCallback<T> = (payload: T) => void;
 export type Unlisten = () => void;
@@ -11,7 +11,7 @@ export async function listen<T>(event: string, callback: EventCallback<T>): Prom
   const handler = transformCallback((message) => callback((message as EventMessage).payload as T));
   let eventId: number;
   try {
-    eventId = await invoke<number>("plugin:event|listen", { event, target: { kind: "Any" }, handler });
+    eventId = await invoke<number>("plugin:event|listen", { event, handler });
   } catch (error) {
     unregisterCallback(handler);
     throw error;
@@ -30,7 +30,7 @@ export function emit(event: string, payload?: unknown): Promise<void> {
 /** The page's own window, by the label the shell gave it. */
 export const appWindow = {
   label(): string {
-    return (window as { __ZR_WINDOW_LABEL__?: string }).__ZR_WINDOW_LABEL__ ?? "main";
+    return windowLabel();
   },
   show(): Promise<void> {
     return invoke("plugin:window|show", { label: this.label() });
@@ -47,10 +47,14 @@ export const appWindow = {
   isMinimized(): Promise<boolean> {
     return invoke("plugin:window|is_minimized", { label: this.label() });
   },
+  requestUserAttention(): Promise<void> {
+    // 2: informational, the taskbar entry is marked without insisting
+    return invoke("plugin:window|request_user_attention", { label: this.label(), value: 2 });
+  },
   onFocusChanged(callback: EventCallback<boolean>): Promise<Unlisten> {
-    return listen<boolean>("window-focus-changed", callback);
+    return listen<boolean>("zr://focus", callback);
   },
   onResized(callback: EventCallback<unknown>): Promise<Unlisten> {
-    return listen("window-resized", callback);
+    return listen("zr://resize", callback);
   },
 };

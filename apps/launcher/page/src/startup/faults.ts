@@ -18,7 +18,7 @@ export function describe(value: unknown): string {
 /** The first page address with line and column in a stack text. */
 export function locationFromStack(stack: unknown): { source: string; line: number; column: number } {
   if (typeof stack === "string") {
-    const match = /((?:https?|asset|zorvanta):\/\/[^\s)]+):(\d+):(\d+)/.exec(stack);
+    const match = /((?:https?|asset|zr):\/\/[^\s)]+):(\d+):(\d+)/.exec(stack);
     if (match) return { source: match[1], line: Number(match[2]), column: Number(match[3]) };
   }
   return { source: "", line: 0, column: 0 };

@@ -19,8 +19,8 @@ describe("fault reporting", () => {
   });
 
   it("finds the location in a stack", () => {
-    expect(locationFromStack("Error: x\n    at f (zorvanta://localhost/assets/main-abc.js:12:34)")).toEqual({
-      source: "zorvanta://localhost/assets/main-abc.js",
+    expect(locationFromStack("Error: x\n    at f (zr://localhost/assets/main-abc.js:12:34)")).toEqual({
+      source: "zr://localhost/assets/main-abc.js",
       line: 12,
       column: 34,
     });
