@@ -1,0 +1,83 @@
+// Inner state of the application and its windows (GTK and WebKit live only here).
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <atomic>
+#include <map>
+#include <set>
+
+#include "zr_shell/app.hpp"
+
+namespace zr_shell {
+
+namespace detail {
+
+struct WindowState {
+    std::string label;
+    std::weak_ptr<App> app;
+    GtkWindow* window = nullptr;
+    WebKitWebView* view = nullptr;
+    WebKitUserContentManager* content = nullptr;
+    std::atomic<bool> alive{true};
+    std::atomic<std::uint64_t> generation{0};  // page loads; a new load drops channels and listeners
+    bool minimized = false;
+    bool maximized = false;
+    bool fullscreen = false;
+    bool focused = false;
+    PhysicalSize last_size;
+    std::function<bool(std::string_view)> navigation_guard;
+    std::function<void(PageResponse&)> response_hook;
+    std::function<bool(PermissionKind)> permission_decider;
+    std::vector<std::function<void()>> load_finished;
+    // Page listeners: event name -> callback ids of the page, by listener id.
+    std::map<std::uint64_t, std::pair<std::string, std::uint64_t>> page_listeners;
+};
+
+}  // namespace detail
+
+struct App::Impl {
+    App* owner = nullptr;
+    AppSetup setup;
+    WebKitWebContext* context = nullptr;
+    InvokeHandler invoke_handler;
+    std::function<void(Window&, WindowEvent&)> window_event_handler;
+    std::vector<std::pair<std::string, std::string>> init_scripts;
+    std::vector<std::function<void()>> teardown;
+    std::vector<std::function<void(Window&, const WindowSpec&)>> created_observers;
+    std::map<std::string, std::map<std::string, Operation>, std::less<>> groups;
+    std::map<std::string, std::shared_ptr<Window>, std::less<>> windows;  // main thread only
+    std::uint64_t next_page_listener = 1;
+
+    struct NativeListener {
+        std::string event;
+        std::function<void(const std::string&)> handler;
+    };
+    mutable std::mutex listeners_mutex;
+    std::map<std::uint64_t, NativeListener> native_listeners;
+    std::uint64_t next_native_listener = 1;
+
+    struct ScopeFolder {
+        std::filesystem::path folder;
+        bool recursive;
+    };
+    mutable std::mutex scope_mutex;
+    std::vector<ScopeFolder> scope;
+
+    GMainLoop* loop = nullptr;
+    int exit_code = 0;
+    bool torn_down = false;
+
+    void tear_down();
+    void handle_message(const std::shared_ptr<detail::WindowState>& window, JSCValue* value,
+                        WebKitScriptMessageReply* reply);
+    void dispatch_plugin(const std::shared_ptr<detail::WindowState>& window, std::shared_ptr<PluginCall> call);
+    void deliver_to_page(detail::WindowState& window, std::string_view event, const std::string& payload_json);
+    void emit_window_event(Window& window, WindowEvent& event);
+    void register_core_operations();
+};
+
+std::string json_string(std::string_view text);
+
+}  // namespace zr_shell

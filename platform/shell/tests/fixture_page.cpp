@@ -1,0 +1,1 @@
+// The fixture page's table is generated into this library.

@@ -1,0 +1,225 @@
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "gui_support.hpp"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace gui {
+
+Recorder& recorder() {
+    static Recorder instance;
+    return instance;
+}
+
+namespace {
+
+zr_shell::OperationGrant grant(const char* label) {
+    zr_shell::OperationGrant g;
+    g.window_patterns.emplace_back(label);
+    return g;
+}
+
+std::shared_ptr<zr_shell::App> make_app() {
+    zr_shell::AppSetup setup;
+    setup.identity = {"gg.zorvanta.shelltest", "Shell Test", "1.2.3"};
+    setup.assets = zr_shell::StoredAssets(zr_shell_fixture::fixture_page_table());
+    auto& csp = setup.settings.csp;
+    csp.insert("default-src", "'self'");
+    csp.insert("script-src", "'self'");
+    csp.insert("img-src", "'self' asset: data:");
+    csp.insert("style-src", "'self' 'unsafe-inline'");
+    setup.settings.fixed_csp_directives = {"style-src"};
+    zr_shell::PageCapabilityTable table;
+    table.allowed_operations["plugin:event|listen"] = {grant("main"), grant("share")};
+    table.allowed_operations["plugin:event|unlisten"] = {grant("main"), grant("share")};
+    table.allowed_operations["plugin:event|emit"] = {grant("main")};
+    table.allowed_operations["plugin:app|name"] = {grant("main")};
+    table.allowed_operations["plugin:nothing|here"] = {grant("main")};
+    table.allowed_operations["plugin:window|nothing"] = {grant("main")};
+    setup.authority = std::make_shared<zr_shell::CallAuthority>(std::vector<std::string>{}, std::move(table));
+    auto created = zr_shell::App::create(std::move(setup));
+    if (!created)
+        return nullptr;
+    created->add_init_script("test", "window.__ZR_TEST_INIT__ = 'early';");
+    created->set_invoke_handler([](std::shared_ptr<zr_shell::Invoke> call) {
+        const std::string command(call->command());
+        {
+            std::lock_guard lock(recorder().mutex);
+            recorder().calls.emplace_back(command, std::string(call->window_label()));
+        }
+        if (command == "__report") {
+            auto args = json::parse(call->args_json());
+            std::lock_guard lock(recorder().mutex);
+            recorder().reports[args["id"].get<int>()] = args["value"].get<std::string>();
+            return call->resolve("null");
+        }
+        if (command == "echo") {
+            json answer = {{"label", call->window_label()}, {"args", json::parse(call->args_json())}};
+            return call->resolve(answer.dump());
+        }
+        if (command == "fail")
+            return call->reject(R"({"code":"GENEL","message":"failed","details":"x"})");
+        if (command == "stream") {
+            auto args = json::parse(call->args_json());
+            const std::string reference = args["onEvent"].get<std::string>();
+            auto channel = call->channel(std::stoull(reference.substr(std::string("__CHANNEL__:").size())));
+            if (!channel)
+                return call->reject("\"no channel\"");
+            // Sent from another thread, as a runtime task would.
+            std::thread([call, channel] {
+                for (int i = 0; i < 100; ++i)
+                    channel->send(std::to_string(i));
+                channel->end();
+                call->resolve("true");
+            }).detach();
+            return;
+        }
+        call->reject("\"unknown command\"");
+    });
+    return created;
+}
+
+}  // namespace
+
+std::shared_ptr<zr_shell::App> app() {
+    static std::shared_ptr<zr_shell::App> instance = make_app();
+    return instance;
+}
+
+namespace {
+
+class ShellGui : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(app()) << "no display"; }
+    void TearDown() override {
+        for (auto& window : app()->windows())
+            window->destroy();
+        pump_for(std::chrono::milliseconds(20));
+    }
+};
+
+TEST_F(ShellGui, InlineScriptIsBlockedByThePolicyAndModulesRunAfterInitScripts) {
+    auto window = open_window("main");
+    ASSERT_TRUE(window);
+    EXPECT_EQ(evaluate(*window, "window.__inlineRan === undefined"), "true");
+    EXPECT_EQ(evaluate(*window, "window.__fixture.moduleRan"), "true");
+    EXPECT_EQ(evaluate(*window, "window.__fixture.systemBeforeModule"), "\"early\"");
+    EXPECT_EQ(evaluate(*window, "window.__fixture.bridge"), "true");
+    const auto header = evaluate(*window, "fetch('/index.html').then(r => r.headers.get('content-security-policy'))");
+    EXPECT_NE(header.find("script-src 'self' 'sha256-"), std::string::npos) << header;
+    EXPECT_NE(header.find("style-src 'self' 'unsafe-inline'\""), std::string::npos) << header;
+}
+
+TEST_F(ShellGui, InvokeCarriesTheLabelOfTheCallingViewNeverTheMessage) {
+    auto window = open_window("main");
+    ASSERT_TRUE(window);
+    auto answer = json::parse(evaluate(*window, "window.__ZR_INTERNALS__.invoke('echo', {x: 1})"));
+    EXPECT_EQ(answer["label"], "main");
+    EXPECT_EQ(answer["args"]["x"], 1);
+    // A message forged past the bridge, naming another window.
+    answer = json::parse(evaluate(
+        *window,
+        "window.webkit.messageHandlers.zr_ipc.postMessage(JSON.stringify({cmd: 'echo', args: {}, "
+        "label: 'share', windowLabel: 'share', window: 'share'})).then(JSON.parse).then(a => a.value)"));
+    EXPECT_EQ(answer["label"], "main");
+    const auto rejected = json::parse(evaluate(*window, "window.__ZR_INTERNALS__.invoke('fail').catch(e => e)"));
+    EXPECT_EQ(rejected["code"], "GENEL");
+}
+
+TEST_F(ShellGui, ChannelDeliversHundredMessagesInOrder) {
+    auto window = open_window("main");
+    ASSERT_TRUE(window);
+    const auto got = evaluate(*window,
+                              "new Promise(resolve => { const got = []; "
+                              "const channel = new window.__ZR_INTERNALS__.Channel(m => { got.push(m); "
+                              "if (got.length === 100) resolve(got.join(',')); }); "
+                              "window.__ZR_INTERNALS__.invoke('stream', {onEvent: channel}); })");
+    std::string expected;
+    for (int i = 0; i < 100; ++i)
+        expected += (i ? "," : "") + std::to_string(i);
+    EXPECT_EQ(got, "\"" + expected + "\"");
+}
+
+TEST_F(ShellGui, OneEventReachesTwoWindowsAndTheTableDecidesShellOperations) {
+    auto main = open_window("main");
+    auto share = open_window("share");
+    ASSERT_TRUE(main && share);
+    const std::string listen =
+        "window.__ZR_INTERNALS__.listen('ping', e => { window.__got = e.payload; }).then(() => true)";
+    EXPECT_EQ(evaluate(*main, listen), "true");
+    EXPECT_EQ(evaluate(*share, listen), "true");
+    ASSERT_TRUE(app()->emit("ping", R"({"n":7})"));
+    EXPECT_TRUE(pump_until([&] { return evaluate(*main, "window.__got && window.__got.n") == "7"; }));
+    EXPECT_EQ(evaluate(*share, "window.__got && window.__got.n"), "7");
+
+    EXPECT_EQ(evaluate(*share, "window.__ZR_INTERNALS__.emit('x', 1).then(() => 'sent', e => e)"),
+              "\"Command plugin:event|emit not allowed by ACL\"");
+    EXPECT_EQ(evaluate(*main, "window.__ZR_INTERNALS__.invoke('plugin:app|name')"), "\"Shell Test\"");
+    EXPECT_EQ(evaluate(*main, "window.__ZR_INTERNALS__.invoke('plugin:app|Name').catch(e => e)"),
+              "\"Command plugin:app|Name not allowed by ACL\"");
+    EXPECT_EQ(evaluate(*main, "window.__ZR_INTERNALS__.invoke('plugin:nothing|here').catch(e => e)"),
+              "\"plugin nothing not found\"");
+    EXPECT_EQ(evaluate(*main, "window.__ZR_INTERNALS__.invoke('plugin:window|nothing').catch(e => e)"),
+              "\"Command nothing not found\"");
+
+    // Events from the page reach the backend's listeners.
+    std::string heard;
+    const auto id = app()->listen("close-choice", [&](const std::string& payload) { heard = payload; });
+    EXPECT_EQ(evaluate(*main, "window.__ZR_INTERNALS__.emit('close-choice', {choice: true}).then(() => 1)"), "1");
+    EXPECT_TRUE(pump_until([&] { return !heard.empty(); }));
+    EXPECT_EQ(json::parse(heard)["choice"], true);
+    app()->unlisten(id);
+    EXPECT_FALSE(app()->emit("bad name!", "1"));
+}
+
+TEST_F(ShellGui, AssetSchemeServesOnlyTheGrantedScope) {
+    const fs::path root = fs::temp_directory_path() / ("zr-shell-assets-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "shots");
+    fs::create_directories(root / "private");
+    auto png = zr_shell::StoredAssets(zr_shell_fixture::fixture_page_table()).find_file("/assets/dot-Q1w2E3r4.png");
+    ASSERT_TRUE(png);
+    for (const auto& file : {root / "shots" / "a.png", root / "private" / "secret.png"}) {
+        std::ofstream out(file, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
+    }
+    fs::create_symlink(root / "private" / "secret.png", root / "shots" / "link.png");
+
+    auto window = open_window("main");
+    ASSERT_TRUE(window);
+    auto load = [&](const fs::path& path) {
+        return evaluate(*window,
+                        "new Promise(resolve => { const img = new Image(); img.onload = () => resolve('ok'); "
+                        "img.onerror = () => resolve('refused'); img.src = window.__ZR_INTERNALS__.convertFileSrc(" +
+                            json(path.string()).dump() + "); })");
+    };
+    EXPECT_EQ(load(root / "shots" / "a.png"), "\"refused\"");
+    EXPECT_EQ(load(root / "shots" / ".." / "private" / "secret.png"), "\"refused\"");
+    app()->allow_asset_directory(root / "shots", true);
+    EXPECT_EQ(load(root / "shots" / "a.png"), "\"ok\"");
+    EXPECT_EQ(load(root / "shots" / ".." / "private" / "secret.png"), "\"refused\"");
+    EXPECT_EQ(load(root / "shots" / "link.png"), "\"refused\"");
+    EXPECT_EQ(load(root / "private" / "secret.png"), "\"refused\"");
+    fs::remove_all(root);
+}
+
+TEST_F(ShellGui, NavigationGuardKeepsTheWindowOnItsPage) {
+    auto window = open_window("main");
+    ASSERT_TRUE(window);
+    window->eval("location.href = 'http://127.0.0.1:9/elsewhere'");
+    pump_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(window->url().starts_with("zr://localhost/")) << window->url();
+    // A guard of the window's own admits only its page.
+    window->set_navigation_guard([](std::string_view url) { return url == "zr://localhost/second.html"; });
+    window->eval("location.href = '/second.html'");
+    EXPECT_TRUE(pump_until([&] { return window->url() == "zr://localhost/second.html"; }));
+    window->eval("location.href = '/index.html'");
+    pump_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(window->url(), "zr://localhost/second.html");
+}
+
+}  // namespace
+}  // namespace gui
