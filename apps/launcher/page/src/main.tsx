@@ -49,6 +49,21 @@ function routeAppLink(link: AppLink): void {
   }
 }
 
+// The window starts hidden, and a hidden web view draws no frames: a short timer stands in for
+// the first animation frame so that the page can still show its window.
+const FIRST_FRAME_FALLBACK_MS = 100;
+
+function afterFirstFrame(work: () => void): void {
+  let done = false;
+  const once = () => {
+    if (done) return;
+    done = true;
+    work();
+  };
+  requestAnimationFrame(once);
+  setTimeout(once, FIRST_FRAME_FALLBACK_MS);
+}
+
 async function start(): Promise<void> {
   document.documentElement.dataset.os = detectOs(navigator.userAgent);
 
@@ -135,7 +150,7 @@ async function start(): Promise<void> {
   );
 
   if (inShell) {
-    requestAnimationFrame(() => {
+    afterFirstFrame(() => {
       void (async () => {
         try {
           const info = await backend.appInfo();

@@ -1,0 +1,180 @@
+// The stored page in the real web view: the shell serves it from the packed table, the
+// backend's system facts script runs before the page's modules, and the page's start-up talks
+// to the backend through the bridge.
+#include <gtk/gtk.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "page_assets.hpp"
+#include "zr_json/json.hpp"
+#include "zr_shell/app.hpp"
+
+namespace {
+
+using nlohmann::json;
+
+bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        g_main_context_iteration(nullptr, FALSE);
+        g_usleep(1000);
+    }
+    return true;
+}
+
+struct Backend {
+    std::mutex mutex;
+    std::vector<std::pair<std::string, json>> calls;
+    std::map<int, std::string> reports;
+    int next_report = 1;
+
+    std::vector<json> calls_of(const std::string& command) {
+        std::lock_guard lock(mutex);
+        std::vector<json> found;
+        for (const auto& [name, args] : calls)
+            if (name == command)
+                found.push_back(args);
+        return found;
+    }
+};
+
+Backend& backend() {
+    static Backend instance;
+    return instance;
+}
+
+zr_shell::OperationGrant main_window() {
+    zr_shell::OperationGrant grant;
+    grant.window_patterns.emplace_back("main");
+    return grant;
+}
+
+std::shared_ptr<zr_shell::App> make_app() {
+    zr_shell::AppSetup setup;
+    setup.identity = {"gg.zorvanta.launcher", "Zorvanta Launcher", "2.2.9"};
+    setup.assets = zr_shell::StoredAssets(zorvanta_launcher_lib::page::stored_asset_table());
+    auto& csp = setup.settings.csp;
+    csp.insert("default-src", "'self'");
+    csp.insert("connect-src", "'self' ipc: http://ipc.localhost");
+    csp.insert("font-src", "'self' data:");
+    csp.insert("img-src", "'self' asset: http://asset.localhost data: blob:");
+    csp.insert("media-src", "'self' asset: http://asset.localhost blob:");
+    csp.insert("script-src", "'self'");
+    csp.insert("style-src", "'self' 'unsafe-inline'");
+    csp.insert("worker-src", "'self' blob:");
+    setup.settings.fixed_csp_directives = {"style-src"};
+    zr_shell::PageCapabilityTable table;
+    for (const char* operation :
+         {"plugin:event|listen", "plugin:event|unlisten", "plugin:event|emit", "plugin:window|show",
+          "plugin:window|hide", "plugin:window|minimize", "plugin:window|is_visible", "plugin:window|is_minimized",
+          "plugin:window|request_user_attention"})
+        table.allowed_operations[operation] = {main_window()};
+    setup.authority = std::make_shared<zr_shell::CallAuthority>(std::vector<std::string>{}, std::move(table));
+    auto app = zr_shell::App::create(std::move(setup));
+    if (!app)
+        return nullptr;
+    // An English system in Istanbul: only the facts name the time zone, so a Turkish page shows
+    // that they were in place before the page's modules ran.
+    app->add_init_script("zr-language",
+                         R"(window.__ZR_SYSTEM__ = {"language":"en-US","timeZone":"Europe/Istanbul","region":null};)");
+    app->set_invoke_handler([](std::shared_ptr<zr_shell::Invoke> call) {
+        const std::string command(call->command());
+        json args = json::parse(call->args_json(), nullptr, false);
+        {
+            std::lock_guard lock(backend().mutex);
+            backend().calls.emplace_back(command, args);
+        }
+        if (command == "__report") {
+            std::lock_guard lock(backend().mutex);
+            backend().reports[args["id"].get<int>()] = args["value"].get<std::string>();
+            return call->resolve("null");
+        }
+        if (command == "app_info")
+            return call->resolve(R"({"version":"2.2.9","startMinimized":false})");
+        if (command == "instances_list")
+            return call->resolve(
+                R"([{"id":"ada","name":"Ada Sunucusu","gameVersion":"1.21.4","loader":"fabric","iconPath":null}])");
+        if (command == "deep_link_pending")
+            return call->resolve("[]");
+        if (command == "accounts_list")
+            return call->resolve("[]");
+        if (command == "app_set_language" || command == "telemetry_page_ready" || command == "telemetry_page_error")
+            return call->resolve("null");
+        call->reject(R"({"code":"YOK","message":"unknown command","details":null})");
+    });
+    return app;
+}
+
+std::string evaluate(zr_shell::Window& window, const std::string& expression) {
+    const int id = backend().next_report++;
+    window.eval("(async () => { let value; try { value = await (async () => (" + expression +
+                "))(); } catch (e) { value = {thrown: String(e)}; } "
+                "await window.__ZR_INTERNALS__.invoke('__report', {id: " +
+                std::to_string(id) + ", value: JSON.stringify(value === undefined ? null : value)}); })()");
+    std::string result = "<timeout>";
+    pump_until([&] {
+        std::lock_guard lock(backend().mutex);
+        auto found = backend().reports.find(id);
+        if (found == backend().reports.end())
+            return false;
+        result = found->second;
+        return true;
+    });
+    return result;
+}
+
+TEST(StoredPageInWebView, StartsInTheFactsLanguageShowsItsWindowAndReadsFromTheBackend) {
+    auto app = make_app();
+    ASSERT_TRUE(app) << "no display";
+    zr_shell::WindowSpec spec;
+    spec.label = "main";
+    spec.url = "index.html";
+    spec.title = "Zorvanta Launcher";
+    spec.visible = false;  // the page shows its own window once it has drawn
+    spec.width = 1100;
+    spec.height = 700;
+    const auto started = std::chrono::steady_clock::now();
+    auto window = app->create_window(spec);
+    ASSERT_TRUE(window);
+
+    ASSERT_TRUE(pump_until([&] { return !backend().calls_of("telemetry_page_ready").empty(); }))
+        << "the page never reported that it showed its window; calls: " << [] {
+               std::string list;
+               std::lock_guard lock(backend().mutex);
+               for (const auto& [name, args] : backend().calls)
+                   list += name + " " + args.dump() + "; ";
+               return list;
+           }();
+    const auto shown_after =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    EXPECT_TRUE(window->is_visible());
+    EXPECT_EQ(backend().calls_of("app_info").size(), 1u);
+
+    const auto languages = backend().calls_of("app_set_language");
+    ASSERT_FALSE(languages.empty());
+    EXPECT_EQ(languages.front(), json::parse(R"({"lang":"tr","pick":null})"));
+    EXPECT_EQ(evaluate(*window, "document.documentElement.lang"), "\"tr\"");
+    EXPECT_EQ(evaluate(*window, "document.documentElement.dataset.os"), "\"linux\"");
+
+    // The home screen lists what instances_list answered, through the bridge.
+    ASSERT_TRUE(pump_until([&] {
+        return evaluate(*window, "document.querySelector('.instance-card strong')?.textContent ?? ''") ==
+               "\"Ada Sunucusu\"";
+    }));
+    EXPECT_EQ(evaluate(*window, "document.querySelector('.rail-link')?.textContent"), "\"Ana Sayfa\"");
+    EXPECT_TRUE(backend().calls_of("telemetry_page_error").empty());
+    std::printf("page in the web view: window shown after %lld ms\n", static_cast<long long>(shown_after.count()));
+    window->destroy();
+}
+
+}  // namespace
