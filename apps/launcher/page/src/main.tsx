@@ -14,6 +14,8 @@ import { onAppLink, openLink, type AppLink } from "./links";
 import { usePrefs } from "./prefs/store";
 import { createQueryClient } from "./queryClient";
 import { router } from "./router";
+import { sounds, startPlay } from "./play";
+import { whenIdle } from "./play/sounds";
 import { installFaultReporting } from "./startup/faults";
 import { createHiddenTracker, createIdleTracker, listenForActivity } from "./startup/hidden";
 import { dampElementAnimations, detectOs, installContextMenuGuard } from "./startup/motion";
@@ -98,7 +100,9 @@ async function start(): Promise<void> {
   dampElementAnimations(motion.reduced);
   installContextMenuGuard(window);
 
-  await initLanguage(usePrefs.getState().language).catch(() => {});
+  const languageReady = initLanguage(usePrefs.getState().language).catch(() => {});
+  if (usePrefs.getState().sounds) whenIdle(() => sounds.prepare());
+  await languageReady;
   reportLanguage();
   i18n.on("languageChanged", () => {
     reportLanguage();
@@ -117,6 +121,7 @@ async function start(): Promise<void> {
     });
   }
 
+  startPlay();
   onAppLink(routeAppLink);
   void backend.onDeepLink((link) => openLink(link.url)).catch(() => {});
   void backend

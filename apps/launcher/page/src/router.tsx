@@ -4,6 +4,7 @@ import { useTranslation } from "react-i18next";
 import { createFragmentHistory } from "./location";
 import { HomeScreen } from "./screens/Home";
 import { PlaceholderScreen } from "./screens/Placeholder";
+import { PlayBar } from "./screens/PlayBar";
 import { SettingsScreen } from "./screens/Settings";
 
 const NAV = [
@@ -30,6 +31,7 @@ function RootLayout() {
         <main className="screen-area">
           <Outlet />
         </main>
+        <PlayBar />
       </div>
     </div>
   );

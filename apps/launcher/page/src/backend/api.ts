@@ -1,8 +1,17 @@
 // The page backend: what the screens call. Inside the launcher it is the real implementation over
 // the commands; in a plain browser it is the demo implementation on sample data.
-import type { AccountView, AppInfo, DeepLink, InstanceSummary } from "../generated/bindings";
+import type { Channel, Result } from "../bridge/core";
+import type {
+  AccountView,
+  AdoptedGameView,
+  AppInfo,
+  DeepLink,
+  InstanceSummary,
+  LaunchEventView,
+  LaunchSettings,
+} from "../generated/bindings";
 
-export type { AccountView, AppInfo, DeepLink, InstanceSummary };
+export type { AccountView, AdoptedGameView, AppInfo, DeepLink, InstanceSummary, LaunchEventView, LaunchSettings };
 
 export type PageFault = { message: string; source: string; line: number; column: number };
 
@@ -21,5 +30,14 @@ export type PageBackend = {
   takePendingDeepLink(): Promise<DeepLink[]>;
   onDeepLink(callback: (link: DeepLink) => void): Promise<() => void>;
   openUrl(url: string): Promise<void>;
+  launch(instanceId: string, autoJoin: boolean, settings: LaunchSettings, onEvent: Channel<LaunchEventView>): Promise<Result<null>>;
+  cancelLaunch(): Promise<void>;
+  /** Whether another game of the instance fits in free memory; throws when that is unknown. */
+  memoryFits(instanceId: string): Promise<boolean>;
+  /** Whether a game holds the world open; throws when that is unknown. */
+  worldOpen(instanceId: string, world: string): Promise<boolean>;
+  adoptedGames(): Promise<AdoptedGameView[]>;
+  leaveForGame(): Promise<void>;
+  bringForward(): Promise<void>;
   telemetry: TelemetryClient;
 };

@@ -1,7 +1,9 @@
 // Sample data for the page in a plain browser. Switches under "zr.mock." in local storage, or
 // the same names as query parameters, show particular situations:
 //   instances=empty | error    no installations, or a failed read
-import type { AccountView, InstanceSummary, PageBackend } from "./api";
+//   memory=short               another game would not fit in memory
+import type { Channel, Result } from "../bridge/core";
+import type { AccountView, InstanceSummary, LaunchEventView, PageBackend } from "./api";
 import { BackendError } from "./errors";
 
 const SAMPLE_INSTANCES: InstanceSummary[] = [
@@ -34,7 +36,39 @@ function later<T>(value: () => T, delayMs: number): Promise<T> {
   );
 }
 
+const DEMO_STAGES = ["metadata", "java", "libraries", "assets", "client", "loader"];
+
+/** A pretend launch: progress through the stages, then a game whose window shows. */
+function demoLaunch(onEvent: Channel<LaunchEventView>, stepMs: number, cancelled: () => boolean): Promise<Result<null>> {
+  let index = 0;
+  const send = (event: LaunchEventView) => onEvent.receive({ index: index++, message: event });
+  return new Promise((resolve) => {
+    let percent = 0;
+    const step = () => {
+      if (cancelled()) {
+        send({ type: "cancelled" });
+        onEvent.receive({ end: index });
+        resolve({ status: "ok", data: null });
+        return;
+      }
+      if (percent < 100) {
+        percent = Math.min(100, percent + 10);
+        const stage = DEMO_STAGES[Math.min(DEMO_STAGES.length - 1, Math.floor(percent / 17))];
+        send({ type: "progress", stage, percent, doneFiles: percent, totalFiles: 100, bytesPerSec: 4_200_000, etaSecs: null });
+        setTimeout(step, stepMs);
+        return;
+      }
+      send({ type: "launching" });
+      send({ type: "started", pid: null, game: Date.now(), firstStart: false, account: { id: "demo-account", name: "Oyuncu" } });
+      resolve({ status: "ok", data: null });
+      setTimeout(() => send({ type: "windowShown" }), stepMs * 3);
+    };
+    setTimeout(step, stepMs);
+  });
+}
+
 export function createDemoBackend(delayMs = 250): PageBackend {
+  let cancelRequested = false;
   return {
     kind: "demo",
     appInfo: () => later(() => ({ version: "2.2.9", startMinimized: false }), delayMs),
@@ -53,6 +87,18 @@ export function createDemoBackend(delayMs = 250): PageBackend {
     openUrl: async (url) => {
       window.open(url, "_blank", "noopener,noreferrer");
     },
+    launch: (_instanceId, _autoJoin, _settings, onEvent) => {
+      cancelRequested = false;
+      return demoLaunch(onEvent, Math.max(delayMs / 2, 1), () => cancelRequested);
+    },
+    cancelLaunch: async () => {
+      cancelRequested = true;
+    },
+    memoryFits: () => later(() => demoSwitch("memory") !== "short", delayMs),
+    worldOpen: () => later(() => false, delayMs),
+    adoptedGames: async () => [],
+    leaveForGame: async () => {},
+    bringForward: async () => {},
     telemetry: {
       pageReady: async () => {},
       pageError: async () => {},

@@ -21,6 +21,19 @@ export function createRealBackend(demo: PageBackend, hub: EventHub = events): Pa
     openUrl: async (url) => {
       await invoke("plugin:opener|open_url", { url });
     },
+    launch: (instanceId, autoJoin, settings, onEvent) => commands.launchInstance(instanceId, autoJoin, settings, onEvent),
+    cancelLaunch: async () => {
+      await commands.launchCancel();
+    },
+    memoryFits: (instanceId) => unwrap(commands.gameMemoryFits(instanceId), BackendError),
+    worldOpen: async (instanceId, world) => (await unwrap(commands.gameWorldOpen(instanceId, world), BackendError)).open,
+    adoptedGames: () => commands.gameAdopted(),
+    leaveForGame: async () => {
+      await commands.launcherLeaveForGame();
+    },
+    bringForward: async () => {
+      await commands.windowBringForward();
+    },
     telemetry: {
       ...demo.telemetry,
       pageReady: async () => {

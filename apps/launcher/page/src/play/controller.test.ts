@@ -197,4 +197,16 @@ describe("play controller", () => {
     controller.dismissCrash();
     expect(state().crash).toBeNull();
   });
+
+  it("follows games an earlier start left running until they exit", async () => {
+    const { controller, state } = setup();
+    controller.adopt([{ game: 9, instanceId: "survival", sinceMs: 500, account: null }]);
+    controller.adopt([{ game: 9, instanceId: "survival", sinceMs: 500, account: null }]);
+    expect(state().games).toHaveLength(1);
+    expect(state().phase).toEqual({ kind: "running", since: 500, shown: true, firstStart: false });
+    // a game of an older launcher counts as every account's: Play asks first
+    expect(await controller.press("survival")).toMatchObject({ kind: "switch", reason: "again" });
+    controller.adoptedExited(9);
+    expect(state()).toMatchObject({ games: [], phase: { kind: "idle" } });
+  });
 });

@@ -2,7 +2,7 @@
 // events and keeps the list of running games.
 import { createStore } from "zustand/vanilla";
 import type { Channel, Result } from "../bridge/core";
-import type { CrashView, GameAccount, LaunchEventView, LaunchSettings } from "../generated/bindings";
+import type { AdoptedGameView, CrashView, GameAccount, LaunchEventView, LaunchSettings } from "../generated/bindings";
 
 export type Phase =
   | { kind: "idle" }
@@ -391,6 +391,30 @@ export function createPlayController(deps: PlayDeps) {
     await deps.cancelLaunch().catch(() => {});
   }
 
+  /** Games an earlier start left running: shown from the first paint, followed when nothing else runs. */
+  function adopt(games: AdoptedGameView[]): void {
+    const known = new Set(get().games.map((game) => game.game));
+    const added = games
+      .filter((game) => !known.has(game.game))
+      .map((game) => ({
+        run: 0,
+        game: game.game,
+        instanceId: game.instanceId,
+        account: game.account,
+        startedAt: game.sinceMs,
+        shown: true,
+        firstStart: false,
+      }));
+    if (added.length === 0) return;
+    set({ games: [...get().games, ...added] });
+    if (get().phase.kind === "idle" && get().progress === 0) set({ phase: idlePhase(), instanceId: added[0].instanceId });
+  }
+
+  function adoptedExited(game: number): void {
+    set({ games: get().games.filter((entry) => !(entry.run === 0 && entry.game === game)) });
+    if (get().phase.kind === "running" && get().progress === 0) set({ phase: idlePhase() });
+  }
+
   function dismissCrash(): void {
     const [next, ...rest] = get().crashQueue;
     set({ crash: next ?? null, crashQueue: rest });
@@ -400,7 +424,7 @@ export function createPlayController(deps: PlayDeps) {
     if (get().phase.kind === "error") set({ phase: idlePhase() });
   }
 
-  return { store, press, start: (id: string, options: PlayOptions = {}) => start(id, options, get().selected), cancel, dismissCrash, resetError };
+  return { store, press, adopt, adoptedExited, start: (id: string, options: PlayOptions = {}) => start(id, options, get().selected), cancel, dismissCrash, resetError };
 }
 
 export type PlayController = ReturnType<typeof createPlayController>;

@@ -2,6 +2,7 @@
 import { useQuery } from "@tanstack/react-query";
 import { useTranslation } from "react-i18next";
 import { backend } from "../backend";
+import { PlayButton } from "./PlayButton";
 
 export function HomeScreen() {
   const { t } = useTranslation();
@@ -32,6 +33,7 @@ export function HomeScreen() {
                   {t("instances.version", { version: instance.gameVersion })}
                   {instance.loader ? ` · ${t(`loaders.${instance.loader}`, { defaultValue: instance.loader })}` : ""}
                 </span>
+                <PlayButton instanceId={instance.id} />
               </li>
             ))}
           </ul>

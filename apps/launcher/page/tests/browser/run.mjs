@@ -93,6 +93,11 @@ try {
   );
   await page.screenshot({ path: join(output, "page-home.png") });
 
+  // Play runs the demo launch through its channel to the game's window.
+  await page.click(".instance-card button");
+  await page.waitForSelector(".play-bar[data-phase='working']", { timeout: 10_000 });
+  await page.waitForSelector(".play-bar[data-phase='running']", { timeout: 15_000 });
+
   await page.click("a.rail-link[href$='#/settings']");
   await page.waitForSelector(".segmented");
   await page.click("button[data-option='tr']");
