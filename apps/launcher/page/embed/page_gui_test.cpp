@@ -103,9 +103,11 @@ std::shared_ptr<zr_shell::App> make_app() {
             return call->resolve(R"({"version":"2.2.9","startMinimized":false})");
         if (command == "instances_list")
             return call->resolve(
-                R"([{"id":"ada","name":"Ada Sunucusu","gameVersion":"1.21.4","loader":"fabric","iconPath":null}])");
+                R"([{"id":"ada","name":"Ada Sunucusu","icon":"","mcVersion":"1.21.4","loader":"fabric",)"
+                R"("loaderVersion":"0.16.9","managed":false,"lastPlayedAt":null,"playTimeSecs":0,"state":"ready",)"
+                R"("autoJoin":null,"group":null,"createdAt":"2026-01-01T00:00:00Z"}])");
         if (command == "deep_link_pending")
-            return call->resolve("[]");
+            return call->resolve("null");
         if (command == "accounts_list")
             return call->resolve("[]");
         if (command == "app_set_language" || command == "telemetry_page_ready" || command == "telemetry_page_error")
@@ -172,6 +174,8 @@ TEST(StoredPageInWebView, StartsInTheFactsLanguageShowsItsWindowAndReadsFromTheB
                "\"Ada Sunucusu\"";
     }));
     EXPECT_EQ(evaluate(*window, "document.querySelector('.rail-link')?.textContent"), "\"Ana Sayfa\"");
+    EXPECT_EQ(evaluate(*window, "document.querySelector('.instance-card span')?.textContent"),
+              "\"Minecraft 1.21.4 · Fabric\"");
     EXPECT_TRUE(backend().calls_of("telemetry_page_error").empty());
     std::printf("page in the web view: window shown after %lld ms\n", static_cast<long long>(shown_after.count()));
     window->destroy();

@@ -138,11 +138,13 @@ export function onAppLink(handler: AppLinkHandler): () => void {
   return () => handlers.delete(entry);
 }
 
+/** Hands an app link to every registered handler. */
+export function dispatchAppLink(link: AppLink): void {
+  for (const handler of [...handlers]) handler(link);
+}
+
 export function openLink(text: string): void {
   const link = parseAppLink(text);
-  if (!link) {
-    openWebLink(text);
-    return;
-  }
-  for (const handler of [...handlers]) handler(link);
+  if (link) dispatchAppLink(link);
+  else openWebLink(text);
 }

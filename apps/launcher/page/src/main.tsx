@@ -10,7 +10,7 @@ import { isInShell } from "./bridge/core";
 import { appWindow, emit } from "./bridge/shell";
 import { backend } from "./backend";
 import { currentLanguage, i18n, initLanguage } from "./i18n";
-import { onAppLink, openLink, type AppLink } from "./links";
+import { dispatchAppLink, onAppLink, type AppLink } from "./links";
 import { usePrefs } from "./prefs/store";
 import { createQueryClient } from "./queryClient";
 import { router } from "./router";
@@ -123,10 +123,12 @@ async function start(): Promise<void> {
 
   startPlay();
   onAppLink(routeAppLink);
-  void backend.onDeepLink((link) => openLink(link.url)).catch(() => {});
+  void backend.onDeepLink(dispatchAppLink).catch(() => {});
   void backend
     .takePendingDeepLink()
-    .then((links) => links.forEach((link) => openLink(link.url)))
+    .then((link) => {
+      if (link) dispatchAppLink(link);
+    })
     .catch(() => {});
 
   function Page() {

@@ -5,13 +5,14 @@ import type {
   AccountView,
   AdoptedGameView,
   AppInfo,
+  WorldOpenView,
   DeepLink,
-  InstanceSummary,
+  InstanceView,
   LaunchEventView,
   LaunchSettings,
-} from "../generated/bindings";
+} from "./types";
 
-export type { AccountView, AdoptedGameView, AppInfo, DeepLink, InstanceSummary, LaunchEventView, LaunchSettings };
+export type { AccountView, AdoptedGameView, AppInfo, DeepLink, InstanceView, LaunchEventView, LaunchSettings, WorldOpenView };
 
 export type PageFault = { message: string; source: string; line: number; column: number };
 
@@ -25,9 +26,9 @@ export type PageBackend = {
   readonly kind: "real" | "demo";
   appInfo(): Promise<AppInfo>;
   setLanguage(lang: "tr" | "en", pick: "tr" | "en" | null): Promise<void>;
-  instances(): Promise<InstanceSummary[]>;
+  instances(): Promise<InstanceView[]>;
   accounts(): Promise<AccountView[]>;
-  takePendingDeepLink(): Promise<DeepLink[]>;
+  takePendingDeepLink(): Promise<DeepLink | null>;
   onDeepLink(callback: (link: DeepLink) => void): Promise<() => void>;
   openUrl(url: string): Promise<void>;
   launch(instanceId: string, autoJoin: boolean, settings: LaunchSettings, onEvent: Channel<LaunchEventView>): Promise<Result<null>>;

@@ -3,13 +3,31 @@
 //   instances=empty | error    no installations, or a failed read
 //   memory=short               another game would not fit in memory
 import type { Channel, Result } from "../bridge/core";
-import type { AccountView, InstanceSummary, LaunchEventView, PageBackend } from "./api";
+import type { AccountView, InstanceView, LaunchEventView, PageBackend } from "./api";
 import { BackendError } from "./errors";
 
-const SAMPLE_INSTANCES: InstanceSummary[] = [
-  { id: "zorvanta-survival", name: "Zorvanta Survival", gameVersion: "1.21.4", loader: "fabric" },
-  { id: "yaratici-1-20", name: "Yaratıcı Dünya", gameVersion: "1.20.1", loader: null },
-  { id: "teknik-paket", name: "Teknik Paket", gameVersion: "1.20.1", loader: "neoforge" },
+function sampleInstance(id: string, name: string, mcVersion: string, loader: InstanceView["loader"]): InstanceView {
+  return {
+    id,
+    name,
+    icon: "",
+    mcVersion,
+    loader,
+    loaderVersion: null,
+    managed: false,
+    lastPlayedAt: null,
+    playTimeSecs: 0,
+    state: "ready",
+    autoJoin: null,
+    group: null,
+    createdAt: "2026-01-01T00:00:00Z",
+  };
+}
+
+const SAMPLE_INSTANCES: InstanceView[] = [
+  sampleInstance("zorvanta-survival", "Zorvanta Survival", "1.21.4", "fabric"),
+  sampleInstance("yaratici-1-20", "Yaratıcı Dünya", "1.20.1", "vanilla"),
+  sampleInstance("teknik-paket", "Teknik Paket", "1.20.1", "neoForge"),
 ];
 
 const SAMPLE_ACCOUNTS: AccountView[] = [{ id: "demo-account", name: "Oyuncu", kind: "offline", active: true }];
@@ -82,7 +100,7 @@ export function createDemoBackend(delayMs = 250): PageBackend {
         return mode === "empty" ? [] : SAMPLE_INSTANCES.map((instance) => ({ ...instance }));
       }, delayMs),
     accounts: () => later(() => SAMPLE_ACCOUNTS.map((account) => ({ ...account })), delayMs),
-    takePendingDeepLink: async () => [],
+    takePendingDeepLink: async () => null,
     onDeepLink: async () => () => {},
     openUrl: async (url) => {
       window.open(url, "_blank", "noopener,noreferrer");

@@ -1,8 +1,8 @@
 // The page backend over the launcher's commands. It is built over the demo object and replaces
 // every one of its members, so that sample data can never answer inside the launcher.
-import { invoke } from "../bridge/core";
+import { invoke, type Channel } from "../bridge/core";
 import { commands } from "../generated/bindings";
-import type { DeepLink, PageBackend } from "./api";
+import type { AccountView, AdoptedGameView, AppInfo, DeepLink, PageBackend, WorldOpenView } from "./api";
 import { BackendError, unwrap, withPageDefaults } from "./errors";
 import { events, type EventHub } from "./events";
 
@@ -10,24 +10,27 @@ export function createRealBackend(demo: PageBackend, hub: EventHub = events): Pa
   return {
     ...demo,
     kind: "real",
-    appInfo: () => commands.appInfo(),
+    appInfo: async () => (await commands.appInfo()) as AppInfo,
     setLanguage: async (lang, pick) => {
       await commands.appSetLanguage(lang, pick);
     },
     instances: async () => (await unwrap(commands.instancesList(), BackendError)).map(withPageDefaults),
-    accounts: () => commands.accountsList(),
-    takePendingDeepLink: () => commands.deepLinkPending(),
+    accounts: async () => (await commands.accountsList()) as AccountView[],
+    takePendingDeepLink: async () => (await commands.deepLinkPending()) as DeepLink | null,
     onDeepLink: (callback) => hub.subscribe<DeepLink>("deep-link", callback),
     openUrl: async (url) => {
       await invoke("plugin:opener|open_url", { url });
     },
-    launch: (instanceId, autoJoin, settings, onEvent) => commands.launchInstance(instanceId, autoJoin, settings, onEvent),
+    // the catalogue does not spell out the launch event's fields yet; the page reads them as its own
+    launch: (instanceId, autoJoin, settings, onEvent) =>
+      commands.launchInstance(instanceId, autoJoin, settings, onEvent as unknown as Channel<unknown>),
     cancelLaunch: async () => {
       await commands.launchCancel();
     },
     memoryFits: (instanceId) => unwrap(commands.gameMemoryFits(instanceId), BackendError),
-    worldOpen: async (instanceId, world) => (await unwrap(commands.gameWorldOpen(instanceId, world), BackendError)).open,
-    adoptedGames: () => commands.gameAdopted(),
+    worldOpen: async (instanceId, world) =>
+      ((await unwrap(commands.gameWorldOpen(instanceId, world), BackendError)) as WorldOpenView).open,
+    adoptedGames: async () => (await commands.gameAdopted()) as AdoptedGameView[],
     leaveForGame: async () => {
       await commands.launcherLeaveForGame();
     },

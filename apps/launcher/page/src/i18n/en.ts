@@ -139,7 +139,7 @@ const en = {
     fabric: "Fabric",
     quilt: "Quilt",
     forge: "Forge",
-    neoforge: "NeoForge",
+    neoForge: "NeoForge",
   },
   common: {
     play: "Play",

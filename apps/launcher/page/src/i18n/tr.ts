@@ -136,7 +136,7 @@ const tr = {
     fabric: "Fabric",
     quilt: "Quilt",
     forge: "Forge",
-    neoforge: "NeoForge",
+    neoForge: "NeoForge",
   },
   common: {
     play: "Oyna",

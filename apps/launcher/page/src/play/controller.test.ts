@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import { Channel, type Result } from "../bridge/core";
-import type { LaunchEventView } from "../generated/bindings";
+import type { LaunchEventView } from "../backend/types";
 import { createPlayController, type PlayDeps } from "./controller";
 
 function setup(overrides: Partial<PlayDeps> = {}) {

@@ -2,7 +2,7 @@
 // events and keeps the list of running games.
 import { createStore } from "zustand/vanilla";
 import type { Channel, Result } from "../bridge/core";
-import type { AdoptedGameView, CrashView, GameAccount, LaunchEventView, LaunchSettings } from "../generated/bindings";
+import type { AdoptedGameView, CrashView, GameAccount, LaunchEventView, LaunchSettings } from "../backend/types";
 
 export type Phase =
   | { kind: "idle" }

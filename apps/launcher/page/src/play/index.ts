@@ -6,7 +6,7 @@ import { backend } from "../backend";
 import { createDuties } from "../backend/duties";
 import { events } from "../backend/events";
 import { createTaskbarSender, LAUNCH_ERROR_MARK_MS, taskbarState } from "../backend/notifications";
-import type { LaunchEventView } from "../generated/bindings";
+import type { LaunchEventView } from "../backend/types";
 import { i18n } from "../i18n";
 import { usePrefs } from "../prefs/store";
 import { createPlayController, type PlayNotice } from "./controller";

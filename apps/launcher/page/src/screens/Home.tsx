@@ -30,8 +30,8 @@ export function HomeScreen() {
               <li key={instance.id} className="instance-card">
                 <strong>{instance.name}</strong>
                 <span>
-                  {t("instances.version", { version: instance.gameVersion })}
-                  {instance.loader ? ` · ${t(`loaders.${instance.loader}`, { defaultValue: instance.loader })}` : ""}
+                  {t("instances.version", { version: instance.mcVersion })}
+                  {instance.loader !== "vanilla" ? ` · ${t(`loaders.${instance.loader}`, { defaultValue: instance.loader })}` : ""}
                 </span>
                 <PlayButton instanceId={instance.id} />
               </li>
