@@ -1,11 +1,13 @@
 // Start-up of the main window's page.
+import "@fontsource-variable/figtree";
+import "@fontsource-variable/tektur";
 import "./styles.css";
 import { focusManager, QueryClientProvider } from "@tanstack/react-query";
 import { RouterProvider } from "@tanstack/react-router";
 import { TooltipProvider } from "@radix-ui/react-tooltip";
 import { StrictMode, useSyncExternalStore } from "react";
 import { createRoot } from "react-dom/client";
-import { Toaster } from "sonner";
+import { toast, Toaster } from "sonner";
 import { isInShell } from "./bridge/core";
 import { appWindow, emit } from "./bridge/shell";
 import { backend } from "./backend";
@@ -122,6 +124,20 @@ async function start(): Promise<void> {
   }
 
   startPlay();
+  void backend
+    .onContentChanged(() => {
+      for (const key of ["home-content", "official-status", "mc-versions", "instance-versions", "mod-sets", "mod-sets-instance"])
+        void queryClient.invalidateQueries({ queryKey: [key] });
+    })
+    .catch(() => {});
+  void backend.onContentStatus((status) => queryClient.setQueryData(["content-status"], status)).catch(() => {});
+  void backend
+    .onWindowClosed(({ hint }) => {
+      if (usePrefs.getState().trayHintShown) return;
+      usePrefs.getState().set("trayHintShown", true);
+      toast(i18n.t(hint === "diz" ? "tray.hintDiz" : "tray.hint"), { duration: 10_000 });
+    })
+    .catch(() => {});
   onAppLink(routeAppLink);
   void backend.onDeepLink(dispatchAppLink).catch(() => {});
   void backend

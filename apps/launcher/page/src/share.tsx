@@ -1,5 +1,7 @@
 // Start-up of the share window's page: its texts in the player's language. What it shows comes
 // with the share window itself.
+import "@fontsource-variable/figtree";
+import "@fontsource-variable/tektur";
 import "./styles.css";
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";

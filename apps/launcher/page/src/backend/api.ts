@@ -30,6 +30,11 @@ export type PageBackend = {
   accounts(): Promise<AccountView[]>;
   takePendingDeepLink(): Promise<DeepLink | null>;
   onDeepLink(callback: (link: DeepLink) => void): Promise<() => void>;
+  /** The maker's content changed; the callback also runs once when the subscription is ready. */
+  onContentChanged(callback: () => void): Promise<() => void>;
+  onContentStatus(callback: (status: unknown) => void): Promise<() => void>;
+  /** The window went to the tray; `hint` names which hint fits. */
+  onWindowClosed(callback: (payload: { hint?: string | null }) => void): Promise<() => void>;
   openUrl(url: string): Promise<void>;
   launch(instanceId: string, autoJoin: boolean, settings: LaunchSettings, onEvent: Channel<LaunchEventView>): Promise<Result<null>>;
   cancelLaunch(): Promise<void>;

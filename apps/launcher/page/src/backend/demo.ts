@@ -102,6 +102,12 @@ export function createDemoBackend(delayMs = 250): PageBackend {
     accounts: () => later(() => SAMPLE_ACCOUNTS.map((account) => ({ ...account })), delayMs),
     takePendingDeepLink: async () => null,
     onDeepLink: async () => () => {},
+    onContentChanged: async (callback) => {
+      callback();
+      return () => {};
+    },
+    onContentStatus: async () => () => {},
+    onWindowClosed: async () => () => {},
     openUrl: async (url) => {
       window.open(url, "_blank", "noopener,noreferrer");
     },

@@ -18,6 +18,13 @@ export function createRealBackend(demo: PageBackend, hub: EventHub = events): Pa
     accounts: async () => (await commands.accountsList()) as AccountView[],
     takePendingDeepLink: async () => (await commands.deepLinkPending()) as DeepLink | null,
     onDeepLink: (callback) => hub.subscribe<DeepLink>("deep-link", callback),
+    onContentChanged: async (callback) => {
+      const unsubscribe = await hub.subscribe("content-changed", () => callback());
+      callback();
+      return unsubscribe;
+    },
+    onContentStatus: (callback) => hub.subscribe("content-status", callback),
+    onWindowClosed: (callback) => hub.subscribe<{ hint?: string | null }>("window-closed", callback),
     openUrl: async (url) => {
       await invoke("plugin:opener|open_url", { url });
     },
