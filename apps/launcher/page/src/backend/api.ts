@@ -11,8 +11,11 @@ import type {
   LaunchEventView,
   LaunchSettings,
 } from "./types";
+import type { Countdown, DizEvent } from "./diz";
 
 export type { AccountView, AdoptedGameView, AppInfo, DeepLink, InstanceView, LaunchEventView, LaunchSettings, WorldOpenView };
+
+export type { Countdown, DizEvent };
 
 export type PageFault = { message: string; source: string; line: number; column: number };
 
@@ -33,6 +36,11 @@ export type PageBackend = {
   /** The maker's content changed; the callback also runs once when the subscription is ready. */
   onContentChanged(callback: () => void): Promise<() => void>;
   onContentStatus(callback: (status: unknown) => void): Promise<() => void>;
+  /** Something about the DIZ accounts changed; called at most once per frame. */
+  onDizChange(callback: () => void): Promise<() => void>;
+  onDizDialog(callback: (accountId: string, event: DizEvent) => void): Promise<() => void>;
+  /** The reconnect countdown an account announced, with when it was announced. */
+  dizCountdown(accountId: string): Countdown | undefined;
   /** The window went to the tray; `hint` names which hint fits. */
   onWindowClosed(callback: (payload: { hint?: string | null }) => void): Promise<() => void>;
   openUrl(url: string): Promise<void>;

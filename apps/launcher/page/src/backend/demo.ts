@@ -107,6 +107,9 @@ export function createDemoBackend(delayMs = 250): PageBackend {
       return () => {};
     },
     onContentStatus: async () => () => {},
+    onDizChange: async () => () => {},
+    onDizDialog: async () => () => {},
+    dizCountdown: () => undefined,
     onWindowClosed: async () => () => {},
     openUrl: async (url) => {
       window.open(url, "_blank", "noopener,noreferrer");

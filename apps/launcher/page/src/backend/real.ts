@@ -4,9 +4,11 @@ import { invoke, type Channel } from "../bridge/core";
 import { commands } from "../generated/bindings";
 import type { AccountView, AdoptedGameView, AppInfo, DeepLink, PageBackend, WorldOpenView } from "./api";
 import { BackendError, unwrap, withPageDefaults } from "./errors";
+import { createDizEvents } from "./diz";
 import { events, type EventHub } from "./events";
 
 export function createRealBackend(demo: PageBackend, hub: EventHub = events): PageBackend {
+  const diz = createDizEvents(hub);
   return {
     ...demo,
     kind: "real",
@@ -24,6 +26,9 @@ export function createRealBackend(demo: PageBackend, hub: EventHub = events): Pa
       return unsubscribe;
     },
     onContentStatus: (callback) => hub.subscribe("content-status", callback),
+    onDizChange: (callback) => diz.onDizChange(callback),
+    onDizDialog: (callback) => diz.onDizDialog(callback),
+    dizCountdown: (accountId) => diz.countdown(accountId),
     onWindowClosed: (callback) => hub.subscribe<{ hint?: string | null }>("window-closed", callback),
     openUrl: async (url) => {
       await invoke("plugin:opener|open_url", { url });
