@@ -12,6 +12,8 @@ import type {
   LaunchSettings,
 } from "./types";
 import type { Countdown, DizEvent } from "./diz";
+import type { JavaClient } from "./java";
+import type { TelemetryClient } from "./telemetry";
 
 export type { AccountView, AdoptedGameView, AppInfo, DeepLink, InstanceView, LaunchEventView, LaunchSettings, WorldOpenView };
 
@@ -19,10 +21,6 @@ export type { Countdown, DizEvent };
 
 export type PageFault = { message: string; source: string; line: number; column: number };
 
-export type TelemetryClient = {
-  pageReady(): Promise<void>;
-  pageError(fault: PageFault): Promise<void>;
-};
 
 export type PageBackend = {
   /** "real" inside the launcher, "demo" in a plain browser. */
@@ -54,4 +52,5 @@ export type PageBackend = {
   leaveForGame(): Promise<void>;
   bringForward(): Promise<void>;
   telemetry: TelemetryClient;
+  java: JavaClient;
 };

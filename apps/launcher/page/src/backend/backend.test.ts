@@ -63,3 +63,26 @@ describe("page backend", () => {
     localStorage.removeItem("zr.mock.instances");
   });
 });
+
+describe("Java client", () => {
+  it("reads install progress with a missing percent as 0 and sends the catalogue's keys", async () => {
+    const { readJavaProgress, createRealJava } = await import("./java");
+    expect(readJavaProgress({ id: "jre-legacy" })).toEqual({ id: "jre-legacy", percent: 0 });
+    expect(readJavaProgress({ id: "delta", percent: 42.5 })).toEqual({ id: "delta", percent: 42.5 });
+
+    const calls: [string, Record<string, unknown>][] = [];
+    window.__ZR_INTERNALS__ = {
+      invoke: async (command, args) => {
+        calls.push([command, args]);
+        return command === "plugin:dialog|open" ? null : 2;
+      },
+      transformCallback: () => 1,
+      unregisterCallback: () => {},
+    };
+    const java = createRealJava(createEventHub({ listen: async () => () => {} }));
+    expect(await java.switchToAuto(["a", "b"])).toBe(2);
+    expect(await java.pickExecutable("a")).toBeNull();
+    expect(calls.map(([command]) => command)).toEqual(["java_use_auto", "plugin:dialog|open"]);
+    expect(calls[0][1]).toEqual({ instanceIds: ["a", "b"] });
+  });
+});

@@ -5,6 +5,8 @@
 import type { Channel, Result } from "../bridge/core";
 import type { AccountView, InstanceView, LaunchEventView, PageBackend } from "./api";
 import { BackendError } from "./errors";
+import { createDemoJava } from "./java";
+import { createDemoTelemetry } from "./telemetry";
 
 function sampleInstance(id: string, name: string, mcVersion: string, loader: InstanceView["loader"]): InstanceView {
   return {
@@ -126,9 +128,7 @@ export function createDemoBackend(delayMs = 250): PageBackend {
     adoptedGames: async () => [],
     leaveForGame: async () => {},
     bringForward: async () => {},
-    telemetry: {
-      pageReady: async () => {},
-      pageError: async () => {},
-    },
+    telemetry: createDemoTelemetry(),
+    java: createDemoJava(),
   };
 }

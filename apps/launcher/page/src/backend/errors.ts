@@ -16,6 +16,7 @@ export class PageError extends Error {
 /** Each client family throws its own kind, so a screen can tell where a failure came from. */
 export class BackendError extends PageError {}
 export class TelemetryError extends PageError {}
+export class JavaError extends PageError {}
 
 type ErrorClass = new (error: CmdError) => PageError;
 

@@ -5,6 +5,8 @@ import { commands } from "../generated/bindings";
 import type { AccountView, AdoptedGameView, AppInfo, DeepLink, PageBackend, WorldOpenView } from "./api";
 import { BackendError, unwrap, withPageDefaults } from "./errors";
 import { createDizEvents } from "./diz";
+import { createRealJava } from "./java";
+import { createRealTelemetry } from "./telemetry";
 import { events, type EventHub } from "./events";
 
 export function createRealBackend(demo: PageBackend, hub: EventHub = events): PageBackend {
@@ -49,14 +51,7 @@ export function createRealBackend(demo: PageBackend, hub: EventHub = events): Pa
     bringForward: async () => {
       await commands.windowBringForward();
     },
-    telemetry: {
-      ...demo.telemetry,
-      pageReady: async () => {
-        await commands.telemetryPageReady();
-      },
-      pageError: async ({ message, source, line, column }) => {
-        await commands.telemetryPageError(message, source, line, column);
-      },
-    },
+    telemetry: createRealTelemetry(),
+    java: createRealJava(hub),
   };
 }
