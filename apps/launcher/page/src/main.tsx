@@ -7,6 +7,7 @@ import { RouterProvider } from "@tanstack/react-router";
 import { TooltipProvider } from "@radix-ui/react-tooltip";
 import { StrictMode, useSyncExternalStore } from "react";
 import { createRoot } from "react-dom/client";
+import { useStore } from "zustand";
 import { toast, Toaster } from "sonner";
 import { isInShell } from "./bridge/core";
 import { appWindow, emit } from "./bridge/shell";
@@ -16,7 +17,7 @@ import { dispatchAppLink, onAppLink, type AppLink } from "./links";
 import { usePrefs } from "./prefs/store";
 import { createQueryClient } from "./queryClient";
 import { router } from "./router";
-import { sounds, startPlay } from "./play";
+import { play, sounds, startPlay } from "./play";
 import { whenIdle } from "./play/sounds";
 import { installFaultReporting } from "./startup/faults";
 import { createHiddenTracker, createIdleTracker, listenForActivity } from "./startup/hidden";
@@ -149,13 +150,15 @@ async function start(): Promise<void> {
 
   function Page() {
     const performanceMode = usePrefs((state) => state.performanceMode);
+    // the game needs the computer more than the launcher's ambient animations do
+    const gameRunning = useStore(play.store, (state) => state.games.length > 0);
     const resting = useSyncExternalStore(idle.subscribe, idle.resting);
     const unseen = useSyncExternalStore(
       (notify) => hidden?.subscribe(notify) ?? (() => {}),
       () => hidden?.hidden() ?? false,
     );
     return (
-      <MotionProvider performanceMode={performanceMode} ambientPaused={false} resting={resting} unseen={unseen}>
+      <MotionProvider performanceMode={performanceMode} ambientPaused={gameRunning} resting={resting} unseen={unseen}>
         <TooltipProvider delayDuration={350} skipDelayDuration={150}>
           <QueryClientProvider client={queryClient}>
             <RouterProvider router={router} />
