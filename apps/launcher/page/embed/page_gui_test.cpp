@@ -1,56 +1,46 @@
 // The stored page in the real web view: the shell serves it from the packed table, the
 // backend's system facts script runs before the page's modules, and the page's start-up talks
 // to the backend through the bridge.
-#include <gtk/gtk.h>
-#include <gtest/gtest.h>
-
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <functional>
-#include <map>
-#include <mutex>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "gui_support.hpp"
 #include "page_assets.hpp"
-#include "zr_json/json.hpp"
-#include "zr_shell/app.hpp"
+
+namespace gui {
+
+Recorder& recorder() {
+    static Recorder instance;
+    return instance;
+}
+
+}  // namespace gui
 
 namespace {
 
+using gui::evaluate;
+using gui::pump_until;
+using gui::recorder;
 using nlohmann::json;
 
-bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
-    const auto until = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        g_main_context_iteration(nullptr, FALSE);
-        g_usleep(1000);
-    }
-    return true;
+// The arguments of every call of `command` the page made, in order.
+std::vector<json> calls_of(const std::string& command) {
+    std::lock_guard lock(recorder().mutex);
+    std::vector<json> found;
+    for (const auto& [name, args] : recorder().calls)
+        if (name == command)
+            found.push_back(json::parse(args));
+    return found;
 }
 
-struct Backend {
-    std::mutex mutex;
-    std::vector<std::pair<std::string, json>> calls;
-    std::map<int, std::string> reports;
-    int next_report = 1;
-
-    std::vector<json> calls_of(const std::string& command) {
-        std::lock_guard lock(mutex);
-        std::vector<json> found;
-        for (const auto& [name, args] : calls)
-            if (name == command)
-                found.push_back(args);
-        return found;
-    }
-};
-
-Backend& backend() {
-    static Backend instance;
-    return instance;
+std::string all_calls() {
+    std::lock_guard lock(recorder().mutex);
+    std::string list;
+    for (const auto& [name, args] : recorder().calls)
+        list += name + " " + args + "; ";
+    return list;
 }
 
 zr_shell::OperationGrant main_window() {
@@ -89,14 +79,15 @@ std::shared_ptr<zr_shell::App> make_app() {
                          R"(window.__ZR_SYSTEM__ = {"language":"en-US","timeZone":"Europe/Istanbul","region":null};)");
     app->set_invoke_handler([](std::shared_ptr<zr_shell::Invoke> call) {
         const std::string command(call->command());
-        json args = json::parse(call->args_json(), nullptr, false);
         {
-            std::lock_guard lock(backend().mutex);
-            backend().calls.emplace_back(command, args);
+            // the recorder keeps each call's arguments as its JSON text
+            std::lock_guard lock(recorder().mutex);
+            recorder().calls.emplace_back(command, std::string(call->args_json()));
         }
         if (command == "__report") {
-            std::lock_guard lock(backend().mutex);
-            backend().reports[args["id"].get<int>()] = args["value"].get<std::string>();
+            auto args = json::parse(call->args_json());
+            std::lock_guard lock(recorder().mutex);
+            recorder().reports[args["id"].get<int>()] = args["value"].get<std::string>();
             return call->resolve("null");
         }
         if (command == "app_info")
@@ -117,52 +108,37 @@ std::shared_ptr<zr_shell::App> make_app() {
     return app;
 }
 
-std::string evaluate(zr_shell::Window& window, const std::string& expression) {
-    const int id = backend().next_report++;
-    window.eval("(async () => { let value; try { value = await (async () => (" + expression +
-                "))(); } catch (e) { value = {thrown: String(e)}; } "
-                "await window.__ZR_INTERNALS__.invoke('__report', {id: " +
-                std::to_string(id) + ", value: JSON.stringify(value === undefined ? null : value)}); })()");
-    std::string result = "<timeout>";
-    pump_until([&] {
-        std::lock_guard lock(backend().mutex);
-        auto found = backend().reports.find(id);
-        if (found == backend().reports.end())
-            return false;
-        result = found->second;
-        return true;
-    });
-    return result;
+}  // namespace
+
+std::shared_ptr<zr_shell::App> gui::app() {
+    static std::shared_ptr<zr_shell::App> instance = make_app();
+    return instance;
 }
 
+namespace {
+
 TEST(StoredPageInWebView, StartsInTheFactsLanguageShowsItsWindowAndReadsFromTheBackend) {
-    auto app = make_app();
+    auto app = gui::app();
     ASSERT_TRUE(app) << "no display";
-    zr_shell::WindowSpec spec;
-    spec.label = "main";
-    spec.url = "index.html";
-    spec.title = "Zorvanta Launcher";
-    spec.visible = false;  // the page shows its own window once it has drawn
-    spec.width = 1100;
-    spec.height = 700;
+    zr_shell::WindowSpec settings;
+    settings.label = "main";
+    settings.url = "index.html";
+    settings.title = "Zorvanta Launcher";
+    settings.visible = false;  // the page shows its own window once it has drawn
+    settings.width = 1100;
+    settings.height = 700;
     const auto started = std::chrono::steady_clock::now();
-    auto window = app->create_window(spec);
+    auto window = app->create_window(settings);
     ASSERT_TRUE(window);
 
-    ASSERT_TRUE(pump_until([&] { return !backend().calls_of("telemetry_page_ready").empty(); }))
-        << "the page never reported that it showed its window; calls: " << [] {
-               std::string list;
-               std::lock_guard lock(backend().mutex);
-               for (const auto& [name, args] : backend().calls)
-                   list += name + " " + args.dump() + "; ";
-               return list;
-           }();
+    ASSERT_TRUE(pump_until([&] { return !calls_of("telemetry_page_ready").empty(); }))
+        << "the page never reported that it showed its window; calls: " << all_calls();
     const auto shown_after =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
     EXPECT_TRUE(window->is_visible());
-    EXPECT_EQ(backend().calls_of("app_info").size(), 1u);
+    EXPECT_EQ(calls_of("app_info").size(), 1u);
 
-    const auto languages = backend().calls_of("app_set_language");
+    const auto languages = calls_of("app_set_language");
     ASSERT_FALSE(languages.empty());
     EXPECT_EQ(languages.front(), json::parse(R"({"lang":"tr","pick":null})"));
     EXPECT_EQ(evaluate(*window, "document.documentElement.lang"), "\"tr\"");
@@ -176,7 +152,7 @@ TEST(StoredPageInWebView, StartsInTheFactsLanguageShowsItsWindowAndReadsFromTheB
     EXPECT_EQ(evaluate(*window, "document.querySelector('.rail-link')?.textContent"), "\"Ana Sayfa\"");
     EXPECT_EQ(evaluate(*window, "document.querySelector('.instance-card span')?.textContent"),
               "\"Minecraft 1.21.4 · Fabric\"");
-    EXPECT_TRUE(backend().calls_of("telemetry_page_error").empty());
+    EXPECT_TRUE(calls_of("telemetry_page_error").empty());
     std::printf("page in the web view: window shown after %lld ms\n", static_cast<long long>(shown_after.count()));
     window->destroy();
 }
