@@ -5,7 +5,7 @@
 //
 // The output folder (default: ./browser-test-output) receives the screenshots. The test prints
 // the packed page's size and the time to first paint.
-import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readFileSync as readBytes, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { brotliCompressSync, constants } from "node:zlib";
@@ -33,8 +33,6 @@ function packedSize() {
   }
   return { raw, packed };
 }
-
-import { readFileSync as readBytes } from "node:fs";
 
 const failures = [];
 function check(condition, message) {
@@ -139,8 +137,12 @@ try {
   failures.push(...expected);
 
   const { raw, packed } = packedSize();
-  console.log(`page size: ${raw} bytes raw, ${packed} bytes brotli (${listFiles(dist).length} files)`);
-  console.log(`page first paint: ${firstPaint === null ? "not reported" : `${firstPaint.toFixed(0)} ms`}`);
+  const figures = [
+    `page size: ${raw} bytes raw, ${packed} bytes brotli (${listFiles(dist).length} files)`,
+    `page first paint: ${firstPaint === null ? "not reported" : `${firstPaint.toFixed(0)} ms`}`,
+  ];
+  for (const line of figures) console.log(line);
+  writeFileSync(join(output, "page-figures.txt"), `${figures.join("\n")}\n`);
   console.log(`screenshots: ${output}`);
 } finally {
   await context?.close();
