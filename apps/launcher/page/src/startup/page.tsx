@@ -37,9 +37,11 @@ export function MotionProvider({ performanceMode, ambientPaused, resting, unseen
   useEffect(() => {
     document.documentElement.dataset.perf = performanceMode ? "on" : "off";
   }, [performanceMode]);
-  const paused = ambientPaused || documentHidden;
-  const root = document.documentElement;
-  root.dataset.ambient = paused || resting || unseen || documentHidden ? "paused" : "running";
+  // the page's ambient animations stop while the game runs, the player is away or the window is out of sight
+  const ambient = ambientPaused || documentHidden || resting || unseen ? "paused" : "running";
+  useEffect(() => {
+    document.documentElement.dataset.ambient = ambient;
+  }, [ambient]);
   return (
     <MotionConfig reducedMotion={reduced ? "always" : "never"} nonce={styleNonce()}>
       {children}
