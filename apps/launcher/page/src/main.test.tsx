@@ -41,7 +41,7 @@ async function startPage(appInfo: () => Promise<unknown>): Promise<Call[]> {
   document.body.innerHTML = '<div id="root"></div><div id="layer-shield" aria-hidden="true"></div>';
   vi.resetModules();
   await import("./main");
-  await vi.waitFor(() => expect(calls.some(([command]) => command === "app_info")).toBe(true), { timeout: 3_000 });
+  await vi.waitFor(() => expect(calls.some(([command]) => command === "app_info")).toBe(true), { timeout: 15_000 });
   // let the answer and what follows it settle
   await new Promise((resolve) => setTimeout(resolve, 50));
   return calls;
@@ -60,7 +60,8 @@ afterEach(() => {
   delete window.__ZR_SYSTEM__;
 });
 
-describe("main page start-up", () => {
+// The first start transforms the whole page's modules, which takes a while on a busy machine.
+describe("main page start-up", { timeout: 30_000 }, () => {
   it("reports the language from the system facts, shows its window and then says it is ready", async () => {
     const calls = await startPage(async () => ({ version: "2.2.9", startMinimized: false }));
     expect(calls.find(([command]) => command === "app_set_language")?.[1]).toEqual({ lang: "tr", pick: null });

@@ -12,7 +12,13 @@ import type {
   LaunchSettings,
 } from "./types";
 import type { Countdown, DizEvent } from "./diz";
+import type { CleanupClient } from "./cleanup";
+import type { DataClient } from "./data";
+import type { HelpClient } from "./help";
+import type { ImporterClient } from "./importer";
 import type { JavaClient } from "./java";
+import type { LibraryClient } from "./library";
+import type { ModHealthClient } from "./modHealth";
 import type { TelemetryClient } from "./telemetry";
 
 export type { AccountView, AdoptedGameView, AppInfo, DeepLink, InstanceView, LaunchEventView, LaunchSettings, WorldOpenView };
@@ -53,4 +59,10 @@ export type PageBackend = {
   bringForward(): Promise<void>;
   telemetry: TelemetryClient;
   java: JavaClient;
+  library: LibraryClient;
+  data: DataClient;
+  cleanup: CleanupClient;
+  modHealth: ModHealthClient;
+  importer: ImporterClient;
+  help: HelpClient;
 };

@@ -86,3 +86,54 @@ describe("Java client", () => {
     expect(calls[0][1]).toEqual({ instanceIds: ["a", "b"] });
   });
 });
+
+describe("area clients", () => {
+  it("pass job ids and progress channels, and stop a disk count when its signal aborts", async () => {
+    const { createRealLibrary } = await import("./library");
+    const calls: [string, Record<string, unknown>][] = [];
+    window.__ZR_INTERNALS__ = {
+      invoke: async (command, args) => {
+        calls.push([command, JSON.parse(JSON.stringify(args))]);
+        return null;
+      },
+      transformCallback: () => 77,
+      unregisterCallback: () => {},
+    };
+    const library = createRealLibrary(createEventHub({ listen: async () => () => {} }));
+    await library.backupWorld("survival", "Yeni Dünya", "job-1", () => {});
+    const abort = new AbortController();
+    await library.diskUsage("survival", abort.signal);
+    abort.abort();
+    expect(calls[0]).toEqual([
+      "world_backup",
+      { instanceId: "survival", folder: "Yeni Dünya", jobId: "job-1", onProgress: "__CHANNEL__:77" },
+    ]);
+    expect(calls[1][0]).toBe("instance_disk_usage");
+    expect(calls[2]).toEqual(["instance_disk_usage_cancel", { requestId: calls[1][1].requestId }]);
+  });
+
+  it("refreshes the cleanup status at most once per frame", async () => {
+    const { createRealCleanup } = await import("./cleanup");
+    let send: (payload: unknown) => void = () => {};
+    const frames: (() => void)[] = [];
+    const cleanup = createRealCleanup(
+      createEventHub({
+        listen: async (_event, callback) => {
+          send = callback;
+          return () => {};
+        },
+      }),
+      (work) => void frames.push(work),
+    );
+    const refreshed = vi.fn();
+    await cleanup.onStatusChanged(refreshed);
+    send(null);
+    send(null);
+    send(null);
+    expect(frames).toHaveLength(1);
+    frames[0]();
+    send(null);
+    expect(frames).toHaveLength(2);
+    expect(refreshed).toHaveBeenCalledTimes(1);
+  });
+});

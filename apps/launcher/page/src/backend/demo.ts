@@ -5,7 +5,13 @@
 import type { Channel, Result } from "../bridge/core";
 import type { AccountView, InstanceView, LaunchEventView, PageBackend } from "./api";
 import { BackendError } from "./errors";
+import { createDemoCleanup } from "./cleanup";
+import { createDemoData } from "./data";
+import { createDemoHelp } from "./help";
+import { createDemoImporter } from "./importer";
 import { createDemoJava } from "./java";
+import { createDemoLibrary } from "./library";
+import { createDemoModHealth } from "./modHealth";
 import { createDemoTelemetry } from "./telemetry";
 
 function sampleInstance(id: string, name: string, mcVersion: string, loader: InstanceView["loader"]): InstanceView {
@@ -130,5 +136,11 @@ export function createDemoBackend(delayMs = 250): PageBackend {
     bringForward: async () => {},
     telemetry: createDemoTelemetry(),
     java: createDemoJava(),
+    library: createDemoLibrary(),
+    data: createDemoData(),
+    cleanup: createDemoCleanup(),
+    modHealth: createDemoModHealth(),
+    importer: createDemoImporter(),
+    help: createDemoHelp(),
   };
 }

@@ -17,6 +17,17 @@ export class PageError extends Error {
 export class BackendError extends PageError {}
 export class TelemetryError extends PageError {}
 export class JavaError extends PageError {}
+export class LibraryError extends PageError {}
+export class DataError extends PageError {}
+export class CleanupError extends PageError {}
+export class ModHealthError extends PageError {}
+export class ImportError extends PageError {}
+export class HelpError extends PageError {}
+
+/** The unwrapping of one client family. */
+export function unwrapper(Kind: ErrorClass) {
+  return <T>(result: Promise<Result<T>>): Promise<T> => unwrap(result, Kind);
+}
 
 type ErrorClass = new (error: CmdError) => PageError;
 

@@ -5,7 +5,13 @@ import { commands } from "../generated/bindings";
 import type { AccountView, AdoptedGameView, AppInfo, DeepLink, PageBackend, WorldOpenView } from "./api";
 import { BackendError, unwrap, withPageDefaults } from "./errors";
 import { createDizEvents } from "./diz";
+import { createRealCleanup } from "./cleanup";
+import { createRealData } from "./data";
+import { createRealHelp } from "./help";
+import { createRealImporter } from "./importer";
 import { createRealJava } from "./java";
+import { createRealLibrary } from "./library";
+import { createRealModHealth } from "./modHealth";
 import { createRealTelemetry } from "./telemetry";
 import { events, type EventHub } from "./events";
 
@@ -53,5 +59,11 @@ export function createRealBackend(demo: PageBackend, hub: EventHub = events): Pa
     },
     telemetry: createRealTelemetry(),
     java: createRealJava(hub),
+    library: createRealLibrary(hub),
+    data: createRealData(),
+    cleanup: createRealCleanup(hub),
+    modHealth: createRealModHealth(),
+    importer: createRealImporter(),
+    help: createRealHelp(),
   };
 }
