@@ -13,6 +13,9 @@ import type {
 } from "./types";
 import type { Countdown, DizEvent } from "./diz";
 import type { CleanupClient } from "./cleanup";
+import type { ContentClient } from "./content";
+import type { ModCenterClient, ModSetsClient } from "./modCenter";
+import type { SkinsClient } from "./skins";
 import type { DataClient } from "./data";
 import type { HelpClient } from "./help";
 import type { ImporterClient } from "./importer";
@@ -65,4 +68,8 @@ export type PageBackend = {
   modHealth: ModHealthClient;
   importer: ImporterClient;
   help: HelpClient;
+  content: ContentClient;
+  skins: SkinsClient;
+  modCenter: ModCenterClient;
+  modSets: ModSetsClient;
 };

@@ -1,13 +1,14 @@
 // The data client: the data folder, moving it, the support bundle and the reset.
 import { Channel, invoke } from "../bridge/core";
 import { commands } from "../generated/bindings";
+import { pickPaths } from "./dialogs";
 import { DataError, unwrapper } from "./errors";
 
 const run = unwrapper(DataError);
 
 async function pickFolder(): Promise<string | null> {
-  const picked = await invoke<string | string[] | null>("plugin:dialog|open", { options: { directory: true, multiple: false } });
-  return (Array.isArray(picked) ? picked[0] : picked) ?? null;
+  const [path] = await pickPaths({ directory: true });
+  return path ?? null;
 }
 
 export function createRealData() {

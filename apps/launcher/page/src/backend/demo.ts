@@ -6,6 +6,9 @@ import type { Channel, Result } from "../bridge/core";
 import type { AccountView, InstanceView, LaunchEventView, PageBackend } from "./api";
 import { BackendError } from "./errors";
 import { createDemoCleanup } from "./cleanup";
+import { createDemoContent } from "./content";
+import { createDemoModCenter, createDemoModSets } from "./modCenter";
+import { createDemoSkins } from "./skins";
 import { createDemoData } from "./data";
 import { createDemoHelp } from "./help";
 import { createDemoImporter } from "./importer";
@@ -142,5 +145,9 @@ export function createDemoBackend(delayMs = 250): PageBackend {
     modHealth: createDemoModHealth(),
     importer: createDemoImporter(),
     help: createDemoHelp(),
+    content: createDemoContent(),
+    skins: createDemoSkins(),
+    modCenter: createDemoModCenter(),
+    modSets: createDemoModSets(),
   };
 }

@@ -23,6 +23,10 @@ export class CleanupError extends PageError {}
 export class ModHealthError extends PageError {}
 export class ImportError extends PageError {}
 export class HelpError extends PageError {}
+export class ContentError extends PageError {}
+export class SkinError extends PageError {}
+export class ModCenterError extends PageError {}
+export class ModSetsError extends PageError {}
 
 /** The unwrapping of one client family. */
 export function unwrapper(Kind: ErrorClass) {

@@ -1,7 +1,7 @@
 // The Java client: the runtimes the launcher knows, their updates and an instance's own Java.
-import { invoke } from "../bridge/core";
 import { commands } from "../generated/bindings";
 import type { JavaCheckView, JavaOverviewView } from "../generated/bindings";
+import { pickPaths } from "./dialogs";
 import { JavaError, unwrap } from "./errors";
 import type { EventHub } from "./events";
 
@@ -31,9 +31,8 @@ export function createRealJava(hub: Pick<EventHub, "subscribe">): JavaClient {
     overview: (rescan = false) => unwrap(commands.javaOverview(rescan), JavaError),
     check: (instanceId, path) => unwrap(commands.javaCheck(instanceId, path), JavaError),
     pickExecutable: async (instanceId) => {
-      const picked = await invoke<string | string[] | null>("plugin:dialog|open", { options: { multiple: false, directory: false } });
-      const path = Array.isArray(picked) ? picked[0] : picked;
-      if (!path) return null;
+      const [path] = await pickPaths({});
+      if (path === undefined) return null;
       return { path, check: await unwrap(commands.javaCheck(instanceId, path), JavaError) };
     },
     update: async (component, platform) => {

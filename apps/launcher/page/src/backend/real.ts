@@ -6,6 +6,9 @@ import type { AccountView, AdoptedGameView, AppInfo, DeepLink, PageBackend, Worl
 import { BackendError, unwrap, withPageDefaults } from "./errors";
 import { createDizEvents } from "./diz";
 import { createRealCleanup } from "./cleanup";
+import { createRealContent } from "./content";
+import { createRealModCenter, createRealModSets } from "./modCenter";
+import { createRealSkins } from "./skins";
 import { createRealData } from "./data";
 import { createRealHelp } from "./help";
 import { createRealImporter } from "./importer";
@@ -65,5 +68,9 @@ export function createRealBackend(demo: PageBackend, hub: EventHub = events): Pa
     modHealth: createRealModHealth(),
     importer: createRealImporter(),
     help: createRealHelp(),
+    content: createRealContent(),
+    skins: createRealSkins(),
+    modCenter: createRealModCenter(),
+    modSets: createRealModSets(),
   };
 }
