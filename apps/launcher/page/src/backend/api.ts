@@ -13,6 +13,7 @@ import type {
 } from "./types";
 import type { Countdown, DizEvent } from "./diz";
 import type { CleanupClient } from "./cleanup";
+import type { DirectMembers } from "./direct";
 import type { ContentClient } from "./content";
 import type { ModCenterClient, ModSetsClient } from "./modCenter";
 import type { SkinsClient } from "./skins";
@@ -31,7 +32,7 @@ export type { Countdown, DizEvent };
 export type PageFault = { message: string; source: string; line: number; column: number };
 
 
-export type PageBackend = {
+export type PageBackend = DirectMembers & {
   /** "real" inside the launcher, "demo" in a plain browser. */
   readonly kind: "real" | "demo";
   appInfo(): Promise<AppInfo>;

@@ -137,3 +137,35 @@ describe("area clients", () => {
     expect(refreshed).toHaveBeenCalledTimes(1);
   });
 });
+
+describe("direct members", () => {
+  function shellAnswering(answers: Record<string, unknown>, calls: [string, Record<string, unknown>][] = []) {
+    window.__ZR_INTERNALS__ = {
+      invoke: async (command, args) => {
+        calls.push([command, args]);
+        return answers[command] ?? null;
+      },
+      transformCallback: () => 1,
+      unregisterCallback: () => {},
+    };
+  }
+
+  it("answers the new DIZ account after adding it, or says it is missing", async () => {
+    const { createRealDirect } = await import("./direct");
+    shellAnswering({ diz_overview: [{ id: "d1", nickname: "Madenci" }] });
+    const direct = createRealDirect();
+    expect(await direct.dizAdd(" madenci ")).toEqual({ id: "d1", nickname: "Madenci" });
+    await expect(direct.dizAdd("Başkası")).rejects.toThrow("account not found after add");
+  });
+
+  it("fills in what the backend leaves out and sends a dialog press as JSON text", async () => {
+    const { createRealDirect } = await import("./direct");
+    const calls: [string, Record<string, unknown>][] = [];
+    shellAnswering({ diz_global_settings: {}, official_instance_ensure: null }, calls);
+    const direct = createRealDirect();
+    expect(await direct.dizGlobalSettings()).toEqual({ showScriptCommands: false });
+    await expect(direct.ensureOfficialInstance(true, null)).rejects.toThrow("the official instance was not made");
+    await direct.dizDialogPress("d1", { slot: 3, button: "left" });
+    expect(calls.at(-1)).toEqual(["diz_dialog_press", { id: "d1", press: '{"slot":3,"button":"left"}' }]);
+  });
+});

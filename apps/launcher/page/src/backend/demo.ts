@@ -6,6 +6,7 @@ import type { Channel, Result } from "../bridge/core";
 import type { AccountView, InstanceView, LaunchEventView, PageBackend } from "./api";
 import { BackendError } from "./errors";
 import { createDemoCleanup } from "./cleanup";
+import { createDemoDirect } from "./direct";
 import { createDemoContent } from "./content";
 import { createDemoModCenter, createDemoModSets } from "./modCenter";
 import { createDemoSkins } from "./skins";
@@ -99,6 +100,7 @@ function demoLaunch(onEvent: Channel<LaunchEventView>, stepMs: number, cancelled
 export function createDemoBackend(delayMs = 250): PageBackend {
   let cancelRequested = false;
   return {
+    ...createDemoDirect(),
     kind: "demo",
     appInfo: () => later(() => ({ version: "2.2.9", startMinimized: false }), delayMs),
     setLanguage: async () => {},

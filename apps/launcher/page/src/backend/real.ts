@@ -6,6 +6,7 @@ import type { AccountView, AdoptedGameView, AppInfo, DeepLink, PageBackend, Worl
 import { BackendError, unwrap, withPageDefaults } from "./errors";
 import { createDizEvents } from "./diz";
 import { createRealCleanup } from "./cleanup";
+import { createRealDirect } from "./direct";
 import { createRealContent } from "./content";
 import { createRealModCenter, createRealModSets } from "./modCenter";
 import { createRealSkins } from "./skins";
@@ -22,6 +23,7 @@ export function createRealBackend(demo: PageBackend, hub: EventHub = events): Pa
   const diz = createDizEvents(hub);
   return {
     ...demo,
+    ...createRealDirect(),
     kind: "real",
     appInfo: async () => (await commands.appInfo()) as AppInfo,
     setLanguage: async (lang, pick) => {
