@@ -23,6 +23,7 @@ import { installFaultReporting } from "./startup/faults";
 import { createHiddenTracker, createIdleTracker, listenForActivity } from "./startup/hidden";
 import { dampElementAnimations, detectOs, installContextMenuGuard } from "./startup/motion";
 import { motion, MotionProvider } from "./startup/page";
+import { setHiddenSource } from "./startup/presence";
 
 const inShell = isInShell();
 
@@ -78,6 +79,7 @@ async function start(): Promise<void> {
     void appWindow.onResized(() => hidden.onResized()).catch(() => {});
     focusManager.setFocused(!hidden.hidden());
     hidden.subscribe((isHidden) => focusManager.setFocused(!isHidden));
+    setHiddenSource(hidden.hidden);
     installFaultReporting(window, (fault) => void backend.telemetry.pageError(fault).catch(() => {}));
   }
 

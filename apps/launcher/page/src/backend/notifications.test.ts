@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import { createNotifications, createTaskbarSender, MAX_ACTIONS, taskbarState } from "./notifications";
+import { createLongOperationNotices, createNotifications, createTaskbarSender, MAX_ACTIONS, taskbarState } from "./notifications";
 
 function fakeBackend(shown = true) {
   let click: ((payload: unknown) => void) | undefined;
@@ -80,5 +80,21 @@ describe("taskbar progress", () => {
     send({ status: "normal", progress: 5 });
     send({ status: "indeterminate" });
     expect(sent).toEqual([{ status: "normal", progress: 5 }, { status: "indeterminate" }]);
+  });
+});
+
+describe("long operation notices", () => {
+  it.each([
+    [19_999, true, true, false, false],
+    [20_000, false, true, false, false],
+    [20_000, true, true, true, true],
+    [25_000, true, false, false, true],
+  ])("after %i ms, away %s, notifications allowed %s: notified %s, attention %s", (took, away, allowed, notified, attention) => {
+    const notify = vi.fn();
+    const requestAttention = vi.fn(async () => null);
+    const notice = createLongOperationNotices({ now: () => 100_000, away: () => away, allowed: () => allowed, notify, requestAttention });
+    notice(100_000 - took, "Kurulum bitti");
+    expect(notify).toHaveBeenCalledTimes(notified ? 1 : 0);
+    expect(requestAttention).toHaveBeenCalledTimes(attention ? 1 : 0);
   });
 });

@@ -70,6 +70,27 @@ export function createNotifications(backend: NotifyBackend, now: () => number = 
   return { notify, clear, pendingActions: () => [...actions.keys()] };
 }
 
+export const LONG_OPERATION_MS = 20_000;
+
+/**
+ * Tells the player that a long operation ended while they were away: a desktop notification when
+ * they allow those, and the taskbar entry marked in any case.
+ */
+export function createLongOperationNotices(options: {
+  now: () => number;
+  away: () => boolean;
+  allowed: () => boolean;
+  notify: (title: string, body: string | null) => unknown;
+  requestAttention: () => Promise<unknown>;
+}) {
+  return (startedAt: number, title: string, body: string | null = null): boolean => {
+    if (options.now() - startedAt < LONG_OPERATION_MS || !options.away()) return false;
+    if (options.allowed()) options.notify(title, body);
+    void options.requestAttention().catch(() => {});
+    return true;
+  };
+}
+
 /** What the taskbar entry shows. */
 export type TaskbarState = { status: "none" } | { status: "indeterminate" } | { status: "normal" | "error"; progress: number };
 

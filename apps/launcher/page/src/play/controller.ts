@@ -40,7 +40,7 @@ export type PlayState = {
 /** What the screens are told to show; the play bar turns each into a toast or a dialog. */
 export type PlayNotice =
   | { kind: "offline" }
-  | { kind: "installed" }
+  | { kind: "longOperation"; outcome: "installed" | "blocked" | "failed"; startedAt: number; message?: string }
   | { kind: "failed"; code: string; message: string; details: unknown }
   | { kind: "newScreenshots"; count: number }
   | { kind: "screenshotNotCopied" }
@@ -110,6 +110,7 @@ export function createPlayController(deps: PlayDeps) {
   let deciding = false;
   let leftForGame = false;
   const runAccounts = new Map<number, GameAccount | null>();
+  const runStarts = new Map<number, number>();
   const finished = new Map<number, () => void>();
   const finishedRuns = new Set<number>();
   let pendingExit: Promise<void> | null = null;
@@ -197,7 +198,7 @@ export function createPlayController(deps: PlayDeps) {
         break;
       case "launching":
         if (preparing) set({ phase: { kind: "launching" } });
-        deps.notice({ kind: "installed" });
+        deps.notice({ kind: "longOperation", outcome: "installed", startedAt: runStarts.get(run) ?? deps.now() });
         break;
       case "started":
         set({
@@ -240,6 +241,7 @@ export function createPlayController(deps: PlayDeps) {
       case "modsBlocked":
         endPreparation(run);
         deps.sound("error");
+        deps.notice({ kind: "longOperation", outcome: "blocked", startedAt: runStarts.get(run) ?? deps.now() });
         deps.notice({ kind: "event", event });
         break;
       case "keyClash":
@@ -296,6 +298,7 @@ export function createPlayController(deps: PlayDeps) {
     failedRuns.add(run);
     markFinished(run);
     deps.sound("error");
+    deps.notice({ kind: "longOperation", outcome: "failed", startedAt: runStarts.get(run) ?? deps.now(), message: error.message });
     const state = get();
     const runAccount = runAccounts.get(run) ?? null;
     const othersRunning = state.games.some((game) => game.run !== run);
@@ -320,6 +323,7 @@ export function createPlayController(deps: PlayDeps) {
     const run = ++runCounter;
     leftForGame = false;
     runAccounts.set(run, account);
+    runStarts.set(run, deps.now());
     set({
       instanceId,
       progress: run,

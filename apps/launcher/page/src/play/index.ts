@@ -2,10 +2,16 @@
 import { toast } from "sonner";
 import { Channel, isInShell, invoke } from "../bridge/core";
 import { appWindow, emit } from "../bridge/shell";
-import { backend } from "../backend";
+import { backend, notifications } from "../backend";
 import { createDuties } from "../backend/duties";
 import { events } from "../backend/events";
-import { createTaskbarSender, LAUNCH_ERROR_MARK_MS, taskbarState } from "../backend/notifications";
+import {
+  createLongOperationNotices,
+  createTaskbarSender,
+  LAUNCH_ERROR_MARK_MS,
+  taskbarState,
+} from "../backend/notifications";
+import { windowAway } from "../startup/presence";
 import type { LaunchEventView } from "../backend/types";
 import { i18n } from "../i18n";
 import { usePrefs } from "../prefs/store";
@@ -25,14 +31,30 @@ const browserWindow = {
   hide: async () => {},
 };
 
+const longOperationEnded = createLongOperationNotices({
+  now: () => Date.now(),
+  away: windowAway,
+  allowed: () => usePrefs.getState().desktopNotifications,
+  notify: (title, body) => void notifications.notify(title, { body }),
+  requestAttention: () => (isInShell() ? appWindow.requestUserAttention() : Promise.resolve()),
+});
+
 function showNotice(notice: PlayNotice): void {
   const t = i18n.t.bind(i18n);
   switch (notice.kind) {
     case "offline":
       toast(t("play.offline"));
       break;
-    case "installed":
+    case "longOperation": {
+      const title =
+        notice.outcome === "installed"
+          ? t("play.installed")
+          : notice.outcome === "blocked"
+            ? t("play.events.modsBlocked")
+            : (notice.message ?? "");
+      longOperationEnded(notice.startedAt, title);
       break;
+    }
     case "failed":
       toast.error(notice.message);
       break;
