@@ -1,0 +1,45 @@
+// The data client: the data folder, moving it, the support bundle and the reset.
+import { Channel, invoke } from "../bridge/core";
+import { commands } from "../generated/bindings";
+import { pickPaths } from "./dialogs";
+import { DataError, unwrapper } from "./errors";
+
+const run = unwrapper(DataError);
+
+async function pickFolder(): Promise<string | null> {
+  const [path] = await pickPaths({ directory: true });
+  return path ?? null;
+}
+
+export function createRealData() {
+  return {
+    overview: () => run(commands.dataOverview()),
+    openFolder: () => run(commands.dataOpenFolder()),
+    createSupportBundle: () => run(commands.dataSupportBundle()),
+    pickFolder,
+    planMove: (picked: string) => run(commands.dataMovePlan(picked)),
+    move: (picked: string, onProgress: (progress: unknown) => void) =>
+      run(commands.dataMoveStart(picked, new Channel(onProgress))),
+    cancelMove: () => commands.dataMoveCancel(),
+    reset: () => run(commands.dataReset()),
+    revealFile: async (path: string) => {
+      await invoke("plugin:opener|reveal_item_in_dir", { path });
+    },
+  };
+}
+
+export type DataClient = ReturnType<typeof createRealData>;
+
+export function createDemoData(): DataClient {
+  return {
+    overview: async () => ({ path: "/home/oyuncu/.local/share/zorvanta-launcher", totalBytes: 12_884_901_888, freeBytes: 96_636_764_160 }),
+    openFolder: async () => null,
+    createSupportBundle: async () => ({ path: "/home/oyuncu/zorvanta-destek.zip" }),
+    pickFolder: async () => null,
+    planMove: async () => ({ bytes: 0 }),
+    move: async () => null,
+    cancelMove: async () => null,
+    reset: async () => null,
+    revealFile: async () => {},
+  } as unknown as DataClient;
+}

@@ -1,0 +1,192 @@
+// The page backend's own members: accounts, instances, the maker's content, the game, DIZ
+// accounts, links and dropped files.
+import { Channel } from "../bridge/core";
+import {
+  commands,
+  type InstanceSettingsView,
+  type LegacyImportRequest,
+  type LoaderKind,
+  type NewInstanceRequest,
+  type PresenceContext,
+  type SettingsPage,
+} from "../generated/bindings";
+import { BackendError, unwrapper } from "./errors";
+
+const run = unwrapper(BackendError);
+
+export type DizAccount = { id: string; nickname: string; [key: string]: unknown };
+
+export function createRealDirect() {
+  const dizAccounts = async () => (await commands.dizOverview()) as DizAccount[];
+  return {
+    addOfflineAccount: (name: string) => run(commands.accountAddOffline(name)),
+    addOfflineAccounts: (names: string[]) => run(commands.accountsAddOfflineMany(names)),
+    removeAddedAccounts: (ids: string[]) => run(commands.accountsRemoveAdded(ids)),
+    loginMicrosoft: (onStep: (step: unknown) => void, relogin: string | null = null) =>
+      run(commands.accountLoginMicrosoft(new Channel(onStep), relogin)),
+    cancelLogin: () => commands.accountCancelLogin(),
+    setActiveAccount: (id: string) => run(commands.accountSetActive(id)),
+    removeAccount: (id: string) => run(commands.accountRemove(id)),
+    undoRemoveAccount: (id: string) => run(commands.accountUndoRemove(id)),
+    forgetRemovedAccount: (id: string) => run(commands.accountForgetRemoved(id)),
+    renameAccount: (id: string, name: string) => run(commands.accountRename(id, name)),
+    setAccountPinned: (id: string, pinned: boolean) => run(commands.accountSetPinned(id, pinned)),
+    reorderPinnedAccounts: (ids: string[]) => run(commands.accountsReorderPinned(ids)),
+    setAccountAvatar: (id: string, avatar: string | null) => run(commands.accountSetAvatar(id, avatar)),
+    checkSession: (id: string) => run(commands.accountCheckSession(id)),
+    ensureHeads: () => run(commands.accountsEnsureHeads()),
+
+    homeContent: () => run(commands.contentHome()),
+    contentStatus: () => commands.contentStatus(),
+    recheckContent: () => commands.contentRecheck(),
+    updatePresence: (context: PresenceContext) => commands.discordUpdate(context),
+    setDiscordEnabled: (enabled: boolean) => commands.discordSetEnabled(enabled),
+    setTrayInGame: (inGame: boolean) => commands.appTrayInGame(inGame),
+    quit: () => commands.appQuit(),
+
+    instance: (id: string) => run(commands.instanceDetail(id)),
+    createInstance: (request: NewInstanceRequest) => run(commands.instanceCreate(request)),
+    updateInstanceSettings: (id: string, settings: InstanceSettingsView) =>
+      run(commands.instanceUpdateSettings(id, settings)),
+    openInstanceFolder: (id: string, sub: string | null = null) => run(commands.instanceOpenFolder(id, sub)),
+    duplicateInstance: (id: string) => run(commands.instanceDuplicate(id)),
+    deleteInstance: (id: string) => run(commands.instanceDelete(id)),
+    restoreInstance: (trashId: string) => run(commands.instanceRestore(trashId)),
+    createShortcut: (instanceId: string, iconPng: string | null) => run(commands.instanceShortcutCreate(instanceId, iconPng)),
+    subServers: (instanceId: string) => run(commands.instanceSubServers(instanceId)),
+    subServersTester: () => run(commands.subServersTester()),
+    setModEnabled: (instanceId: string, fileName: string, enabled: boolean) =>
+      run(commands.modSetEnabled(instanceId, fileName, enabled)),
+    loaderVersions: (loader: LoaderKind, mcVersion: string) => run(commands.loaderVersions(loader, mcVersion)),
+    minecraftVersions: () => run(commands.minecraftVersions()),
+    legacyScan: () => run(commands.legacyScan()),
+    legacyImport: (request: LegacyImportRequest) => run(commands.legacyImport(request)),
+    serverAccounts: () => run(commands.socialServerAccounts()),
+    resumeTarget: (instanceId: string) => run(commands.resumeTarget(instanceId)),
+    serverStatus: (name: string | null, address: string | null) => commands.serverStatus(name, address),
+    officialStatus: () => run(commands.officialStatus()),
+    officialFamily: (minecraft: string | null) => run(commands.officialFamily(minecraft)),
+    ensureOfficialInstance: async (install: boolean, minecraft: string | null) => {
+      const instance = await run(commands.officialInstanceEnsure(install, minecraft));
+      if (instance === null || instance === undefined) throw new Error("the official instance was not made");
+      return instance;
+    },
+    closeGame: (game: number) => commands.gameClose(game),
+    killGame: (game: number) => commands.gameKill(game),
+    setCopyScreenshots: (enabled: boolean) => commands.gameCopyScreenshots(enabled),
+    classifyFiles: (paths: string[]) => commands.filesClassify(paths),
+    dropFiles: (instanceId: string, paths: string[]) => run(commands.filesDrop(instanceId, paths)),
+
+    dizAccounts,
+    /** Adds a DIZ account and answers its new entry. */
+    dizAdd: async (nickname: string) => {
+      await run(commands.dizAdd(nickname));
+      const wanted = nickname.trim().toLowerCase();
+      const added = (await dizAccounts()).find((account) => String(account.nickname).toLowerCase() === wanted);
+      if (!added) throw new Error("account not found after add");
+      return added;
+    },
+    dizRemove: (id: string) => run(commands.dizRemove(id)),
+    dizConnect: (id: string) => run(commands.dizConnect(id)),
+    dizDisconnect: (id: string) => commands.dizDisconnect(id),
+    dizConnectAll: () => commands.dizConnectAll(),
+    dizStopAll: () => run(commands.dizStopAll()),
+    dizReconnect: (id: string) => run(commands.dizReconnect(id)),
+    dizSend: (id: string, line: string) => run(commands.dizSend(id, line)),
+    dizConsole: (id: string) => commands.dizConsole(id),
+    dizDialog: (id: string) => commands.dizDialog(id),
+    dizDialogMenus: (id: string) => commands.dizDialogMenus(id),
+    dizDialogPress: (id: string, press: unknown) => run(commands.dizDialogPress(id, JSON.stringify(press))),
+    dizSettings: (id: string) => run(commands.dizSettings(id)),
+    dizSaveSettings: (id: string, settings: SettingsPage) => run(commands.dizSaveSettings(id, settings)),
+    dizCheckPattern: (pattern: string, isRegex: boolean) => commands.dizCheckPattern(pattern, isRegex),
+    dizGlobalSettings: async () => {
+      const settings = ((await commands.dizGlobalSettings()) ?? {}) as Record<string, unknown>;
+      return { ...settings, showScriptCommands: settings.showScriptCommands === true };
+    },
+    dizSetShowScriptCommands: (show: boolean) => run(commands.dizSetShowScriptCommands(show)),
+    dizOpenFolder: (id: string) => run(commands.dizOpenFolder(id)),
+  };
+}
+
+export type DirectMembers = ReturnType<typeof createRealDirect>;
+
+export function createDemoDirect(): DirectMembers {
+  const diz: DizAccount[] = [
+    { id: "diz-1", nickname: "MadenciBot", server: "oyna.zorvanta.example", state: { state: "online" }, running: true },
+  ];
+  const none = async () => null;
+  return {
+    addOfflineAccount: async (name: string) => ({ id: `offline-${name}`, name, kind: "offline", active: false }),
+    addOfflineAccounts: async (names: string[]) => names.map((name) => ({ id: `offline-${name}`, name, kind: "offline", active: false })),
+    removeAddedAccounts: none,
+    loginMicrosoft: none,
+    cancelLogin: none,
+    setActiveAccount: none,
+    removeAccount: none,
+    undoRemoveAccount: none,
+    forgetRemovedAccount: none,
+    renameAccount: none,
+    setAccountPinned: none,
+    reorderPinnedAccounts: none,
+    setAccountAvatar: none,
+    checkSession: async () => ({ valid: true }),
+    ensureHeads: async () => 0,
+    homeContent: async () => ({ banners: [], news: [], servers: [] }),
+    contentStatus: async () => ({ state: "fresh", offline: false }),
+    recheckContent: none,
+    updatePresence: none,
+    setDiscordEnabled: none,
+    setTrayInGame: none,
+    quit: none,
+    instance: async (id: string) => ({ id, name: id, settings: {} }),
+    createInstance: none,
+    updateInstanceSettings: none,
+    openInstanceFolder: none,
+    duplicateInstance: none,
+    deleteInstance: async () => "trash-1",
+    restoreInstance: none,
+    createShortcut: none,
+    subServers: async () => [],
+    subServersTester: async () => false,
+    setModEnabled: none,
+    loaderVersions: async () => [],
+    minecraftVersions: async () => [{ id: "1.21.4", kind: "release" }, { id: "1.20.1", kind: "release" }],
+    legacyScan: async () => ({ found: false }),
+    legacyImport: none,
+    serverAccounts: async () => [],
+    resumeTarget: none,
+    serverStatus: async () => ({ online: true, players: 128, max: 500 }),
+    officialStatus: async () => ({ installed: false }),
+    officialFamily: async () => ({ versions: [] }),
+    ensureOfficialInstance: async () => ({ id: "zorvanta-resmi", name: "Zorvanta" }),
+    closeGame: async () => true,
+    killGame: none,
+    setCopyScreenshots: none,
+    classifyFiles: async () => [],
+    dropFiles: none,
+    dizAccounts: async () => structuredClone(diz),
+    dizAdd: async (nickname: string) => {
+      const added = { id: `diz-${diz.length + 1}`, nickname, server: "oyna.zorvanta.example", state: { state: "offline" }, running: false };
+      diz.push(added);
+      return structuredClone(added);
+    },
+    dizRemove: none,
+    dizConnect: none,
+    dizDisconnect: none,
+    dizConnectAll: none,
+    dizStopAll: none,
+    dizReconnect: none,
+    dizSend: none,
+    dizConsole: async () => [],
+    dizDialog: none,
+    dizDialogMenus: none,
+    dizDialogPress: none,
+    dizSettings: none,
+    dizSaveSettings: none,
+    dizCheckPattern: none,
+    dizGlobalSettings: async () => ({ showScriptCommands: false }),
+    dizSetShowScriptCommands: none,
+    dizOpenFolder: none,
+  } as unknown as DirectMembers;
+}

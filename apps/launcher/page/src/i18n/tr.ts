@@ -1,0 +1,163 @@
+// Turkish texts: the base language, built into the page's start-up scripts.
+import cloudDiz from "./tr-cloud-diz";
+
+const tr = {
+  libraryDrop: {
+    hint_one: "Dosyayı bir kurulumun üstüne bırak",
+    hint_other: "Dosyaları bir kurulumun üstüne bırak",
+  },
+  teams: {
+    mute: {
+      untilToday: "Bugün {{time}}'{{ending}} kadar sessiz",
+      untilTomorrow: "Yarın {{time}}'{{ending}} kadar sessiz",
+      untilLater: "{{date}} {{time}}'{{ending}} kadar sessiz",
+    },
+  },
+  import: {
+    at: {
+      curseForge: "CurseForge'daki",
+      minecraft: "Minecraft Launcher'daki",
+      modrinth: "Modrinth App'teki",
+      multiMc: "MultiMC'deki",
+      polyMc: "PolyMC'deki",
+      prism: "Prism Launcher'daki",
+      skLauncher: "SKLauncher'daki",
+      tLauncher: "TLauncher'daki",
+    },
+    from: {
+      curseForge: "CurseForge'dan",
+      minecraft: "Minecraft Launcher'dan",
+      modrinth: "Modrinth App'ten",
+      multiMc: "MultiMC'den",
+      polyMc: "PolyMC'den",
+      prism: "Prism Launcher'dan",
+      skLauncher: "SKLauncher'dan",
+      tLauncher: "TLauncher'dan",
+    },
+    what: {
+      options: "{{at}} oyun ayarları",
+      servers: "{{at}} sunucu listesi",
+      worlds: "{{at}} dünyalar",
+      resourcePacks: "{{at}} kaynak paketleri",
+      shaderPacks: "{{at}} gölgelendirici paketleri",
+      screenshots: "{{at}} ekran görüntüleri",
+    },
+    outcome: {
+      unreadable: "{{What}} okunamadı",
+      failed: "{{What}} aktarılamadı",
+    },
+  },
+  tray: {
+    hint: "Zorvanta Launcher arka planda çalışmaya devam ediyor. Sistem tepsisindeki simgeden geri açabilirsin.",
+    hintDiz: "DIZ hesapların arka planda çalışmaya devam ediyor. Sistem tepsisindeki simgeden geri açabilirsin.",
+  },
+  cloudDiz,
+  dizPanel: {
+    rangeBefore: "Son",
+    rangeAfter: "içinde",
+  },
+  newsColumn: {
+    title: "Haberler",
+    starts: {
+      today: "Bugün {{time}}'{{ending}} başlıyor",
+      tomorrow: "Yarın {{time}}'{{ending}} başlıyor",
+      later: "{{date}} {{time}}'{{ending}} başlıyor",
+    },
+  },
+  nav: {
+    home: "Ana Sayfa",
+    library: "Kütüphane",
+    news: "Haberler",
+    diz: "DIZ",
+    settings: "Ayarlar",
+    main: "Ana gezinti",
+  },
+  window: {
+    minimize: "Küçült",
+    maximize: "Büyüt",
+    close: "Kapat",
+  },
+  home: {
+    welcome: "Tekrar hoş geldin",
+    subtitle: "Kurulumunu seç ve oyna",
+    noInstances: "Henüz kurulumun yok",
+    loading: "Yükleniyor…",
+    loadFailed: "Kurulumlar yüklenemedi: {{reason}}",
+    preview: "Önizleme: örnek verilerle çalışıyor",
+  },
+  units: {
+    perSecond: "{{size}}/sn",
+    hoursMinutes: "{{hours}} sa {{minutes}} dk",
+    hours: "{{hours}} sa",
+    minutes: "{{minutes}} dk",
+    seconds: "{{seconds}} sn",
+    justNow: "az önce",
+    today: "Bugün",
+    yesterday: "Dün",
+    files: "{{count}} dosya",
+  },
+  play: {
+    play: "Oyna",
+    preparing: "Hazırlanıyor… {{percent}}",
+    launching: "Açılıyor",
+    running: "Oyunda",
+    cancel: "İptal",
+    needAccount: "Oynamak için önce bir hesap ekle",
+    alreadyPreparing: "Başka bir kurulum hazırlanıyor; önce onu iptal et",
+    playAgain: "Bu hesapla açık bir oyun var",
+    memoryShort: "Başka bir oyun için yeterli boş bellek yok",
+    worldOpen: "Bu dünya başka bir oyunda açık",
+    offline: "Bağlantı yok: kurulu dosyalarla devam ediliyor",
+    installed: "Kurulum bitti, oyun açılıyor",
+    newShots: "{{count}} yeni ekran görüntüsü",
+    copyDetails: "Ayrıntıları kopyala",
+    openSettings: "Ayarları aç",
+    troubleshoot: "Sorun gidericiyi aç",
+    events: {
+      modsBlocked: "Bazı modlar oyunu durduracak; oyun başlatılmadı",
+      modsWarning: "Bazı modlar bu sürümde çalışmayacak",
+      keyClash: "Paketin mod tuşları çakışıyor; oyun başlatılmadı",
+      javaMismatch: "Bu kurulumun Java'sı oyuna uymuyor",
+      packUpdated: "Paket {{version}} sürümüne güncellendi",
+      modsNotice: "Mods klasöründeki değişiklikler alındı",
+      modsAutoFixed: "Bazı modlar otomatik olarak düzeltildi",
+      packVersionDropped: "Paket bu Minecraft sürümünü artık sunmuyor",
+      worldFromTitle: "Dünya başlık ekranından açılacak",
+      screenshotNotCopied: "Ekran görüntüsü panoya kopyalanamadı",
+      exited: "Bir oyun çöktü",
+    },
+  },
+  instances: {
+    count: "{{count}} kurulum",
+    version: "Minecraft {{version}}",
+  },
+  loaders: {
+    vanilla: "Vanilla",
+    fabric: "Fabric",
+    quilt: "Quilt",
+    forge: "Forge",
+    neoForge: "NeoForge",
+  },
+  common: {
+    play: "Oyna",
+    cancel: "İptal",
+    close: "Kapat",
+    retry: "Tekrar dene",
+    copyDetails: "Ayrıntıları kopyala",
+    comingSoon: "Bu ekran yakında burada olacak",
+    somethingWrong: "Bir şeyler ters gitti",
+  },
+  settings: {
+    title: "Ayarlar",
+    sections: {
+      general: "Genel",
+    },
+    general: {
+      language: "Dil",
+      languageAuto: "Otomatik",
+    },
+  },
+};
+
+export default tr;
+export type Texts = typeof tr;

@@ -1,0 +1,55 @@
+import { resolve } from "node:path";
+import react from "@vitejs/plugin-react";
+import { defineConfig } from "vitest/config";
+
+const here = import.meta.dirname;
+
+export default defineConfig({
+  plugins: [react()],
+  base: "/",
+  server: { host: "127.0.0.1", port: 1420, strictPort: true },
+  build: {
+    outDir: "dist",
+    emptyOutDir: true,
+    target: "es2022",
+    // The launcher stores every file itself; inlining small assets as data URLs only makes
+    // the policy harder to keep.
+    assetsInlineLimit: 0,
+    modulePreload: { polyfill: false },
+    rolldownOptions: {
+      input: {
+        main: resolve(here, "index.html"),
+        voice: resolve(here, "voice.html"),
+        share: resolve(here, "share.html"),
+      },
+      output: {
+        chunkFileNames: (chunk) =>
+          chunk.name === "rolldown-runtime" ? "assets/runtime-[hash].js" : "assets/[name]-[hash].js",
+        // Named chunks by role, so that the stored page keeps a stable, readable set of files.
+        codeSplitting: {
+          groups: [
+            { name: "core", test: /\/src\/bridge\/core\.ts$/, priority: 90 },
+            { name: "links", test: /\/src\/links\.ts$/, priority: 80 },
+            { name: "flag", test: /\/src\/i18n\/(format|turkish)\.ts$/, priority: 70 },
+            { name: "i18n", test: /node_modules\/(i18next|react-i18next)\/|\/src\/i18n\/(index|tr|tr-cloud-diz)\.ts$/, priority: 60 },
+            { name: "api", test: /\/src\/(backend|bridge)\//, priority: 50 },
+            {
+              name: "router",
+              test: /node_modules\/@tanstack\/|\/src\/(router\.tsx|location\.ts|queryClient\.ts|screens\/)/,
+              priority: 40,
+            },
+            {
+              name: "styles",
+              test: /node_modules\/|\/src\/(prefs|generated|startup)\//,
+              priority: 30,
+            },
+          ],
+        },
+      },
+    },
+  },
+  test: {
+    environment: "jsdom",
+    include: ["src/**/*.test.ts", "src/**/*.test.tsx"],
+  },
+});
