@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gio/gio.h>
+#include <libsecret/secret.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -243,6 +244,10 @@ std::expected<std::unique_ptr<TestKeyring>, std::string> TestKeyring::start(std:
 }
 
 TestKeyring::~TestKeyring() {
+    // libsecret keeps one Secret Service proxy per process, with a session opened on this
+    // daemon; dropped here, the next keyring gets a fresh one instead of "the session
+    // wrapping the secret does not exist".
+    secret_service_disconnect();
     if (pid_ <= 0)
         return;
     ::kill(-pid_, SIGTERM);

@@ -9,6 +9,8 @@
 
 #include <cstdio>
 
+#include <libsecret/secret.h>
+
 namespace {
 
 struct Ran {
@@ -73,6 +75,48 @@ TEST(TestKeyring, RefusesABusThatIsNotPrivate) {
         ::setenv("ZR_DISPLAY_READY", saved->c_str(), 1);
     ASSERT_FALSE(keyring);
     EXPECT_TRUE(keyring.error().starts_with("refusing to start a test keyring")) << keyring.error();
+}
+
+}  // namespace
+
+namespace {
+
+const SecretSchema* probe_schema() {
+    static const SecretSchema schema = {
+        "org.zorvanta.TestKit.Probe", SECRET_SCHEMA_NONE, {{"probe", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, {}}}, 0,
+        nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    return &schema;
+}
+
+std::optional<std::string> store_and_read(const char* probe, const char* secret) {
+    GError* error = nullptr;
+    if (!secret_password_store_sync(probe_schema(), SECRET_COLLECTION_DEFAULT, "Zorvanta test kit", secret, nullptr,
+                                    &error, "probe", probe, nullptr)) {
+        ADD_FAILURE() << "store: " << (error ? error->message : "failed");
+        g_clear_error(&error);
+        return std::nullopt;
+    }
+    gchar* found = secret_password_lookup_sync(probe_schema(), nullptr, &error, "probe", probe, nullptr);
+    if (!found) {
+        ADD_FAILURE() << "lookup: " << (error ? error->message : "nothing");
+        g_clear_error(&error);
+        return std::nullopt;
+    }
+    std::string value(found);
+    secret_password_free(found);
+    return value;
+}
+
+// libsecret keeps one Secret Service proxy and session per process; a keyring started after
+// another must still be reachable from the same test binary.
+TEST(TestKeyring, LibsecretInThisProcessReachesEachNewKeyring) {
+    ZR_REQUIRE_PRIVATE_SESSION_BUS();
+    for (const char* secret : {"first", "second"}) {
+        SCOPED_TRACE(secret);
+        auto keyring = zr_testkit::TestKeyring::start();
+        ASSERT_TRUE(keyring) << keyring.error();
+        EXPECT_EQ(store_and_read("in-process", secret), secret);
+    }
 }
 
 }  // namespace

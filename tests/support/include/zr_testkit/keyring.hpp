@@ -12,7 +12,9 @@
 // unlocked with a random password fed on its standard input, with its keyring files and
 // control folder in a temporary folder. It refuses any other bus, so that a test never
 // reaches the desktop's real keyring, and returns once the Secret Service answers with an
-// unlocked default collection. One keyring at a time per bus.
+// unlocked default collection. One keyring at a time per bus. When it stops it drops
+// libsecret's shared Secret Service proxy, so that the next keyring is reached afresh; code
+// that holds a SecretService of its own must get a new one after a restart.
 #pragma once
 
 #include <chrono>
