@@ -142,7 +142,8 @@ asio::awaitable<std::error_code> flush(int fd, std::vector<std::uint8_t>& pendin
     if (pending.empty())
         co_return std::error_code{};
     auto batch = std::exchange(pending, {});
-    auto failure = co_await zr_net::detail::on_blocking_pool([fd, &batch] { return write_all(fd, batch); });
+    auto write_batch = [fd, &batch] { return write_all(fd, batch); };
+    auto failure = co_await zr_net::detail::on_blocking_pool(std::move(write_batch));
     if (failure)
         co_return failure;
     written += batch.size();
@@ -317,12 +318,13 @@ asio::awaitable<std::expected<void, AttemptError>> download_attempt(const client
     // Resume decision: only a partial file that can be checked against a digest continues.
     std::uint64_t offset = 0;
     if (entry.expected) {
-        auto length = co_await zr_net::detail::on_blocking_pool([part]() -> std::uint64_t {
+        auto measure_partial = [part]() -> std::uint64_t {
             struct stat info {};
             if (::stat(part.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
                 return 0;
             return static_cast<std::uint64_t>(info.st_size);
-        });
+        };
+        auto length = co_await zr_net::detail::on_blocking_pool(std::move(measure_partial));
         if (length > 0 && (!entry.size || length < *entry.size))
             offset = length;
     }
@@ -339,7 +341,8 @@ asio::awaitable<std::expected<void, AttemptError>> download_attempt(const client
         auto status = response.status();
         if (status == 416 || status == 206) {
             ZR_DEBUG(log_target, "partial download not resumable", {"url", url}, {"status", status});
-            co_await zr_net::detail::on_blocking_pool([part] { remove_quietly(part); });
+            auto drop_stale_partial = [part] { remove_quietly(part); };
+            co_await zr_net::detail::on_blocking_pool(std::move(drop_stale_partial));
             auto again = co_await unless_cancelled(stop, client.send(url, 0));
             if (!again)
                 co_return std::unexpected(request_half(DownloadError::cancelled()));
@@ -357,11 +360,12 @@ asio::awaitable<std::expected<void, AttemptError>> download_attempt(const client
         }
     }
     if (auto parent = entry.path.parent_path(); !parent.empty()) {
-        auto made = co_await zr_net::detail::on_blocking_pool([parent] {
+        auto make_parent = [parent] {
             std::error_code failure;
             std::filesystem::create_directories(parent, failure);
             return failure;
-        });
+        };
+        auto made = co_await zr_net::detail::on_blocking_pool(std::move(make_parent));
         if (made)
             co_return std::unexpected(request_half(DownloadError::io_error(parent, made)));
     }
@@ -373,19 +377,22 @@ asio::awaitable<std::expected<void, AttemptError>> download_attempt(const client
     Fd file;
     if (offset > 0) {
         if (hasher) {
+            auto hash_existing = [h = std::move(*hasher), part, offset]() mutable {
+                return hash_prefix(std::move(h), part, offset);
+            };
             PrefixResult prefix;
+            std::string panic;
             try {
-                prefix = co_await zr_net::detail::on_blocking_pool(
-                    [h = std::move(*hasher), part, offset]() mutable { return hash_prefix(std::move(h), part, offset); });
+                prefix = co_await zr_net::detail::on_blocking_pool(std::move(hash_existing));
             } catch (const std::exception& failure) {
-                co_return std::unexpected(
-                    write_half(DownloadError::setup(std::string("hash task panicked: ") + failure.what())));
+                panic = failure.what();
+                prefix.error = DownloadError::setup("hash task panicked: " + panic);
             }
             if (prefix.error)
                 co_return std::unexpected(write_half(std::move(*prefix.error)));
             hasher = std::move(prefix.hasher);
         }
-        auto opened = co_await zr_net::detail::on_blocking_pool([part, offset]() -> std::expected<Fd, std::error_code> {
+        auto reopen_partial = [part, offset]() -> std::expected<Fd, std::error_code> {
             Fd out(::open(part.c_str(), O_WRONLY | O_CLOEXEC));
             if (out.fd < 0)
                 return std::unexpected(last_error());
@@ -393,7 +400,8 @@ asio::awaitable<std::expected<void, AttemptError>> download_attempt(const client
             if (::ftruncate(out.fd, static_cast<off_t>(offset)) != 0 || ::lseek(out.fd, 0, SEEK_END) < 0)
                 return std::unexpected(last_error());
             return out;
-        });
+        };
+        auto opened = co_await zr_net::detail::on_blocking_pool(std::move(reopen_partial));
         if (!opened)
             co_return std::unexpected(write_half(DownloadError::io_error(part, opened.error())));
         file = std::move(*opened);
@@ -401,12 +409,13 @@ asio::awaitable<std::expected<void, AttemptError>> download_attempt(const client
         counters->bytes_done.fetch_add(offset);
         ZR_DEBUG(log_target, "download resumed", {"dest", entry.path}, {"from", offset});
     } else {
-        auto opened = co_await zr_net::detail::on_blocking_pool([part]() -> std::expected<Fd, std::error_code> {
+        auto create_partial = [part]() -> std::expected<Fd, std::error_code> {
             Fd out(::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
             if (out.fd < 0)
                 return std::unexpected(last_error());
             return out;
-        });
+        };
+        auto opened = co_await zr_net::detail::on_blocking_pool(std::move(create_partial));
         if (!opened)
             co_return std::unexpected(write_half(DownloadError::io_error(part, opened.error())));
         file = std::move(*opened);
@@ -452,18 +461,18 @@ asio::awaitable<std::expected<void, AttemptError>> download_attempt(const client
         std::error_code error;
         bool at_destination = false;
     };
-    auto finished = co_await zr_net::detail::on_blocking_pool(
-        [fd = std::exchange(file.fd, -1), part, destination = entry.path, executable = entry.executable] {
-            Fd closing(fd);
-            if (::close(std::exchange(closing.fd, -1)) != 0)
-                return Finish{last_error(), false};
-            if (executable && ::chmod(part.c_str(), 0755) != 0)
-                return Finish{last_error(), false};
-            // One step: until here the destination keeps its old content.
-            if (::rename(part.c_str(), destination.c_str()) != 0)
-                return Finish{last_error(), true};
-            return Finish{};
-        });
+    auto put_in_place = [fd = std::exchange(file.fd, -1), part, destination = entry.path,
+                         executable = entry.executable] {
+        if (::close(fd) != 0)
+            return Finish{last_error(), false};
+        if (executable && ::chmod(part.c_str(), 0755) != 0)
+            return Finish{last_error(), false};
+        // One step: until here the destination keeps its old content.
+        if (::rename(part.c_str(), destination.c_str()) != 0)
+            return Finish{last_error(), true};
+        return Finish{};
+    };
+    auto finished = co_await zr_net::detail::on_blocking_pool(std::move(put_in_place));
     if (finished.error)
         co_return std::unexpected(write_half(
             DownloadError::io_error(finished.at_destination ? entry.path : part, finished.error)));
@@ -476,8 +485,10 @@ asio::awaitable<void> after_failure(const client::HttpClient& client, const Down
     counters->bytes_done.fetch_sub(written);
     bool keep = client.keep_partial && written > 0 && entry.expected &&
                 (error.kind == DownloadErrorKind::Request || error.kind == DownloadErrorKind::Cancelled);
-    if (!keep)
-        co_await zr_net::detail::on_blocking_pool([part = part_path(entry.path)] { remove_quietly(part); });
+    if (!keep) {
+        auto drop_partial = [part = part_path(entry.path)] { remove_quietly(part); };
+        co_await zr_net::detail::on_blocking_pool(std::move(drop_partial));
+    }
 }
 
 bool is_transient(const DownloadError& error) {

@@ -101,12 +101,17 @@ std::expected<std::string, error::DownloadError> file_digest_blocking(const std:
 
 boost::asio::awaitable<std::expected<std::string, error::DownloadError>> file_digest(std::filesystem::path path,
                                                                                       HashKind kind) {
+    auto work = [path = std::move(path), kind] { return file_digest_blocking(path, kind); };
+    std::optional<std::expected<std::string, error::DownloadError>> result;
+    std::string failure;
     try {
-        co_return co_await detail::on_blocking_pool(
-            [path = std::move(path), kind] { return file_digest_blocking(path, kind); });
-    } catch (const std::exception& failure) {
-        co_return std::unexpected(error::DownloadError::setup(std::string("hash task panicked: ") + failure.what()));
+        result.emplace(co_await detail::on_blocking_pool(std::move(work)));
+    } catch (const std::exception& thrown) {
+        failure = thrown.what();
     }
+    if (!result)
+        co_return std::unexpected(error::DownloadError::setup("hash task panicked: " + failure));
+    co_return std::move(*result);
 }
 
 boost::asio::awaitable<bool> file_matches(std::filesystem::path path, std::optional<std::uint64_t> size,
@@ -115,12 +120,13 @@ boost::asio::awaitable<bool> file_matches(std::filesystem::path path, std::optio
         bool regular = false;
         std::uint64_t length = 0;
     };
-    auto facts = co_await detail::on_blocking_pool([path] {
+    auto measure = [path] {
         struct stat info {};
         if (::stat(path.c_str(), &info) != 0)
             return Facts{};
         return Facts{S_ISREG(info.st_mode), static_cast<std::uint64_t>(info.st_size)};
-    });
+    };
+    auto facts = co_await detail::on_blocking_pool(std::move(measure));
     if (!facts.regular)
         co_return false;
     if (mode == VerifyMode::Exists)
