@@ -1,0 +1,77 @@
+#include "zr_testkit/temp_dir.hpp"
+
+#include <cerrno>
+#include <cstdlib>
+#include <stdexcept>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace zr_testkit {
+
+namespace {
+
+// A test may leave folders without write permission behind; give them back before removal.
+void make_removable(const fs::path& root) {
+    std::error_code error;
+    fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, error);
+    for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+        if (it->is_directory(error) && !it->is_symlink(error))
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, error);
+    }
+}
+
+std::optional<std::string> read_env(const char* name) {
+    if (const char* value = std::getenv(name))
+        return std::string(value);
+    return std::nullopt;
+}
+
+}  // namespace
+
+TempDir::TempDir(std::string_view prefix) {
+    std::string pattern = (fs::temp_directory_path() / (std::string(prefix) + "XXXXXX")).string();
+    if (!::mkdtemp(pattern.data()))
+        throw std::system_error(errno, std::generic_category(), "cannot create a temporary folder from " + pattern);
+    path_ = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code error;
+    fs::remove_all(path_, error);
+    if (error) {
+        make_removable(path_);
+        fs::remove_all(path_, error);
+    }
+}
+
+TempDataDir::TempDataDir(DataDirOverride data_dir_override) {
+    const std::pair<const char*, fs::path> folders[] = {
+        {"ZORVANTA_LAUNCHER_DATA_DIR", data_dir()},
+        {"HOME", home()},
+        {"XDG_CONFIG_HOME", config_home()},
+        {"XDG_DATA_HOME", data_home()},
+        {"XDG_CACHE_HOME", cache_home()},
+        {"XDG_STATE_HOME", state_home()},
+    };
+    for (const auto& [name, folder] : folders) {
+        fs::create_directories(folder);
+        saved_.emplace_back(name, read_env(name));
+        if (data_dir_override == DataDirOverride::Unset && std::string_view(name) == "ZORVANTA_LAUNCHER_DATA_DIR")
+            ::unsetenv(name);
+        else
+            ::setenv(name, folder.c_str(), 1);
+    }
+}
+
+TempDataDir::~TempDataDir() {
+    for (const auto& [name, value] : saved_) {
+        if (value)
+            ::setenv(name.c_str(), value->c_str(), 1);
+        else
+            ::unsetenv(name.c_str());
+    }
+}
+
+}  // namespace zr_testkit

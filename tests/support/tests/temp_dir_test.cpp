@@ -1,0 +1,79 @@
+#include "zr_testkit/temp_dir.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::optional<std::string> env(const char* name) {
+    if (const char* value = std::getenv(name))
+        return std::string(value);
+    return std::nullopt;
+}
+
+const char* const variables[] = {"ZORVANTA_LAUNCHER_DATA_DIR", "HOME", "XDG_CONFIG_HOME",
+                                 "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"};
+
+TEST(TempDir, RemovesEverythingEvenReadOnlyFolders) {
+    fs::path root;
+    {
+        zr_testkit::TempDir folder;
+        root = folder.path();
+        ASSERT_TRUE(fs::is_directory(root));
+        EXPECT_TRUE(root.filename().string().starts_with("zr-test-"));
+        fs::create_directories(root / "locked/inner");
+        std::ofstream(root / "locked/inner/file.txt") << "data";
+        fs::permissions(root / "locked/inner", fs::perms::owner_read | fs::perms::owner_exec);
+        fs::permissions(root / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    }
+    EXPECT_FALSE(fs::exists(root));
+}
+
+TEST(TempDataDir, PointsHomeXdgAndTheDataFolderInsideAndRestoresThem) {
+    // Known state before: one variable set to a marker, one absent.
+    const auto outer_home = env("HOME");
+    const auto outer_state = env("XDG_STATE_HOME");
+    ::setenv("XDG_CONFIG_HOME", "/outer/config", 1);
+    ::unsetenv("ZORVANTA_LAUNCHER_DATA_DIR");
+    fs::path root;
+    {
+        zr_testkit::TempDataDir data;
+        root = data.root();
+        const std::pair<const char*, fs::path> expected[] = {
+            {"ZORVANTA_LAUNCHER_DATA_DIR", data.data_dir()}, {"HOME", data.home()},
+            {"XDG_CONFIG_HOME", data.config_home()},         {"XDG_DATA_HOME", data.data_home()},
+            {"XDG_CACHE_HOME", data.cache_home()},           {"XDG_STATE_HOME", data.state_home()},
+        };
+        for (const auto& [name, folder] : expected) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(env(name), folder.string());
+            EXPECT_TRUE(fs::is_directory(folder));
+            EXPECT_EQ(folder.string().rfind(root.string(), 0), 0u);
+        }
+    }
+    EXPECT_FALSE(fs::exists(root));
+    EXPECT_EQ(env("XDG_CONFIG_HOME"), "/outer/config");
+    EXPECT_EQ(env("ZORVANTA_LAUNCHER_DATA_DIR"), std::nullopt);
+    EXPECT_EQ(env("HOME"), outer_home);
+    EXPECT_EQ(env("XDG_STATE_HOME"), outer_state);
+    ::unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST(TempDataDir, UnsetLeavesTheDataFolderToXdgAndRestoresTheOverride) {
+    ::setenv("ZORVANTA_LAUNCHER_DATA_DIR", "/outer/data", 1);
+    {
+        zr_testkit::TempDataDir data(zr_testkit::DataDirOverride::Unset);
+        EXPECT_EQ(env("ZORVANTA_LAUNCHER_DATA_DIR"), std::nullopt);
+        EXPECT_EQ(env("XDG_DATA_HOME"), data.data_home().string());
+        for (const char* name : variables)
+            EXPECT_NE(env(name), "/outer/data") << name;
+    }
+    EXPECT_EQ(env("ZORVANTA_LAUNCHER_DATA_DIR"), "/outer/data");
+    ::unsetenv("ZORVANTA_LAUNCHER_DATA_DIR");
+}
+
+}  // namespace
