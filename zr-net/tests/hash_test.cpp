@@ -46,28 +46,28 @@ TEST(Hasher, PublishedDigestsAndSplitPoints) {
 TEST(FileDigest, FilesAndFailures) {
     zr_net_test::Runtime rt;
     zr_net_test::TempDir dir;
-    auto file = dir.path / "a.bin";
+    auto file = dir.path() / "a.bin";
     std::ofstream(file) << "abc";
     EXPECT_EQ(rt.run(file_digest(file, HashKind::Sha1)).value(), "a9993e364706816aba3e25717850c26c9cd0d89d");
-    auto missing = rt.run(file_digest(dir.path / "nope", HashKind::Sha1));
+    auto missing = rt.run(file_digest(dir.path() / "nope", HashKind::Sha1));
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().kind, zr_net::error::DownloadErrorKind::Io);
     // A folder opens but cannot be read.
-    auto folder = rt.run(file_digest(dir.path, HashKind::Sha1));
+    auto folder = rt.run(file_digest(dir.path(), HashKind::Sha1));
     ASSERT_FALSE(folder);
     EXPECT_EQ(folder.error().kind, zr_net::error::DownloadErrorKind::Io);
-    EXPECT_EQ(folder.error().path, dir.path);
+    EXPECT_EQ(folder.error().path, dir.path());
 }
 
 TEST(FileMatches, PresenceRules) {
     zr_net_test::Runtime rt;
     zr_net_test::TempDir dir;
-    auto file = dir.path / "a.bin";
+    auto file = dir.path() / "a.bin";
     std::ofstream(file) << "abc";
-    auto empty = dir.path / "empty";
+    auto empty = dir.path() / "empty";
     std::ofstream{empty};
-    std::filesystem::create_symlink(file, dir.path / "link");
-    std::filesystem::create_symlink(dir.path / "gone", dir.path / "broken");
+    std::filesystem::create_symlink(file, dir.path() / "link");
+    std::filesystem::create_symlink(dir.path() / "gone", dir.path() / "broken");
     Checksum right{"a9993e364706816aba3e25717850c26c9cd0d89d", HashKind::Sha1};
     Checksum upper{"A9993E364706816ABA3E25717850C26C9CD0D89D", HashKind::Sha1};
     Checksum wrong{"0000000000000000000000000000000000000000", HashKind::Sha1};
@@ -80,10 +80,10 @@ TEST(FileMatches, PresenceRules) {
         bool matches;
     };
     const Case cases[] = {
-        {"missing", dir.path / "nope", std::nullopt, std::nullopt, VerifyMode::Exists, false},
-        {"folder", dir.path, std::nullopt, std::nullopt, VerifyMode::Exists, false},
-        {"broken link", dir.path / "broken", std::nullopt, std::nullopt, VerifyMode::Exists, false},
-        {"link to file", dir.path / "link", 3, right, VerifyMode::Full, true},
+        {"missing", dir.path() / "nope", std::nullopt, std::nullopt, VerifyMode::Exists, false},
+        {"folder", dir.path(), std::nullopt, std::nullopt, VerifyMode::Exists, false},
+        {"broken link", dir.path() / "broken", std::nullopt, std::nullopt, VerifyMode::Exists, false},
+        {"link to file", dir.path() / "link", 3, right, VerifyMode::Full, true},
         {"exists ignores size", file, 99, std::nullopt, VerifyMode::Exists, true},
         {"size right content wrong", file, 3, wrong, VerifyMode::Size, true},
         {"size wrong", file, 4, std::nullopt, VerifyMode::Size, false},

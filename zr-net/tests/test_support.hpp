@@ -1,8 +1,8 @@
-// Small helpers of the network library's tests: a runtime to run coroutines on, and a
-// temporary folder removed at the end.
+// Small helpers of the network library's tests: a runtime to run coroutines on.
 #pragma once
 
 #include <zr_rt/runtime.hpp>
+#include <zr_testkit/temp_dir.hpp>
 
 #include <gtest/gtest.h>
 
@@ -27,18 +27,25 @@ struct Runtime {
     }
 };
 
-struct TempDir {
-    std::filesystem::path path;
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zr-net-test-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("mkdtemp failed");
-        path = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-};
+using zr_testkit::TempDir;
+
+}  // namespace zr_net_test
+
+#include "zr_net/client.hpp"
+
+namespace zr_net_test {
+
+// A client for loopback tests: short time-outs, the given retries.
+inline zr_net::client::HttpClient make_client(
+    std::uint32_t retries, zr_net::client::RedirectPolicy redirects = zr_net::client::RedirectPolicy::limited(10),
+    std::filesystem::path ca_file = {}, std::chrono::milliseconds read_timeout = std::chrono::seconds(5)) {
+    zr_net::client::ClientConfig config;
+    config.user_agent = zr_net::client::launcher_user_agent("0.0.0-test", "https://zorvanta.invalid");
+    config.connect_timeout = std::chrono::seconds(2);
+    config.read_timeout = read_timeout;
+    config.retries = retries;
+    config.extra_ca_file = std::move(ca_file);
+    return zr_net::client::HttpClient::create(config, redirects).value();
+}
 
 }  // namespace zr_net_test
