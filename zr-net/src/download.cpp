@@ -425,10 +425,14 @@ asio::awaitable<std::expected<void, AttemptError>> download_attempt(const client
     std::vector<std::uint8_t> pending;
     for (;;) {
         auto next = co_await unless_cancelled(stop, response.next_chunk());
-        if (!next)
-            co_return std::unexpected(write_half(DownloadError::cancelled()));
-        if (!*next)
+        if (!next || !*next) {
+            // What arrived intact is kept on disk when the partial file may be resumed.
+            if (client.keep_partial && entry.expected)
+                co_await flush(file.fd, pending, written, *counters);
+            if (!next)
+                co_return std::unexpected(write_half(DownloadError::cancelled()));
             co_return std::unexpected(write_half(DownloadError::request(url, std::move(next->error()))));
+        }
         if (!**next)
             break;
         auto& chunk = ***next;
