@@ -1,6 +1,7 @@
 #include "zr_net/download.hpp"
 
 #include "test_support.hpp"
+#include "zr_log/log.hpp"
 
 #include <zr_testkit/stand_in_server.hpp>
 
@@ -9,6 +10,10 @@
 #include <atomic>
 #include <fstream>
 #include <mutex>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <thread>
 
@@ -386,4 +391,69 @@ TEST(MissingBytes, CountsDeclaredSizesOfAbsentFiles) {
     CancelToken cancelled;
     cancelled.cancel();
     EXPECT_EQ(rt.run(missing_bytes(entries, cancelled)).error().kind, DownloadErrorKind::Cancelled);
+}
+
+namespace {
+
+struct CapturedLog : zr_log::Sink {
+    std::mutex mutex;
+    std::vector<std::string> lines;
+    void write(const zr_log::Record& record) override {
+        std::lock_guard lock(mutex);
+        lines.push_back(std::string(record.message));
+    }
+    std::size_t count(std::string_view message) {
+        std::lock_guard lock(mutex);
+        return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), message));
+    }
+};
+
+// Runs inside a private mount namespace with a 1 MiB tmpfs on `folder`.
+void fill_the_disk(const std::filesystem::path& folder) {
+    ASSERT_EQ(::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=1m"), 0) << std::strerror(errno);
+    auto log = std::make_shared<CapturedLog>();
+    zr_log::set_sink(log);
+    zr_net_test::Runtime rt;
+    StandInServer server;
+    std::vector<Download> entries;
+    for (int i = 0; i < 30; ++i) {
+        auto bytes = content(100'000, static_cast<char>('a' + i % 20));
+        auto name = "f" + std::to_string(i);
+        server.route("GET", "/files/" + name, Answer::file(bytes).with_delay(std::chrono::milliseconds(20 * (i % 4))));
+        entries.push_back(entry_for(server, name, bytes, folder));
+    }
+    DownloadOptions options;
+    options.concurrency = 4;
+    auto client = zr_net_test::make_client(3);
+    client.keep_partial = true;
+    auto result = rt.run(download_all(entries, client, options));
+    ASSERT_FALSE(result);
+    EXPECT_TRUE(result.error().is_disk_full()) << zr_net::error::to_string(result.error());
+    EXPECT_EQ(result.error().kind, DownloadErrorKind::Io);
+    EXPECT_TRUE(zr_net::error::is_disk_full(zr_net::error::to_string(result.error())));
+    EXPECT_EQ(log->count("downloads stopped: the disk is full"), 1u);
+    EXPECT_EQ(log->count("download failed"), 0u);
+    // The set stopped: later entries were never asked for, and no attempt went on retrying.
+    EXPECT_LT(server.requests().size(), 30u);
+    std::size_t complete = 0;
+    for (const auto& entry : entries)
+        complete += std::filesystem::exists(entry.path);
+    EXPECT_LT(complete, 30u);
+    zr_log::set_sink(nullptr);
+}
+
+}  // namespace
+
+TEST(DownloadAll, FullDiskStopsTheWholeSet) {
+    if (const char* folder = std::getenv("ZR_NET_FULL_DISK_FOLDER")) {
+        fill_the_disk(folder);
+        return;
+    }
+    if (std::system("unshare -Urm true >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "private mount namespaces are not available here";
+    zr_net_test::TempDir dir;
+    auto self = std::filesystem::read_symlink("/proc/self/exe");
+    auto command = "ZR_NET_FULL_DISK_FOLDER='" + dir.path().string() + "' unshare -Urm '" + self.string() +
+                   "' --gtest_filter=DownloadAll.FullDiskStopsTheWholeSet --gtest_brief=1";
+    EXPECT_EQ(std::system(command.c_str()), 0);
 }
