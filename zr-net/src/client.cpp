@@ -234,39 +234,39 @@ const std::string& Response::url() const { return transfer_->head.url; }
 
 asio::awaitable<std::expected<std::optional<std::vector<std::uint8_t>>, TransportError>> Response::next_chunk() {
     auto& transfer = *transfer_;
-    if (transfer.failure)
-        co_return std::unexpected(*transfer.failure);
-    if (transfer.finished)
-        co_return std::optional<std::vector<std::uint8_t>>{};
-    auto [code, event] = co_await transfer.channel.async_receive(asio::as_tuple(asio::use_awaitable));
-    if (code) {
-        // Only a cancelled wait gets here; the transfer itself goes on until dropped.
-        throw boost::system::system_error(code);
-    }
-    if (auto* chunk = std::get_if<std::vector<std::uint8_t>>(&event)) {
+    for (;;) {
+        if (transfer.failure)
+            co_return std::unexpected(*transfer.failure);
+        if (transfer.finished)
+            co_return std::optional<std::vector<std::uint8_t>>{};
+        std::vector<std::uint8_t> taken;
         bool wake = false;
         {
             std::lock_guard lock(transfer.mutex);
-            transfer.queued_bytes -= chunk->size();
-            if (transfer.paused && transfer.queued_bytes < detail::Engine::queue_limit / 2) {
-                transfer.paused = false;
-                wake = true;
-            }
+            taken.swap(transfer.inbox);
+            transfer.signalled = false;
+            wake = std::exchange(transfer.paused, false);
         }
         if (wake)
             if (auto engine = transfer.engine.lock())
                 engine->resume(transfer_);
-        co_return std::optional<std::vector<std::uint8_t>>(std::move(*chunk));
-    }
-    if (auto* done = std::get_if<detail::Done>(&event)) {
-        transfer.finished = true;
-        if (!done->ok) {
-            transfer.failure = done->failure;
-            co_return std::unexpected(done->failure);
+        if (!taken.empty())
+            co_return std::optional<std::vector<std::uint8_t>>(std::move(taken));
+        if (auto done = std::exchange(transfer.done, std::nullopt)) {
+            // Every byte before the end has been taken above.
+            transfer.finished = true;
+            if (!done->ok)
+                transfer.failure = done->failure;
+            continue;
         }
-        co_return std::optional<std::vector<std::uint8_t>>{};
+        auto [code, event] = co_await transfer.channel.async_receive(asio::as_tuple(asio::use_awaitable));
+        if (code) {
+            // Only a cancelled wait gets here; the transfer itself goes on until dropped.
+            throw boost::system::system_error(code);
+        }
+        if (auto* done = std::get_if<detail::Done>(&event))
+            transfer.done = std::move(*done);
     }
-    co_return std::optional<std::vector<std::uint8_t>>{};
 }
 
 // HttpClient

@@ -136,20 +136,76 @@ std::error_code write_all(int fd, std::span<const std::uint8_t> bytes) {
 
 void remove_quietly(const std::filesystem::path& path) { ::unlink(path.c_str()); }
 
-// Writes the pending bytes and counts them as written, done and received.
-asio::awaitable<std::error_code> flush(int fd, std::vector<std::uint8_t>& pending, std::uint64_t& written,
-                                       Counters& counters) {
-    if (pending.empty())
-        co_return std::error_code{};
+// The length of a partial file that is a regular file, else 0.
+std::uint64_t partial_length(const std::filesystem::path& part) {
+    struct stat info {};
+    if (::stat(part.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return 0;
+    return static_cast<std::uint64_t>(info.st_size);
+}
+
+// One trip to the blocking pool for the partial file: a fresh one is created (with its
+// folder) on its first write, so that a small file costs a single trip; `finish` then closes
+// it, sets its permissions and renames it over the destination.
+struct PartialFile {
+    std::filesystem::path part;
+    std::filesystem::path destination;
+    bool executable = false;
+    int fd = -1;
+
+    ~PartialFile() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+
+    enum class Where { Parent, Part, Destination };
+    struct Step {
+        std::error_code error;
+        Where where = Where::Part;
+    };
+
+    Step write(std::span<const std::uint8_t> bytes, bool finish) {
+        if (fd < 0) {
+            if (auto parent = destination.parent_path(); !parent.empty()) {
+                std::error_code failure;
+                std::filesystem::create_directories(parent, failure);
+                if (failure)
+                    return {failure, Where::Parent};
+            }
+            fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+            if (fd < 0)
+                return {last_error(), Where::Part};
+        }
+        if (auto failure = write_all(fd, bytes))
+            return {failure, Where::Part};
+        if (!finish)
+            return {};
+        if (::close(std::exchange(fd, -1)) != 0)
+            return {last_error(), Where::Part};
+        if (executable && ::chmod(part.c_str(), 0755) != 0)
+            return {last_error(), Where::Part};
+        // One step: until here the destination keeps its old content.
+        if (::rename(part.c_str(), destination.c_str()) != 0)
+            return {last_error(), Where::Destination};
+        return {};
+    }
+};
+
+// Writes the pending bytes (and with `finish` puts the file in place); what was written
+// counts as written, done and received.
+asio::awaitable<PartialFile::Step> flush(PartialFile& file, std::vector<std::uint8_t>& pending, bool finish,
+                                         std::uint64_t& written, Counters& counters) {
+    if (pending.empty() && !finish && file.fd >= 0)
+        co_return PartialFile::Step{};
     auto batch = std::exchange(pending, {});
-    auto write_batch = [fd, &batch] { return write_all(fd, batch); };
-    auto failure = co_await zr_net::detail::on_blocking_pool(std::move(write_batch));
-    if (failure)
-        co_return failure;
-    written += batch.size();
-    counters.bytes_done.fetch_add(batch.size());
-    counters.bytes_received.fetch_add(batch.size());
-    co_return std::error_code{};
+    auto step = [&file, &batch, finish] { return file.write(batch, finish); };
+    auto done = co_await zr_net::detail::on_blocking_pool(std::move(step));
+    if (!done.error || done.where == PartialFile::Where::Destination) {
+        written += batch.size();
+        counters.bytes_done.fetch_add(batch.size());
+        counters.bytes_received.fetch_add(batch.size());
+    }
+    co_return done;
 }
 
 }  // namespace
@@ -282,6 +338,20 @@ namespace {
 AttemptError request_half(DownloadError error) { return AttemptError{std::move(error), false}; }
 AttemptError write_half(DownloadError error) { return AttemptError{std::move(error), true}; }
 
+// A folder that cannot be made belongs to the request half: the partial file was not touched.
+AttemptError step_failure(const PartialFile::Step& step, const std::filesystem::path& destination,
+                          const std::filesystem::path& part) {
+    switch (step.where) {
+    case PartialFile::Where::Parent:
+        return request_half(DownloadError::io_error(destination.parent_path(), step.error));
+    case PartialFile::Where::Part:
+        return write_half(DownloadError::io_error(part, step.error));
+    case PartialFile::Where::Destination:
+        return write_half(DownloadError::io_error(destination, step.error));
+    }
+    return write_half(DownloadError::io_error(part, step.error));
+}
+
 struct PrefixResult {
     std::optional<hash::Hasher> hasher;
     std::optional<DownloadError> error;
@@ -312,19 +382,20 @@ asio::awaitable<std::expected<void, AttemptError>> download_attempt(const client
                                                                     const Download& entry, const std::string& url,
                                                                     const CancelToken& stop,
                                                                     const std::shared_ptr<Counters>& counters,
-                                                                    bool& size_learned, std::uint64_t& written) {
+                                                                    bool& size_learned, std::uint64_t& written,
+                                                                    std::optional<std::uint64_t> measured_partial) {
     const auto part = part_path(entry.path);
 
     // Resume decision: only a partial file that can be checked against a digest continues.
     std::uint64_t offset = 0;
     if (entry.expected) {
-        auto measure_partial = [part]() -> std::uint64_t {
-            struct stat info {};
-            if (::stat(part.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-                return 0;
-            return static_cast<std::uint64_t>(info.st_size);
-        };
-        auto length = co_await zr_net::detail::on_blocking_pool(std::move(measure_partial));
+        std::uint64_t length = 0;
+        if (measured_partial) {
+            length = *measured_partial;
+        } else {
+            auto measure_partial = [part] { return partial_length(part); };
+            length = co_await zr_net::detail::on_blocking_pool(std::move(measure_partial));
+        }
         if (length > 0 && (!entry.size || length < *entry.size))
             offset = length;
     }
@@ -359,22 +430,11 @@ asio::awaitable<std::expected<void, AttemptError>> download_attempt(const client
             size_learned = true;
         }
     }
-    if (auto parent = entry.path.parent_path(); !parent.empty()) {
-        auto make_parent = [parent] {
-            std::error_code failure;
-            std::filesystem::create_directories(parent, failure);
-            return failure;
-        };
-        auto made = co_await zr_net::detail::on_blocking_pool(std::move(make_parent));
-        if (made)
-            co_return std::unexpected(request_half(DownloadError::io_error(parent, made)));
-    }
-
     // The write half.
     std::optional<hash::Hasher> hasher;
     if (entry.expected)
         hasher.emplace(entry.expected->kind);
-    Fd file;
+    PartialFile file{part, entry.path, entry.executable};
     if (offset > 0) {
         if (hasher) {
             auto hash_existing = [h = std::move(*hasher), part, offset]() mutable {
@@ -404,31 +464,19 @@ asio::awaitable<std::expected<void, AttemptError>> download_attempt(const client
         auto opened = co_await zr_net::detail::on_blocking_pool(std::move(reopen_partial));
         if (!opened)
             co_return std::unexpected(write_half(DownloadError::io_error(part, opened.error())));
-        file = std::move(*opened);
+        file.fd = std::exchange(opened->fd, -1);
         written = offset;
         counters->bytes_done.fetch_add(offset);
         ZR_DEBUG(log_target, "download resumed", {"dest", entry.path}, {"from", offset});
-    } else {
-        auto create_partial = [part]() -> std::expected<Fd, std::error_code> {
-            Fd out(::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-            if (out.fd < 0)
-                return std::unexpected(last_error());
-            return out;
-        };
-        auto opened = co_await zr_net::detail::on_blocking_pool(std::move(create_partial));
-        if (!opened)
-            co_return std::unexpected(write_half(DownloadError::io_error(part, opened.error())));
-        file = std::move(*opened);
     }
-
     // Received pieces are hashed at once and written in batches on the blocking pool.
     std::vector<std::uint8_t> pending;
     for (;;) {
         auto next = co_await unless_cancelled(stop, response.next_chunk());
         if (!next || !*next) {
             // What arrived intact is kept on disk when the partial file may be resumed.
-            if (client.keep_partial && entry.expected)
-                co_await flush(file.fd, pending, written, *counters);
+            if (client.keep_partial && entry.expected && (file.fd >= 0 || !pending.empty()))
+                co_await flush(file, pending, false, written, *counters);
             if (!next)
                 co_return std::unexpected(write_half(DownloadError::cancelled()));
             co_return std::unexpected(write_half(DownloadError::request(url, std::move(next->error()))));
@@ -445,8 +493,9 @@ asio::awaitable<std::expected<void, AttemptError>> download_attempt(const client
         if (pending.size() >= write_batch) {
             if (stop.is_cancelled())
                 co_return std::unexpected(write_half(DownloadError::cancelled()));
-            if (auto failure = co_await flush(file.fd, pending, written, *counters))
-                co_return std::unexpected(write_half(DownloadError::io_error(part, failure)));
+            auto step = co_await flush(file, pending, false, written, *counters);
+            if (step.error)
+                co_return std::unexpected(step_failure(step, entry.path, part));
         }
     }
 
@@ -459,27 +508,9 @@ asio::awaitable<std::expected<void, AttemptError>> download_attempt(const client
         if (actual != entry.expected->hex)
             co_return std::unexpected(write_half(DownloadError::checksum(entry.path, entry.expected->hex, actual)));
     }
-    if (auto failure = co_await flush(file.fd, pending, written, *counters))
-        co_return std::unexpected(write_half(DownloadError::io_error(part, failure)));
-    struct Finish {
-        std::error_code error;
-        bool at_destination = false;
-    };
-    auto put_in_place = [fd = std::exchange(file.fd, -1), part, destination = entry.path,
-                         executable = entry.executable] {
-        if (::close(fd) != 0)
-            return Finish{last_error(), false};
-        if (executable && ::chmod(part.c_str(), 0755) != 0)
-            return Finish{last_error(), false};
-        // One step: until here the destination keeps its old content.
-        if (::rename(part.c_str(), destination.c_str()) != 0)
-            return Finish{last_error(), true};
-        return Finish{};
-    };
-    auto finished = co_await zr_net::detail::on_blocking_pool(std::move(put_in_place));
-    if (finished.error)
-        co_return std::unexpected(write_half(
-            DownloadError::io_error(finished.at_destination ? entry.path : part, finished.error)));
+    auto step = co_await flush(file, pending, true, written, *counters);
+    if (step.error)
+        co_return std::unexpected(step_failure(step, entry.path, part));
     co_return std::expected<void, AttemptError>{};
 }
 
@@ -522,11 +553,27 @@ asio::awaitable<std::expected<EntryOutcome, DownloadError>> download_entry(const
                                                                           const DownloadOptions& options,
                                                                           const std::shared_ptr<Counters>& counters) {
     const auto& stop = options.cancel;
-    auto present =
-        co_await unless_cancelled(stop, hash::file_matches(entry.path, entry.size, entry.expected, options.verify));
-    if (!present)
+    // One trip to the blocking pool: is the file there, and how long is a partial file that
+    // the first attempt might resume.
+    struct Found {
+        bool present = false;
+        std::uint64_t partial = 0;
+    };
+    auto look = [&entry, verify = options.verify] {
+        Found found;
+        try {
+            found.present = hash::file_matches_blocking(entry.path, entry.size, entry.expected, verify);
+        } catch (const std::exception&) {
+            found.present = false;
+        }
+        if (!found.present && entry.expected)
+            found.partial = partial_length(part_path(entry.path));
+        return found;
+    };
+    auto found = co_await unless_cancelled(stop, zr_net::detail::on_blocking_pool(std::move(look)));
+    if (!found)
         co_return std::unexpected(DownloadError::cancelled());
-    if (*present) {
+    if (found->present) {
         counters->files_done.fetch_add(1);
         if (entry.size)
             counters->bytes_done.fetch_add(*entry.size);
@@ -536,13 +583,16 @@ asio::awaitable<std::expected<EntryOutcome, DownloadError>> download_entry(const
         co_return std::unexpected(DownloadError::no_source(entry.path));
 
     bool size_learned = entry.size.has_value();
+    std::optional<std::uint64_t> first_partial = found->partial;
     std::optional<DownloadError> last;
     for (const auto& url : entry.urls) {
         for (std::uint32_t attempt = 0; attempt <= client.retries; ++attempt) {
             if (stop.is_cancelled())
                 co_return std::unexpected(DownloadError::cancelled());
             std::uint64_t written = 0;
-            auto result = co_await download_attempt(client, entry, url, stop, counters, size_learned, written);
+            auto measured = std::exchange(first_partial, std::nullopt);
+            auto result =
+                co_await download_attempt(client, entry, url, stop, counters, size_learned, written, measured);
             if (result) {
                 counters->files_done.fetch_add(1);
                 co_return Downloaded{written};

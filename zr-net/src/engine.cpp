@@ -112,16 +112,19 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
     auto& transfer = *static_cast<Transfer*>(user);
     auto length = size * count;
     emit_head(transfer);
+    bool signal = false;
     {
         std::lock_guard lock(transfer.mutex);
-        if (transfer.queued_bytes >= Engine::queue_limit) {
+        if (transfer.inbox.size() >= Engine::inbox_limit) {
             transfer.paused = true;
             return CURL_WRITEFUNC_PAUSE;
         }
-        transfer.queued_bytes += length;
+        auto* bytes = reinterpret_cast<const std::uint8_t*>(data);
+        transfer.inbox.insert(transfer.inbox.end(), bytes, bytes + length);
+        signal = !std::exchange(transfer.signalled, true);
     }
-    auto* bytes = reinterpret_cast<const std::uint8_t*>(data);
-    send_event(transfer, std::vector<std::uint8_t>(bytes, bytes + length));
+    if (signal)
+        send_event(transfer, DataReady{});
     return length;
 }
 

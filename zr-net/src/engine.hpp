@@ -29,7 +29,10 @@ struct Done {
     error::TransportError failure;
 };
 
-using Event = std::variant<std::monostate, Head, std::vector<std::uint8_t>, Done>;
+// Body bytes wait in the transfer's inbox; this only says that there are some.
+struct DataReady {};
+
+using Event = std::variant<std::monostate, Head, DataReady, Done>;
 using Channel = boost::asio::experimental::concurrent_channel<void(boost::system::error_code, Event)>;
 
 class Engine;
@@ -50,15 +53,18 @@ struct Transfer {
 
     Channel channel;
 
-    // Flow control, shared by the driver and the consumer.
+    // Body bytes not yet taken, shared by the driver and the consumer. The driver signals
+    // only when the inbox turns non-empty, so a busy consumer takes many pieces at once.
     std::mutex mutex;
-    std::size_t queued_bytes = 0;
+    std::vector<std::uint8_t> inbox;
+    bool signalled = false;
     bool paused = false;
 
     // Consumer side.
     Head head;
     bool finished = false;
     std::optional<error::TransportError> failure;
+    std::optional<Done> done;  // received while bytes were still waiting
 };
 
 class Engine : public std::enable_shared_from_this<Engine> {
@@ -78,8 +84,8 @@ public:
     void resume(std::shared_ptr<Transfer> transfer);
     void remove(std::shared_ptr<Transfer> transfer);
 
-    // Paused transfers start again when their queue falls to this.
-    static constexpr std::size_t queue_limit = 1024 * 1024;
+    // A transfer pauses while this much of its body waits for the consumer.
+    static constexpr std::size_t inbox_limit = 2 * 1024 * 1024;
 
 private:
     enum class Op { Add, Resume, Remove };

@@ -114,29 +114,32 @@ boost::asio::awaitable<std::expected<std::string, error::DownloadError>> file_di
     co_return std::move(*result);
 }
 
+bool file_matches_blocking(const std::filesystem::path& path, std::optional<std::uint64_t> size,
+                           const std::optional<Checksum>& expected, VerifyMode mode) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    if (mode == VerifyMode::Exists)
+        return true;
+    if (size && static_cast<std::uint64_t>(info.st_size) != *size)
+        return false;
+    if (mode == VerifyMode::Size || !expected)
+        return true;
+    auto digest = file_digest_blocking(path, expected->kind);
+    return digest && *digest == expected->hex;
+}
+
 boost::asio::awaitable<bool> file_matches(std::filesystem::path path, std::optional<std::uint64_t> size,
                                           std::optional<Checksum> expected, VerifyMode mode) {
-    struct Facts {
-        bool regular = false;
-        std::uint64_t length = 0;
+    // Metadata first and the digest only when it is still needed, in one trip to the pool.
+    auto check = [path = std::move(path), size, expected = std::move(expected), mode] {
+        try {
+            return file_matches_blocking(path, size, expected, mode);
+        } catch (const std::exception&) {
+            return false;
+        }
     };
-    auto measure = [path] {
-        struct stat info {};
-        if (::stat(path.c_str(), &info) != 0)
-            return Facts{};
-        return Facts{S_ISREG(info.st_mode), static_cast<std::uint64_t>(info.st_size)};
-    };
-    auto facts = co_await detail::on_blocking_pool(std::move(measure));
-    if (!facts.regular)
-        co_return false;
-    if (mode == VerifyMode::Exists)
-        co_return true;
-    if (size && facts.length != *size)
-        co_return false;
-    if (mode == VerifyMode::Size || !expected)
-        co_return true;
-    auto digest = co_await file_digest(path, expected->kind);
-    co_return digest && *digest == expected->hex;
+    co_return co_await detail::on_blocking_pool(std::move(check));
 }
 
 }  // namespace zr_net::hash

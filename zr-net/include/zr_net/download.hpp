@@ -121,10 +121,12 @@ struct AttemptError {
 };
 
 // One attempt at one entry from one URL. `size_learned` lives across the attempts of an
-// entry; `written` is the partial file's length as the attempt knows it.
+// entry; `written` is the partial file's length as the attempt knows it. `measured_partial`
+// is the partial file's length when the caller has just measured it (0: none).
 boost::asio::awaitable<std::expected<void, AttemptError>> download_attempt(
     const client::HttpClient& client, const Download& entry, const std::string& url, const CancelToken& stop,
-    const std::shared_ptr<Counters>& counters, bool& size_learned, std::uint64_t& written);
+    const std::shared_ptr<Counters>& counters, bool& size_learned, std::uint64_t& written,
+    std::optional<std::uint64_t> measured_partial = std::nullopt);
 
 // After a failed write half: takes the attempt's bytes back out of the progress and keeps
 // the partial file for a later resume or deletes it.

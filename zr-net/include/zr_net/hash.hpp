@@ -70,6 +70,10 @@ boost::asio::awaitable<std::expected<std::string, error::DownloadError>> file_di
 boost::asio::awaitable<bool> file_matches(std::filesystem::path path, std::optional<std::uint64_t> size,
                                           std::optional<Checksum> expected, VerifyMode mode);
 
+// The synchronous body of file_matches, for code that already runs on the blocking pool.
+bool file_matches_blocking(const std::filesystem::path& path, std::optional<std::uint64_t> size,
+                           const std::optional<Checksum>& expected, VerifyMode mode);
+
 // The synchronous body of file_digest, for code that already runs on the blocking pool.
 std::expected<std::string, error::DownloadError> file_digest_blocking(const std::filesystem::path& path,
                                                                       HashKind kind);
