@@ -136,6 +136,10 @@ std::error_code write_all(int fd, std::span<const std::uint8_t> bytes) {
 
 void remove_quietly(const std::filesystem::path& path) { ::unlink(path.c_str()); }
 
+bool is_https(std::string_view url) {
+    return url.size() > 8 && lower_ascii(url.substr(0, 8)) == "https://";
+}
+
 // The length of a partial file that is a regular file, else 0.
 std::uint64_t partial_length(const std::filesystem::path& part) {
     struct stat info {};
@@ -255,11 +259,10 @@ bool CancelToken::is_cancelled() const { return state_->cancelled.load(); }
 
 asio::awaitable<void> CancelToken::cancelled() const {
     auto state = state_;
-    while (!state->cancelled.load()) {
-        auto [code] = co_await state->signal.async_receive(asio::as_tuple(asio::use_awaitable));
-        if (code && !state->cancelled.load())
-            throw boost::system::system_error(code);  // this wait itself was cancelled
-    }
+    // Ends when the token fires, or quietly when this wait is itself cancelled (the other
+    // side of a race finished first): a thrown error would cost an unwind on every race.
+    if (!state->cancelled.load())
+        co_await state->signal.async_receive(asio::as_tuple(asio::use_awaitable));
 }
 
 asio::awaitable<bool> detail::run_unless_cancelled(const CancelToken& token, asio::awaitable<void> operation) {
@@ -352,31 +355,27 @@ AttemptError step_failure(const PartialFile::Step& step, const std::filesystem::
     return write_half(DownloadError::io_error(part, step.error));
 }
 
-struct PrefixResult {
-    std::optional<hash::Hasher> hasher;
-    std::optional<DownloadError> error;
-};
+}  // namespace
 
-PrefixResult hash_prefix(hash::Hasher hasher, const std::filesystem::path& part, std::uint64_t count) {
+std::expected<hash::Hasher, DownloadError> hash_prefix(hash::Hasher hasher, const std::filesystem::path& part,
+                                                       std::uint64_t count) {
     Fd file(::open(part.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.fd < 0)
-        return {std::nullopt, DownloadError::io_error(part, last_error())};
+        return std::unexpected(DownloadError::io_error(part, last_error()));
     std::vector<std::uint8_t> buffer(prefix_buffer_size);
     std::uint64_t done = 0;
     while (done < count) {
         auto want = static_cast<std::size_t>(std::min<std::uint64_t>(count - done, buffer.size()));
         auto got = ::read(file.fd, buffer.data(), want);
         if (got < 0)
-            return {std::nullopt, DownloadError::io_error(part, last_error())};
+            return std::unexpected(DownloadError::io_error(part, last_error()));
         if (got == 0)
             break;
         hasher.update(std::span(buffer.data(), static_cast<std::size_t>(got)));
         done += static_cast<std::uint64_t>(got);
     }
-    return {std::move(hasher), std::nullopt};
+    return hasher;
 }
-
-}  // namespace
 
 asio::awaitable<std::expected<void, AttemptError>> download_attempt(const client::HttpClient& client,
                                                                     const Download& entry, const std::string& url,
@@ -440,17 +439,18 @@ asio::awaitable<std::expected<void, AttemptError>> download_attempt(const client
             auto hash_existing = [h = std::move(*hasher), part, offset]() mutable {
                 return hash_prefix(std::move(h), part, offset);
             };
-            PrefixResult prefix;
+            std::optional<std::expected<hash::Hasher, DownloadError>> prefix;
             std::string panic;
             try {
-                prefix = co_await zr_net::detail::on_blocking_pool(std::move(hash_existing));
+                prefix.emplace(co_await zr_net::detail::on_blocking_pool(std::move(hash_existing)));
             } catch (const std::exception& failure) {
                 panic = failure.what();
-                prefix.error = DownloadError::setup("hash task panicked: " + panic);
             }
-            if (prefix.error)
-                co_return std::unexpected(write_half(std::move(*prefix.error)));
-            hasher = std::move(prefix.hasher);
+            if (!prefix)
+                co_return std::unexpected(write_half(DownloadError::setup("hash task panicked: " + panic)));
+            if (!*prefix)
+                co_return std::unexpected(write_half(std::move(prefix->error())));
+            hasher = std::move(**prefix);
         }
         auto reopen_partial = [part, offset]() -> std::expected<Fd, std::error_code> {
             Fd out(::open(part.c_str(), O_WRONLY | O_CLOEXEC));
@@ -591,10 +591,19 @@ asio::awaitable<std::expected<EntryOutcome, DownloadError>> download_entry(const
                 co_return std::unexpected(DownloadError::cancelled());
             std::uint64_t written = 0;
             auto measured = std::exchange(first_partial, std::nullopt);
-            auto result =
-                co_await download_attempt(client, entry, url, stop, counters, size_learned, written, measured);
+            std::expected<void, AttemptError> result;
+            if (!entry.expected && !is_https(url)) {
+                // Nothing could tell a file without a checksum from one changed on the way.
+                result = std::unexpected(request_half(DownloadError::request(
+                    url, {error::TransportClass::Invalid, 0, 0,
+                          "a file without a checksum is only fetched over https"})));
+            } else {
+                result = co_await download_attempt(client, entry, url, stop, counters, size_learned, written, measured);
+            }
             if (result) {
                 counters->files_done.fetch_add(1);
+                if (!entry.expected)
+                    ZR_INFO(log_target, "downloaded without a checksum, unverified", {"dest", entry.path}, {"url", url});
                 co_return Downloaded{written};
             }
             auto failure = std::move(result.error());
@@ -712,7 +721,8 @@ asio::awaitable<std::expected<DownloadSummary, DownloadError>> download_all(std:
         reporter_token = options.cancel.child();
         reporter_done = std::make_shared<Signal>(executor, 1);
         asio::co_spawn(executor,
-                       report_progress(options.progress_interval, run->counters, options.progress, *reporter_token),
+                       report_progress(std::max(options.progress_interval, std::chrono::milliseconds(1)), run->counters,
+                                       options.progress, *reporter_token),
                        [reporter_done](std::exception_ptr) { reporter_done->try_send(boost::system::error_code{}); });
     }
 

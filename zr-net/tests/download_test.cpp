@@ -205,10 +205,10 @@ TEST(DownloadAttempt, ResumesWithRangeAndHandlesServersThatDoNot) {
 TEST(DownloadAttempt, PartialFilesWithoutDigestOrAtFullLengthStartAfresh) {
     zr_net_test::Runtime rt;
     zr_net_test::TempDir dir;
-    StandInServer server;
+    StandInServer server{{.scheme = zr_testkit::Scheme::Https}};
     auto bytes = content(5000);
     server.route("GET", "/files/a.bin", Answer::file(bytes));
-    auto client = zr_net_test::make_client(0);
+    auto client = zr_net_test::make_client(0, zr_net::client::RedirectPolicy::limited(10), server.ca_file());
 
     auto plain = Download::from_url(server.url("/files/a.bin"), dir.path() / "plain.bin");
     write_file(part_path(plain.path), std::string(9000, 'z'));
@@ -221,6 +221,29 @@ TEST(DownloadAttempt, PartialFilesWithoutDigestOrAtFullLengthStartAfresh) {
     EXPECT_EQ(read_file(full.path), bytes);
     for (const auto& request : server.requests())
         EXPECT_FALSE(request.header("Range"));
+}
+
+TEST(DownloadEntry, FilesWithoutChecksumNeedHttps) {
+    zr_net_test::Runtime rt;
+    zr_net_test::TempDir dir;
+    StandInServer plain;
+    plain.route("GET", "/a.bin", Answer::file("data"));
+    StandInServer secure{{.scheme = zr_testkit::Scheme::Https}};
+    secure.route("GET", "/a.bin", Answer::file("data"));
+    auto client = zr_net_test::make_client(2, zr_net::client::RedirectPolicy::limited(10), secure.ca_file());
+
+    auto entry = Download::from_url(plain.url("/a.bin"), dir.path() / "a.bin");
+    auto refused = rt.run(download_all({entry}, client, DownloadOptions{}));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().cause, "request");
+    EXPECT_EQ(plain.requests().size(), 0u);
+    EXPECT_FALSE(std::filesystem::exists(entry.path));
+
+    // A secure mirror after it is used at once.
+    entry.urls.push_back(secure.url("/a.bin"));
+    ASSERT_TRUE(rt.run(download_all({entry}, client, DownloadOptions{})));
+    EXPECT_EQ(read_file(entry.path), "data");
+    EXPECT_EQ(plain.requests().size(), 0u);
 }
 
 TEST(DownloadAttempt, CutBodiesAreRetriedAndResumedWhenKept) {
@@ -353,7 +376,8 @@ TEST(DownloadAll, CallerCancellationStopsEverythingPromptly) {
     server.route_prefix("GET", "/slow/", Answer::file(content(1000)).with_delay(10s));
     std::vector<Download> entries;
     for (int i = 0; i < 6; ++i)
-        entries.push_back(Download::from_url(server.url("/slow/" + std::to_string(i)), dir.path() / std::to_string(i)));
+        entries.push_back(Download::with_sha1(server.url("/slow/" + std::to_string(i)), dir.path() / std::to_string(i),
+                                              sha1_of(content(1000))));
     Sink sink;
     DownloadOptions options;
     options.progress = sink.sink();

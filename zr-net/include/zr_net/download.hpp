@@ -35,7 +35,7 @@ public:
     CancelToken child() const;
     void cancel() const;
     bool is_cancelled() const;
-    // Completes once the token is cancelled.
+    // Completes once the token is cancelled (or when this wait itself is cancelled).
     boost::asio::awaitable<void> cancelled() const;
 
     struct State;
@@ -127,6 +127,11 @@ boost::asio::awaitable<std::expected<void, AttemptError>> download_attempt(
     const client::HttpClient& client, const Download& entry, const std::string& url, const CancelToken& stop,
     const std::shared_ptr<Counters>& counters, bool& size_learned, std::uint64_t& written,
     std::optional<std::uint64_t> measured_partial = std::nullopt);
+
+// Feeds the first `count` bytes of a partial file to the hasher; blocking, for the blocking
+// pool.
+std::expected<hash::Hasher, DownloadError> hash_prefix(hash::Hasher hasher, const std::filesystem::path& part,
+                                                       std::uint64_t count);
 
 // After a failed write half: takes the attempt's bytes back out of the progress and keeps
 // the partial file for a later resume or deletes it.
