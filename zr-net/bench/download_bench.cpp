@@ -5,7 +5,7 @@
 // The stand-in runs in a child process so that the figures of this process (CPU time, peak
 // resident memory) are the client's alone. Not a test: run it by hand.
 //
-//   build/zr-net/zr_net_bench [small-count] [big-megabytes]
+//   build/zr-net/zr_net_bench [small-count] [big-megabytes] [rounds]
 
 #include "zr_net/download.hpp"
 #include "zr_net/hash.hpp"
@@ -14,6 +14,7 @@
 #include <zr_testkit/stand_in_server.hpp>
 #include <zr_testkit/temp_dir.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -77,6 +78,37 @@ std::string make_content(std::size_t index, std::size_t size) {
     std::_Exit(0);
 }
 
+// A small helper forked at start, before this process grows, that runs the curl tool on
+// request: a child forked from the big client process would count the client's pages in its
+// peak resident memory. Reads a config path per line; answers "status cpu-seconds peak-kib".
+[[noreturn]] void run_curl_on_request(int to_parent, int from_parent) {
+    FILE* in = fdopen(from_parent, "r");
+    FILE* out = fdopen(to_parent, "w");
+    char path[4096];
+    while (std::fgets(path, sizeof path, in) != nullptr) {
+        std::string config(path);
+        if (!config.empty() && config.back() == '\n')
+            config.pop_back();
+        if (config == "q")
+            break;
+        pid_t pid = fork();
+        if (pid == 0) {
+            execlp("curl", "curl", "--parallel", "--parallel-max", "16", "--create-dirs", "--fail", "--silent",
+                   "--no-progress-meter", "--show-error", "--config", config.c_str(), static_cast<char*>(nullptr));
+            std::_Exit(127);
+        }
+        int status = 0;
+        rusage usage{};
+        wait4(pid, &status, 0, &usage);
+        double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                     static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+        int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+        std::fprintf(out, "%d %.3f %ld\n", code, cpu, usage.ru_maxrss);
+        std::fflush(out);
+    }
+    std::_Exit(0);
+}
+
 struct Figures {
     std::string tool;
     std::string set;
@@ -88,6 +120,16 @@ struct Figures {
     std::uint64_t connections = 0;
     bool ok = true;
 };
+
+// VmHWM: the peak since the last reset through /proc/self/clear_refs.
+long peak_rss_kib() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.starts_with("VmHWM:"))
+            return std::stol(line.substr(6));
+    return 0;
+}
 
 double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
 
@@ -117,6 +159,19 @@ int main(int argc, char** argv) {
     }
     close(up[1]);
     close(down[0]);
+    int curl_down[2], curl_up[2];
+    if (pipe(curl_down) != 0 || pipe(curl_up) != 0)
+        return 1;
+    pid_t curl_runner = fork();
+    if (curl_runner == 0) {
+        close(curl_up[0]);
+        close(curl_down[1]);
+        run_curl_on_request(curl_up[1], curl_down[0]);
+    }
+    close(curl_up[1]);
+    close(curl_down[0]);
+    FILE* from_curl_runner = fdopen(curl_up[0], "r");
+    FILE* to_curl_runner = fdopen(curl_down[1], "w");
     FILE* from_server = fdopen(up[0], "r");
     FILE* to_server = fdopen(down[1], "w");
     auto connections = [&] {
@@ -167,6 +222,7 @@ int main(int argc, char** argv) {
         Figures f{"zr_net", label, set.size()};
         for (const auto& spec : set)
             f.bytes += spec.size;
+        std::ofstream("/proc/self/clear_refs") << "5";  // peak resident memory counts from here
         auto before_connections = connections();
         rusage before{};
         getrusage(RUSAGE_SELF, &before);
@@ -177,7 +233,7 @@ int main(int argc, char** argv) {
         rusage after{};
         getrusage(RUSAGE_SELF, &after);
         f.cpu = seconds(after.ru_utime) + seconds(after.ru_stime) - seconds(before.ru_utime) - seconds(before.ru_stime);
-        f.peak_rss_kib = after.ru_maxrss;
+        f.peak_rss_kib = peak_rss_kib();
         f.connections = connections() - before_connections;
         f.ok = result.has_value() && result->downloaded == set.size();
         if (!result)
@@ -199,37 +255,54 @@ int main(int argc, char** argv) {
             f.bytes += spec.size;
         auto before_connections = connections();
         auto start = std::chrono::steady_clock::now();
-        pid_t pid = fork();
-        if (pid == 0) {
-            execlp("curl", "curl", "--parallel", "--parallel-max", "16", "--create-dirs", "--fail", "--silent", "--no-progress-meter",
-                   "--show-error", "--config", config_file.c_str(), static_cast<char*>(nullptr));
-            std::_Exit(127);
-        }
-        int status = 0;
-        rusage usage{};
-        wait4(pid, &status, 0, &usage);
+        std::fprintf(to_curl_runner, "%s\n", config_file.c_str());
+        std::fflush(to_curl_runner);
+        int status = 1;
+        double cpu = 0;
+        long peak = 0;
+        if (std::fscanf(from_curl_runner, "%d %lf %ld", &status, &cpu, &peak) != 3)
+            status = 1;
         f.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        f.cpu = seconds(usage.ru_utime) + seconds(usage.ru_stime);
-        f.peak_rss_kib = usage.ru_maxrss;
+        f.cpu = cpu;
+        f.peak_rss_kib = peak;
         f.connections = connections() - before_connections;
-        f.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        f.ok = status == 0;
         return f;
     };
 
-    std::printf("stand-in: %zu small files, one %zu MB file, 20 ms added latency per answer\n", small_count, big_mb);
+    std::size_t rounds = argc > 3 ? std::stoul(argv[3]) : 3;
+    std::printf("stand-in: %zu small files, one %zu MB file, 20 ms added latency per answer; %zu rounds, "
+                "the tools taking turns; the median round of each is shown\n",
+                small_count, big_mb, rounds);
+    struct Set {
+        std::string label;
+        const std::vector<FileSpec>* files;
+    };
+    const Set sets[] = {{"all", &files}, {"small", &small_set}, {"big", &big_set}};
     std::vector<Figures> all;
-    all.push_back(run_ours(files, "all"));
-    all.push_back(run_curl(files, "all"));
-    all.push_back(run_ours(small_set, "small"));
-    all.push_back(run_curl(small_set, "small"));
-    all.push_back(run_ours(big_set, "big"));
-    all.push_back(run_curl(big_set, "big"));
+    for (const auto& set : sets) {
+        std::vector<Figures> ours, theirs;
+        for (std::size_t round = 0; round < rounds; ++round) {
+            ours.push_back(run_ours(*set.files, set.label));
+            theirs.push_back(run_curl(*set.files, set.label));
+        }
+        for (auto* runs : {&ours, &theirs}) {
+            for (const auto& f : *runs)
+                std::printf("  round: "), print(f);
+            std::sort(runs->begin(), runs->end(), [](const Figures& a, const Figures& b) { return a.wall < b.wall; });
+            all.push_back((*runs)[runs->size() / 2]);
+        }
+    }
+    std::printf("median rounds:\n");
     for (const auto& f : all)
         print(f);
 
     std::fprintf(to_server, "q\n");
     std::fflush(to_server);
     waitpid(server_pid, nullptr, 0);
+    std::fprintf(to_curl_runner, "q\n");
+    std::fflush(to_curl_runner);
+    waitpid(curl_runner, nullptr, 0);
     runtime->shutdown();
     bool ok = true;
     for (const auto& f : all)

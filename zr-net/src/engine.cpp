@@ -273,7 +273,9 @@ std::optional<error::TransportError> Engine::prepare(Transfer& transfer, const s
     curl_easy_setopt(easy, CURLOPT_USERAGENT, config_.user_agent.c_str());
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
-    curl_easy_setopt(easy, CURLOPT_PIPEWAIT, 1L);
+    // Over https a new request waits for a connection being opened, which may carry it as
+    // one more HTTP/2 stream; plain http has no streams to share.
+    curl_easy_setopt(easy, CURLOPT_PIPEWAIT, scheme_text == "https" ? 1L : 0L);
     curl_easy_setopt(easy, CURLOPT_MAXAGE_CONN, 60L);
     curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(config_.connect_timeout.count()));
