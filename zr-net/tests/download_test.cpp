@@ -481,3 +481,54 @@ TEST(DownloadAll, FullDiskStopsTheWholeSet) {
                    "' --gtest_filter=DownloadAll.FullDiskStopsTheWholeSet --gtest_brief=1";
     EXPECT_EQ(std::system(command.c_str()), 0);
 }
+
+TEST(DownloadEntry, LearnedSizeCountsOnceAcrossSources) {
+    zr_net_test::Runtime rt;
+    zr_net_test::TempDir dir;
+    StandInServer server;
+    auto bytes = content(50'000);
+    server.route("GET", "/cut/a.bin", Answer::cut(bytes, 20'000));
+    server.route("GET", "/files/a.bin", Answer::file(bytes));
+    auto client = zr_net_test::make_client(0);
+    auto entry = Download::with_sha1(server.url("/cut/a.bin"), dir.path() / "a.bin", sha1_of(bytes));
+    entry.urls.push_back(server.url("/files/a.bin"));
+    Sink sink;
+    DownloadOptions options;
+    options.progress = sink.sink();
+    auto fetched = rt.run(download_file(entry, client, options));
+    ASSERT_TRUE(fetched) << zr_net::error::to_string(fetched.error());
+    EXPECT_TRUE(*fetched);
+    EXPECT_EQ(sink.seen.back().bytes_total, bytes.size());
+    EXPECT_EQ(sink.seen.back().bytes_done, bytes.size());
+
+    // A single failed file comes back as a set of one.
+    auto missing = Download::with_sha1(server.url("/nothing"), dir.path() / "b.bin", sha1_of("x"));
+    auto failed = rt.run(download_file(missing, client, DownloadOptions{}));
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error().kind, DownloadErrorKind::Batch);
+    EXPECT_EQ(failed.error().failed, 1u);
+    EXPECT_EQ(failed.error().total, 1u);
+    EXPECT_EQ(failed.error().code(), "http404");
+}
+
+TEST(DownloadAll, UnreachableServersMakeAnOfflineBatch) {
+    zr_net_test::Runtime rt;
+    zr_net_test::TempDir dir;
+    std::string origin;
+    {
+        StandInServer closed;
+        origin = closed.url("");
+    }
+    auto client = zr_net_test::make_client(0);
+    std::vector<Download> entries;
+    for (int i = 0; i < 3; ++i)
+        entries.push_back(
+            Download::with_sha1(origin + "/f" + std::to_string(i), dir.path() / std::to_string(i), sha1_of("x")));
+    auto result = rt.run(download_all(entries, client, DownloadOptions{}));
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().failed, 3u);
+    EXPECT_TRUE(result.error().offline);
+    EXPECT_TRUE(result.error().is_offline());
+    EXPECT_EQ(result.error().cause, "connect");
+    EXPECT_EQ(result.error().origin, "other");
+}
