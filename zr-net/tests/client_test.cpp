@@ -268,3 +268,25 @@ TEST(ClientSetup, RefusesControlCharactersInTheUserAgent) {
     config.user_agent = "tab\tis fine";
     EXPECT_TRUE(HttpClient::create(config, RedirectPolicy::limited(10)));
 }
+
+namespace {
+
+// "zorvanta " 5,000 times, gzip-compressed (made with Python's gzip module, mtime 0).
+const std::string packed_text("\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\x03\xed\xc6\x31\x0d\x00\x30\x08\x00\x30\x2b\x58\xc3\x00\x24\xcb\xb2\x03\xf5\x53\xc1\xd7\x5e\x9d\x3e\x2f\xeb\x66\x8c\x88\x88\x88\x88\x88\x88\x88\x88\x88\x88\x88\x88\x88\x88\x88\x88\x88\x88\x88\x88\x88\x88\x88\x88\x88\x88\x88\x88\x88\x88\x88\x88\x88\x88\x88\x88\x88\x88\x88\x88\x88\x88\x88\x88\x88\x88\x88\x88\x88\x88\x88\x88\x88\x88\x88\x88\x88\x88\x88\x88\x88\x88\x88\x88\x88\x88\x88\x88\x88\x88\x88\x88\x88\x88\x88\x88\x88\x88\x88\x88\x88\x88\x88\x88\x88\x88\xc8\x7e\x3e\x37\xb1\xba\xcf\xc8\xaf\x00\x00", 135);
+
+}  // namespace
+
+TEST(Transfers, CompressedBodiesAndConnectionReuse) {
+    zr_net_test::Runtime rt;
+    StandInServer server;
+    std::string text;
+    for (int i = 0; i < 5000; ++i)
+        text += "zorvanta ";
+    server.route("GET", "/packed", Answer::text(packed_text).with_header("Content-Encoding", "gzip"));
+    auto client = zr_net_test::make_client(0);
+    for (int i = 0; i < 20; ++i)
+        ASSERT_EQ(rt.run(fetch_text(client, server.url("/packed"))).value(), text);
+    EXPECT_NE(server.requests()[0].header("Accept-Encoding").value_or("").find("gzip"), std::string::npos);
+    // Twenty requests one after another travel over one kept-alive connection.
+    EXPECT_EQ(server.connections(), 1u);
+}
