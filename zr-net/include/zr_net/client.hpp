@@ -107,6 +107,8 @@ boost::asio::awaitable<std::expected<Response, DownloadError>> send_with_retry(c
                                                                               std::string url,
                                                                               std::uint32_t retries);
 
+// The whole body of a 2xx answer, at most `body_limit` bytes; as text in the charset the
+// Content-Type names (UTF-8 when none, broken sequences replaced), or as bytes.
 boost::asio::awaitable<std::expected<std::string, DownloadError>> fetch_text(const HttpClient& client,
                                                                             std::string url);
 boost::asio::awaitable<std::expected<std::vector<std::uint8_t>, DownloadError>> fetch_bytes(

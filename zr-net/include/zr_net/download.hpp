@@ -45,6 +45,8 @@ private:
     std::shared_ptr<State> state_;
 };
 
+// One file of a set. An entry without an expected digest is fetched from https addresses
+// only: nothing else could tell it from a file changed on the way.
 struct Download {
     std::optional<std::uint64_t> size;
     std::vector<std::string> urls;  // the primary first, then mirrors
