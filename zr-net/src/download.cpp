@@ -548,32 +548,57 @@ bool is_transient(const DownloadError& error) {
 
 // One entry
 
+namespace {
+
+// What the present check found: whether the file is there, and how long a partial file is
+// that the first attempt might resume.
+struct Found {
+    bool present = false;
+    std::uint64_t partial = 0;
+};
+
+Found look_blocking(const Download& entry, VerifyMode verify) {
+    Found found;
+    try {
+        found.present = hash::file_matches_blocking(entry.path, entry.size, entry.expected, verify);
+    } catch (const std::exception&) {
+        found.present = false;
+    }
+    if (!found.present && entry.expected)
+        found.partial = partial_length(part_path(entry.path));
+    return found;
+}
+
+// An entry after its present check: counted when present, else fetched over its sources.
+asio::awaitable<std::expected<EntryOutcome, DownloadError>> fetch_entry(const client::HttpClient& client,
+                                                                       const Download& entry,
+                                                                       const DownloadOptions& options,
+                                                                       const std::shared_ptr<Counters>& counters,
+                                                                       Found found);
+
+}  // namespace
+
 asio::awaitable<std::expected<EntryOutcome, DownloadError>> download_entry(const client::HttpClient& client,
                                                                           const Download& entry,
                                                                           const DownloadOptions& options,
                                                                           const std::shared_ptr<Counters>& counters) {
-    const auto& stop = options.cancel;
-    // One trip to the blocking pool: is the file there, and how long is a partial file that
-    // the first attempt might resume.
-    struct Found {
-        bool present = false;
-        std::uint64_t partial = 0;
-    };
-    auto look = [&entry, verify = options.verify] {
-        Found found;
-        try {
-            found.present = hash::file_matches_blocking(entry.path, entry.size, entry.expected, verify);
-        } catch (const std::exception&) {
-            found.present = false;
-        }
-        if (!found.present && entry.expected)
-            found.partial = partial_length(part_path(entry.path));
-        return found;
-    };
-    auto found = co_await unless_cancelled(stop, zr_net::detail::on_blocking_pool(std::move(look)));
+    // One trip to the blocking pool for the file and its partial file.
+    auto look = [&entry, verify = options.verify] { return look_blocking(entry, verify); };
+    auto found = co_await unless_cancelled(options.cancel, zr_net::detail::on_blocking_pool(std::move(look)));
     if (!found)
         co_return std::unexpected(DownloadError::cancelled());
-    if (found->present) {
+    co_return co_await fetch_entry(client, entry, options, counters, *found);
+}
+
+namespace {
+
+asio::awaitable<std::expected<EntryOutcome, DownloadError>> fetch_entry(const client::HttpClient& client,
+                                                                       const Download& entry,
+                                                                       const DownloadOptions& options,
+                                                                       const std::shared_ptr<Counters>& counters,
+                                                                       Found found) {
+    const auto& stop = options.cancel;
+    if (found.present) {
         counters->files_done.fetch_add(1);
         if (entry.size)
             counters->bytes_done.fetch_add(*entry.size);
@@ -583,7 +608,7 @@ asio::awaitable<std::expected<EntryOutcome, DownloadError>> download_entry(const
         co_return std::unexpected(DownloadError::no_source(entry.path));
 
     bool size_learned = entry.size.has_value();
-    std::optional<std::uint64_t> first_partial = found->partial;
+    std::optional<std::uint64_t> first_partial = found.partial;
     std::optional<DownloadError> last;
     for (const auto& url : entry.urls) {
         for (std::uint32_t attempt = 0; attempt <= client.retries; ++attempt) {
@@ -626,6 +651,8 @@ asio::awaitable<std::expected<EntryOutcome, DownloadError>> download_entry(const
         co_return std::unexpected(DownloadError::no_source(entry.path));
     co_return std::unexpected(std::move(*last));
 }
+
+}  // namespace
 
 // Sets
 
@@ -677,6 +704,11 @@ std::vector<Download> distinct_by_path(std::vector<Download> entries) {
     return out;
 }
 
+// The present checks run ahead of the entries, a few at a time, so that an entry whose
+// turn comes usually finds its check done and goes straight to the network. An entry whose
+// check is not done yet makes its own.
+constexpr std::size_t lookahead = 8;
+
 struct SetRun {
     std::vector<Download> entries;
     client::HttpClient client;
@@ -685,18 +717,52 @@ struct SetRun {
     std::mutex mutex;
     std::vector<EntryReport> reports;  // in finishing order
 
+    std::vector<Found> looked;
+    std::unique_ptr<std::atomic<bool>[]> looked_ready;
+    std::atomic<bool> entries_done{false};
+
+    void prepare_lookahead() {
+        looked.resize(entries.size());
+        looked_ready = std::make_unique<std::atomic<bool>[]>(entries.size());
+    }
+
+    asio::awaitable<void> look_ahead(std::size_t index) {
+        if (options.cancel.is_cancelled() || entries_done.load())
+            co_return;
+        auto look = [this, index] { return look_blocking(entries[index], options.verify); };
+        looked[index] = co_await zr_net::detail::on_blocking_pool(std::move(look));
+        looked_ready[index].store(true, std::memory_order_release);
+    }
+
     asio::awaitable<void> operator()(std::size_t index) {
         const auto& entry = entries[index];
         EntryReport report;
         report.dest = entry.path;
         report.origin = entry.urls.empty() ? "none" : std::string(error::classify_download_source(entry.urls.front()));
-        report.result = co_await download_entry(client, entry, options, counters);
+        if (looked_ready[index].load(std::memory_order_acquire)) {
+            if (options.cancel.is_cancelled())
+                report.result = std::unexpected(DownloadError::cancelled());
+            else
+                report.result = co_await fetch_entry(client, entry, options, counters, looked[index]);
+        } else {
+            report.result = co_await download_entry(client, entry, options, counters);
+        }
         if (!report.result && report.result.error().is_disk_full())
             options.cancel.cancel();
         std::lock_guard lock(mutex);
         reports.push_back(std::move(report));
     }
 };
+
+struct LookAhead {
+    std::shared_ptr<SetRun> run;
+    asio::awaitable<void> operator()(std::size_t index) { return run->look_ahead(index); }
+};
+
+asio::awaitable<void> run_entries(std::shared_ptr<SetRun> run, unsigned concurrency) {
+    co_await run_bounded(run->entries.size(), concurrency, run);
+    run->entries_done = true;
+}
 
 }  // namespace
 
@@ -728,7 +794,13 @@ asio::awaitable<std::expected<DownloadSummary, DownloadError>> download_all(std:
 
     run->options = options;
     run->options.cancel = options.cancel.child();
-    co_await run_bounded(run->entries.size(), std::max(options.concurrency, 1u), run);
+    run->prepare_lookahead();
+    {
+        using namespace asio::experimental::awaitable_operators;
+        auto looker = std::make_shared<LookAhead>(LookAhead{run});
+        co_await (run_entries(run, std::max(options.concurrency, 1u)) &&
+                  run_bounded(run->entries.size(), lookahead, looker));
+    }
 
     if (reporter_token) {
         reporter_token->cancel();
