@@ -1,0 +1,892 @@
+#include "zr_net/download.hpp"
+
+#include "blocking.hpp"
+#include "zr_log/log.hpp"
+
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/experimental/awaitable_operators.hpp>
+#include <boost/asio/experimental/concurrent_channel.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/system_executor.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <fcntl.h>
+#include <limits>
+#include <mutex>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zr_net::download {
+namespace asio = boost::asio;
+using error::DownloadErrorKind;
+
+namespace {
+
+constexpr std::string_view log_target = "zr_net::download";
+// Received bytes are written in pieces of about this size.
+constexpr std::size_t write_batch = 256 * 1024;
+constexpr std::size_t prefix_buffer_size = 262'144;
+
+using Signal = asio::experimental::concurrent_channel<void(boost::system::error_code)>;
+
+std::error_code last_error() { return {errno, std::system_category()}; }
+
+std::string lower_ascii(std::string_view text) {
+    std::string out(text);
+    for (auto& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+// Waits for `operation` unless the token fires first; nullopt when it did.
+template <class T>
+asio::awaitable<std::optional<T>> unless_cancelled(const CancelToken& token, asio::awaitable<T> operation) {
+    std::optional<T> out;
+    if (!co_await detail::run_unless_cancelled(token, detail::store_result(std::move(operation), out)))
+        co_return std::nullopt;
+    co_return out;
+}
+
+// The same for an operation without a result; false when the token fired first.
+asio::awaitable<bool> unless_cancelled(const CancelToken& token, asio::awaitable<void> operation) {
+    return detail::run_unless_cancelled(token, std::move(operation));
+}
+
+asio::awaitable<void> sleep(std::chrono::milliseconds wait) {
+    asio::steady_timer timer(co_await asio::this_coro::executor, wait);
+    co_await timer.async_wait(asio::as_tuple(asio::use_awaitable));
+}
+
+// Runs `work(index)` for every index below `count`, at most `limit` at once, each on the
+// caller's executor; returns once all have finished.
+template <class Work>
+asio::awaitable<void> run_bounded(std::size_t count, std::size_t limit, std::shared_ptr<Work> work) {
+    auto executor = co_await asio::this_coro::executor;
+    auto workers = std::min(count, std::max<std::size_t>(limit, 1));
+    if (workers == 0)
+        co_return;
+    auto next = std::make_shared<std::atomic<std::size_t>>(0);
+    auto finished = std::make_shared<Signal>(executor, workers);
+    auto failure = std::make_shared<std::exception_ptr>();
+    for (std::size_t w = 0; w < workers; ++w) {
+        asio::co_spawn(
+            executor,
+            [work, next, count]() -> asio::awaitable<void> {
+                for (;;) {
+                    auto index = next->fetch_add(1);
+                    if (index >= count)
+                        co_return;
+                    co_await (*work)(index);
+                }
+            },
+            [finished, failure](std::exception_ptr error) {
+                if (error && !*failure)
+                    *failure = error;
+                finished->try_send(boost::system::error_code{});
+            });
+    }
+    for (std::size_t w = 0; w < workers; ++w)
+        co_await finished->async_receive(asio::as_tuple(asio::use_awaitable));
+    if (*failure)
+        std::rethrow_exception(*failure);
+}
+
+bool is_offline_failure(const DownloadError& error) {
+    return error.is_offline() || error::is_connection_failure(error::to_string(error));
+}
+
+struct Fd {
+    int fd = -1;
+    Fd() = default;
+    explicit Fd(int value) : fd(value) {}
+    Fd(Fd&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
+    Fd& operator=(Fd&& other) noexcept {
+        std::swap(fd, other.fd);
+        return *this;
+    }
+    ~Fd() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+// Writes all of `bytes`; the error of the first failing write, or a write that takes nothing.
+std::error_code write_all(int fd, std::span<const std::uint8_t> bytes) {
+    while (!bytes.empty()) {
+        auto wrote = ::write(fd, bytes.data(), bytes.size());
+        if (wrote < 0) {
+            if (errno == EINTR)
+                continue;
+            return last_error();
+        }
+        if (wrote == 0)
+            return std::make_error_code(std::errc::io_error);
+        bytes = bytes.subspan(static_cast<std::size_t>(wrote));
+    }
+    return {};
+}
+
+void remove_quietly(const std::filesystem::path& path) { ::unlink(path.c_str()); }
+
+bool is_https(std::string_view url) {
+    return url.size() > 8 && lower_ascii(url.substr(0, 8)) == "https://";
+}
+
+// The length of a partial file that is a regular file, else 0.
+std::uint64_t partial_length(const std::filesystem::path& part) {
+    struct stat info {};
+    if (::stat(part.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return 0;
+    return static_cast<std::uint64_t>(info.st_size);
+}
+
+// One trip to the blocking pool for the partial file: a fresh one is created (with its
+// folder) on its first write, so that a small file costs a single trip; `finish` then closes
+// it, sets its permissions and renames it over the destination.
+struct PartialFile {
+    std::filesystem::path part;
+    std::filesystem::path destination;
+    bool executable = false;
+    int fd = -1;
+
+    ~PartialFile() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+
+    enum class Where { Parent, Part, Destination };
+    struct Step {
+        std::error_code error;
+        Where where = Where::Part;
+    };
+
+    Step write(std::span<const std::uint8_t> bytes, bool finish) {
+        if (fd < 0) {
+            if (auto parent = destination.parent_path(); !parent.empty()) {
+                std::error_code failure;
+                std::filesystem::create_directories(parent, failure);
+                if (failure)
+                    return {failure, Where::Parent};
+            }
+            fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+            if (fd < 0)
+                return {last_error(), Where::Part};
+        }
+        if (auto failure = write_all(fd, bytes))
+            return {failure, Where::Part};
+        if (!finish)
+            return {};
+        if (::close(std::exchange(fd, -1)) != 0)
+            return {last_error(), Where::Part};
+        if (executable && ::chmod(part.c_str(), 0755) != 0)
+            return {last_error(), Where::Part};
+        // One step: until here the destination keeps its old content.
+        if (::rename(part.c_str(), destination.c_str()) != 0)
+            return {last_error(), Where::Destination};
+        return {};
+    }
+};
+
+// Writes the pending bytes (and with `finish` puts the file in place); what was written
+// counts as written, done and received.
+asio::awaitable<PartialFile::Step> flush(PartialFile& file, std::vector<std::uint8_t>& pending, bool finish,
+                                         std::uint64_t& written, Counters& counters) {
+    if (pending.empty() && !finish && file.fd >= 0)
+        co_return PartialFile::Step{};
+    auto batch = std::exchange(pending, {});
+    auto step = [&file, &batch, finish] { return file.write(batch, finish); };
+    auto done = co_await zr_net::detail::on_blocking_pool(std::move(step));
+    if (!done.error || done.where == PartialFile::Where::Destination) {
+        written += batch.size();
+        counters.bytes_done.fetch_add(batch.size());
+        counters.bytes_received.fetch_add(batch.size());
+    }
+    co_return done;
+}
+
+}  // namespace
+
+// CancelToken
+
+struct CancelToken::State {
+    std::mutex mutex;
+    std::atomic<bool> cancelled{false};
+    std::vector<std::weak_ptr<State>> children;
+    Signal signal{asio::system_executor(), 1};
+
+    void cancel() {
+        std::vector<std::weak_ptr<State>> to_cancel;
+        {
+            std::lock_guard lock(mutex);
+            if (cancelled.exchange(true))
+                return;
+            to_cancel.swap(children);
+        }
+        signal.close();  // wakes every waiter, now and later
+        for (auto& child : to_cancel)
+            if (auto alive = child.lock())
+                alive->cancel();
+    }
+};
+
+CancelToken::CancelToken() : state_(std::make_shared<State>()) {}
+CancelToken::CancelToken(std::shared_ptr<State> state) : state_(std::move(state)) {}
+
+CancelToken CancelToken::child() const {
+    auto child = std::make_shared<State>();
+    {
+        std::lock_guard lock(state_->mutex);
+        if (!state_->cancelled) {
+            std::erase_if(state_->children, [](const auto& weak) { return weak.expired(); });
+            state_->children.push_back(child);
+            return CancelToken(child);
+        }
+    }
+    child->cancel();
+    return CancelToken(child);
+}
+
+void CancelToken::cancel() const { state_->cancel(); }
+bool CancelToken::is_cancelled() const { return state_->cancelled.load(); }
+
+asio::awaitable<void> CancelToken::cancelled() const {
+    auto state = state_;
+    // Ends when the token fires, or quietly when this wait is itself cancelled (the other
+    // side of a race finished first): a thrown error would cost an unwind on every race.
+    if (!state->cancelled.load())
+        co_await state->signal.async_receive(asio::as_tuple(asio::use_awaitable));
+}
+
+asio::awaitable<bool> detail::run_unless_cancelled(const CancelToken& token, asio::awaitable<void> operation) {
+    using namespace asio::experimental::awaitable_operators;
+    if (token.is_cancelled())
+        co_return false;
+    auto first = co_await (token.cancelled() || std::move(operation));
+    co_return first.index() == 1;
+}
+
+// Records
+
+Download Download::from_url(std::string url, std::filesystem::path path) {
+    Download entry;
+    entry.urls.push_back(std::move(url));
+    entry.path = std::move(path);
+    return entry;
+}
+
+Download Download::with_sha1(std::string url, std::filesystem::path path, std::string_view sha1) {
+    auto entry = from_url(std::move(url), std::move(path));
+    while (!sha1.empty() && std::isspace(static_cast<unsigned char>(sha1.front())))
+        sha1.remove_prefix(1);
+    while (!sha1.empty() && std::isspace(static_cast<unsigned char>(sha1.back())))
+        sha1.remove_suffix(1);
+    // A blank digest is no digest: the digest of empty text would make the file unfetchable.
+    if (!sha1.empty())
+        entry.expected = Checksum{lower_ascii(sha1), hash::HashKind::Sha1};
+    return entry;
+}
+
+DownloadProgress Counters::snapshot(std::uint64_t bytes_per_sec) const {
+    return {files_total.load(), files_done.load(), bytes_total.load(), bytes_done.load(), bytes_received.load(),
+            bytes_per_sec};
+}
+
+// One attempt
+
+std::filesystem::path part_path(const std::filesystem::path& destination) {
+    if (!destination.has_filename())
+        return destination / ".part";
+    auto part = destination;
+    part += ".part";
+    return part;
+}
+
+bool accepts_resume(std::uint16_t status, std::optional<std::string_view> content_range, std::uint64_t offset) {
+    if (status != 206 || !content_range)
+        return false;
+    for (unsigned char c : *content_range)
+        if ((c < 32 && c != '\t') || c > 126)
+            return false;
+    auto is_space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; };
+    auto value = *content_range;
+    while (!value.empty() && is_space(value.front()))
+        value.remove_prefix(1);
+    while (!value.empty() && is_space(value.back()))
+        value.remove_suffix(1);
+    if (!value.starts_with("bytes"))
+        return false;
+    value.remove_prefix(5);
+    while (!value.empty() && is_space(value.front()))
+        value.remove_prefix(1);
+    value = value.substr(0, value.find('-'));
+    while (!value.empty() && is_space(value.back()))
+        value.remove_suffix(1);
+    if (value.starts_with('+'))
+        value.remove_prefix(1);
+    std::uint64_t start = 0;
+    auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), start);
+    return !value.empty() && ec == std::errc{} && end == value.data() + value.size() && start == offset;
+}
+
+namespace {
+
+AttemptError request_half(DownloadError error) { return AttemptError{std::move(error), false}; }
+AttemptError write_half(DownloadError error) { return AttemptError{std::move(error), true}; }
+
+// A folder that cannot be made belongs to the request half: the partial file was not touched.
+AttemptError step_failure(const PartialFile::Step& step, const std::filesystem::path& destination,
+                          const std::filesystem::path& part) {
+    switch (step.where) {
+    case PartialFile::Where::Parent:
+        return request_half(DownloadError::io_error(destination.parent_path(), step.error));
+    case PartialFile::Where::Part:
+        return write_half(DownloadError::io_error(part, step.error));
+    case PartialFile::Where::Destination:
+        return write_half(DownloadError::io_error(destination, step.error));
+    }
+    return write_half(DownloadError::io_error(part, step.error));
+}
+
+}  // namespace
+
+std::expected<hash::Hasher, DownloadError> hash_prefix(hash::Hasher hasher, const std::filesystem::path& part,
+                                                       std::uint64_t count) {
+    Fd file(::open(part.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.fd < 0)
+        return std::unexpected(DownloadError::io_error(part, last_error()));
+    std::vector<std::uint8_t> buffer(prefix_buffer_size);
+    std::uint64_t done = 0;
+    while (done < count) {
+        auto want = static_cast<std::size_t>(std::min<std::uint64_t>(count - done, buffer.size()));
+        auto got = ::read(file.fd, buffer.data(), want);
+        if (got < 0)
+            return std::unexpected(DownloadError::io_error(part, last_error()));
+        if (got == 0)
+            break;
+        hasher.update(std::span(buffer.data(), static_cast<std::size_t>(got)));
+        done += static_cast<std::uint64_t>(got);
+    }
+    return hasher;
+}
+
+asio::awaitable<std::expected<void, AttemptError>> download_attempt(const client::HttpClient& client,
+                                                                    const Download& entry, const std::string& url,
+                                                                    const CancelToken& stop,
+                                                                    const std::shared_ptr<Counters>& counters,
+                                                                    bool& size_learned, std::uint64_t& written,
+                                                                    std::optional<std::uint64_t> measured_partial) {
+    const auto part = part_path(entry.path);
+
+    // Resume decision: only a partial file that can be checked against a digest continues.
+    std::uint64_t offset = 0;
+    if (entry.expected) {
+        std::uint64_t length = 0;
+        if (measured_partial) {
+            length = *measured_partial;
+        } else {
+            auto measure_partial = [part] { return partial_length(part); };
+            length = co_await zr_net::detail::on_blocking_pool(std::move(measure_partial));
+        }
+        if (length > 0 && (!entry.size || length < *entry.size))
+            offset = length;
+    }
+
+    // The request half.
+    auto sent = co_await unless_cancelled(stop, client.send(url, offset));
+    if (!sent)
+        co_return std::unexpected(request_half(DownloadError::cancelled()));
+    if (!*sent)
+        co_return std::unexpected(request_half(DownloadError::request(url, std::move(sent->error()))));
+    auto response = std::move(**sent);
+    if (offset > 0 && !accepts_resume(response.status(), response.header("content-range"), offset)) {
+        offset = 0;
+        auto status = response.status();
+        if (status == 416 || status == 206) {
+            ZR_DEBUG(log_target, "partial download not resumable", {"url", url}, {"status", status});
+            auto drop_stale_partial = [part] { remove_quietly(part); };
+            co_await zr_net::detail::on_blocking_pool(std::move(drop_stale_partial));
+            auto again = co_await unless_cancelled(stop, client.send(url, 0));
+            if (!again)
+                co_return std::unexpected(request_half(DownloadError::cancelled()));
+            if (!*again)
+                co_return std::unexpected(request_half(DownloadError::request(url, std::move(again->error()))));
+            response = std::move(**again);
+        }
+    }
+    if (response.status() < 200 || response.status() > 299)
+        co_return std::unexpected(request_half(DownloadError::http_status(url, response.status())));
+    if (!size_learned) {
+        if (auto length = response.content_length()) {
+            counters->bytes_total.fetch_add(*length + offset);
+            size_learned = true;
+        }
+    }
+    // The write half.
+    std::optional<hash::Hasher> hasher;
+    if (entry.expected)
+        hasher.emplace(entry.expected->kind);
+    PartialFile file{part, entry.path, entry.executable};
+    if (offset > 0) {
+        if (hasher) {
+            auto hash_existing = [h = std::move(*hasher), part, offset]() mutable {
+                return hash_prefix(std::move(h), part, offset);
+            };
+            std::optional<std::expected<hash::Hasher, DownloadError>> prefix;
+            std::string panic;
+            try {
+                prefix.emplace(co_await zr_net::detail::on_blocking_pool(std::move(hash_existing)));
+            } catch (const std::exception& failure) {
+                panic = failure.what();
+            }
+            if (!prefix)
+                co_return std::unexpected(write_half(DownloadError::setup("hash task panicked: " + panic)));
+            if (!*prefix)
+                co_return std::unexpected(write_half(std::move(prefix->error())));
+            hasher = std::move(**prefix);
+        }
+        auto reopen_partial = [part, offset]() -> std::expected<Fd, std::error_code> {
+            Fd out(::open(part.c_str(), O_WRONLY | O_CLOEXEC));
+            if (out.fd < 0)
+                return std::unexpected(last_error());
+            // The bytes on disk must be exactly the bytes just hashed.
+            if (::ftruncate(out.fd, static_cast<off_t>(offset)) != 0 || ::lseek(out.fd, 0, SEEK_END) < 0)
+                return std::unexpected(last_error());
+            return out;
+        };
+        auto opened = co_await zr_net::detail::on_blocking_pool(std::move(reopen_partial));
+        if (!opened)
+            co_return std::unexpected(write_half(DownloadError::io_error(part, opened.error())));
+        file.fd = std::exchange(opened->fd, -1);
+        written = offset;
+        counters->bytes_done.fetch_add(offset);
+        ZR_DEBUG(log_target, "download resumed", {"dest", entry.path}, {"from", offset});
+    }
+    // Received pieces are hashed at once and written in batches on the blocking pool.
+    std::vector<std::uint8_t> pending;
+    for (;;) {
+        auto next = co_await unless_cancelled(stop, response.next_chunk());
+        if (!next || !*next) {
+            // What arrived intact is kept on disk when the partial file may be resumed.
+            if (client.keep_partial && entry.expected && (file.fd >= 0 || !pending.empty()))
+                co_await flush(file, pending, false, written, *counters);
+            if (!next)
+                co_return std::unexpected(write_half(DownloadError::cancelled()));
+            co_return std::unexpected(write_half(DownloadError::request(url, std::move(next->error()))));
+        }
+        if (!**next)
+            break;
+        auto& chunk = ***next;
+        if (hasher)
+            hasher->update(std::span<const std::uint8_t>(chunk));
+        if (pending.empty())
+            pending = std::move(chunk);
+        else
+            pending.insert(pending.end(), chunk.begin(), chunk.end());
+        if (pending.size() >= write_batch) {
+            if (stop.is_cancelled())
+                co_return std::unexpected(write_half(DownloadError::cancelled()));
+            auto step = co_await flush(file, pending, false, written, *counters);
+            if (step.error)
+                co_return std::unexpected(step_failure(step, entry.path, part));
+        }
+    }
+
+    // The whole body is in hand: check it before the last bytes go to disk.
+    auto total = written + pending.size();
+    if (entry.size && total != *entry.size)
+        co_return std::unexpected(write_half(DownloadError::size(entry.path, *entry.size, total)));
+    if (entry.expected) {
+        auto actual = hash::hex_digest(std::move(*hasher));
+        if (actual != entry.expected->hex)
+            co_return std::unexpected(write_half(DownloadError::checksum(entry.path, entry.expected->hex, actual)));
+    }
+    auto step = co_await flush(file, pending, true, written, *counters);
+    if (step.error)
+        co_return std::unexpected(step_failure(step, entry.path, part));
+    co_return std::expected<void, AttemptError>{};
+}
+
+asio::awaitable<void> after_failure(const client::HttpClient& client, const Download& entry,
+                                    const DownloadError& error, std::uint64_t written,
+                                    const std::shared_ptr<Counters>& counters) {
+    counters->bytes_done.fetch_sub(written);
+    bool keep = client.keep_partial && written > 0 && entry.expected &&
+                (error.kind == DownloadErrorKind::Request || error.kind == DownloadErrorKind::Cancelled);
+    if (!keep) {
+        auto drop_partial = [part = part_path(entry.path)] { remove_quietly(part); };
+        co_await zr_net::detail::on_blocking_pool(std::move(drop_partial));
+    }
+}
+
+bool is_transient(const DownloadError& error) {
+    switch (error.kind) {
+    case DownloadErrorKind::Request:
+    case DownloadErrorKind::Checksum:
+    case DownloadErrorKind::Size:
+        return true;
+    case DownloadErrorKind::Status:
+        return error.status >= 500 || error.status == 429 || error.status == 408;
+    case DownloadErrorKind::Json:
+    case DownloadErrorKind::Io:
+    case DownloadErrorKind::NoSource:
+    case DownloadErrorKind::AllMirrorsFailed:
+    case DownloadErrorKind::Batch:
+    case DownloadErrorKind::Cancelled:
+    case DownloadErrorKind::Setup:
+        return false;
+    }
+    return false;
+}
+
+// One entry
+
+namespace {
+
+// What the present check found: whether the file is there, and how long a partial file is
+// that the first attempt might resume.
+struct Found {
+    bool present = false;
+    std::uint64_t partial = 0;
+};
+
+Found look_blocking(const Download& entry, VerifyMode verify) {
+    Found found;
+    try {
+        found.present = hash::file_matches_blocking(entry.path, entry.size, entry.expected, verify);
+    } catch (const std::exception&) {
+        found.present = false;
+    }
+    if (!found.present && entry.expected)
+        found.partial = partial_length(part_path(entry.path));
+    return found;
+}
+
+// An entry after its present check: counted when present, else fetched over its sources.
+asio::awaitable<std::expected<EntryOutcome, DownloadError>> fetch_entry(const client::HttpClient& client,
+                                                                       const Download& entry,
+                                                                       const DownloadOptions& options,
+                                                                       const std::shared_ptr<Counters>& counters,
+                                                                       Found found);
+
+}  // namespace
+
+asio::awaitable<std::expected<EntryOutcome, DownloadError>> download_entry(const client::HttpClient& client,
+                                                                          const Download& entry,
+                                                                          const DownloadOptions& options,
+                                                                          const std::shared_ptr<Counters>& counters) {
+    // One trip to the blocking pool for the file and its partial file.
+    auto look = [&entry, verify = options.verify] { return look_blocking(entry, verify); };
+    auto found = co_await unless_cancelled(options.cancel, zr_net::detail::on_blocking_pool(std::move(look)));
+    if (!found)
+        co_return std::unexpected(DownloadError::cancelled());
+    co_return co_await fetch_entry(client, entry, options, counters, *found);
+}
+
+namespace {
+
+asio::awaitable<std::expected<EntryOutcome, DownloadError>> fetch_entry(const client::HttpClient& client,
+                                                                       const Download& entry,
+                                                                       const DownloadOptions& options,
+                                                                       const std::shared_ptr<Counters>& counters,
+                                                                       Found found) {
+    const auto& stop = options.cancel;
+    if (found.present) {
+        counters->files_done.fetch_add(1);
+        if (entry.size)
+            counters->bytes_done.fetch_add(*entry.size);
+        co_return Present{};
+    }
+    if (entry.urls.empty())
+        co_return std::unexpected(DownloadError::no_source(entry.path));
+
+    bool size_learned = entry.size.has_value();
+    std::optional<std::uint64_t> first_partial = found.partial;
+    std::optional<DownloadError> last;
+    for (const auto& url : entry.urls) {
+        for (std::uint32_t attempt = 0; attempt <= client.retries; ++attempt) {
+            if (stop.is_cancelled())
+                co_return std::unexpected(DownloadError::cancelled());
+            std::uint64_t written = 0;
+            auto measured = std::exchange(first_partial, std::nullopt);
+            std::expected<void, AttemptError> result;
+            if (!entry.expected && !is_https(url)) {
+                // Nothing could tell a file without a checksum from one changed on the way.
+                result = std::unexpected(request_half(DownloadError::request(
+                    url, {error::TransportClass::Invalid, 0, 0,
+                          "a file without a checksum is only fetched over https"})));
+            } else {
+                result = co_await download_attempt(client, entry, url, stop, counters, size_learned, written, measured);
+            }
+            if (result) {
+                counters->files_done.fetch_add(1);
+                if (!entry.expected)
+                    ZR_INFO(log_target, "downloaded without a checksum, unverified", {"dest", entry.path}, {"url", url});
+                co_return Downloaded{written};
+            }
+            auto failure = std::move(result.error());
+            if (failure.write_half)
+                co_await after_failure(client, entry, failure.error, written, counters);
+            if (failure.error.kind == DownloadErrorKind::Cancelled || failure.error.is_disk_full())
+                co_return std::unexpected(std::move(failure.error));
+            bool transient = is_transient(failure.error);
+            ZR_DEBUG(log_target, "download attempt failed", {"url", url}, {"attempt", attempt},
+                     {"error", error::to_string(failure.error)}, {"transient", transient});
+            last = std::move(failure.error);
+            if (!transient)
+                break;
+            auto waited = co_await unless_cancelled(stop, sleep(client::backoff_delay(attempt, client::jitter())));
+            if (!waited)
+                co_return std::unexpected(DownloadError::cancelled());
+        }
+    }
+    if (!last)
+        co_return std::unexpected(DownloadError::no_source(entry.path));
+    co_return std::unexpected(std::move(*last));
+}
+
+}  // namespace
+
+// Sets
+
+asio::awaitable<void> report_progress(std::chrono::milliseconds interval, std::shared_ptr<Counters> counters,
+                                      ProgressSink sink, CancelToken token) {
+    asio::steady_timer timer(co_await asio::this_coro::executor);
+    auto previous_time = std::chrono::steady_clock::now();
+    std::uint64_t previous_received = 0;
+    double speed = 0;
+    std::optional<DownloadProgress> sent;
+    auto next_tick = previous_time;
+    for (;;) {
+        timer.expires_at(next_tick);
+        auto ticked = co_await unless_cancelled(token, timer.async_wait(asio::as_tuple(asio::use_awaitable)));
+        if (!ticked)
+            co_return;
+        next_tick += interval;
+        auto now = std::chrono::steady_clock::now();
+        double elapsed = std::chrono::duration<double>(now - previous_time).count();
+        if (elapsed > 0) {
+            auto received = counters->bytes_received.load();
+            double instant =
+                received > previous_received ? static_cast<double>(received - previous_received) / elapsed : 0.0;
+            speed = speed == 0 ? instant : 0.25 * instant + 0.75 * speed;
+            previous_received = received;
+            previous_time = now;
+        }
+        std::uint64_t rate = 0;
+        if (std::isfinite(speed) && speed > 0)
+            rate = speed >= 18446744073709551615.0 ? std::numeric_limits<std::uint64_t>::max()
+                                                   : static_cast<std::uint64_t>(speed);
+        auto snapshot = counters->snapshot(rate);
+        if (!sent || *sent != snapshot) {
+            (*sink)(snapshot);
+            sent = snapshot;
+        }
+    }
+}
+
+namespace {
+
+std::vector<Download> distinct_by_path(std::vector<Download> entries) {
+    std::set<std::filesystem::path> seen;
+    std::vector<Download> out;
+    out.reserve(entries.size());
+    for (auto& entry : entries)
+        if (seen.insert(entry.path).second)
+            out.push_back(std::move(entry));
+    return out;
+}
+
+// The present checks run ahead of the entries, a few at a time, so that an entry whose
+// turn comes usually finds its check done and goes straight to the network. An entry whose
+// check is not done yet makes its own.
+constexpr std::size_t lookahead = 8;
+
+struct SetRun {
+    std::vector<Download> entries;
+    client::HttpClient client;
+    DownloadOptions options;  // `cancel` is the stop token
+    std::shared_ptr<Counters> counters;
+    std::mutex mutex;
+    std::vector<EntryReport> reports;  // in finishing order
+
+    std::vector<Found> looked;
+    std::unique_ptr<std::atomic<bool>[]> looked_ready;
+    std::atomic<bool> entries_done{false};
+
+    void prepare_lookahead() {
+        looked.resize(entries.size());
+        looked_ready = std::make_unique<std::atomic<bool>[]>(entries.size());
+    }
+
+    asio::awaitable<void> look_ahead(std::size_t index) {
+        if (options.cancel.is_cancelled() || entries_done.load())
+            co_return;
+        auto look = [this, index] { return look_blocking(entries[index], options.verify); };
+        looked[index] = co_await zr_net::detail::on_blocking_pool(std::move(look));
+        looked_ready[index].store(true, std::memory_order_release);
+    }
+
+    asio::awaitable<void> operator()(std::size_t index) {
+        const auto& entry = entries[index];
+        EntryReport report;
+        report.dest = entry.path;
+        report.origin = entry.urls.empty() ? "none" : std::string(error::classify_download_source(entry.urls.front()));
+        if (looked_ready[index].load(std::memory_order_acquire)) {
+            if (options.cancel.is_cancelled())
+                report.result = std::unexpected(DownloadError::cancelled());
+            else
+                report.result = co_await fetch_entry(client, entry, options, counters, looked[index]);
+        } else {
+            report.result = co_await download_entry(client, entry, options, counters);
+        }
+        if (!report.result && report.result.error().is_disk_full())
+            options.cancel.cancel();
+        std::lock_guard lock(mutex);
+        reports.push_back(std::move(report));
+    }
+};
+
+struct LookAhead {
+    std::shared_ptr<SetRun> run;
+    asio::awaitable<void> operator()(std::size_t index) { return run->look_ahead(index); }
+};
+
+asio::awaitable<void> run_entries(std::shared_ptr<SetRun> run, unsigned concurrency) {
+    co_await run_bounded(run->entries.size(), concurrency, run);
+    run->entries_done = true;
+}
+
+}  // namespace
+
+asio::awaitable<std::expected<DownloadSummary, DownloadError>> download_all(std::vector<Download> entries,
+                                                                           const client::HttpClient& client,
+                                                                           const DownloadOptions& options) {
+    auto run = std::make_shared<SetRun>();
+    run->entries = distinct_by_path(std::move(entries));
+    run->client = client;
+    run->counters = std::make_shared<Counters>();
+    auto& counters = *run->counters;
+    counters.files_total = run->entries.size();
+    std::uint64_t declared = 0;
+    for (const auto& entry : run->entries)
+        declared += entry.size.value_or(0);
+    counters.bytes_total = declared;
+
+    auto executor = co_await asio::this_coro::executor;
+    std::optional<CancelToken> reporter_token;
+    std::shared_ptr<Signal> reporter_done;
+    if (options.progress) {
+        reporter_token = options.cancel.child();
+        reporter_done = std::make_shared<Signal>(executor, 1);
+        asio::co_spawn(executor,
+                       report_progress(std::max(options.progress_interval, std::chrono::milliseconds(1)), run->counters,
+                                       options.progress, *reporter_token),
+                       [reporter_done](std::exception_ptr) { reporter_done->try_send(boost::system::error_code{}); });
+    }
+
+    run->options = options;
+    run->options.cancel = options.cancel.child();
+    run->prepare_lookahead();
+    {
+        using namespace asio::experimental::awaitable_operators;
+        auto looker = std::make_shared<LookAhead>(LookAhead{run});
+        co_await (run_entries(run, std::max(options.concurrency, 1u)) &&
+                  run_bounded(run->entries.size(), lookahead, looker));
+    }
+
+    if (reporter_token) {
+        reporter_token->cancel();
+        co_await reporter_done->async_receive(asio::as_tuple(asio::use_awaitable));
+    }
+    if (options.cancel.is_cancelled())
+        co_return std::unexpected(DownloadError::cancelled());
+    if (options.progress)
+        (*options.progress)(counters.snapshot(0));
+
+    auto& reports = run->reports;
+    for (const auto& report : reports) {
+        if (!report.result && report.result.error().is_disk_full()) {
+            const auto& failure = report.result.error();
+            ZR_WARN(log_target, "downloads stopped: the disk is full", {"dest", report.dest},
+                    {"error", error::to_string(failure)});
+            co_return std::unexpected(failure);
+        }
+    }
+    DownloadSummary summary;
+    summary.total = counters.files_total.load();
+    std::vector<const EntryReport*> failed;
+    for (const auto& report : reports) {
+        if (report.result) {
+            if (const auto* downloaded = std::get_if<Downloaded>(&*report.result)) {
+                ++summary.downloaded;
+                summary.bytes += downloaded->bytes;
+            } else {
+                ++summary.present;
+            }
+            continue;
+        }
+        if (report.result.error().kind == DownloadErrorKind::Cancelled)
+            co_return std::unexpected(DownloadError::cancelled());
+        failed.push_back(&report);
+    }
+    if (failed.empty())
+        co_return summary;
+    bool offline = true;
+    for (const auto* report : failed) {
+        ZR_WARN(log_target, "download failed", {"dest", report->dest},
+                {"error", error::to_string(report->result.error())});
+        offline = offline && is_offline_failure(report->result.error());
+    }
+    const auto& first = failed.front()->result.error();
+    co_return std::unexpected(DownloadError::batch(failed.size(), summary.total, error::to_string(first), offline,
+                                                   std::string(first.code()), failed.front()->origin));
+}
+
+asio::awaitable<std::expected<bool, DownloadError>> download_file(Download entry, const client::HttpClient& client,
+                                                                 const DownloadOptions& options) {
+    std::vector<Download> one;
+    one.push_back(std::move(entry));
+    auto summary = co_await download_all(std::move(one), client, options);
+    if (!summary)
+        co_return std::unexpected(std::move(summary.error()));
+    co_return summary->downloaded == 1;
+}
+
+asio::awaitable<std::expected<std::uint64_t, DownloadError>> missing_bytes(std::vector<Download> entries,
+                                                                          CancelToken cancel) {
+    struct Check {
+        std::vector<Download> entries;
+        std::atomic<std::uint64_t> sum{0};
+        asio::awaitable<void> operator()(std::size_t index) {
+            const auto& entry = entries[index];
+            bool present = co_await hash::file_matches(entry.path, entry.size, std::nullopt, VerifyMode::Size);
+            if (present)
+                co_return;
+            auto add = entry.size.value_or(0);
+            auto current = sum.load();
+            std::uint64_t next;
+            do {
+                next = current > std::numeric_limits<std::uint64_t>::max() - add
+                           ? std::numeric_limits<std::uint64_t>::max()
+                           : current + add;
+            } while (!sum.compare_exchange_weak(current, next));
+        }
+    };
+    auto check = std::make_shared<Check>();
+    check->entries = distinct_by_path(std::move(entries));
+    auto count = check->entries.size();
+    bool done = co_await detail::run_unless_cancelled(cancel, run_bounded(count, 64, check));
+    if (!done)
+        co_return std::unexpected(DownloadError::cancelled());
+    co_return check->sum.load();
+}
+
+}  // namespace zr_net::download

@@ -1,0 +1,115 @@
+// The libcurl multi handle behind an HttpClient, driven by one background thread. Awaiting
+// tasks receive each transfer's head, body pieces and end through a channel; a consumer that
+// falls behind pauses its transfer instead of letting the body pile up in memory.
+#pragma once
+
+#include "zr_net/client.hpp"
+
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/experimental/concurrent_channel.hpp>
+#include <curl/curl.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <variant>
+
+namespace zr_net::client::detail {
+
+struct Head {
+    std::uint16_t status = 0;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::optional<std::uint64_t> content_length;
+    std::string url;
+};
+
+struct Done {
+    bool ok = true;
+    error::TransportError failure;
+};
+
+// Body bytes wait in the transfer's inbox; this only says that there are some.
+struct DataReady {};
+
+using Event = std::variant<std::monostate, Head, DataReady, Done>;
+using Channel = boost::asio::experimental::concurrent_channel<void(boost::system::error_code, Event)>;
+
+class Engine;
+
+struct Transfer {
+    Transfer(boost::asio::any_io_executor executor);
+    ~Transfer();
+
+    // Set once at creation, then owned by the driver thread.
+    CURL* easy = nullptr;
+    curl_slist* request_headers = nullptr;
+    std::weak_ptr<Engine> engine;
+    bool follow_redirects = false;
+    bool head_sent = false;
+    bool saw_location = false;
+    std::vector<std::pair<std::string, std::string>> header_lines;
+    char error_text[CURL_ERROR_SIZE] = {};
+
+    Channel channel;
+
+    // Body bytes not yet taken, shared by the driver and the consumer. The driver signals
+    // only when the inbox turns non-empty, so a busy consumer takes many pieces at once.
+    std::mutex mutex;
+    std::vector<std::uint8_t> inbox;
+    bool signalled = false;
+    bool paused = false;
+
+    // Consumer side.
+    Head head;
+    bool finished = false;
+    std::optional<error::TransportError> failure;
+    std::optional<Done> done;  // received while bytes were still waiting
+};
+
+class Engine : public std::enable_shared_from_this<Engine> {
+public:
+    Engine(ClientConfig config, RedirectPolicy redirects);
+    ~Engine();
+
+    const ClientConfig& config() const { return config_; }
+    const RedirectPolicy& redirects() const { return redirects_; }
+    // Fails with the setup text when the multi handle cannot be made.
+    const std::string& setup_failure() const { return setup_failure_; }
+
+    // Prepares the easy handle of a transfer; fails for an address that cannot be sent.
+    std::optional<error::TransportError> prepare(Transfer& transfer, const std::string& url,
+                                                 std::uint64_t range_from);
+    void add(std::shared_ptr<Transfer> transfer);
+    void resume(std::shared_ptr<Transfer> transfer);
+    void remove(std::shared_ptr<Transfer> transfer);
+
+    // A transfer pauses while this much of its body waits for the consumer.
+    static constexpr std::size_t inbox_limit = 2 * 1024 * 1024;
+
+private:
+    enum class Op { Add, Resume, Remove };
+    struct Command {
+        Op op;
+        std::shared_ptr<Transfer> transfer;
+    };
+
+    void run();
+    void submit(Op op, std::shared_ptr<Transfer> transfer);
+    void finish(CURL* easy, CURLcode result);
+
+    ClientConfig config_;
+    RedirectPolicy redirects_;
+    std::string setup_failure_;
+    CURLM* multi_ = nullptr;
+    std::mutex mutex_;
+    std::vector<Command> commands_;
+    bool stopping_ = false;
+    std::unordered_map<CURL*, std::shared_ptr<Transfer>> active_;
+    std::thread thread_;
+};
+
+error::TransportError classify(CURLcode code, long os_error, const char* text, bool head_sent,
+                               long redirect_count);
+
+}  // namespace zr_net::client::detail
