@@ -1,3 +1,21 @@
+# Precompiled headers named by file are included through the target's include path
+# (<pch.hpp>), so that CMake's generated wrapper holds no absolute path and ccache can reuse
+# the results in a clone in another folder.
+function(zr_precompile name)
+  set(headers)
+  foreach(header IN LISTS ARGN)
+    if(header MATCHES "^<")
+      list(APPEND headers ${header})
+    else()
+      get_filename_component(folder ${header} DIRECTORY)
+      get_filename_component(file ${header} NAME)
+      target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/${folder})
+      list(APPEND headers "<${file}>")
+    endif()
+  endforeach()
+  target_precompile_headers(${name} PRIVATE ${headers})
+endfunction()
+
 # zr_library(name
 #   SOURCES a.cpp ...             implementation files
 #   DEPS target ...               public link dependencies
@@ -11,7 +29,7 @@ function(zr_library name)
                                      PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   if(ARG_PCH)
-    target_precompile_headers(${name} PRIVATE ${ARG_PCH})
+    zr_precompile(${name} ${ARG_PCH})
   endif()
 endfunction()
 
@@ -29,7 +47,7 @@ function(zr_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   if(ARG_PCH)
-    target_precompile_headers(${name} PRIVATE ${ARG_PCH})
+    zr_precompile(${name} ${ARG_PCH})
   endif()
   if(NOT ARG_LABELS)
     set(ARG_LABELS unit)
