@@ -28,7 +28,10 @@ std::string json_string(std::string_view text) {
 boost::asio::awaitable<void> run_command_task(const CommandHandler* handler, Call call) {
     std::string panic;
     try {
-        co_await handler->run_async(call);
+        // The task is made outside the co_await: g++ 12 mis-sizes coroutine frames for
+        // temporaries inside a co_await expression.
+        auto task = handler->run_async(call);
+        co_await std::move(task);
         co_return;
     } catch (const std::exception& error) {
         panic = error.what();

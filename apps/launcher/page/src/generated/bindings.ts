@@ -1,0 +1,2937 @@
+// Generated from api/ by tools/zr_api_gen.py. Do not edit.
+/* eslint-disable */
+
+import { invoke, invokeResult, Channel, type Result, type CmdError } from "../bridge/core";
+
+export type { CmdError };
+
+export type AccountRemoval = unknown;
+
+export type AccountView = unknown;
+
+export type AddonInstallReport = unknown;
+
+export type AdoptedGameView = unknown;
+
+export type AppInfo = unknown;
+
+export type AppearanceView = unknown;
+
+export type BackupProgress = unknown;
+
+export type BadgeRequestResult = unknown;
+
+export type BetaAccess = unknown;
+
+export type CallAnswer = unknown;
+
+export type CallOutcome = unknown;
+
+export type CategoryView = unknown;
+
+export type ChatCardView = unknown;
+
+export type ChatPage = unknown;
+
+export type CleanupProgressView = unknown;
+
+export type CleanupResultView = unknown;
+
+export type CleanupStatusView = unknown;
+
+export type CleanupSummaryView = unknown;
+
+export type ClipboardCopy = unknown;
+
+export type CloudAccount = unknown;
+
+export type CloudAutoError = unknown;
+
+export type CloudConsoleFile = unknown;
+
+export type CloudCopyResult = unknown;
+
+export type CloudCopySecret = unknown;
+
+export type CloudCopySource = unknown;
+
+export type CloudEdit = unknown;
+
+export type CloudEditView = unknown;
+
+export type CloudInvError = unknown;
+
+export type CloudLogPage = unknown;
+
+export type CloudLogRange = unknown;
+
+export type CloudMovePlan = unknown;
+
+export type CloudMoveResult = unknown;
+
+export type CloudMovementError = unknown;
+
+export type CloudNotifyPrefs = unknown;
+
+export type CloudPage = unknown;
+
+export type CloudPageView = unknown;
+
+export type CloudReplyTry = unknown;
+
+export type CloudReportOutcome = unknown;
+
+export type CloudRevealOutcome = unknown;
+
+export type CloudSaveOutcome = unknown;
+
+export type ConnectOutcome = unknown;
+
+export type ConsoleLineView = unknown;
+
+export type ContentAddView = unknown;
+
+export type ContentScanView = unknown;
+
+export type ContentSearchRequest = unknown;
+
+export type ContentStatusView = unknown;
+
+export type CrashView = unknown;
+
+export type CrewMuteEdit = unknown;
+
+export type DataOverview = unknown;
+
+export type DatapackView = unknown;
+
+export type DeepLink = unknown;
+
+export type DiscoverJoin = unknown;
+
+export type DiscoverPage = unknown;
+
+export type DiscoverStatus = unknown;
+
+export type DizAccountView = unknown;
+
+export type DizDialogOutcome = unknown;
+
+export type DizDialogView = unknown;
+
+export type DizSettings = unknown;
+
+export type DizSettingsSaveResult = unknown;
+
+export type DizSettingsView = unknown;
+
+export type DropResultView = unknown;
+
+export type DroppedFileView = unknown;
+
+export type EngineCommand = unknown;
+
+export type FastPacksView = unknown;
+
+export type FriendGroup = unknown;
+
+export type GameLogSessionView = unknown;
+
+export type GameLogView = unknown;
+
+/** A preset of the game's graphics options that the launcher can write into `options.txt`. */
+export type GraphicsPreset = "smooth" | "balanced" | "quality";
+
+/** What an instance's `options.txt` holds with respect to the presets. */
+export type GraphicsState =
+  | { kind: "preset"; preset: GraphicsPreset }
+  | { kind: "custom" }
+  | { kind: "firstLaunch"; preset: GraphicsPreset }
+  | { kind: "unsupported" };
+
+export type GraphicsSwitch = unknown;
+
+export type GroupMember = unknown;
+
+export type HomeView = unknown;
+
+export type HostPlace = unknown;
+
+export type HostView = unknown;
+
+export type IdentityStep = unknown;
+
+/** What kind of file is being imported into a game directory. */
+export type ImportKind = "mod" | "resourcePack" | "shaderPack";
+
+export type ImportProgress = unknown;
+
+export type ImportReport = unknown;
+
+export type ImportRequest = unknown;
+
+export type ImportScanView = unknown;
+
+export type InstanceDetailView = unknown;
+
+export type InstanceDiskUsageView = unknown;
+
+/** The kind of instance, for the summary (never its name). */
+export type InstanceKind = "official" | "custom";
+
+export type InstanceSetsView = unknown;
+
+export type InstanceSettingsView = unknown;
+
+export type InstanceView = {
+  id: string;
+  name: string;
+  icon: string;
+  mcVersion: string;
+  loader: LoaderKind;
+  loaderVersion: string | null;
+  managed: boolean;
+  lastPlayedAt: string | null;
+  playTimeSecs: number;
+  /** One of "ready", "needsInstall", "needsUpdate". */
+  state: string;
+  autoJoin: string | null;
+  /** `None`: no group */
+  group: string | null;
+  createdAt: string;
+};
+
+export type InviteResult = unknown;
+
+export type ItemArtOverlayFiles = unknown;
+
+export type ItemAtlasFiles = unknown;
+
+export type JavaCheckView = unknown;
+
+export type JavaOverviewView = unknown;
+
+export type JobProgressView = unknown;
+
+export type JoinMode = unknown;
+
+export type JoinResult = unknown;
+
+export type KeyFixView = unknown;
+
+/** A language of the launcher's own texts. */
+export type Lang = "tr" | "en";
+
+export type LaunchEventView = unknown;
+
+export type LaunchSettings = unknown;
+
+export type LeftoverKindView = unknown;
+
+export type LeftoverView = unknown;
+
+export type LegacyAccountImport = unknown;
+
+export type LegacyImportReport = unknown;
+
+export type LegacyImportRequest = unknown;
+
+export type LegacyScan = unknown;
+
+/** The mod loader of an instance or a version. */
+export type LoaderKind = "vanilla" | "fabric" | "quilt" | "forge" | "neoForge";
+
+export type LoaderVersionView = unknown;
+
+export type LogSource = unknown;
+
+export type LoginStep = unknown;
+
+export type LookupView = unknown;
+
+export type McVersionView = unknown;
+
+export type MicrosoftLoginResult = unknown;
+
+export type MigrationCheckView = unknown;
+
+export type MigrationPlanView = unknown;
+
+export type MigrationResultView = unknown;
+
+export type ModCenterApplyView = unknown;
+
+export type ModCenterPreviewView = unknown;
+
+export type ModCenterView = unknown;
+
+export type ModCheckView = unknown;
+
+export type ModSelectionInput = unknown;
+
+export type ModpackExportRequest = unknown;
+
+export type ModpackExportView = unknown;
+
+export type ModpackImportRequest = unknown;
+
+export type ModpackImportView = unknown;
+
+export type ModpackInfoView = unknown;
+
+export type ModpackUpdatePlanView = unknown;
+
+export type ModpackUpdateResultView = unknown;
+
+export type ModpackUpdateView = unknown;
+
+export type ModrinthProject = unknown;
+
+export type ModrinthSearchResults = unknown;
+
+/** The Modrinth search's sort order. */
+export type ModrinthSortIndex = "relevance" | "downloads" | "follows" | "newest" | "updated";
+
+export type ModrinthVersion = unknown;
+
+export type MovePlanView = unknown;
+
+export type MoveProgressView = unknown;
+
+export type NameResult = unknown;
+
+export type NewInstanceRequest = {
+  name: string;
+  icon: string;
+  mcVersion: string;
+  loader: LoaderKind;
+  loaderVersion: string | null;
+  maxMemoryMb?: number | null;
+  jvmArgs?: string | null;
+};
+
+export type OfficialFamilyView = unknown;
+
+export type OfficialStatus = unknown;
+
+export type OldSetsView = unknown;
+
+export type OverlayConfig = unknown;
+
+export type OverlayStateView = unknown;
+
+export type PackItemVersionsView = unknown;
+
+export type PackPreview = unknown;
+
+export type PageReport = unknown;
+
+export type PatternProblem = unknown;
+
+export type PatternSuggestion = unknown;
+
+export type PermissionsEdit = unknown;
+
+export type PlanAnswer = unknown;
+
+export type PlusAction = unknown;
+
+export type PlusAnswerOutcome = unknown;
+
+export type PlusApproval = unknown;
+
+export type PlusAuditEntry = unknown;
+
+export type PlusAuditOutcome = unknown;
+
+export type PlusCheckOutcome = unknown;
+
+export type PlusConfig = unknown;
+
+export type PlusControlAnswer = unknown;
+
+export type PlusExport = unknown;
+
+export type PlusHistory = unknown;
+
+export type PlusInboxPage = unknown;
+
+export type PlusItemData = unknown;
+
+export type PlusNewCustomItem = unknown;
+
+export type PlusNewOrder = unknown;
+
+export type PlusOrderOutcome = unknown;
+
+export type PlusOrderPatch = unknown;
+
+export type PlusOrderSettings = unknown;
+
+export type PlusPanelView = unknown;
+
+export type PlusPickOutcome = unknown;
+
+export type PlusQuota = unknown;
+
+export type PlusReceiptPage = unknown;
+
+export type PlusReceiptSummary = unknown;
+
+export type PlusReplyOutcome = unknown;
+
+export type PlusSaveOutcome = unknown;
+
+export type PlusSettings = unknown;
+
+export type PlusThreadPage = unknown;
+
+export type PlusWeeklyReport = unknown;
+
+export type PopoutAudio = unknown;
+
+/** What the command bar shows, as the event "prepare-status" and the answer of `prepare_status`. */
+export type PrepareStatusView =
+  | { state: "idle" }
+  | { state: "preparing"; instanceId: string; percent: number }
+  | { state: "ready"; instanceId: string };
+
+export type PresenceContext = unknown;
+
+export type ProjectBriefView = unknown;
+
+export type Provider = unknown;
+
+export type ReinstallPreviewView = unknown;
+
+export type ReinstallProgressView = unknown;
+
+export type ReinstallResultView = unknown;
+
+export type RemovedSetsView = unknown;
+
+export type RepairProgressView = unknown;
+
+export type RepairResultView = unknown;
+
+export type RepairScope = unknown;
+
+export type ReportReason = unknown;
+
+export type ReportTarget = unknown;
+
+export type RestartInfo = unknown;
+
+export type RestoredSetsView = unknown;
+
+export type RestoredWorldView = unknown;
+
+export type ResumeView = unknown;
+
+export type RoomChatError = unknown;
+
+export type RoomChatMsg = unknown;
+
+export type RoomChatSend = unknown;
+
+export type ScreenshotFileView = unknown;
+
+export type SendOutcome = unknown;
+
+export type ServerEdit = unknown;
+
+export type ServerEditView = unknown;
+
+export type ServerStatusView = unknown;
+
+export type SessionCheck = unknown;
+
+export type SessionInfo = unknown;
+
+export type SetApplyView = unknown;
+
+export type SetCatalogView = unknown;
+
+export type SetInstanceRequest = unknown;
+
+export type SetRef = unknown;
+
+export type SettingsMeta = unknown;
+
+export type SettingsPage = unknown;
+
+export type ShaderView = unknown;
+
+export type ShareBy = unknown;
+
+export type ShareChange = unknown;
+
+export type ShareLayer = unknown;
+
+export type ShareRefusal = unknown;
+
+export type ShareSource = unknown;
+
+export type ShareSources = unknown;
+
+export type ShareThumb = unknown;
+
+export type ShareViewPrefs = unknown;
+
+export type SharedFilesView = unknown;
+
+export type SharedLogView = unknown;
+
+export type ShortcutView = unknown;
+
+export type SkinFilePreview = unknown;
+
+export type SkinHistoryView = unknown;
+
+export type SkinVariant = unknown;
+
+export type SocialView = unknown;
+
+export type SourceMeasure = unknown;
+
+export type StatusMode = unknown;
+
+export type SubServerView = unknown;
+
+export type SupportBundleView = unknown;
+
+export type SwitchPreviewView = unknown;
+
+export type SwitchResultView = unknown;
+
+export type TeamLookupView = unknown;
+
+export type TeamNotificationsEdit = unknown;
+
+export type TelemetryView = unknown;
+
+export type TrashItemView = unknown;
+
+export type TrashSummaryView = unknown;
+
+export type TroubleshootEvent = unknown;
+
+export type TroubleshootReport = unknown;
+
+export type UpdateProgress = unknown;
+
+export type UpdateStatus = unknown;
+
+export type UpdateStep = unknown;
+
+export type VersionOptionsView = unknown;
+
+export type VoiceAnswer = unknown;
+
+export type VoiceBackup = unknown;
+
+export type VoiceCrewOp = unknown;
+
+export type VoiceDiscordOffer = unknown;
+
+export type VoiceKeyAsk = unknown;
+
+export type VoiceKeyCheck = unknown;
+
+export type VoiceModAction = unknown;
+
+export type VoiceSettings = unknown;
+
+export type VoiceState = unknown;
+
+export type WatchCmd = unknown;
+
+export type WatchReport = unknown;
+
+export type WorldBackupView = unknown;
+
+export type WorldDetailView = unknown;
+
+export type WorldInviteOutcome = unknown;
+
+export type WorldJoinAnswer = unknown;
+
+export type WorldOpenOutcome = unknown;
+
+export type WorldOpenRequest = unknown;
+
+export type WorldOpenView = unknown;
+
+export type ZorvantaSkinLook = unknown;
+
+export type ZorvantaSkinLookup = unknown;
+
+export type ZorvantaSkinOutcome = unknown;
+
+export type ZorvantaSkinOverview = unknown;
+
+export type ZorvantaSkinPick = unknown;
+
+export type ZorvantaSkinSave = unknown;
+
+export type ZorvantaSkinView = unknown;
+
+export const commands = {
+  /** Basic facts about the running launcher, shown in "Settings → About". */
+  appInfo(): Promise<AppInfo> {
+    return invoke<AppInfo>("app_info", {});
+  },
+  /** Sets the language the UI shows, as `zr_lang` resolves it (the player's pick in "Settings → Genel → Dil", else Turkish in Turkey or on a Turkish system, English otherwise); the backend's own texts follow it from then on (command errors, the tray menu, the Discord presence, the browser sign-in page and the game's first language); `pick` is the player's own choice, absent for "Otomatik", kept in the data folder for the next start so that DIZ accounts that start automatically connect in that language before the page names it; asynchronous so that the tray's updates on the main thread are never waited for on the main thread. */
+  appSetLanguage(lang: Lang, pick: Lang | null): Promise<null> {
+    return invoke<null>("app_set_language", { lang, pick });
+  },
+  /** Whether the selected account is in game: meanwhile the tray's "Oyna" reads "Oyunda" and does nothing; the page calls it when the game starts or ends and when another account is selected (asynchronous for the same reason as `app_set_language`). */
+  appTrayInGame(inGame: boolean): Promise<null> {
+    return invoke<null>("app_tray_in_game", { inGame });
+  },
+  accountsList(): Promise<AccountView[]> {
+    return invoke<AccountView[]>("accounts_list", {});
+  },
+  accountAddOffline(name: string): Promise<Result<AccountView>> {
+    return invokeResult<AccountView>("account_add_offline", { name });
+  },
+  /** "Hepsini Ekle": a username account for each of `names` that is a player name and is not saved already in any letter case, all in one write; the active account stays (with none, the first one added becomes active), and the accounts added come back for "Geri Al". */
+  accountsAddOfflineMany(names: string[]): Promise<Result<AccountView[]>> {
+    return invokeResult<AccountView[]>("accounts_add_offline_many", { names });
+  },
+  /** The "Geri Al" of `accounts_add_offline_many`: the username accounts it added (`ids`) go again in one write; the others stay. */
+  accountsRemoveAdded(ids: string[]): Promise<Result<AccountRemoval>> {
+    return invokeResult<AccountRemoval>("accounts_remove_added", { ids });
+  },
+  /** Browser sign-in with its progress steps streamed over `on_step`: without `relogin` the account is added (or renewed) and becomes active; with `relogin` (an account id) the sign-in renews that account's session and keeps the current selection. */
+  accountLoginMicrosoft(onStep: Channel<LoginStep>, relogin: string | null): Promise<Result<MicrosoftLoginResult>> {
+    return invokeResult<MicrosoftLoginResult>("account_login_microsoft", { onStep, relogin });
+  },
+  accountCancelLogin(): Promise<null> {
+    return invoke<null>("account_cancel_login", {});
+  },
+  accountSetActive(id: string): Promise<Result<null>> {
+    return invokeResult<null>("account_set_active", { id });
+  },
+  /** Removes an account, whose sign-in leaves the keychain at once; `account_undo_remove` can bring it back for a while and `account_forget_removed` makes the removal final sooner. */
+  accountRemove(id: string): Promise<Result<AccountRemoval>> {
+    return invokeResult<AccountRemoval>("account_remove", { id });
+  },
+  accountUndoRemove(id: string): Promise<Result<AccountView>> {
+    return invokeResult<AccountView>("account_undo_remove", { id });
+  },
+  /** The undo window of a removal has ended: the copy kept for it is dropped. */
+  accountForgetRemoved(id: string): Promise<Result<null>> {
+    return invokeResult<null>("account_forget_removed", { id });
+  },
+  /** Renames an offline account; its UUID follows the name. */
+  accountRename(id: string, name: string): Promise<Result<AccountView>> {
+    return invokeResult<AccountView>("account_rename", { id, name });
+  },
+  /** Pins an account to the top of the list, at the end of the pinned ones, or unpins it. */
+  accountSetPinned(id: string, pinned: boolean): Promise<Result<AccountView>> {
+    return invokeResult<AccountView>("account_set_pinned", { id, pinned });
+  },
+  /** Saves the player's order of the pinned accounts; ids of unpinned accounts are ignored. */
+  accountsReorderPinned(ids: string[]): Promise<Result<null>> {
+    return invokeResult<null>("accounts_reorder_pinned", { ids });
+  },
+  /** Shows a built-in picture ("preset:<slug>") instead of an offline account's head; absent goes back to the head. */
+  accountSetAvatar(id: string, avatar: string | null): Promise<Result<AccountView>> {
+    return invokeResult<AccountView>("account_set_avatar", { id, avatar });
+  },
+  /** Whether a Microsoft account's saved session still works, renewing it when it is about to expire as a launch would; a working session also re-reads the profile when it was not read in the last quarter of an hour, so that a skin or name changed elsewhere reaches the list and the skin history. */
+  accountCheckSession(id: string): Promise<Result<SessionCheck>> {
+    return invokeResult<SessionCheck>("account_check_session", { id });
+  },
+  /** Cuts and caches the heads that are missing (Mojang textures for Microsoft accounts, default skins from local client jars for offline ones) and returns how many were added; `accounts_list` then carries them. */
+  accountsEnsureHeads(): Promise<Result<number>> {
+    return invokeResult<number>("accounts_ensure_heads", {});
+  },
+  accountImportLegacy(): Promise<Result<LegacyAccountImport>> {
+    return invokeResult<LegacyAccountImport>("account_import_legacy", {});
+  },
+  /** The home content: the cached snapshot at once (refreshed in the background, with the `content-changed` event when something new arrives), or, without a cache, after waiting for the network; absent means "nothing yet" and the page shows its built-in welcome content; whether the mirrors could be reached is `content_status` and the `content-status` event. */
+  contentHome(): Promise<Result<HomeView | null>> {
+    return invokeResult<HomeView | null>("content_home", {});
+  },
+  /** Whether the last refresh reached a mirror. */
+  contentStatus(): Promise<ContentStatusView> {
+    return invoke<ContentStatusView>("content_status", {});
+  },
+  /** Checks the mirrors again at once (the page calls it when the system reports the network gone or back, so that the offline strip does not wait for the next scheduled refresh); the outcome arrives as `content-status` and, when there is something new, `content-changed`. */
+  contentRecheck(): Promise<null> {
+    return invoke<null>("content_recheck", {});
+  },
+  discordUpdate(context: PresenceContext): Promise<null> {
+    return invoke<null>("discord_update", { context });
+  },
+  discordSetEnabled(enabled: boolean): Promise<null> {
+    return invoke<null>("discord_set_enabled", { enabled });
+  },
+  instancesList(): Promise<Result<InstanceView[]>> {
+    return invokeResult<InstanceView[]>("instances_list", {});
+  },
+  instanceCreate(request: NewInstanceRequest): Promise<Result<InstanceView>> {
+    return invokeResult<InstanceView>("instance_create", { request });
+  },
+  instanceDelete(id: string): Promise<Result<string>> {
+    return invokeResult<string>("instance_delete", { id });
+  },
+  /** "Geri al" of a deleted instance (from the toast, or "Settings → Veri → Çöp kutusu"): it comes back from the launcher trash under its old id when that is free, and with a numbered name when another instance has taken its name meanwhile. */
+  instanceRestore(trashId: string): Promise<Result<InstanceView>> {
+    return invokeResult<InstanceView>("instance_restore", { trashId });
+  },
+  instanceDuplicate(id: string): Promise<Result<InstanceView>> {
+    return invokeResult<InstanceView>("instance_duplicate", { id });
+  },
+  instanceOpenFolder(id: string, sub: string | null): Promise<Result<null>> {
+    return invokeResult<null>("instance_open_folder", { id, sub });
+  },
+  instanceDetail(id: string): Promise<Result<InstanceDetailView>> {
+    return invokeResult<InstanceDetailView>("instance_detail", { id });
+  },
+  instanceUpdateSettings(id: string, settings: InstanceSettingsView): Promise<Result<null>> {
+    return invokeResult<null>("instance_update_settings", { id, settings });
+  },
+  /** The graphics preset of an instance's `options.txt`: "Akıcı", "Dengeli" or "Güzel", "Özel" when the file has values of its own, or the preset the first launch will write. */
+  instanceGraphics(id: string): Promise<Result<GraphicsState>> {
+    return invokeResult<GraphicsState>("instance_graphics", { id });
+  },
+  /** Applies the graphics preset the player picked: into `options.txt`, where only the preset's keys change, or kept for the first launch while there is no such file; refused while the instance's game runs. */
+  instanceSetGraphics(id: string, preset: GraphicsPreset): Promise<Result<GraphicsState>> {
+    return invokeResult<GraphicsState>("instance_set_graphics", { id, preset });
+  },
+  /** "Settings → Grafik ve FPS": the pick applies at once like `instance_set_graphics`, after a copy of `options.txt` is taken for "Geri al" (`instance_undo_graphics`). */
+  instanceSwitchGraphics(id: string, preset: GraphicsPreset): Promise<Result<GraphicsSwitch>> {
+    return invokeResult<GraphicsSwitch>("instance_switch_graphics", { id, preset });
+  },
+  /** "Geri al" after `instance_switch_graphics`: the preset's options go back from that copy; absent when the copy is gone and nothing changed. */
+  instanceUndoGraphics(id: string, backup: string): Promise<Result<GraphicsState | null>> {
+    return invokeResult<GraphicsState | null>("instance_undo_graphics", { id, backup });
+  },
+  /** "Settings → Grafik ve FPS": whether the shader pack that Iris draws in the instance's game is on or off; absent when there is none to draw (no Iris among its mods, no pack chosen, or the pack gone). */
+  instanceShader(id: string): Promise<Result<ShaderView | null>> {
+    return invokeResult<ShaderView | null>("instance_shader", { id });
+  },
+  /** Turns the instance's shader pack on or off for its next start by changing only Iris's `enableShaders`, so that "Geri al" is the opposite call; refused while the instance's game runs, because Iris keeps its settings in memory and writes them back. */
+  instanceSetShader(id: string, on: boolean): Promise<Result<ShaderView | null>> {
+    return invokeResult<ShaderView | null>("instance_set_shader", { id, on });
+  },
+  /** Switches a mod on or off: a recommended mod of the official pack changes the mod centre selection (the pack sync installs or removes its file); any other mod's file moves between the names "x.jar" and "x.jar.disabled". */
+  modSetEnabled(instanceId: string, fileName: string, enabled: boolean): Promise<Result<null>> {
+    return invokeResult<null>("mod_set_enabled", { instanceId, fileName, enabled });
+  },
+  /** Adds, changes, removes or puts back one server of the instance's `servers.dat` (positions count listed servers only); refused while the instance's game runs, because the game keeps the list in memory and writes it back over any change. */
+  instanceServersEdit(instanceId: string, edit: ServerEdit): Promise<Result<ServerEditView>> {
+    return invokeResult<ServerEditView>("instance_servers_edit", { instanceId, edit });
+  },
+  /** The sub-servers offered for `instance_id`, in the order the maker's content gives; none while the remote switch `features.subServers` is off, while the instance joins no Zorvanta server, or while the game would not get the launcher's own overlay mod (not Fabric, no overlay jar for its version, or the overlay and the chat's emoji picker both off), because that mod sends the pick's command. */
+  instanceSubServers(instanceId: string): Promise<Result<SubServerView[]>> {
+    return invokeResult<SubServerView[]>("instance_sub_servers", { instanceId });
+  },
+  /** Whether this player is a beta tester (the friends service answers "member"), for the rows marked "Yalnız testçiler"; false while the gate is off, nobody is signed in, the friends feature is off or the service cannot tell, and the lobby still applies its own rules. */
+  subServersTester(): Promise<Result<boolean>> {
+    return invokeResult<boolean>("sub_servers_tester", {});
+  },
+  /** Mojang's version list, newest first, with the launcher's recommended version marked; a recommendation that Mojang does not list marks nothing. */
+  minecraftVersions(): Promise<Result<McVersionView[]>> {
+    return invokeResult<McVersionView[]>("minecraft_versions", {});
+  },
+  loaderVersions(loader: LoaderKind, mcVersion: string): Promise<Result<LoaderVersionView[]>> {
+    return invokeResult<LoaderVersionView[]>("loader_versions", { loader, mcVersion });
+  },
+  launchInstance(instanceId: string, autoJoin: boolean, settings: LaunchSettings, onEvent: Channel<LaunchEventView>): Promise<Result<null>> {
+    return invokeResult<null>("launch_instance", { instanceId, autoJoin, settings, onEvent });
+  },
+  /** Stops the launch: while it is being prepared, downloads and installs end within a second and the launch reports `Cancelled` (its entry stays until it has really stopped, so that cleanup and data moves keep waiting until then); once the game has started but before its window is on screen ("Açılıyor"), the game is closed and reports its exit, never a crash; a game whose window has shown is never closed from here. */
+  launchCancel(): Promise<null> {
+    return invoke<null>("launch_cancel", {});
+  },
+  /** Ends the game `game` at once, only at the player's word after the warning. */
+  gameKill(game: number): Promise<null> {
+    return invoke<null>("game_kill", { game });
+  },
+  /** "Bağlan" while a game runs: asks the game `game` to close the way its own close button does, so that it leaves a server and saves a singleplayer world as always, and the page starts it again into the server once it has ended; false when nothing of it could be asked (no window yet, or it ended), and the page then offers to end it with its warning (`game_kill`). */
+  gameClose(game: number): Promise<boolean> {
+    return invoke<boolean>("game_close", { game });
+  },
+  /** The instances whose games run, each once (used after a page reload and by the views that lock an instance's files while a game of it runs). */
+  gameRunning(): Promise<string[]> {
+    return invoke<string[]>("game_running", {});
+  },
+  /** The games an earlier start left running, while this start follows them, oldest first. */
+  gameAdopted(): Promise<AdoptedGameView[]> {
+    return invoke<AdoptedGameView[]>("game_adopted", {});
+  },
+  /** Whether another game of `instance_id` fits in the memory the computer has free now (asked before any game beside the running ones): its heap as the launch would set it (the instance's memory setting, "Otomatik" by its enabled mods) plus the Java virtual machine's own share. */
+  gameMemoryFits(instanceId: string): Promise<Result<boolean>> {
+    return invokeResult<boolean>("game_memory_fits", { instanceId });
+  },
+  /** Whether the world `world` (its folder name under `saves/`) of `instance_id` is open in a game now: "Devam et" says so before a press, and a world's "Oyna" before any question; read when the page asks (games starting or ending, the pointer over "Devam et"), never on a timer. */
+  gameWorldOpen(instanceId: string, world: string): Promise<Result<WorldOpenView>> {
+    return invokeResult<WorldOpenView>("game_world_open", { instanceId, world });
+  },
+  /** The setting "Ekran görüntülerini panoya kopyala" was switched: a game that runs now starts or stops copying its new screenshots to the clipboard at once; each launch also carries the setting. */
+  gameCopyScreenshots(enabled: boolean): Promise<null> {
+    return invoke<null>("game_copy_screenshots", { enabled });
+  },
+  /** The setting "Arka planda hazırla" (under "Settings → İndirmeler") and the instance the command bar shows with its version ("mc/loader/loader version"), called whenever one of them changes: a choice makes a run due soon, and a run for another instance, or with the setting off, stops at once. */
+  prepareConfigure(enabled: boolean, instanceId: string | null, version: string | null): Promise<null> {
+    return invoke<null>("prepare_configure", { enabled, instanceId, version });
+  },
+  /** What the command bar shows now, read after the page has loaded or come back on screen. */
+  prepareStatus(): Promise<PrepareStatusView> {
+    return invoke<PrepareStatusView>("prepare_status", {});
+  },
+  /** The page's choices: the setting "Oyun içi katman" (under "Settings → Genel"), the friends notification choices and reduced motion, sent at the page's start and on every change. */
+  overlayConfigure(config: OverlayConfig): Promise<null> {
+    return invoke<null>("overlay_configure", { config });
+  },
+  overlayState(): Promise<OverlayStateView> {
+    return invoke<OverlayStateView>("overlay_state", {});
+  },
+  /** The overlay's `connect_in_game` for the page. */
+  overlayConnectInGame(target: string, game: number | null): Promise<ConnectOutcome> {
+    return invoke<ConnectOutcome>("overlay_connect_in_game", { target, game });
+  },
+  /** The page's choice, sent at its start and on every change; the next sync of an official pack install (its next start, the mod centre, background preparation) installs or removes the mods. */
+  fastPacksConfigure(enabled: boolean): Promise<null> {
+    return invoke<null>("fast_packs_configure", { enabled });
+  },
+  fastPacksState(instanceId: string | null): Promise<Result<FastPacksView>> {
+    return invokeResult<FastPacksView>("fast_packs_state", { instanceId });
+  },
+  /** The page's choice, sent at its start and on every change; the next launch follows it. */
+  iasSyncConfigure(enabled: boolean): Promise<null> {
+    return invoke<null>("ias_sync_configure", { enabled });
+  },
+  telemetryState(): Promise<TelemetryView> {
+    return invoke<TelemetryView>("telemetry_state", {});
+  },
+  /** The player's switch; switching it off forgets what was not sent yet. */
+  telemetryConfigure(enabled: boolean): Promise<TelemetryView> {
+    return invoke<TelemetryView>("telemetry_configure", { enabled });
+  },
+  /** The page has painted and shown the window: the start's time, recorded once per run. */
+  telemetryPageReady(): Promise<null> {
+    return invoke<null>("telemetry_page_ready", {});
+  },
+  /** An error the page threw that nothing caught. */
+  telemetryPageError(message: string, source: string, line: number, column: number): Promise<null> {
+    return invoke<null>("telemetry_page_error", { message, source, line, column });
+  },
+  /** The hosting view now, read at the page's start; every later change comes as the `host-changed` event. */
+  hostState(): Promise<Result<HostView>> {
+    return invokeResult<HostView>("host_state", {});
+  },
+  /** Whether an instance's worlds offer "Arkadaşlarınla oyna", and the world open in its running game. */
+  hostPlace(instanceId: string): Promise<Result<HostPlace>> {
+    return invokeResult<HostPlace>("host_place", { instanceId });
+  },
+  /** "Dünyayı aç": first the backup a world needs, then "start" (the page starts the game into the world), "running" (the world opens in place) or "cancelled". */
+  hostOpen(request: WorldOpenRequest): Promise<Result<WorldOpenOutcome>> {
+    return invokeResult<WorldOpenOutcome>("host_open", { request });
+  },
+  /** "Vazgeç" during the backup, or the game did not start after all. */
+  hostCancelOpen(): Promise<Result<null>> {
+    return invokeResult<null>("host_cancel_open", {});
+  },
+  /** "Davet et" while the world is open. */
+  hostInvite(friends: string[]): Promise<Result<WorldInviteOutcome>> {
+    return invokeResult<WorldInviteOutcome>("host_invite", { friends });
+  },
+  /** "Dünyadan çıkar". */
+  hostRemove(friend: string): Promise<Result<null>> {
+    return invokeResult<null>("host_remove", { friend });
+  },
+  /** "Paylaşımı kapat". */
+  hostStop(): Promise<Result<null>> {
+    return invokeResult<null>("host_stop", {});
+  },
+  /** "Kapat" on a failed opening. */
+  hostDismissFailure(): Promise<Result<null>> {
+    return invokeResult<null>("host_dismiss_failure", {});
+  },
+  /** "Zorvanta'te buluşun": these friends get "Birlikte oyna" once the player is on the Zorvanta server. */
+  hostMeetOnZorvanta(friends: string[]): Promise<Result<null>> {
+    return invokeResult<null>("host_meet_on_zorvanta", { friends });
+  },
+  /** "Katıl" on a world invite (also "Tekrar dene" and "Yeniden katıl"); `copy_name` comes with "Kurulumu kopyala" and is the copy's name in the player's language. */
+  hostJoin(session: string, copyName: string | null): Promise<Result<null>> {
+    return invokeResult<null>("host_join", { session, copyName });
+  },
+  /** The answer to a join's question. */
+  hostAnswer(session: string, answer: WorldJoinAnswer): Promise<Result<null>> {
+    return invokeResult<null>("host_answer", { session, answer });
+  },
+  /** "Vazgeç" on a join, or its game never started. */
+  hostCancelJoin(session: string): Promise<Result<null>> {
+    return invokeResult<null>("host_cancel_join", { session });
+  },
+  /** "Kapat" on a world invite. */
+  hostDismissInvite(session: string): Promise<Result<null>> {
+    return invokeResult<null>("host_dismiss_invite", { session });
+  },
+  /** "Bağlan" in game: the overlay moves the running game into the world, showing `label`. */
+  hostConnectInGame(session: string, label: string): Promise<Result<boolean>> {
+    return invokeResult<boolean>("host_connect_in_game", { session, label });
+  },
+  /** The voice state now, read at the page's start; every later change arrives as the `voice-state` event. */
+  voiceState(): Promise<Result<VoiceState>> {
+    return invokeResult<VoiceState>("voice_state", {});
+  },
+  /** "Ara" on a friend: the player waits in the new room while it rings ("Aranıyor…"). */
+  voiceCall(friend: string): Promise<Result<VoiceAnswer>> {
+    return invokeResult<VoiceAnswer>("voice_call", { friend });
+  },
+  /** "Katıl" on a ring, or on a missed call that can still be joined. */
+  voiceAccept(room: string): Promise<Result<VoiceAnswer>> {
+    return invokeResult<VoiceAnswer>("voice_accept", { room });
+  },
+  /** "Reddet" on a ring. */
+  voiceDecline(room: string): Promise<Result<null>> {
+    return invokeResult<null>("voice_decline", { room });
+  },
+  /** Takes a missed call off the list. */
+  voiceDismissMissed(room: string): Promise<Result<null>> {
+    return invokeResult<null>("voice_dismiss_missed", { room });
+  },
+  /** "Katıl" on a crew room: `room` is one of the crew's live rooms, none for the crew's "Genel". */
+  voiceJoinCrew(crew: string, room: string | null): Promise<Result<VoiceAnswer>> {
+    return invokeResult<VoiceAnswer>("voice_join_crew", { crew, room });
+  },
+  /** "Yeni oda" in a crew; the player joins the new room at once. */
+  voiceNewCrewRoom(crew: string): Promise<Result<VoiceAnswer>> {
+    return invokeResult<VoiceAnswer>("voice_new_crew_room", { crew });
+  },
+  /** A change of a crew's rooms from the crew page ("Odayı düzenle", the order, "Odayı sil", a crewmate dragged to another room); the crew's new list arrives as `voice-state`. */
+  voiceCrewChange(op: VoiceCrewOp): Promise<Result<VoiceAnswer>> {
+    return invokeResult<VoiceAnswer>("voice_crew_change", { op });
+  },
+  /** "Ayrıl", and also "İptal" on the "Aranıyor…" pill: the call ends with it. */
+  voiceLeave(): Promise<Result<null>> {
+    return invokeResult<null>("voice_leave", {});
+  },
+  /** "Tekrar dene" after "Bağlanamadı.". */
+  voiceRetry(): Promise<Result<VoiceAnswer>> {
+    return invokeResult<VoiceAnswer>("voice_retry", {});
+  },
+  /** "Mikrofonu kapat" / "Mikrofonu aç"; opening the microphone also ends "Sağırlaştır". */
+  voiceSetMute(on: boolean): Promise<Result<null>> {
+    return invokeResult<null>("voice_set_mute", { on });
+  },
+  /** "Sağırlaştır" / "Sağırlaştırmayı kaldır". */
+  voiceSetDeaf(on: boolean): Promise<Result<null>> {
+    return invokeResult<null>("voice_set_deaf", { on });
+  },
+  /** A person's volume for the player, in percent from 0 to 200, remembered on this computer. */
+  voiceSetVolume(person: string, percent: number): Promise<Result<null>> {
+    return invokeResult<null>("voice_set_volume", { person, percent });
+  },
+  /** "Sustur (yalnız sen)", remembered on this computer. */
+  voiceSetMutedForMe(person: string, on: boolean): Promise<Result<null>> {
+    return invokeResult<null>("voice_set_muted_for_me", { person, on });
+  },
+  /** "Davet et": a friend into a friend room, or a crewmate into a crew room. */
+  voiceInvite(friend: string): Promise<Result<VoiceAnswer>> {
+    return invokeResult<VoiceAnswer>("voice_invite", { friend });
+  },
+  /** "İptal" on the player's invite while it rings. */
+  voiceCancelInvite(friend: string): Promise<Result<VoiceAnswer>> {
+    return invokeResult<VoiceAnswer>("voice_cancel_invite", { friend });
+  },
+  /** A leader's or moderator's action: "Herkes için sustur", "Odadan çıkar" and its "Geri al", "Taşı", "Moderatör yap", the room's name, "Odayı kapat". */
+  voiceModerate(action: VoiceModAction): Promise<Result<VoiceAnswer>> {
+    return invokeResult<VoiceAnswer>("voice_moderate", { action });
+  },
+  /** The settings shown under Settings → "Sesli sohbet". */
+  voiceSettings(): Promise<Result<VoiceSettings>> {
+    return invokeResult<VoiceSettings>("voice_settings", {});
+  },
+  /** Saves Settings → "Sesli sohbet" and answers the settings as kept: a key used by two shortcuts stays with the first, and every value is held to its range. */
+  voiceSaveSettings(settings: VoiceSettings): Promise<Result<VoiceSettings>> {
+    return invokeResult<VoiceSettings>("voice_save_settings", { settings });
+  },
+  /** What the key picker says about a key: that it is Simple Voice Chat's, the overlay's or the game's, that it is Left Alt, or that another shortcut has it. */
+  voiceCheckKey(ask: VoiceKeyAsk): Promise<Result<VoiceKeyCheck>> {
+    return invokeResult<VoiceKeyCheck>("voice_check_key", { ask });
+  },
+  /** Discord's push-to-talk, mute and deafen keys on this computer, offered once when the player first opens voice chat; null when the offer was answered before or Discord has nothing to copy; Discord's local files are read only at this call, never at the launcher's start, and nothing leaves the computer. */
+  voiceDiscordOffer(): Promise<Result<VoiceDiscordOffer | null>> {
+    return invokeResult<VoiceDiscordOffer | null>("voice_discord_offer", {});
+  },
+  /** The answer to that offer: "Kopyala" (`copy`) fills the shortcuts, "Hayır" leaves them; the offer never comes again; answers the settings as kept. */
+  voiceDiscordAnswer(copy: boolean): Promise<Result<VoiceSettings>> {
+    return invokeResult<VoiceSettings>("voice_discord_answer", { copy });
+  },
+  /** The voice settings page opened (`open`) or closed; while it is open the voice engine runs for the device lists and the microphone's level bar. */
+  voiceSetup(open: boolean): Promise<Result<null>> {
+    return invokeResult<null>("voice_setup", { open });
+  },
+  /** "Mikrofonu dene": the player hears themselves; nothing is sent anywhere. */
+  voiceSelfTest(on: boolean): Promise<Result<null>> {
+    return invokeResult<null>("voice_self_test", { on });
+  },
+  /** "Ayarları aç" under "Mikrofona izin verilmedi.": opens the operating system's microphone privacy page (Windows'). */
+  voiceOpenMicSettings(): Promise<Result<null>> {
+    return invokeResult<null>("voice_open_mic_settings", {});
+  },
+  /** The voice chat part of the settings backup; the page adds it under the key `voice`. */
+  voiceBackup(): Promise<Result<VoiceBackup>> {
+    return invokeResult<VoiceBackup>("voice_backup", {});
+  },
+  /** Applies the voice part of a downloaded backup; this computer's audio devices stay as they are. */
+  voiceRestore(backup: VoiceBackup): Promise<Result<null>> {
+    return invokeResult<null>("voice_restore", { backup });
+  },
+  /** The page shows the live meters (`on`: its window is on screen with a room's pill or panel) or not; `voice-levels` events come only meanwhile, and the voice page measures only then. */
+  voiceLevels(on: boolean): Promise<Result<null>> {
+    return invokeResult<null>("voice_levels", { on });
+  },
+  /** The players whom the player ignores on this computer (empty while that switch is off): their rings stay quiet here, in the desktop's notifications and in the game, and wait in the missed list without a word. */
+  voiceIgnored(ids: string[]): Promise<Result<null>> {
+    return invokeResult<null>("voice_ignored", { ids });
+  },
+  /** A launcher text field has the keyboard (`on`) or no longer; meanwhile single keys without Ctrl, Alt or Shift (push-to-talk "V", mute "M") do nothing, so typing never opens the microphone; this holds only while the launcher's window is the one in front. */
+  voiceTyping(on: boolean): Promise<Result<null>> {
+    return invokeResult<null>("voice_typing", { on });
+  },
+  /** "Gönder" in the voice room's chat, with a text or a sticker; waits for the room's answer. */
+  voiceChatSend(room: string, text: string | null, sticker: string | null): Promise<Result<RoomChatSend>> {
+    return invokeResult<RoomChatSend>("voice_chat_send", { room, text, sticker });
+  },
+  /** "Sil" on a room chat message (the player's own; a leader or moderator may delete anyone's); null when the message went. */
+  voiceChatDelete(room: string, id: string): Promise<Result<RoomChatError | null>> {
+    return invokeResult<RoomChatError | null>("voice_chat_delete", { room, id });
+  },
+  /** "Rapor Et" on a room chat message: the message as the room sealed it, with the ones before it, goes to Zorvanta's moderators by the friends service's report path; null when the report went. */
+  voiceChatReport(room: string, id: string, reason: ReportReason, note: string | null): Promise<Result<RoomChatError | null>> {
+    return invokeResult<RoomChatError | null>("voice_chat_report", { room, id, reason, note });
+  },
+  /** The room chat's messages that this launcher holds, read at the page's start; `voice-chat` events bring the rest. */
+  voiceChatLog(room: string): Promise<Result<RoomChatMsg[]>> {
+    return invokeResult<RoomChatMsg[]>("voice_chat_log", { room });
+  },
+  /** The voice page (the hidden `voice` window only) hands over its channel for the launcher's commands; the launcher configures the page and, in a room, starts the call. */
+  voicePageAttach(onCommand: Channel<EngineCommand>): Promise<Result<null>> {
+    return invokeResult<null>("voice_page_attach", { onCommand });
+  },
+  /** The voice page (the hidden `voice` window only) reports what happened there. */
+  voicePageReport(report: PageReport): Promise<Result<null>> {
+    return invokeResult<null>("voice_page_report", { report });
+  },
+  /** The share picker's list: "Oyunu paylaş" (the game the launcher runs), then windows and screens; their thumbnails are made at this call, once per opening of the picker. */
+  shareSources(): Promise<Result<ShareSources>> {
+    return invokeResult<ShareSources>("share_sources", {});
+  },
+  /** "Paylaş": null when the share started; the state says "Yayında" once the room answers. */
+  shareStart(source: ShareSource, label: string): Promise<Result<ShareRefusal | null>> {
+    return invokeResult<ShareRefusal | null>("share_start", { source, label });
+  },
+  /** "Durdur" on one of the player's shares. */
+  shareStop(n: number): Promise<Result<null>> {
+    return invokeResult<null>("share_stop", { n });
+  },
+  /** "İzle": null when the watch was asked for. */
+  shareWatch(person: string, n: number): Promise<Result<ShareRefusal | null>> {
+    return invokeResult<ShareRefusal | null>("share_watch", { person, n });
+  },
+  /** "İzlemeyi bırak". */
+  shareUnwatch(person: string, n: number): Promise<Result<null>> {
+    return invokeResult<null>("share_unwatch", { person, n });
+  },
+  /** The tile of a watched share grew or shrank: the full or the small layer. */
+  shareWatchLayer(person: string, n: number, layer: ShareLayer): Promise<Result<null>> {
+    return invokeResult<null>("share_watch_layer", { person, n, layer });
+  },
+  /** A page that watches (the main window, or the "Yayın" window) hands over its channel. */
+  shareWatchAttach(onCommand: Channel<WatchCmd>): Promise<Result<null>> {
+    return invokeResult<null>("share_watch_attach", { onCommand });
+  },
+  /** The watching page's report: its answer, its need of TURN, connected, lost. */
+  shareWatchReport(report: WatchReport): Promise<Result<null>> {
+    return invokeResult<null>("share_watch_report", { report });
+  },
+  /** The watching page went out of sight (minimized, in the tray, the game in front) or came back. */
+  shareWatchVisible(visible: boolean): Promise<Result<null>> {
+    return invokeResult<null>("share_watch_visible", { visible });
+  },
+  /** "Evet" on "Hâlâ izliyor musun?", and any touch of the stage as well. */
+  shareWatchStill(): Promise<Result<null>> {
+    return invokeResult<null>("share_watch_still", {});
+  },
+  /** "Ayrı pencerede aç" (`open`), or back into the launcher's window. */
+  sharePopout(open: boolean): Promise<Result<null>> {
+    return invokeResult<null>("share_popout", { open });
+  },
+  /** "Her zaman üstte" on the "Yayın" window: for this window now, and for the next one. */
+  sharePopoutOnTop(on: boolean): Promise<Result<null>> {
+    return invokeResult<null>("share_popout_on_top", { on });
+  },
+  /** The watching window fills the screen, or stops filling it. */
+  shareFullscreen(on: boolean): Promise<Result<null>> {
+    return invokeResult<null>("share_fullscreen", { on });
+  },
+  /** A sharer's stream sound for the player: a percent from 0 to the voice state's `volumeMax` (up to 200), and muted or not. */
+  shareStreamVolume(person: string, volume: number, muted: boolean): Promise<Result<null>> {
+    return invokeResult<null>("share_stream_volume", { person, volume, muted });
+  },
+  /** "Paylaşımı durdur" on someone else's share, by a leader or moderator; the room checks the right. */
+  shareUnshare(person: string, n: number): Promise<Result<VoiceAnswer>> {
+    return invokeResult<VoiceAnswer>("share_unshare", { person, n });
+  },
+  /** "Kim paylaşabilir" in a friend room, by its leader; the room checks the right. */
+  shareSetSharers(who: ShareBy): Promise<Result<VoiceAnswer>> {
+    return invokeResult<VoiceAnswer>("share_set_sharers", { who });
+  },
+  /** The hover card's still picture of share `n` of `user` in `room` (the player's own share from this computer): `image` (a `data:` URL), `locked` (the player may not join that room, so no picture) or `none`; a fetched picture serves for 20 s, and a newer picture announced in the player's room (`th`) is asked for at once. */
+  shareThumb(room: string, user: string, n: number): Promise<Result<ShareThumb>> {
+    return invokeResult<ShareThumb>("share_thumb", { room, user, n });
+  },
+  /** "Ekranı Değiştir": share `source` in share `n` instead, the watchers staying; null when the request went to the publisher; the outcome comes in the state and as `share-notice` (`switched`, `switchFailed`). */
+  shareSwitch(n: number, source: ShareSource, label: string): Promise<Result<ShareRefusal | null>> {
+    return invokeResult<ShareRefusal | null>("share_switch", { n, source, label });
+  },
+  /** A live change of share `n` ("Kalite", "Kare Hızı", "Görüntü", "İmleci Göster", "Sesi de Paylaş", "Önizleme Resmini Paylaş"): null when asked; the values that the room applied come in the state. */
+  shareUpdate(n: number, change: ShareChange): Promise<Result<ShareRefusal | null>> {
+    return invokeResult<ShareRefusal | null>("share_update", { n, change });
+  },
+  /** "Duraklat" (`on`) / "Sürdür": the watchers see a blank picture meanwhile. */
+  shareHold(n: number, on: boolean): Promise<Result<ShareRefusal | null>> {
+    return invokeResult<ShareRefusal | null>("share_hold", { n, on });
+  },
+  /** The player's own small live preview of share `n` while its card is on screen, as `share-preview` events, at most twice a second and only for new frames. */
+  sharePreview(n: number, on: boolean): Promise<Result<null>> {
+    return invokeResult<null>("share_preview", { n, on });
+  },
+  /** What the "Yayın" window plays streams with, since that window cannot read voice chat's settings; changes come as `share-audio`. */
+  sharePopoutAudio(): Promise<Result<PopoutAudio>> {
+    return invokeResult<PopoutAudio>("share_popout_audio", {});
+  },
+  /** The watching choices ("Yayın Kalitesi", "Biri Konuşunca Yayın Sesini Kıs" and its amount), from either window. */
+  shareViewPrefs(change: ShareViewPrefs): Promise<Result<null>> {
+    return invokeResult<null>("share_view_prefs", { change });
+  },
+  /** Server List Ping of a game server; never fails: an unreachable server is reported as offline; without a name and an address it pings the featured server that the maker publishes, else the community's own default server. */
+  serverStatus(name: string | null, address: string | null): Promise<ServerStatusView> {
+    return invoke<ServerStatusView>("server_status", { name, address });
+  },
+  /** Runs every check once, sending each row over `on_event` as it settles; `instance_id` is the instance that Play starts (its Java, memory, mods and last crash), and without it the game rows are left out. */
+  troubleshootRun(instanceId: string | null, onEvent: Channel<TroubleshootEvent>): Promise<Result<TroubleshootReport>> {
+    return invokeResult<TroubleshootReport>("troubleshoot_run", { instanceId, onEvent });
+  },
+  /** The crash dialog of the instance's last crash (the row's "Ayrıntılar"), built again from the diagnosis kept when the crash happened, against the mods folder as it is now; none when the crash is resolved, old or gone. */
+  troubleshootCrash(instanceId: string): Promise<Result<CrashView | null>> {
+    return invokeResult<CrashView | null>("troubleshoot_crash", { instanceId });
+  },
+  /** Opens the system's date and time settings, the clock row's fix: the Settings page on Windows, the System Settings pane on macOS; Linux desktops have no common one, and the row offers no fix there. */
+  troubleshootOpenClock(): Promise<Result<null>> {
+    return invokeResult<null>("troubleshoot_open_clock", {});
+  },
+  dizOverview(): Promise<DizAccountView[]> {
+    return invoke<DizAccountView[]>("diz_overview", {});
+  },
+  dizAdd(nickname: string): Promise<Result<null>> {
+    return invokeResult<null>("diz_add", { nickname });
+  },
+  dizRemove(id: string): Promise<Result<null>> {
+    return invokeResult<null>("diz_remove", { id });
+  },
+  /** Connects one account; when the DIZ client is missing it is fetched first (the content index is refreshed when the launcher knows no build of it), the account's card showing the progress, and stopping the account ends the wait. */
+  dizConnect(id: string): Promise<Result<null>> {
+    return invokeResult<null>("diz_connect", { id });
+  },
+  dizDisconnect(id: string): Promise<null> {
+    return invoke<null>("diz_disconnect", { id });
+  },
+  /** Connects every idle account, staggered: it runs in the background with 15 s between accounts, and progress arrives as DIZ events. */
+  dizConnectAll(): Promise<null> {
+    return invoke<null>("diz_connect_all", {});
+  },
+  dizStopAll(): Promise<Result<null>> {
+    return invokeResult<null>("diz_stop_all", {});
+  },
+  dizSend(id: string, line: string): Promise<Result<null>> {
+    return invokeResult<null>("diz_send", { id, line });
+  },
+  dizConsole(id: string): Promise<ConsoleLineView[]> {
+    return invoke<ConsoleLineView[]>("diz_console", { id });
+  },
+  /** The server's dialog of the account as its console card shows it; none while the account has none. */
+  dizDialog(id: string): Promise<DizDialogView | null> {
+    return invoke<DizDialogView | null>("diz_dialog", { id });
+  },
+  /** What the game's pause screen and quick actions key open for the account (DIZ client 4.2.5): `{pause?, quick?}`, each `{label, labelSt?}`, as JSON text that the view checks again (`safeMenus`); a press `{open: "pause" \| "quick"}` opens one. */
+  dizDialogMenus(id: string): Promise<string | null> {
+    return invoke<string | null>("diz_dialog_menus", { id });
+  },
+  /** A press on the account's dialog card (`press`: its JSON as the page's `dialogPress` built it), checked by the DIZ library and by the client, which answers. */
+  dizDialogPress(id: string, press: string): Promise<Result<DizDialogOutcome>> {
+    return invokeResult<DizDialogOutcome>("diz_dialog_press", { id, press });
+  },
+  dizAnyActive(): Promise<boolean> {
+    return invoke<boolean>("diz_any_active", {});
+  },
+  /** Stops the account's client, if it runs, and connects it again, so that saved settings apply. */
+  dizReconnect(id: string): Promise<Result<null>> {
+    return invokeResult<null>("diz_reconnect", { id });
+  },
+  /** Reads one account's settings; the read blocks on the keychain, so it runs off the async workers. */
+  dizSettings(id: string): Promise<Result<DizSettingsView>> {
+    return invokeResult<DizSettingsView>("diz_settings", { id });
+  },
+  /** Validates and saves one account's settings; the page's checks are only a convenience: the same rules, and the clamping of every number, run here before anything is written. */
+  dizSaveSettings(id: string, settings: SettingsPage): Promise<Result<DizSettingsSaveResult>> {
+    return invokeResult<DizSettingsSaveResult>("diz_save_settings", { id, settings });
+  },
+  /** Checks an auto-respond pattern as it is typed (the same check runs again on save); none means that the client can use it. */
+  dizCheckPattern(pattern: string, isRegex: boolean): Promise<PatternProblem | null> {
+    return invoke<PatternProblem | null>("diz_check_pattern", { pattern, isRegex });
+  },
+  /** The DIZ preferences that hold for every account. */
+  dizGlobalSettings(): Promise<DizSettings> {
+    return invoke<DizSettings>("diz_global_settings", {});
+  },
+  /** Shows or hides the login-script lines in every console; lines with passwords stay hidden. */
+  dizSetShowScriptCommands(show: boolean): Promise<Result<null>> {
+    return invokeResult<null>("diz_set_show_script_commands", { show });
+  },
+  /** Opens the account's folder in the file manager; the account's chat log, alerts and console log are there. */
+  dizOpenFolder(id: string): Promise<Result<null>> {
+    return invokeResult<null>("diz_open_folder", { id });
+  },
+  /** The DIZ page's view of Nimbrel, read when the page opens and after an action, never on a timer; `force` is "Tekrar dene": the gate is read again now. */
+  cloudDizOverview(force: boolean): Promise<Result<CloudPageView>> {
+    return invokeResult<CloudPageView>("cloud_diz_overview", { force });
+  },
+  cloudDizStart(id: string): Promise<Result<CloudAccount>> {
+    return invokeResult<CloudAccount>("cloud_diz_start", { id });
+  },
+  cloudDizStop(id: string): Promise<Result<CloudAccount>> {
+    return invokeResult<CloudAccount>("cloud_diz_stop", { id });
+  },
+  /** "Yeniden bağlan": the account's machine starts the game client again; the launcher never repeats this by itself. */
+  cloudDizRestart(id: string): Promise<Result<CloudAccount>> {
+    return invokeResult<CloudAccount>("cloud_diz_restart", { id });
+  },
+  /** Sends one console line; a password command is sealed before it leaves the launcher; nothing is echoed, the server's answer shows in the console. */
+  cloudDizSend(id: string, line: string): Promise<Result<null>> {
+    return invokeResult<null>("cloud_diz_send", { id, line });
+  },
+  /** A press on the card of the server's dialog (DIALOG-CARD): `press` is the view's JSON, `{rev, i, inputs, cmd?}` or `{rev, cancel: true}`, checked again on the way; a command runs only as confirmed. */
+  cloudDizDialog(id: string, press: string): Promise<Result<null>> {
+    return invokeResult<null>("cloud_diz_dialog", { id, press });
+  },
+  /** The machine's masked log before `before` (Unix seconds); without `before`, the last hour. */
+  cloudDizLogs(id: string, before: number | null): Promise<Result<CloudLogPage>> {
+    return invokeResult<CloudLogPage>("cloud_diz_logs", { id, before });
+  },
+  /** The console is on screen: its lines and state stream to the page as `cloud-diz-live` events. */
+  cloudDizWatch(id: string): Promise<Result<null>> {
+    return invokeResult<null>("cloud_diz_watch", { id });
+  },
+  /** The console left the screen (closed, or the window hidden); the live socket closes with the last view that watched it. */
+  cloudDizUnwatch(id: string): Promise<null> {
+    return invoke<null>("cloud_diz_unwatch", { id });
+  },
+  /** The account for the settings sheet, read now; its secret rows come with this computer's copies of them. */
+  cloudDizEdit(id: string): Promise<Result<CloudEditView>> {
+    return invokeResult<CloudEditView>("cloud_diz_edit", { id });
+  },
+  cloudDizSave(id: string, edit: CloudEdit): Promise<Result<CloudSaveOutcome>> {
+    return invokeResult<CloudSaveOutcome>("cloud_diz_save", { id, edit });
+  },
+  cloudDizReveal(id: string, rowId: string): Promise<Result<CloudRevealOutcome>> {
+    return invokeResult<CloudRevealOutcome>("cloud_diz_reveal", { id, rowId });
+  },
+  /** "Yanlışsa bildir" under a settings row the service refused for its content: the row's text goes to the service's staff. */
+  cloudDizReportRefusal(id: string, text: string): Promise<Result<CloudReportOutcome>> {
+    return invokeResult<CloudReportOutcome>("cloud_diz_report_refusal", { id, text });
+  },
+  /** "Quillon AI ile kalıp kur": the service's pattern helper makes an auto-reply rule's trigger from the player's own words, with its sentence in the launcher's language; free for players, but the service counts each call that reaches its model, so the launcher never repeats it by itself; `fresh` ("Tekrar dene") asks for a new answer instead of the kept one. */
+  cloudDizSuggestPattern(id: string, text: string, fresh: boolean): Promise<Result<PatternSuggestion>> {
+    return invokeResult<PatternSuggestion>("cloud_diz_suggest_pattern", { id, text, fresh });
+  },
+  /** "Quillon AI ile kalıp kur" in a rule of this computer's DIZ accounts (PATTERN-L): the same helper without a cloud account, offered while the overview's `desktopPatterns` says so; only the player's words go to the service (no account, chat line, login command or password); the service counts each call that reaches its model per player, so the launcher never repeats it by itself. */
+  cloudDizSuggestPatternHere(text: string, fresh: boolean): Promise<Result<PatternSuggestion>> {
+    return invokeResult<PatternSuggestion>("cloud_diz_suggest_pattern_here", { text, fresh });
+  },
+  /** "Buluta taşı": the desktop DIZ account in the cloud's form, and what stays on the desktop. */
+  cloudDizMovePlan(desktopId: string): Promise<Result<CloudMovePlan>> {
+    return invokeResult<CloudMovePlan>("cloud_diz_move_plan", { desktopId });
+  },
+  /** Writes the desktop account over the cloud account `cloud_id` (`rev`: the revision the player saw), then stops it on this computer, turns its start with the launcher off and, with `run`, starts it in the cloud. */
+  cloudDizMove(desktopId: string, cloudId: string, rev: number, run: boolean): Promise<Result<CloudMoveResult>> {
+    return invokeResult<CloudMoveResult>("cloud_diz_move", { desktopId, cloudId, rev, run });
+  },
+  /** "Tümünü bağla" of the DIZ page's "Bu bilgisayarda" list while the player has Nimbrel accounts: every desktop account without a cloud twin connects, staggered as every bulk connect is; a twin's card is its cloud account's, with its own buttons, so a twin is left out whether it runs in the cloud or not (DIZ-CLEAR); the result is how many were left out. */
+  cloudDizConnectHere(): Promise<number> {
+    return invoke<number>("cloud_diz_connect_here", {});
+  },
+  /** Opens the cloud DIZ service's web site in the browser, at the page that `page` names (for `account` where one is given); purchase, renewal and linking always happen there. */
+  cloudDizOpen(page: CloudPage, account: string | null): Promise<Result<null>> {
+    return invokeResult<null>("cloud_diz_open", { page, account });
+  },
+  /** An inventory view is on screen: the account's inventory streams to the page as `cloud-diz-live` events (`invState`, `inventory`, `window`). */
+  cloudDizInventoryWatch(id: string): Promise<Result<null>> {
+    return invokeResult<null>("cloud_diz_inventory_watch", { id });
+  },
+  /** The inventory view left the screen (closed, another tab, or the window hidden). */
+  cloudDizInventoryUnwatch(id: string): Promise<null> {
+    return invoke<null>("cloud_diz_inventory_unwatch", { id });
+  },
+  /** An inventory move: `op` is the view's `InvOp` as a JSON text, `op_id` its own id; null means sent, and its answer comes as an `invResult` event; otherwise the error says why it could not go out (its shape, or `host_offline`). */
+  cloudDizInvOp(id: string, opId: string, op: string): Promise<CloudInvError | null> {
+    return invoke<CloudInvError | null>("cloud_diz_inv_op", { id, opId, op });
+  },
+  /** The movement panel is on screen: the account's movement state and position stream as `cloud-diz-live` events (`movementState`, `pos`). */
+  cloudDizMovementWatch(id: string): Promise<Result<null>> {
+    return invokeResult<null>("cloud_diz_movement_watch", { id });
+  },
+  /** The movement panel left the screen (closed, another tab, or the window hidden). */
+  cloudDizMovementUnwatch(id: string): Promise<null> {
+    return invoke<null>("cloud_diz_movement_unwatch", { id });
+  },
+  /** A movement operation: `op` is the panel's `MoveOp` as a JSON text, `op_id` its own id; null means sent, and its answer comes as a `movementResult` event; otherwise the error says why it could not go out (its shape, or `host_offline`). */
+  cloudDizMovementOp(id: string, opId: string, op: string): Promise<CloudMovementError | null> {
+    return invoke<CloudMovementError | null>("cloud_diz_movement_op", { id, opId, op });
+  },
+  /** An auto panel ("Balık" or "Kazma") is on screen: the account's auto states stream as `cloud-diz-live` events (`autoState`). */
+  cloudDizAutoWatch(id: string): Promise<Result<null>> {
+    return invokeResult<null>("cloud_diz_auto_watch", { id });
+  },
+  /** The auto panels left the screen (closed, another tab, or the window hidden). */
+  cloudDizAutoUnwatch(id: string): Promise<null> {
+    return invoke<null>("cloud_diz_auto_unwatch", { id });
+  },
+  /** An auto operation (pause or resume a mode, or aim): `op` is the panel's `AutoOp` as a JSON text, `op_id` its own id; null means sent, and its answer comes as an `autoResult` event; otherwise the error says why it could not go out (its shape, or `host_offline`). */
+  cloudDizAutoOp(id: string, opId: string, op: string): Promise<CloudAutoError | null> {
+    return invoke<CloudAutoError | null>("cloud_diz_auto_op", { id, opId, op });
+  },
+  /** Turns the inventory view on or off for this account ("Aç"; the same switch in the settings sheet is saved with the rest of the sheet); it applies at the game client's next start. */
+  cloudDizSetInventory(id: string, enabled: boolean): Promise<Result<CloudSaveOutcome>> {
+    return invokeResult<CloudSaveOutcome>("cloud_diz_set_inventory", { id, enabled });
+  },
+  /** "Dene": what the auto-reply rule would answer to `sample` written by `sender` (the account's owner, else "Oyuncu"), worked out on this computer. */
+  cloudDizTryReply(pattern: string, regex: boolean, from: string, reply: string, sample: string, sender: string): Promise<CloudReplyTry> {
+    return invoke<CloudReplyTry>("cloud_diz_try_reply", { pattern, regex, from, reply, sample, sender });
+  },
+  /** "İndir": the masked console of `range` as a `.txt` file in the Downloads folder (UTF-8 with a byte order mark, CRLF line ends, Turkey time, kind names in the launcher's language); null when the range holds no line, and then nothing is written. */
+  cloudDizConsoleDownload(id: string, name: string, range: CloudLogRange): Promise<Result<CloudConsoleFile | null>> {
+    return invokeResult<CloudConsoleFile | null>("cloud_diz_console_download", { id, name, range });
+  },
+  /** "Klasörde göster" for a console download: shows only such a file, and only in the Downloads folder. */
+  cloudDizShowDownload(fileName: string): Promise<Result<null>> {
+    return invokeResult<null>("cloud_diz_show_download", { fileName });
+  },
+  /** "Ayarları kopyala": the source account's secret rows of which this computer keeps no copy. */
+  cloudDizCopySource(id: string): Promise<Result<CloudCopySource>> {
+    return invokeResult<CloudCopySource>("cloud_diz_copy_source", { id });
+  },
+  /** "Ayarları kopyala": one change per target account, in order (owner name, anti-DIZ, commands, replies; with `with_server` also the server and the game version); every secret row is sealed again for its target. */
+  cloudDizCopySettings(source: string, targets: string[], withServer: boolean, secrets: CloudCopySecret[]): Promise<Result<CloudCopyResult[]>> {
+    return invokeResult<CloudCopyResult[]>("cloud_diz_copy_settings", { source, targets, withServer, secrets });
+  },
+  /** The panel's first look at an account: its settings, the quota and the approvals; the last two wait while the account's machine is away. */
+  cloudDizPlusPanel(id: string): Promise<Result<PlusPanelView>> {
+    return invokeResult<PlusPanelView>("cloud_diz_plus_panel", { id });
+  },
+  /** The settings as stored now (after a conflict: "Son halini yükle"). */
+  cloudDizPlusSettings(id: string): Promise<Result<PlusSettings>> {
+    return invokeResult<PlusSettings>("cloud_diz_plus_settings", { id });
+  },
+  /** The game's item data for a Minecraft version (the account's; none: the newest), checked and cached; none when it cannot be had now, and the order form then offers to try again. */
+  cloudDizPlusItemData(minecraft: string | null): Promise<Result<PlusItemData | null>> {
+    return invokeResult<PlusItemData | null>("cloud_diz_plus_item_data", { minecraft });
+  },
+  /** Saves the settings (`rev`: the revision the panel started from); the orders and custom items are not sent, they have their own commands. */
+  cloudDizPlusSave(id: string, rev: number, config: PlusConfig): Promise<Result<PlusSaveOutcome>> {
+    return invokeResult<PlusSaveOutcome>("cloud_diz_plus_save", { id, rev, config });
+  },
+  /** "Bu hale dön": the saved revision `rev` becomes the next revision (`current`: the revision on screen). */
+  cloudDizPlusRestore(id: string, rev: number, current: number): Promise<Result<PlusSaveOutcome>> {
+    return invokeResult<PlusSaveOutcome>("cloud_diz_plus_restore", { id, rev, current });
+  },
+  /** The AI's switch, a player blocked, unblocked or forgotten (`name`), or the spent total reset. */
+  cloudDizPlusControl(id: string, action: PlusAction, name: string | null): Promise<Result<PlusControlAnswer>> {
+    return invokeResult<PlusControlAnswer>("cloud_diz_plus_control", { id, action, name });
+  },
+  /** "Kontrol et": the player's words become an order's card, and nothing is stored; `in_game`: the player said that the words' money is the game's ("Bu oyun parası", after the money question). */
+  cloudDizPlusCheck(id: string, text: string, inGame: boolean): Promise<Result<PlusCheckOutcome>> {
+    return invokeResult<PlusCheckOutcome>("cloud_diz_plus_check", { id, text, inGame });
+  },
+  /** "Kaydet" of an order's card or form (or "Geri al" of a deleted order): the order, the new custom items it names and a chip's settings change, in one write. */
+  cloudDizPlusOrderCreate(id: string, order: PlusNewOrder, customItems: PlusNewCustomItem[], settings: PlusOrderSettings): Promise<Result<PlusOrderOutcome>> {
+    return invokeResult<PlusOrderOutcome>("cloud_diz_plus_order_create", { id, order, customItems, settings });
+  },
+  /** An order's change: "Düzenle", "Durdur", "Sürdür", "Süreyi uzat". */
+  cloudDizPlusOrderPatch(id: string, order: string, patch: PlusOrderPatch): Promise<Result<PlusOrderOutcome>> {
+    return invokeResult<PlusOrderOutcome>("cloud_diz_plus_order_patch", { id, order, patch });
+  },
+  /** "Sil": the order goes at once, or once its trade has ended. */
+  cloudDizPlusOrderDelete(id: string, order: string): Promise<Result<PlusOrderOutcome>> {
+    return invokeResult<PlusOrderOutcome>("cloud_diz_plus_order_delete", { id, order });
+  },
+  /** "Envanterden seç": the item in a slot of the bot's inventory (5 to 45, numbered as the live inventory shows it), with its id and look as the view showed them. */
+  cloudDizPlusPick(id: string, slot: number, item: string, cmd: number | null, model: string | null): Promise<Result<PlusPickOutcome>> {
+    return invokeResult<PlusPickOutcome>("cloud_diz_plus_pick", { id, slot, item, cmd, model });
+  },
+  /** A page of the audit log ("Akış"): `after` asks for the newest entries past the last one kept, `before` for older ones; `group` is `deals`, `messages` or `warnings`; while the machine cannot be asked, the answer is what this computer kept. */
+  cloudDizPlusAudit(id: string, before: number | null, after: number | null, group: string | null): Promise<Result<PlusAuditOutcome>> {
+    return invokeResult<PlusAuditOutcome>("cloud_diz_plus_audit", { id, before, after, group });
+  },
+  /** What this computer kept of an account's audit log, newest first (the panel's first frame). */
+  cloudDizPlusAuditKept(id: string): Promise<Result<PlusAuditEntry[]>> {
+    return invokeResult<PlusAuditEntry[]>("cloud_diz_plus_audit_kept", { id });
+  },
+  /** Keeps on this computer the audit entries that the live stream brought. */
+  cloudDizPlusAuditKeep(id: string, items: PlusAuditEntry[]): Promise<Result<null>> {
+    return invokeResult<null>("cloud_diz_plus_audit_keep", { id, items });
+  },
+  /** Drops the audit logs kept for accounts that are not Vantix accounts any more (`keep`: the accounts that are). */
+  cloudDizPlusAuditPrune(keep: string[]): Promise<Result<null>> {
+    return invokeResult<null>("cloud_diz_plus_audit_prune", { keep });
+  },
+  /** Completed deals (receipts of the last 90 days), newest first. */
+  cloudDizPlusReceipts(id: string, before: string | null): Promise<Result<PlusReceiptPage>> {
+    return invokeResult<PlusReceiptPage>("cloud_diz_plus_receipts", { id, before });
+  },
+  cloudDizPlusApprovals(id: string): Promise<Result<PlusApproval[]>> {
+    return invokeResult<PlusApproval[]>("cloud_diz_plus_approvals", { id });
+  },
+  /** The answer to an approval: "Onayla", "Reddet", "Fiyatı düşür" (`approve` with a `max_price` below the deal's price), "Takas oldu" / "Olmadı" (a handoff), "Evet, bu" / "Hayır" (a first sight). */
+  cloudDizPlusAnswer(id: string, approval: string, approve: boolean, maxPrice: number | null): Promise<Result<PlusAnswerOutcome>> {
+    return invokeResult<PlusAnswerOutcome>("cloud_diz_plus_answer", { id, approval, approve, maxPrice });
+  },
+  cloudDizPlusQuota(id: string): Promise<Result<PlusQuota>> {
+    return invokeResult<PlusQuota>("cloud_diz_plus_quota", { id });
+  },
+  /** "Mesajlar" (QoL Q1): the conversations of the last 7 days, live from the machine. */
+  cloudDizPlusInbox(id: string, after: string | null): Promise<Result<PlusInboxPage>> {
+    return invokeResult<PlusInboxPage>("cloud_diz_plus_inbox", { id, after });
+  },
+  cloudDizPlusThread(id: string, name: string, after: string | null): Promise<Result<PlusThreadPage>> {
+    return invokeResult<PlusThreadPage>("cloud_diz_plus_thread", { id, name, after });
+  },
+  cloudDizPlusReply(id: string, name: string, text: string): Promise<Result<PlusReplyOutcome>> {
+    return invokeResult<PlusReplyOutcome>("cloud_diz_plus_reply", { id, name, text });
+  },
+  /** The conversation with `name` was read up to `up_to` (Unix seconds). */
+  cloudDizPlusRead(id: string, name: string, upTo: number): Promise<Result<null>> {
+    return invokeResult<null>("cloud_diz_plus_read", { id, name, upTo });
+  },
+  /** "Şimdi devret": the assistant answers in this conversation again. */
+  cloudDizPlusHandBack(id: string, name: string): Promise<Result<null>> {
+    return invokeResult<null>("cloud_diz_plus_hand_back", { id, name });
+  },
+  /** "Ayar geçmişi" (QoL Q7), newest first. */
+  cloudDizPlusHistory(id: string): Promise<Result<PlusHistory>> {
+    return invokeResult<PlusHistory>("cloud_diz_plus_history", { id });
+  },
+  /** The trade summary (QoL Q4) of `from` to `to` (Unix seconds; without them, the last 30 days). */
+  cloudDizPlusSummary(id: string, from: number | null, to: number | null): Promise<Result<PlusReceiptSummary>> {
+    return invokeResult<PlusReceiptSummary>("cloud_diz_plus_summary", { id, from, to });
+  },
+  /** The weekly report (QoL Q4) of every Vantix account of the player; `week` is written `YYYY-Www` (none: the last whole week). */
+  cloudDizPlusReport(week: string | null): Promise<Result<PlusWeeklyReport>> {
+    return invokeResult<PlusWeeklyReport>("cloud_diz_plus_report", { week });
+  },
+  /** "Tabloyu indir": the range's receipts as a CSV table in the Downloads folder: Turkish headers separated by `;`, as Turkish Excel reads them, or, when the launcher speaks English, English headers separated by `,`; UTF-8 with a byte order mark. */
+  cloudDizPlusExport(id: string, name: string, from: number | null, to: number | null): Promise<Result<PlusExport>> {
+    return invokeResult<PlusExport>("cloud_diz_plus_export", { id, name, from, to });
+  },
+  /** "Klasörde göster" for a table that "Tabloyu indir" saved: shows only such a file, and only in the Downloads folder. */
+  cloudDizPlusShowExport(fileName: string): Promise<Result<null>> {
+    return invokeResult<null>("cloud_diz_plus_show_export", { fileName });
+  },
+  /** The player's notification switches and quiet hours, for all their cloud accounts. */
+  cloudDizNotifyPrefs(): Promise<Result<CloudNotifyPrefs>> {
+    return invokeResult<CloudNotifyPrefs>("cloud_diz_notify_prefs", {});
+  },
+  cloudDizSetNotifyPrefs(prefs: CloudNotifyPrefs): Promise<Result<CloudNotifyPrefs>> {
+    return invokeResult<CloudNotifyPrefs>("cloud_diz_set_notify_prefs", { prefs });
+  },
+  /** The player saw an DIZ notice (its toast with the window in front, or the panel showing it): the friends service then keeps it from the player's phone. */
+  cloudDizNoticeSeen(id: string): Promise<null> {
+    return invoke<null>("cloud_diz_notice_seen", { id });
+  },
+  /** The Vantix panel is on screen: the AI's state, audit log entries, the orders' progress and approvals stream to the page as `cloud-diz-live` events. */
+  cloudDizPlusWatch(id: string): Promise<Result<null>> {
+    return invokeResult<null>("cloud_diz_plus_watch", { id });
+  },
+  /** The panel left the screen (closed, or the window hidden). */
+  cloudDizPlusUnwatch(id: string): Promise<null> {
+    return invoke<null>("cloud_diz_plus_unwatch", { id });
+  },
+  /** The item atlas drawn from the client jar of the Minecraft version `minecraft`, else of the newest installed version; none while no version is installed or no jar could be drawn (the sprites then show placeholder pictures). Never answers with an error: "a missing picture is not worth a toast". */
+  itemsAtlas(minecraft: string | null): Promise<Result<ItemAtlasFiles | null>> {
+    return invokeResult<ItemAtlasFiles | null>("items_atlas", { minecraft });
+  },
+  /** The content index's item art document for the Nimbrel inventory on the servers it names: read from the signed content tree (cached), its pictures fetched once and verified by SHA-256; none without a document or while the tree cannot be read (items keep the game's pictures). Never answers with an error. */
+  itemsOverlay(): Promise<Result<ItemArtOverlayFiles | null>> {
+    return invokeResult<ItemArtOverlayFiles | null>("items_overlay", {});
+  },
+  legacyScan(): Promise<Result<LegacyScan>> {
+    return invokeResult<LegacyScan>("legacy_scan", {});
+  },
+  legacyImport(request: LegacyImportRequest): Promise<Result<LegacyImportReport>> {
+    return invokeResult<LegacyImportReport>("legacy_import", { request });
+  },
+  /** Other launchers' data on this computer; cheap: it reads only small files and folder listings. */
+  importScan(): Promise<Result<ImportScanView>> {
+    return invokeResult<ImportScanView>("import_scan", {});
+  },
+  /** Sizes and fitting mods of the rows of one source (reads folders and mod jars). */
+  importMeasure(sourceId: string): Promise<Result<SourceMeasure>> {
+    return invokeResult<SourceMeasure>("import_measure", { sourceId });
+  },
+  /** Copies what the player picked. Each item reports how it went; one that fails does not stop the others. `content_cancel` with the same `job_id` stops it after the file being copied. */
+  importStart(request: ImportRequest, jobId: string, onProgress: Channel<ImportProgress>): Promise<Result<ImportReport>> {
+    return invokeResult<ImportReport>("import_start", { request, jobId, onProgress });
+  },
+  /** "Geri al" for the game settings that an import (or the move from the earlier launcher) brought into an instance: every file goes back to exactly what it was. False when that import's copies are gone or a newer import replaced them; nothing changes then. Refused while the instance's game runs (the game writes its settings when it closes) or while an import runs. */
+  importUndoSettings(instanceId: string, backup: string): Promise<Result<boolean>> {
+    return invokeResult<boolean>("import_undo_settings", { instanceId, backup });
+  },
+  updateCheck(channel: string): Promise<Result<UpdateStatus>> {
+    return invokeResult<UpdateStatus>("update_check", { channel });
+  },
+  /** Downloads the update of `channel` in the background (its signature verified by the updater) and keeps it ready for `update_apply`; progress streams over `on_progress`. */
+  updateDownload(channel: string, onProgress: Channel<UpdateProgress>): Promise<Result<boolean>> {
+    return invokeResult<boolean>("update_download", { channel, onProgress });
+  },
+  /** Installs the downloaded update and restarts into it. Never under a running game. Open DIZ accounts are stopped first (`on_step` says so) and connect again after the restart; the window and `route`, the page the player is on, come back too. When installing fails the downloaded update stays ready ("Tekrar dene" works) and the DIZ accounts connect again at once. */
+  updateApply(route: string | null, onStep: Channel<UpdateStep>): Promise<Result<null>> {
+    return invokeResult<null>("update_apply", { route, onStep });
+  },
+  appRestart(): Promise<null> {
+    return invoke<null>("app_restart", {});
+  },
+  /** What the update restart left for the page: the new version's notes and the page to return to. Taken once. */
+  updateRestartInfo(): Promise<RestartInfo | null> {
+    return invoke<RestartInfo | null>("update_restart_info", {});
+  },
+  /** The player picked "Beta" in the settings tab "Güncellemeler" ("BETA-GATE"): `allowed` means switch to the beta channel; otherwise the answer says why not (not on the "Ar-Ge" team, sign in first, cannot ask now) and gives the page where one applies. */
+  updateBetaJoin(): Promise<Result<BetaAccess>> {
+    return invokeResult<BetaAccess>("update_beta_join", {});
+  },
+  /** Before an update, a look at the beta channel ("BETA-GATE"): `allowed` stays on it; otherwise the launcher goes back to the stable channel (it never installs an older version) and says why. */
+  updateBetaKeep(): Promise<Result<BetaAccess>> {
+    return invokeResult<BetaAccess>("update_beta_keep", {});
+  },
+  officialStatus(): Promise<Result<OfficialStatus>> {
+    return invokeResult<OfficialStatus>("official_status", {});
+  },
+  /** The official Zorvanta instance, made when there is none. It follows the official pack family once one is published (a new install gets the family's default member); until then it is vanilla on the newest release. Its files are installed by the first launch. `install` and `minecraft` as under the table. */
+  officialInstanceEnsure(install: boolean, minecraft: string | null): Promise<Result<InstanceView | null>> {
+    return invokeResult<InstanceView | null>("official_instance_ensure", { install, minecraft });
+  },
+  /** The official pack family ("PACK-OFFER"): its members, and the member published for `minecraft` with its loader, so that the page can suggest the pack when the player picks that version by hand (for a new or an empty instance). Nothing is fetched but the matching member's manifest. */
+  officialFamily(minecraft: string | null): Promise<Result<OfficialFamilyView>> {
+    return invokeResult<OfficialFamilyView>("official_family", { minecraft });
+  },
+  /** The link that started the application, if any; taken once. */
+  deepLinkPending(): Promise<DeepLink | null> {
+    return invoke<DeepLink | null>("deep_link_pending", {});
+  },
+  /** Leaves for real: DIZ sessions are stopped cleanly first. */
+  appQuit(): Promise<null> {
+    return invoke<null>("app_quit", {});
+  },
+  /** The setting "Oyun açılınca launcher: Kapansın" ("SMALL7"): the page asks for it once the game's window is on screen and "Oyunda" has settled. The launcher quits and leaves the game alone; while DIZ accounts run it stays in the tray instead (with their one-time notice, as the close button does), and a job the player started finishes in the tray first. */
+  launcherLeaveForGame(): Promise<null> {
+    return invoke<null>("launcher_leave_for_game", {});
+  },
+  /** The launcher comes back after a game: the main window is shown, restored and brought forward, without synthetic input. */
+  windowBringForward(): Promise<null> {
+    return invoke<null>("window_bring_forward", {});
+  },
+  /** Shows a system notification; true when the system took it. On Windows a click comes back to the page as the event "desktop-notification-click" carrying `id`. False when the player turned the launcher's notifications off in Windows, so that the page keeps its own toast. `tag` and `popup` as under the table. */
+  desktopNotify(title: string, body: string | null, id: number, tag: string | null, popup: boolean): Promise<boolean> {
+    return invoke<boolean>("desktop_notify", { title, body, id, tag, popup });
+  },
+  /** Takes the conversation's notification (`tag`, "CHAT-CALM") away from the notification centre: the player read it in the launcher. Never fails. */
+  desktopNotifyClear(tag: string): Promise<null> {
+    return invoke<null>("desktop_notify_clear", { tag });
+  },
+  /** What the dragged files are; the page calls it as soon as a drag enters the window. */
+  filesClassify(paths: string[]): Promise<DroppedFileView[]> {
+    return invoke<DroppedFileView[]>("files_classify", { paths });
+  },
+  /** Copies dropped files into the instance `instance_id`. Mods wait briefly for a running version switch or mod change of the instance (they would land in the wrong set); packs are shared by all versions and go in at once. */
+  filesDrop(instanceId: string, paths: string[]): Promise<Result<DropResultView>> {
+    return invokeResult<DropResultView>("files_drop", { instanceId, paths });
+  },
+  /** The world or server that "Devam et" joins for the instance; none before Minecraft 1.20, before the first world or server, and while the version was never installed. */
+  resumeTarget(instanceId: string): Promise<Result<ResumeView | null>> {
+    return invokeResult<ResumeView | null>("resume_target", { instanceId });
+  },
+  /** Creates (or refreshes) the desktop shortcut of the instance. `icon_png` is the instance's icon tile as base64 PNG, at most 256×256; without it the launcher's own icon is used. */
+  instanceShortcutCreate(instanceId: string, iconPng: string | null): Promise<Result<ShortcutView>> {
+    return invokeResult<ShortcutView>("instance_shortcut_create", { instanceId, iconPng });
+  },
+  /** Searches Modrinth. With an instance, the results are limited to what runs on it. */
+  modrinthSearch(request: ContentSearchRequest): Promise<Result<ModrinthSearchResults>> {
+    return invokeResult<ModrinthSearchResults>("modrinth_search", { request });
+  },
+  /** The search categories of every project type. */
+  modrinthCategories(): Promise<Result<CategoryView[]>> {
+    return invokeResult<CategoryView[]>("modrinth_categories", {});
+  },
+  /** A project page: Markdown description, gallery, links. */
+  modrinthProject(id: string): Promise<Result<ModrinthProject>> {
+    return invokeResult<ModrinthProject>("modrinth_project", { id });
+  },
+  /** The versions of a project, newest first; with an instance, only the versions that run on it. */
+  modrinthVersions(projectId: string, instanceId: string | null, kind: ImportKind | null): Promise<Result<ModrinthVersion[]>> {
+    return invokeResult<ModrinthVersion[]>("modrinth_versions", { projectId, instanceId, kind });
+  },
+  /** The add-ons of one kind in an instance and the Modrinth project that each belongs to, with the available updates when `check_updates` is set. Offline it answers from the local index. */
+  contentScan(instanceId: string, kind: ImportKind, checkUpdates: boolean): Promise<Result<ContentScanView>> {
+    return invokeResult<ContentScanView>("content_scan", { instanceId, kind, checkUpdates });
+  },
+  /** Installs a project into an instance: `version_id`, or else the best version for the instance. Mods bring their required dependencies. An older version of the project is replaced. */
+  contentInstall(instanceId: string, kind: ImportKind, projectId: string, versionId: string | null, jobId: string, onProgress: Channel<JobProgressView>): Promise<Result<AddonInstallReport>> {
+    return invokeResult<AddonInstallReport>("content_install", { instanceId, kind, projectId, versionId, jobId, onProgress });
+  },
+  /** Updates add-ons to their newest compatible versions; an empty `file_names` means every update. Files of the official pack are left alone. */
+  contentUpdate(instanceId: string, kind: ImportKind, fileNames: string[], jobId: string, onProgress: Channel<JobProgressView>): Promise<Result<AddonInstallReport>> {
+    return invokeResult<AddonInstallReport>("content_update", { instanceId, kind, fileNames, jobId, onProgress });
+  },
+  /** Removes an add-on file, to the system's trash when possible. */
+  contentRemove(instanceId: string, kind: ImportKind, fileName: string): Promise<Result<null>> {
+    return invokeResult<null>("content_remove", { instanceId, kind, fileName });
+  },
+  /** Copies files that the player chose into the instance (`mods/`, `resourcepacks/`, `shaderpacks/`). Existing files are never overwritten. */
+  contentAddFiles(instanceId: string, kind: ImportKind, paths: string[]): Promise<Result<ContentAddView>> {
+    return invokeResult<ContentAddView>("content_add_files", { instanceId, kind, paths });
+  },
+  /** Cancels a running content or modpack job. */
+  contentCancel(jobId: string): Promise<null> {
+    return invoke<null>("content_cancel", { jobId });
+  },
+  /** What a pack file would create, read without extracting it. */
+  modpackPreview(path: string): Promise<Result<PackPreview>> {
+    return invokeResult<PackPreview>("modpack_preview", { path });
+  },
+  /** Imports a pack file as a new instance. */
+  modpackImport(request: ModpackImportRequest, jobId: string, onProgress: Channel<JobProgressView>): Promise<Result<ModpackImportView>> {
+    return invokeResult<ModpackImportView>("modpack_import", { request, jobId, onProgress });
+  },
+  /** Downloads a Modrinth modpack (`version_id`, else its newest release) and imports it as a new instance. */
+  modpackInstall(projectId: string, versionId: string | null, name: string | null, icon: string, jobId: string, onProgress: Channel<JobProgressView>): Promise<Result<ModpackImportView>> {
+    return invokeResult<ModpackImportView>("modpack_install", { projectId, versionId, name, icon, jobId, onProgress });
+  },
+  /** Exports an instance as a Modrinth `.mrpack`. Mods, resource packs and shader packs that Modrinth hosts are referenced by download link; everything else chosen goes into the archive itself. */
+  modpackExport(instanceId: string, request: ModpackExportRequest, jobId: string, onProgress: Channel<JobProgressView>): Promise<Result<ModpackExportView>> {
+    return invokeResult<ModpackExportView>("modpack_export", { instanceId, request, jobId, onProgress });
+  },
+  /** The Modrinth modpack the instance was made from; none for other instances. */
+  modpackInfo(instanceId: string): Promise<Result<ModpackInfoView | null>> {
+    return invokeResult<ModpackInfoView | null>("modpack_info", { instanceId });
+  },
+  /** The newest version of the instance's modpack for its Minecraft version and loader, when it is newer than the installed one; one request. */
+  modpackUpdateCheck(instanceId: string): Promise<Result<ModpackUpdateView | null>> {
+    return invokeResult<ModpackUpdateView | null>("modpack_update_check", { instanceId });
+  },
+  /** Downloads the target version's `.mrpack` and tells what updating to it would change; nothing in the instance changes. Stoppable with `content_cancel`. */
+  modpackUpdatePlan(instanceId: string, versionId: string, jobId: string, onProgress: Channel<JobProgressView>): Promise<Result<ModpackUpdatePlanView>> {
+    return invokeResult<ModpackUpdatePlanView>("modpack_update_plan", { instanceId, versionId, jobId, onProgress });
+  },
+  /** Updates the instance to a newer version of its pack: files the player did not touch follow the pack, everything the player changed or added stays. Refused while the game runs. */
+  modpackUpdateApply(instanceId: string, versionId: string, jobId: string, onProgress: Channel<JobProgressView>): Promise<Result<ModpackUpdateResultView>> {
+    return invokeResult<ModpackUpdateResultView>("modpack_update_apply", { instanceId, versionId, jobId, onProgress });
+  },
+  /** The title and icon of each Modrinth project named in `ids`, in one request for up to 100 ids; ids that Modrinth does not know are left out. The import preview names a pack's optional files with it. */
+  modrinthProjectBriefs(ids: string[]): Promise<Result<ProjectBriefView[]>> {
+    return invokeResult<ProjectBriefView[]>("modrinth_project_briefs", { ids });
+  },
+  /** The data packs of a world, by name. */
+  datapacksList(instanceId: string, world: string): Promise<Result<DatapackView[]>> {
+    return invokeResult<DatapackView[]>("datapacks_list", { instanceId, world });
+  },
+  /** Adds a Modrinth data pack to a world: the newest version made for the instance's Minecraft version. Stoppable with `content_cancel`. */
+  datapackInstall(instanceId: string, world: string, projectId: string, jobId: string, onProgress: Channel<JobProgressView>): Promise<Result<DatapackView>> {
+    return invokeResult<DatapackView>("datapack_install", { instanceId, world, projectId, jobId, onProgress });
+  },
+  /** Removes a data pack from a world, to the system's trash when there is one. */
+  datapackRemove(instanceId: string, world: string, fileName: string): Promise<Result<null>> {
+    return invokeResult<null>("datapack_remove", { instanceId, world, fileName });
+  },
+  /** The mod centre of an instance: a dry run of the next synchronisation, so that adopted changes and issues show up before the next launch. */
+  modCenter(instanceId: string): Promise<Result<ModCenterView>> {
+    return invokeResult<ModCenterView>("mod_center", { instanceId });
+  },
+  /** What applying `selection` would download and remove; nothing changes on disk. */
+  modCenterPreview(instanceId: string, selection: ModSelectionInput): Promise<Result<ModCenterPreviewView>> {
+    return invokeResult<ModCenterPreviewView>("mod_center_preview", { instanceId, selection });
+  },
+  /** Applies a selection (downloads, renames back, removals) with progress. Refused while the instance's game is running. */
+  modCenterApply(instanceId: string, selection: ModSelectionInput, jobId: string, onProgress: Channel<JobProgressView>): Promise<Result<ModCenterApplyView>> {
+    return invokeResult<ModCenterApplyView>("mod_center_apply", { instanceId, selection, jobId, onProgress });
+  },
+  /** The player saw the mod centre: new mods are no longer flagged and adopted changes are acknowledged; no files change. */
+  modCenterMarkSeen(instanceId: string): Promise<Result<null>> {
+    return invokeResult<null>("mod_center_mark_seen", { instanceId });
+  },
+  /** The ready-made sets this launcher offers, with what each variant installs. */
+  modSetsCatalog(): Promise<Result<SetCatalogView>> {
+    return invokeResult<SetCatalogView>("mod_sets_catalog", {});
+  },
+  /** The sets of an instance with their items under the current choices; a dry run, nothing changes on disk. */
+  modSetsInstance(instanceId: string): Promise<Result<InstanceSetsView>> {
+    return invokeResult<InstanceSetsView>("mod_sets_instance", { instanceId });
+  },
+  /** What adding a set, applying choices or updating it would do; nothing changes on disk. */
+  modSetPreview(instanceId: string, setId: string, selection: ModSelectionInput | null): Promise<Result<ModCenterPreviewView>> {
+    return invokeResult<ModCenterPreviewView>("mod_set_preview", { instanceId, setId, selection });
+  },
+  /** Adds a set to an instance and installs it for the instance's version, applies the player's choices, or brings the catalogue's newer content: only what the player chose changes, and new items stay off. Refused while the instance's game runs. */
+  modSetApply(instanceId: string, setId: string, selection: ModSelectionInput | null, jobId: string, onProgress: Channel<JobProgressView>): Promise<Result<SetApplyView>> {
+    return invokeResult<SetApplyView>("mod_set_apply", { instanceId, setId, selection, jobId, onProgress });
+  },
+  /** Removes a set from an instance: its files go while they are unchanged; files the player changed stay as the player's own. Refused while the instance's game runs. */
+  modSetRemove(instanceId: string, setId: string, jobId: string, onProgress: Channel<JobProgressView>): Promise<Result<SetApplyView>> {
+    return invokeResult<SetApplyView>("mod_set_remove", { instanceId, setId, jobId, onProgress });
+  },
+  /** The player looked at a set's items: new ones are no longer flagged; no files change. */
+  modSetMarkSeen(instanceId: string, setId: string): Promise<Result<null>> {
+    return invokeResult<null>("mod_set_mark_seen", { instanceId, setId });
+  },
+  /** A new instance started from a set: the variant's Minecraft version and loader, then the set installed into it. A failed install leaves no half-made instance behind. */
+  instanceCreateFromSet(request: SetInstanceRequest, jobId: string, onProgress: Channel<JobProgressView>): Promise<Result<InstanceView>> {
+    return invokeResult<InstanceView>("instance_create_from_set", { request, jobId, onProgress });
+  },
+  /** The Minecraft versions an instance can move to, newest first: the official pack's versions, or for other instances the releases its loader supports (and snapshots when `include_snapshots` is set; the recommended version even when it is a snapshot), plus the current version and every version the instance keeps a set for. */
+  instanceVersions(instanceId: string, includeSnapshots: boolean): Promise<Result<VersionOptionsView>> {
+    return invokeResult<VersionOptionsView>("instance_versions", { instanceId, includeSnapshots });
+  },
+  /** What switching to `minecraft` would put aside, bring back and download. */
+  instanceSwitchPreview(instanceId: string, minecraft: string): Promise<Result<SwitchPreviewView>> {
+    return invokeResult<SwitchPreviewView>("instance_switch_preview", { instanceId, minecraft });
+  },
+  /** Moves an instance to another Minecraft version: the current set is put aside and the target's set comes back (or starts, carrying the choices over and copying `config/`); for the official pack the new set's files are installed right away when the network allows. */
+  instanceSwitchVersion(instanceId: string, minecraft: string, jobId: string, onProgress: Channel<JobProgressView>): Promise<Result<SwitchResultView>> {
+    return invokeResult<SwitchResultView>("instance_switch_version", { instanceId, minecraft, jobId, onProgress });
+  },
+  /** "Eski seti geri getir": puts the set of a version that cleanup moved to the launcher trash back as that version's parked set, so that the switch that follows brings it back exactly instead of starting fresh. Locking and refusals as under the table. */
+  instanceRestoreTrashedSet(instanceId: string, trashId: string): Promise<Result<null>> {
+    return invokeResult<null>("instance_restore_trashed_set", { instanceId, trashId });
+  },
+  /** Which of the player's own mods in the set of `from_minecraft` (the active set by default) have a version for `to_minecraft` on Modrinth: by project when the project is known, else identified by the file's hash. */
+  modsMigrationPlan(instanceId: string, fromMinecraft: string | null, toMinecraft: string): Promise<Result<MigrationPlanView>> {
+    return invokeResult<MigrationPlanView>("mods_migration_plan", { instanceId, fromMinecraft, toMinecraft });
+  },
+  /** For the page after a first visit: which of the player's own mods in the set of `from_minecraft` have a version for `to_minecraft`, with one Modrinth request ("version_files/update") for all files at once. */
+  modsMigrationCheck(instanceId: string, fromMinecraft: string, toMinecraft: string): Promise<Result<MigrationCheckView>> {
+    return invokeResult<MigrationCheckView>("mods_migration_check", { instanceId, fromMinecraft, toMinecraft });
+  },
+  /** Installs the given Modrinth versions (from `mods_migration_plan`) into the set of `to_minecraft`: the active `mods/`, a parked set, or a version the instance has not visited yet (prepared so that the first switch brings them). */
+  modsMigrate(instanceId: string, toMinecraft: string, versionIds: string[], jobId: string, onProgress: Channel<JobProgressView>): Promise<Result<MigrationResultView>> {
+    return invokeResult<MigrationResultView>("mods_migrate", { instanceId, toMinecraft, versionIds, jobId, onProgress });
+  },
+  /** The mod check of an instance's active set (the mod centre's issues). Cheap: jars are read once and cached by size and time. */
+  modsCheck(instanceId: string): Promise<Result<ModCheckView>> {
+    return invokeResult<ModCheckView>("mods_check", { instanceId });
+  },
+  /** "Onar": carries out the repair plan for `scope` with progress; stoppable with `content_cancel`. Refused while the instance's game runs. */
+  modsRepair(instanceId: string, scope: RepairScope, jobId: string, onProgress: Channel<RepairProgressView>): Promise<Result<RepairResultView>> {
+    return invokeResult<RepairResultView>("mods_repair", { instanceId, scope, jobId, onProgress });
+  },
+  /** What "Yeniden yükle" would do, shown before asking. */
+  modsReinstallPreview(instanceId: string): Promise<Result<ReinstallPreviewView>> {
+    return invokeResult<ReinstallPreviewView>("mods_reinstall_preview", { instanceId });
+  },
+  /** "Yeniden yükle": the version's set starts again: old folders go to the launcher trash, the pack's selection and the player's Modrinth mods are installed again, jars it does not recognise are set aside. */
+  modsReinstall(instanceId: string, jobId: string, onProgress: Channel<ReinstallProgressView>): Promise<Result<ReinstallResultView>> {
+    return invokeResult<ReinstallResultView>("mods_reinstall", { instanceId, jobId, onProgress });
+  },
+  /** Sets the instance's maximum memory in megabytes, kept within what the computer allows; the minimum follows when it would be higher. Answers the maximum that was saved. */
+  instanceSetMaxMemory(instanceId: string, maxMb: number): Promise<Result<number>> {
+    return invokeResult<number>("instance_set_max_memory", { instanceId, maxMb });
+  },
+  /** Sets the instance's own JVM arguments ("Argümanları sıfırla" in the crash dialog sends an empty text, its "Geri al" the previous text). Answers the arguments it replaced. */
+  instanceSetJvmArgs(instanceId: string, jvmArgs: string): Promise<Result<string>> {
+    return invokeResult<string>("instance_set_jvm_args", { instanceId, jvmArgs });
+  },
+  /** "Düzelt" for the key clash of an official pack instance (or of one with ready-made sets): backs up `options.txt` and moves only the clashing bindings to the pack's table, giving an unbound push-to-talk its key along. */
+  modsFixKeys(instanceId: string): Promise<Result<KeyFixView>> {
+    return invokeResult<KeyFixView>("mods_fix_keys", { instanceId });
+  },
+  /** "Geri al" after `mods_fix_keys`: the keys go back from that backup; false when the backup is gone (nothing changed). */
+  modsUndoKeys(instanceId: string, backup: string): Promise<Result<boolean>> {
+    return invokeResult<boolean>("mods_undo_keys", { instanceId, backup });
+  },
+  /** "Geri al" after the launcher turned off extra copies of a duplicated mod: launches in this run of the launcher ask about them instead of turning them off. They are switched on again at once when the instance is idle (true); while its game is starting or running (the loader must not see the mod twice), at its next launch before the check (false). */
+  modsUndoDuplicates(instanceId: string, files: string[]): Promise<Result<boolean>> {
+    return invokeResult<boolean>("mods_undo_duplicates", { instanceId, files });
+  },
+  /** The Modrinth versions of one mod of the pack for the instance's Minecraft version and loader. */
+  packItemVersions(instanceId: string, itemId: string): Promise<Result<PackItemVersionsView>> {
+    return invokeResult<PackItemVersionsView>("pack_item_versions", { instanceId, itemId });
+  },
+  /** Installs `version_id` of a pack mod for the player instead of the pack's version (none, or the pack's own version, goes back to the pack's), then synchronises like the mod centre's "Uygula". Refused while the instance's game runs. */
+  packItemUseVersion(instanceId: string, itemId: string, versionId: string | null, jobId: string, onProgress: Channel<JobProgressView>): Promise<Result<ModCenterApplyView>> {
+    return invokeResult<ModCenterApplyView>("pack_item_use_version", { instanceId, itemId, versionId, jobId, onProgress });
+  },
+  /** Settings → Java: the launcher's runtimes, then the Javas found on the computer, then custom paths that are neither, each with the instances that use it; `rescan` looks for the system's Javas again. */
+  javaOverview(rescan: boolean): Promise<Result<JavaOverviewView>> {
+    return invokeResult<JavaOverviewView>("java_overview", { rescan });
+  },
+  /** "Güncelle": the runtime is updated as soon as no game runs, which is usually at once. */
+  javaRuntimeUpdate(component: string, platform: string): Promise<Result<null>> {
+    return invokeResult<null>("java_runtime_update", { component, platform });
+  },
+  /** "Kaldır": removes a launcher runtime that no instance uses, and answers the number of bytes freed. */
+  javaRuntimeRemove(component: string, platform: string): Promise<Result<number>> {
+    return invokeResult<number>("java_runtime_remove", { component, platform });
+  },
+  /** "Otomatik'e geç": these instances use automatic Java from now on; answers how many of them changed. */
+  javaUseAuto(instanceIds: string[]): Promise<Result<number>> {
+    return invokeResult<number>("java_use_auto", { instanceIds });
+  },
+  /** Opens the folder of a Java from the overview. */
+  javaOpenFolder(id: string): Promise<Result<null>> {
+    return invokeResult<null>("java_open_folder", { id });
+  },
+  /** Instance settings → Java → "Özel": checks a picked file or folder with the same probe and cache as the check before a launch, so that the settings say at once what the launch would ask about. */
+  javaCheck(instanceId: string, path: string): Promise<Result<JavaCheckView>> {
+    return invokeResult<JavaCheckView>("java_check", { instanceId, path });
+  },
+  /** Skin and capes of a Microsoft account, fresh from Minecraft Services, or the saved copy (`stale`) when the service cannot be reached; an offline account gets the command error, since skins need Microsoft. */
+  skinAppearance(accountId: string): Promise<Result<AppearanceView>> {
+    return invokeResult<AppearanceView>("skin_appearance", { accountId });
+  },
+  /** A skin or cape texture from Mojang's texture host as a PNG data URL, for the 3D preview; skins that the history keeps come from their local copy. */
+  skinTexture(url: string): Promise<Result<string>> {
+    return invokeResult<string>("skin_texture", { url });
+  },
+  /** Reads and checks a skin PNG (64×64, or the legacy 64×32, at most 1 MiB), so that the panel can preview it before anything is sent to Mojang. */
+  skinFilePreview(path: string): Promise<Result<SkinFilePreview>> {
+    return invokeResult<SkinFilePreview>("skin_file_preview", { path });
+  },
+  /** Uploads the skin PNG at `path`, read and checked again here, with the chosen arm model. */
+  skinUpload(accountId: string, path: string, variant: SkinVariant): Promise<Result<AppearanceView>> {
+    return invokeResult<AppearanceView>("skin_upload", { accountId, path, variant });
+  },
+  /** Switches the arm model of the current skin (classic or slim), keeping its texture. */
+  skinSetVariant(accountId: string, variant: SkinVariant): Promise<Result<AppearanceView>> {
+    return invokeResult<AppearanceView>("skin_set_variant", { accountId, variant });
+  },
+  /** Shows an owned cape, or hides the cape when `cape_id` is none. */
+  skinSetCape(accountId: string, capeId: string | null): Promise<Result<AppearanceView>> {
+    return invokeResult<AppearanceView>("skin_set_cape", { accountId, capeId });
+  },
+  /** Goes back to Mojang's default skin. */
+  skinReset(accountId: string): Promise<Result<AppearanceView>> {
+    return invokeResult<AppearanceView>("skin_reset", { accountId });
+  },
+  /** The skins that a Microsoft account wore while the launcher knew it, kept on this computer only; pictures that are not drawn yet come with `skin_history_prepare`. */
+  skinHistory(accountId: string): Promise<Result<SkinHistoryView>> {
+    return invokeResult<SkinHistoryView>("skin_history", { accountId });
+  },
+  /** Downloads the history's missing textures from Mojang's public texture host, without credentials, and draws the missing pictures; answers how many were drawn, and the panel reads the history again afterwards either way. */
+  skinHistoryPrepare(accountId: string): Promise<Result<number>> {
+    return invokeResult<number>("skin_history_prepare", { accountId });
+  },
+  /** Puts a skin of the history back on, with the arm model it was last worn with. */
+  skinHistoryWear(accountId: string, entryId: string): Promise<Result<AppearanceView>> {
+    return invokeResult<AppearanceView>("skin_history_wear", { accountId, entryId });
+  },
+  /** Marks a skin of the history as a favourite (listed first, never pruned) or unmarks it. */
+  skinHistorySetFavorite(accountId: string, entryId: string, favorite: boolean): Promise<Result<null>> {
+    return invokeResult<null>("skin_history_set_favorite", { accountId, entryId, favorite });
+  },
+  /** Removes a skin from the history; `skin_history_restore` brings it back within a few minutes. */
+  skinHistoryRemove(accountId: string, entryId: string): Promise<Result<null>> {
+    return invokeResult<null>("skin_history_remove", { accountId, entryId });
+  },
+  /** Undoes `skin_history_remove`. */
+  skinHistoryRestore(accountId: string, entryId: string): Promise<Result<null>> {
+    return invokeResult<null>("skin_history_restore", { accountId, entryId });
+  },
+  /** Where the data lives and how much the caches and logs take; the sizes are computed off the page's thread. */
+  dataOverview(): Promise<Result<DataOverview>> {
+    return invokeResult<DataOverview>("data_overview", {});
+  },
+  dataOpenFolder(): Promise<Result<null>> {
+    return invokeResult<null>("data_open_folder", {});
+  },
+  /** A zip for the support team in the user's Downloads folder (else on the Desktop): the launcher's logs of the last three days, the last five game logs, recent crash reports, "sistem.txt" and "kurulumlar.txt". Everything is masked; accounts, DIZ data and keychain contents are never included. */
+  dataSupportBundle(): Promise<Result<SupportBundleView>> {
+    return invokeResult<SupportBundleView>("data_support_bundle", {});
+  },
+  /** Checks the folder that the user picked and estimates the move (size, free space); nothing is written yet. */
+  dataMovePlan(picked: string): Promise<Result<MovePlanView>> {
+    return invokeResult<MovePlanView>("data_move_plan", { picked });
+  },
+  /** Copies the data folder into the picked place with progress, verifies the copy, points the launcher at it and restarts. Until the restart nothing in the old folder changes; on any failure, or on `data_move_cancel`, the partial copy is removed. */
+  dataMoveStart(picked: string, onProgress: Channel<MoveProgressView>): Promise<Result<null>> {
+    return invokeResult<null>("data_move_start", { picked, onProgress });
+  },
+  /** Stops a running move; its partial copy is removed and the data stays where it was. */
+  dataMoveCancel(): Promise<null> {
+    return invoke<null>("data_move_cancel", {});
+  },
+  /** "Launcher'ı sıfırla": when nothing runs that writes what a reset removes, leaves a note for the next start and restarts; that start runs the reset before anything opens the files. */
+  dataReset(): Promise<Result<null>> {
+    return invokeResult<null>("data_reset", {});
+  },
+  /** Whether cleaning is possible right now, and the disk of the data folder. */
+  cleanupStatus(): Promise<Result<CleanupStatusView>> {
+    return invokeResult<CleanupStatusView>("cleanup_status", {});
+  },
+  /** The version sets not played for `older_than_days` days, across every instance. */
+  cleanupOldSets(olderThanDays: number): Promise<Result<OldSetsView>> {
+    return invokeResult<OldSetsView>("cleanup_old_sets", { olderThanDays });
+  },
+  /** Moves the chosen old sets into the launcher trash, recoverable for 30 days. Each set is checked again under the instance's lock: still not played for `older_than_days` days, not the active version, no unfinished switch. Refused while a game runs or is being prepared. */
+  cleanupRemoveSets(sets: SetRef[], olderThanDays: number): Promise<Result<RemovedSetsView>> {
+    return invokeResult<RemovedSetsView>("cleanup_remove_sets", { sets, olderThanDays });
+  },
+  /** "Geri al" after a set cleanup, or from the trash list: puts version sets back from the trash. A set whose version was started again meanwhile (a new set exists, or the version is active) stays in the trash. Sets that come back are not offered as old sets again until they have gone unused for the threshold since then; the launcher remembers the restored sets for this (`KeptSets`). */
+  cleanupRestoreSets(trashIds: string[]): Promise<Result<RestoredSetsView>> {
+    return invokeResult<RestoredSetsView>("cleanup_restore_sets", { trashIds });
+  },
+  /** Game versions, loader profiles, Java runtimes, libraries and assets that no instance (and no parked set) uses, with the bytes each frees. */
+  cleanupSharedFiles(): Promise<Result<SharedFilesView>> {
+    return invokeResult<SharedFilesView>("cleanup_shared_files", {});
+  },
+  /** Deletes the chosen shared items, each judged again first: an item that something started using meanwhile stays. They download again when needed. */
+  cleanupDeleteShared(ids: string[], onProgress: Channel<CleanupProgressView>): Promise<Result<CleanupResultView>> {
+    return invokeResult<CleanupResultView>("cleanup_delete_shared", { ids, onProgress });
+  },
+  /** What cleaning caches, old logs, crash reports and unfinished downloads would free. */
+  cleanupLeftovers(): Promise<Result<LeftoverView[]>> {
+    return invokeResult<LeftoverView[]>("cleanup_leftovers", {});
+  },
+  /** Cleans the chosen leftover groups; with the cache, unused news media go too. */
+  cleanupCleanLeftovers(kinds: LeftoverKindView[]): Promise<Result<CleanupResultView>> {
+    return invokeResult<CleanupResultView>("cleanup_clean_leftovers", { kinds });
+  },
+  /** What the launcher trash holds: version sets, deleted instances and everything else in it. */
+  cleanupTrash(): Promise<Result<TrashSummaryView>> {
+    return invokeResult<TrashSummaryView>("cleanup_trash", {});
+  },
+  /** Deletes everything in the launcher trash for good. */
+  cleanupEmptyTrash(): Promise<Result<CleanupResultView>> {
+    return invokeResult<CleanupResultView>("cleanup_empty_trash", {});
+  },
+  /** Deletes one item of the launcher trash for good, freeing its space now. */
+  cleanupDeleteTrashedSet(trashId: string): Promise<Result<CleanupResultView>> {
+    return invokeResult<CleanupResultView>("cleanup_delete_trashed_set", { trashId });
+  },
+  /** How much a cleanup could free, for the occasional reminder. */
+  cleanupSummary(olderThanDays: number): Promise<Result<CleanupSummaryView>> {
+    return invokeResult<CleanupSummaryView>("cleanup_summary", { olderThanDays });
+  },
+  /** Whether "Otomatik Temizlik" is on; on is the default. */
+  cleanupAuto(): Promise<Result<boolean>> {
+    return invokeResult<boolean>("cleanup_auto", {});
+  },
+  /** Turns "Otomatik Temizlik" on or off; off also stops an automatic cleanup run that is deleting game files. Answers the value that was saved. */
+  cleanupSetAuto(on: boolean): Promise<Result<boolean>> {
+    return invokeResult<boolean>("cleanup_set_auto", { on });
+  },
+  /** The instance's logs, newest first: the game sessions that the launcher captured, then the game's own files (`latest.log`, `debug.log` and their archives). The game's folder is optional: when it cannot be read, the captured sessions still come. */
+  gameLogs(instanceId: string): Promise<Result<GameLogSessionView[]>> {
+    return invokeResult<GameLogSessionView[]>("game_logs", { instanceId });
+  },
+  /** One log for the viewer, with access tokens and similar secrets masked and archives inflated. */
+  gameLogRead(instanceId: string, fileName: string, source: LogSource | null): Promise<Result<GameLogView>> {
+    return invokeResult<GameLogView>("game_log_read", { instanceId, fileName, source });
+  },
+  /** Uploads a captured game session's log to a public log-paste service, masked and shortened to that service's limits, and answers the link. The page asks the player first, since the log becomes public. */
+  gameLogShare(instanceId: string, fileName: string, source: LogSource | null): Promise<Result<SharedLogView>> {
+    return invokeResult<SharedLogView>("game_log_share", { instanceId, fileName, source });
+  },
+  /** Shows a log file in the file manager; without `file_name`, the logs folder. */
+  gameLogReveal(instanceId: string, fileName: string | null, source: LogSource | null): Promise<Result<null>> {
+    return invokeResult<null>("game_log_reveal", { instanceId, fileName, source });
+  },
+  /** The worlds of the instance (`saves/`), most recently played first. */
+  worldsList(instanceId: string): Promise<Result<WorldDetailView[]>> {
+    return invokeResult<WorldDetailView[]>("worlds_list", { instanceId });
+  },
+  /** The backups in the instance's `backups/` folder, newest first. */
+  worldBackups(instanceId: string): Promise<Result<WorldBackupView[]>> {
+    return invokeResult<WorldBackupView[]>("world_backups", { instanceId });
+  },
+  /** Zips the world in `folder` into "backups/<time>_<folder>.zip", the game's own backup layout. */
+  worldBackup(instanceId: string, folder: string, jobId: string, onProgress: Channel<BackupProgress>): Promise<Result<WorldBackupView>> {
+    return invokeResult<WorldBackupView>("world_backup", { instanceId, folder, jobId, onProgress });
+  },
+  /** Unpacks a backup into `saves/`: as a new world, or, with `replace`, in place of the world it was made from; that world goes to the launcher trash. */
+  worldRestore(instanceId: string, fileName: string, replace: boolean, jobId: string, onProgress: Channel<BackupProgress>): Promise<Result<RestoredWorldView>> {
+    return invokeResult<RestoredWorldView>("world_restore", { instanceId, fileName, replace, jobId, onProgress });
+  },
+  /** Moves a world to the launcher trash, recoverable for 30 days. */
+  worldDelete(instanceId: string, folder: string): Promise<Result<TrashItemView>> {
+    return invokeResult<TrashItemView>("world_delete", { instanceId, folder });
+  },
+  /** Moves a backup to the launcher trash. */
+  worldBackupDelete(instanceId: string, fileName: string): Promise<Result<TrashItemView>> {
+    return invokeResult<TrashItemView>("world_backup_delete", { instanceId, fileName });
+  },
+  /** Cancels a running backup or restore. */
+  libraryCancel(jobId: string): Promise<null> {
+    return invoke<null>("library_cancel", { jobId });
+  },
+  /** The instance's items in the launcher trash, newest first. */
+  trashList(instanceId: string): Promise<Result<TrashItemView[]>> {
+    return invokeResult<TrashItemView[]>("trash_list", { instanceId });
+  },
+  /** Puts an item from the launcher trash back where it was. Answers its file or folder name, numbered when the old name was taken meanwhile. */
+  trashRestore(instanceId: string, id: string): Promise<Result<string>> {
+    return invokeResult<string>("trash_restore", { instanceId, id });
+  },
+  /** Deletes an item of the launcher trash for good. */
+  trashDelete(instanceId: string, id: string): Promise<Result<null>> {
+    return invokeResult<null>("trash_delete", { instanceId, id });
+  },
+  /** The screenshots of the instance, newest first, with the thumbnails made so far. It allows the screenshots and thumbnail folders in the asset protocol so that the gallery can show them, and prunes thumbnails that no picture needs any more in the background. */
+  screenshotsList(instanceId: string): Promise<Result<ScreenshotFileView[]>> {
+    return invokeResult<ScreenshotFileView[]>("screenshots_list", { instanceId });
+  },
+  /** The thumbnail of a screenshot, made now when missing, two at a time. None when the picture cannot be read as an image: the gallery then shows the full picture. */
+  screenshotThumbnail(instanceId: string, fileName: string): Promise<Result<string | null>> {
+    return invokeResult<string | null>("screenshot_thumbnail", { instanceId, fileName });
+  },
+  /** Copies a screenshot to the clipboard as a picture; when the clipboard does not take it, copies the file path instead, and the answer says which happened. */
+  screenshotCopy(instanceId: string, fileName: string): Promise<Result<ClipboardCopy>> {
+    return invokeResult<ClipboardCopy>("screenshot_copy", { instanceId, fileName });
+  },
+  /** Opens a screenshot in the system's image viewer. */
+  screenshotOpen(instanceId: string, fileName: string): Promise<Result<null>> {
+    return invokeResult<null>("screenshot_open", { instanceId, fileName });
+  },
+  /** Moves a screenshot to the launcher trash. */
+  screenshotDelete(instanceId: string, fileName: string): Promise<Result<TrashItemView>> {
+    return invokeResult<TrashItemView>("screenshot_delete", { instanceId, fileName });
+  },
+  /** Shows a file of the instance (in `screenshots/` or `backups/`) in the file manager. */
+  instanceRevealFile(instanceId: string, folder: string, fileName: string): Promise<Result<null>> {
+    return invokeResult<null>("instance_reveal_file", { instanceId, folder, fileName });
+  },
+  /** Puts an instance in a library group; none or a blank text means no group. */
+  instanceSetGroup(instanceId: string, group: string | null): Promise<Result<null>> {
+    return invokeResult<null>("instance_set_group", { instanceId, group });
+  },
+  /** The room that the whole instance folder takes: every version set, worlds, backups, screenshots and settings, never the game files that all instances share. Measurement rules as under the table. */
+  instanceDiskUsage(instanceId: string, requestId: string): Promise<Result<InstanceDiskUsageView>> {
+    return invokeResult<InstanceDiskUsageView>("instance_disk_usage", { instanceId, requestId });
+  },
+  /** Stops the measurement that `instance_disk_usage` runs for `request_id` (the overview went away). */
+  instanceDiskUsageCancel(requestId: string): Promise<null> {
+    return invoke<null>("instance_disk_usage_cancel", { requestId });
+  },
+  socialState(): Promise<SocialView> {
+    return invoke<SocialView>("social_state", {});
+  },
+  /** Opens the sign-in page of `provider` (Discord, or Microsoft while the service offers it) in the browser; the sign-in comes back through `zorvanta://auth/done`; answers the sign-in page's address so that the interface can open it again. */
+  socialSignIn(provider: Provider): Promise<Result<string>> {
+    return invokeResult<string>("social_sign_in", { provider });
+  },
+  socialSignInCancel(): Promise<null> {
+    return invoke<null>("social_sign_in_cancel", {});
+  },
+  /** Asks which ways of signing in work now (when the panel opens; at most once a minute); the view's `providers` follows. */
+  socialRefreshProviders(): Promise<Result<null>> {
+    return invokeResult<null>("social_refresh_providers", {});
+  },
+  /** "Hesap bağla": the browser opens on the service's page; the link finishes when its `zorvanta://auth/done` comes back, and the view's `identityChange` waits meanwhile. */
+  socialLinkIdentity(provider: Provider): Promise<Result<IdentityStep>> {
+    return invokeResult<IdentityStep>("social_link_identity", { provider });
+  },
+  /** "Kaldır" (after its confirmation): done at once, or proved in the browser with another linked way. */
+  socialUnlinkIdentity(provider: Provider): Promise<Result<IdentityStep>> {
+    return invokeResult<IdentityStep>("social_unlink_identity", { provider });
+  },
+  /** "Vazgeç" while the browser is open on a link or a removal. */
+  socialIdentityCancel(): Promise<null> {
+    return invoke<null>("social_identity_cancel", {});
+  },
+  /** The profile name ("Profil adı", also the name step of a new account). */
+  socialSetName(name: string): Promise<Result<NameResult>> {
+    return invokeResult<NameResult>("social_set_name", { name });
+  },
+  socialSignOut(): Promise<Result<null>> {
+    return invokeResult<null>("social_sign_out", {});
+  },
+  /** "Tekrar dene" after an outage or when another device took over. */
+  socialRefresh(): Promise<Result<null>> {
+    return invokeResult<null>("social_refresh", {});
+  },
+  socialLookup(code: string): Promise<Result<LookupView>> {
+    return invokeResult<LookupView>("social_lookup", { code });
+  },
+  socialSendRequest(code: string): Promise<Result<SendOutcome>> {
+    return invokeResult<SendOutcome>("social_send_request", { code });
+  },
+  /** "Arkadaş ekle" on a crewmate who is not a friend: a friend request without their code. */
+  socialRequestCrewmate(user: string): Promise<Result<SendOutcome>> {
+    return invokeResult<SendOutcome>("social_request_crewmate", { user });
+  },
+  socialAccept(id: string): Promise<Result<null>> {
+    return invokeResult<null>("social_accept", { id });
+  },
+  socialDecline(id: string): Promise<Result<null>> {
+    return invokeResult<null>("social_decline", { id });
+  },
+  socialCancelRequest(id: string): Promise<Result<null>> {
+    return invokeResult<null>("social_cancel_request", { id });
+  },
+  socialRemoveFriend(id: string): Promise<Result<null>> {
+    return invokeResult<null>("social_remove_friend", { id });
+  },
+  socialBlock(id: string): Promise<Result<null>> {
+    return invokeResult<null>("social_block", { id });
+  },
+  socialUnblock(id: string): Promise<Result<null>> {
+    return invokeResult<null>("social_unblock", { id });
+  },
+  socialRotateCode(): Promise<Result<string>> {
+    return invokeResult<string>("social_rotate_code", {});
+  },
+  /** "Çevrimiçi" / "Rahatsız etmeyin" / "Görünmez". */
+  socialSetStatus(status: StatusMode): Promise<Result<null>> {
+    return invokeResult<null>("social_set_status", { status });
+  },
+  socialSetPrivacy(shareServer: boolean | null, shareLastSeen: boolean | null): Promise<Result<null>> {
+    return invokeResult<null>("social_set_privacy", { shareServer, shareLastSeen });
+  },
+  /** The avatar: `discord`, `preset:<slug>` or `minecraft:<texture hash>`. */
+  socialSetAvatar(avatar: string): Promise<Result<null>> {
+    return invokeResult<null>("social_set_avatar", { avatar });
+  },
+  /** "Rozetlerim": every badge that the player keeps off their profile (`[]` shows them all); shown at once, and a refusal takes it back and says why. */
+  socialSetMarksHidden(hidden: string[]): Promise<Result<null>> {
+    return invokeResult<null>("social_set_marks_hidden", { hidden });
+  },
+  /** "Birlikte oyna". */
+  socialInvite(id: string): Promise<Result<InviteResult>> {
+    return invokeResult<InviteResult>("social_invite", { id });
+  },
+  socialDismissInvite(id: string): Promise<null> {
+    return invoke<null>("social_dismiss_invite", { id });
+  },
+  /** "Discord'dan mesaj at": the person's profile in the Discord app when it is installed; only `discord://-/users/<id>` with a numeric Discord user id is ever opened this way, and the general opener stays limited to the `https` scheme; false when there is no app or it would not open, and the interface then opens the web profile. */
+  socialOpenInDiscord(id: string): Promise<boolean> {
+    return invoke<boolean>("social_open_in_discord", { id });
+  },
+  socialSessions(): Promise<Result<SessionInfo[]>> {
+    return invokeResult<SessionInfo[]>("social_sessions", {});
+  },
+  /** "Sunucu Hesapların": the player names of the signed-in player's accounts on the Zorvanta server's site, the primary first (asked when the account center opens, at most every five minutes); no names while the feature is switched off or nobody is signed in, and none when the service cannot answer (the row then does not show); never an error. */
+  socialServerAccounts(): Promise<Result<string[]>> {
+    return invokeResult<string[]>("social_server_accounts", {});
+  },
+  socialRevokeSession(id: string): Promise<Result<null>> {
+    return invokeResult<null>("social_revoke_session", { id });
+  },
+  socialRevokeOtherSessions(): Promise<Result<number>> {
+    return invokeResult<number>("social_revoke_other_sessions", {});
+  },
+  /** "Verilerimi sil". */
+  socialDeleteAccount(): Promise<Result<null>> {
+    return invokeResult<null>("social_delete_account", {});
+  },
+  /** Saves the launcher's preferences: a JSON object that the interface builds from an allow-list (never secrets), carried as JSON text because the catalogue cannot describe an arbitrary JSON value. */
+  socialBackupUpload(data: string): Promise<Result<SettingsMeta>> {
+    return invokeResult<SettingsMeta>("social_backup_upload", { data });
+  },
+  /** The saved preferences as JSON text, or none when there is no backup. */
+  socialBackupDownload(): Promise<Result<string | null>> {
+    return invokeResult<string | null>("social_backup_download", {});
+  },
+  /** Turns the backup off and deletes the stored copy. */
+  socialBackupDelete(): Promise<Result<null>> {
+    return invokeResult<null>("social_backup_delete", {});
+  },
+  /** Saves the player's friend categories: their order, names and who is in which (friends left out are in the implicit "Arkadaşlar"); shown at once, saved in the background. */
+  socialGroupsSave(groups: FriendGroup[], members: GroupMember[]): Promise<Result<null>> {
+    return invokeResult<null>("social_groups_save", { groups, members });
+  },
+  /** Founds a crew; `emblem` is one of the service's emblem names, and `color`, `frame` and the motto are its look, sent only to a service that offers looks. */
+  socialTeamCreate(name: string, tag: string, emblem: string, color: string | null, frame: string | null, motto: string | null): Promise<Result<null>> {
+    return invokeResult<null>("social_team_create", { name, tag, emblem, color, frame, motto });
+  },
+  /** Renames one of the player's crews or changes its tag, emblem, look or permissions (the leader; a moderator the look where the crew lets them); unset fields stay, and `motto: ""` takes the motto away. */
+  socialTeamEdit(team: string, name: string | null, tag: string | null, emblem: string | null, color: string | null, frame: string | null, motto: string | null, permissions: PermissionsEdit | null): Promise<Result<null>> {
+    return invokeResult<null>("social_team_edit", { team, name, tag, emblem, color, frame, motto, permissions });
+  },
+  /** Makes a member of one of the player's crews a moderator, or a moderator a member again (the leader). */
+  socialTeamModerator(team: string, id: string, moderator: boolean): Promise<Result<null>> {
+    return invokeResult<null>("social_team_moderator", { team, id, moderator });
+  },
+  /** The player's crew notification settings for all crews, on a service that keeps them: "Sessize al" (until `muteUntil`, or until unmuted without it), "Sesi aç" (`muted: false`), crew calls on or off. */
+  socialTeamNotifications(change: TeamNotificationsEdit): Promise<Result<null>> {
+    return invokeResult<null>("social_team_notifications", { change });
+  },
+  /** "Sessize al" for one of the player's crews (until `muteUntil`, or until unmuted without it) or "Sesi aç", on a service with several crews. */
+  socialTeamMute(team: string, change: CrewMuteEdit): Promise<Result<null>> {
+    return invokeResult<null>("social_team_mute", { team, change });
+  },
+  /** The player's crews in a new order, each once; the first becomes the primary crew. */
+  socialTeamOrder(order: string[]): Promise<Result<null>> {
+    return invokeResult<null>("social_team_order", { order });
+  },
+  /** "Ekibi çağır" for `crews` (empty: the primary crew); waiting (called too recently), an open call and not being on a multiplayer server are answers, not errors. */
+  socialTeamCall(crews: string[]): Promise<Result<CallOutcome>> {
+    return invokeResult<CallOutcome>("social_team_call", { crews });
+  },
+  /** "Geliyorum", "Birazdan" or "Gelemem" to a teammate's call; false: the call is gone. */
+  socialTeamCallAnswer(call: string, answer: CallAnswer): Promise<Result<boolean>> {
+    return invokeResult<boolean>("social_team_call_answer", { call, answer });
+  },
+  /** "Bitir": ends the player's own call. */
+  socialTeamCallEnd(call: string): Promise<Result<null>> {
+    return invokeResult<null>("social_team_call_end", { call });
+  },
+  /** Ends one of the player's crews for everyone (the founder). */
+  socialTeamDisband(team: string): Promise<Result<null>> {
+    return invokeResult<null>("social_team_disband", { team });
+  },
+  /** Leaves one of the player's crews. */
+  socialTeamLeave(team: string): Promise<Result<null>> {
+    return invokeResult<null>("social_team_leave", { team });
+  },
+  /** A new code for one of the player's crews (the founder); the old one stops working. */
+  socialTeamRotateCode(team: string): Promise<Result<string>> {
+    return invokeResult<string>("social_team_rotate_code", { team });
+  },
+  /** Invites a friend to one of the player's crews. */
+  socialTeamInvite(team: string, id: string): Promise<Result<null>> {
+    return invokeResult<null>("social_team_invite", { team, id });
+  },
+  /** Removes a member from one of the player's crews; the crew's code is renewed with it. */
+  socialTeamRemove(team: string, id: string): Promise<Result<null>> {
+    return invokeResult<null>("social_team_remove", { team, id });
+  },
+  /** Hands the founder role of one of the player's crews to another member. */
+  socialTeamTransfer(team: string, id: string): Promise<Result<null>> {
+    return invokeResult<null>("social_team_transfer", { team, id });
+  },
+  socialTeamLookup(code: string): Promise<Result<TeamLookupView>> {
+    return invokeResult<TeamLookupView>("social_team_lookup", { code });
+  },
+  /** Joins the crew of a code; a crew that approves newcomers takes a join request instead. */
+  socialTeamJoin(code: string): Promise<Result<JoinResult>> {
+    return invokeResult<JoinResult>("social_team_join", { code });
+  },
+  socialTeamAccept(team: string): Promise<Result<null>> {
+    return invokeResult<null>("social_team_accept", { team });
+  },
+  socialTeamDecline(team: string): Promise<Result<null>> {
+    return invokeResult<null>("social_team_decline", { team });
+  },
+  /** What a crew's invite link (`XXXX-XXXX-XXXX`) leads to. */
+  socialTeamLookupLink(link: string): Promise<Result<TeamLookupView>> {
+    return invokeResult<TeamLookupView>("social_team_lookup_link", { link });
+  },
+  /** Joins the crew of an invite link, or asks to join (a crew that approves newcomers). */
+  socialTeamJoinLink(link: string): Promise<Result<JoinResult>> {
+    return invokeResult<JoinResult>("social_team_join_link", { link });
+  },
+  /** Withdraws the player's waiting join request to a crew. */
+  socialTeamRequestWithdraw(team: string): Promise<Result<null>> {
+    return invokeResult<null>("social_team_request_withdraw", { team });
+  },
+  /** Takes a player who asked into one of the player's crews (`accept`), or declines silently. */
+  socialTeamRequestAnswer(team: string, id: string, accept: boolean): Promise<Result<null>> {
+    return invokeResult<null>("social_team_request_answer", { team, id, accept });
+  },
+  /** A new invite link for one of the player's crews (`on`, in place of the old one), or none; answers the link that the crew has now. */
+  socialTeamLink(team: string, on: boolean): Promise<Result<string | null>> {
+    return invokeResult<string | null>("social_team_link", { team, on });
+  },
+  /** How newcomers with the code or the invite link get in (the leader). */
+  socialTeamJoinMode(team: string, join: JoinMode): Promise<Result<null>> {
+    return invokeResult<null>("social_team_join_mode", { team, join });
+  },
+  /** A new plan in one of the player's crews at `at` (Unix seconds, a whole quarter of an hour) with its short note (empty or none: no note); answers the plan's id. */
+  socialPlanMake(crew: string, at: number, note: string | null): Promise<Result<string>> {
+    return invokeResult<string>("social_plan_make", { crew, at, note });
+  },
+  /** "Geliyorum", "Belki" or "Gelemem" to a plan; false: the plan is gone. */
+  socialPlanAnswer(plan: string, answer: PlanAnswer): Promise<Result<boolean>> {
+    return invokeResult<boolean>("social_plan_answer", { plan, answer });
+  },
+  /** "Planı sil". */
+  socialPlanCancel(plan: string): Promise<Result<null>> {
+    return invokeResult<null>("social_plan_cancel", { plan });
+  },
+  /** A plan's note: its maker writes or changes it, `""` clears it (its maker, the crew's leader and moderators). */
+  socialPlanNote(plan: string, note: string): Promise<Result<null>> {
+    return invokeResult<null>("social_plan_note", { plan, note });
+  },
+  /** The player's status note for their friends ("Not ekle"): one line of at most 40 characters until `until` (Unix seconds; 0: until taken off); `""` takes it off. */
+  socialStatusNote(text: string, until: number): Promise<Result<null>> {
+    return invokeResult<null>("social_status_note", { text, until });
+  },
+  /** Pins a crew chat's message ("Sabitle"), in place of pin `replace` when three are there. */
+  socialChatPin(conv: string, id: number, replace: number | null): Promise<Result<null>> {
+    return invokeResult<null>("social_chat_pin", { conv, id, replace });
+  },
+  /** Takes a crew chat's pin off ("Sabitlemeyi kaldır"). */
+  socialChatUnpin(conv: string, id: number): Promise<Result<null>> {
+    return invokeResult<null>("social_chat_unpin", { conv, id });
+  },
+  /** "Birlikte oynanan süre" on or off on this computer (off deletes what was kept). */
+  socialTogether(on: boolean): Promise<null> {
+    return invoke<null>("social_together", { on });
+  },
+  /** Deletes the time played together that this computer keeps. */
+  socialTogetherClear(): Promise<null> {
+    return invoke<null>("social_together_clear", {});
+  },
+  /** A conversation's newest messages (`before` none) or those before a message id, oldest first. */
+  socialChatPage(conv: string, before: number | null): Promise<ChatPage> {
+    return invoke<ChatPage>("social_chat_page", { conv, before });
+  },
+  /** Sends a message: it shows at once and goes in the order typed; answers its key. */
+  socialChatSend(conv: string, text: string): Promise<Result<string>> {
+    return invokeResult<string>("social_chat_send", { conv, text });
+  },
+  /** "Tekrar dene" on a message that did not go. */
+  socialChatRetry(key: string): Promise<Result<null>> {
+    return invokeResult<null>("social_chat_retry", { key });
+  },
+  /** Drops a message that did not go. */
+  socialChatDiscard(key: string): Promise<null> {
+    return invoke<null>("social_chat_discard", { key });
+  },
+  /** Edits the player's own message (within 15 minutes). */
+  socialChatEdit(conv: string, id: number, text: string): Promise<Result<null>> {
+    return invokeResult<null>("social_chat_edit", { conv, id, text });
+  },
+  /** "Herkesten sil". */
+  socialChatDelete(conv: string, id: number): Promise<Result<null>> {
+    return invokeResult<null>("social_chat_delete", { conv, id });
+  },
+  /** Everything in a conversation is read (it is on screen at its newest message). */
+  socialChatRead(conv: string): Promise<null> {
+    return invoke<null>("social_chat_read", { conv });
+  },
+  /** "Geçmişi temizle": the conversation's messages leave this computer. */
+  socialChatClear(conv: string): Promise<null> {
+    return invoke<null>("social_chat_clear", { conv });
+  },
+  /** For the setting "Yayıncı modu: Yayın programı açıkken": whether OBS Dezive, Streamlabs, XSplit or Twitch Dezive runs now; one look at the process table, asked when the launcher opens, when its window shows and when a game starts (never on a timer). */
+  socialStreamingApp(): Promise<boolean> {
+    return invoke<boolean>("social_streaming_app", {});
+  },
+  /** Sends a message as a reply to message `reply` (its id) of the same conversation; answers its key, as `social_chat_send` does. */
+  socialChatReply(conv: string, text: string, reply: number): Promise<Result<string>> {
+    return invokeResult<string>("social_chat_reply", { conv, text, reply });
+  },
+  /** Sends a Zorvanta sticker (such as `zr1/gg`), as a reply to message `reply` when one is given; answers its key. */
+  socialChatSticker(conv: string, sticker: string, reply: number | null): Promise<Result<string>> {
+    return invokeResult<string>("social_chat_sticker", { conv, sticker, reply });
+  },
+  /** Gives (`on`) or takes back the player's reaction `emoji` on message `id`: shown at once, put back when the service refuses. */
+  socialChatReact(conv: string, id: number, emoji: string, on: boolean): Promise<Result<null>> {
+    return invokeResult<null>("social_chat_react", { conv, id, emoji, on });
+  },
+  /** The player writes in a conversation (a key in a box with text and focus; not while editing, not while the window is away); goes at most every 4 seconds, and only when someone can see it. */
+  socialChatTyping(conv: string): Promise<null> {
+    return invoke<null>("social_chat_typing", { conv });
+  },
+  /** The card of a message's first link (`key`: the message's key on screen), once, when the message comes on screen; the message comes back with its `card` on the `social-chat` event. */
+  socialChatUnfurl(conv: string, key: string): Promise<Result<null>> {
+    return invokeResult<null>("social_chat_unfurl", { conv, key });
+  },
+  /** The card of a link written in the composer (one plain `https` link, as written). */
+  socialChatLinkCard(url: string): Promise<Result<ChatCardView>> {
+    return invokeResult<ChatCardView>("social_chat_link_card", { url });
+  },
+  /** "Görüldü bilgisi" and "Yazıyor bilgisi" (both ways: with a switch off, the player sees none of it from others either). */
+  socialSetChatPrivacy(shareRead: boolean | null, shareTyping: boolean | null): Promise<Result<null>> {
+    return invokeResult<null>("social_set_chat_privacy", { shareRead, shareTyping });
+  },
+  /** "Oynama Süremi Göster": friends see how long the player has been playing (with "Son görülme" on too); the service never sends it while it is off. */
+  socialSetPlayTimePrivacy(sharePlayTime: boolean): Promise<Result<null>> {
+    return invokeResult<null>("social_set_play_time_privacy", { sharePlayTime });
+  },
+  /** Puts on the tag of one of the player's crews (`team`), in place of any other, or takes the tag off (`null`); "Geri al" is the same command with what was worn before; the view changes once the service answers. */
+  socialSetBadge(team: string | null): Promise<Result<null>> {
+    return invokeResult<null>("social_set_badge", { team });
+  },
+  /** "Görünürlük" of one of the player's crews (the leader): `hidden` takes every member's tag of it off and keeps it from being worn; showing it again puts none back. */
+  socialTeamHidden(team: string, hidden: boolean): Promise<Result<null>> {
+    return invokeResult<null>("social_team_hidden", { team, hidden });
+  },
+  /** "Etiketten istek" of one of the player's crews (the leader): whether members' friends may ask to join from the tag's card; requests already waiting stay answerable. */
+  socialTeamBadgeRequests(team: string, on: boolean): Promise<Result<null>> {
+    return invokeResult<null>("social_team_badge_requests", { team, on });
+  },
+  /** "Yavaş mod" of one of the player's crews (the leader or a moderator): seconds between one member's messages in its chat, one of 0 (off), 5, 10 and 30. */
+  socialTeamSlow(team: string, seconds: number): Promise<Result<null>> {
+    return invokeResult<null>("social_team_slow", { team, seconds });
+  },
+  /** "Katılma isteği gönder" on the card of the tag that `via` (a friend) wears: a join request to crew `team` that waits for its leaders; the crew's refusals and the player's own limits are answers (`refused`, why, and until when the button stays away on this computer); only what keeps the request from the service is an error. */
+  socialRequestFromBadge(team: string, via: string): Promise<Result<BadgeRequestResult>> {
+    return invokeResult<BadgeRequestResult>("social_request_from_badge", { team, via });
+  },
+  /** The listing, or none while the copy that `etag` names is still current; the interface keeps the copy until its `next` and asks again with its `etag` after a quarter of an hour. */
+  socialDiscoverList(etag: string | null): Promise<Result<DiscoverPage | null>> {
+    return invokeResult<DiscoverPage | null>("social_discover_list", { etag });
+  },
+  /** "Katıl" / "Katılma isteği gönder" on a card: `joined`, `requested`, or `gone` (the card goes). */
+  socialDiscoverJoin(team: string): Promise<Result<DiscoverJoin>> {
+    return invokeResult<DiscoverJoin>("social_discover_join", { team });
+  },
+  /** The leader's "Keşif" block of one of their crews. */
+  socialDiscoverStatus(team: string): Promise<Result<DiscoverStatus>> {
+    return invokeResult<DiscoverStatus>("social_discover_status", { team });
+  },
+  /** Asks the next wave to list the crew with the given `text` and `tags`; answers the block in its present state (a refusal shows in it). */
+  socialDiscoverSet(team: string, text: string, tags: string[]): Promise<Result<DiscoverStatus>> {
+    return invokeResult<DiscoverStatus>("social_discover_set", { team, text, tags });
+  },
+  /** Takes the crew out of discovery at once; none while the service's switch is off. */
+  socialDiscoverOff(team: string): Promise<Result<DiscoverStatus | null>> {
+    return invokeResult<DiscoverStatus | null>("social_discover_off", { team });
+  },
+  /** "Selam ver" on the line of `id`, who came into crew `crew`: the "Selam" sticker (where stickers go, else "Hoş geldin! 👋") goes to the crew's chat as any message; once, within 10 minutes of their coming; answers the message's key, as `social_chat_send` does. */
+  socialCrewGreet(crew: string, id: string): Promise<Result<string>> {
+    return invokeResult<string>("social_crew_greet", { crew, id });
+  },
+  /** "Rapor et": a player, a crew (also from the card of a tag, with `via`) or a message, with a reason and an optional note (200 characters); `block` also blocks the player. */
+  socialReport(target: ReportTarget, reason: ReportReason, note: string | null, block: boolean): Promise<Result<null>> {
+    return invokeResult<null>("social_report", { target, reason, note, block });
+  },
+  /** The launcher showed these moderators' notes. */
+  socialNoticesSeen(ids: string[]): Promise<Result<null>> {
+    return invokeResult<null>("social_notices_seen", { ids });
+  },
+  /** Entry points, the service's switches and the link as last known (from memory). */
+  zorvantaSkinOverview(): Promise<Result<ZorvantaSkinOverview>> {
+    return invokeResult<ZorvantaSkinOverview>("zorvanta_skin_overview", {});
+  },
+  /** The "Görünüm" panel's view of a username account: the service as read now, and this computer's copy. */
+  zorvantaSkinState(accountId: string): Promise<Result<ZorvantaSkinView>> {
+    return invokeResult<ZorvantaSkinView>("zorvanta_skin_state", { accountId });
+  },
+  /** What the account looks like on Zorvanta without a Zorvanta skin. */
+  zorvantaSkinDefault(accountId: string): Promise<Result<ZorvantaSkinLook>> {
+    return invokeResult<ZorvantaSkinLook>("zorvanta_skin_default", { accountId });
+  },
+  /** Reads (at most 1 MiB), checks and re-encodes the skin file that the player picked. */
+  zorvantaSkinPickFile(path: string): Promise<Result<ZorvantaSkinPick>> {
+    return invokeResult<ZorvantaSkinPick>("zorvanta_skin_pick_file", { path });
+  },
+  /** A premium player's skin by name (from Mojang; kept 10 minutes). */
+  zorvantaSkinLookup(accountId: string, name: string): Promise<Result<ZorvantaSkinLookup>> {
+    return invokeResult<ZorvantaSkinLookup>("zorvanta_skin_lookup", { accountId, name });
+  },
+  /** Saves a picked skin, the default or the one before ("Geri al") as the Zorvanta skin. */
+  zorvantaSkinSave(accountId: string, save: ZorvantaSkinSave): Promise<Result<ZorvantaSkinOutcome>> {
+    return invokeResult<ZorvantaSkinOutcome>("zorvanta_skin_save", { accountId, save });
+  },
+  /** Cancels a skin job that the service's bot has not taken yet; false once it has (`409 job_taken`). */
+  zorvantaSkinCancel(jobId: string): Promise<Result<boolean>> {
+    return invokeResult<boolean>("zorvanta_skin_cancel", { jobId });
+  },
+  /** Links the Discord account to the account's name with the code from `/discord eşle`. */
+  zorvantaLink(accountId: string, pin: string): Promise<Result<ZorvantaSkinOutcome>> {
+    return invokeResult<ZorvantaSkinOutcome>("zorvanta_link", { accountId, pin });
+  },
+  /** Removes the link (the Zorvanta skin stays). */
+  zorvantaUnlink(): Promise<Result<ZorvantaSkinOutcome>> {
+    return invokeResult<ZorvantaSkinOutcome>("zorvanta_unlink", {});
+  },
+  /** Asks the service's bot for the link; the answer arrives as the `zorvanta-skin-changed` event. */
+  zorvantaLinkCheck(): Promise<Result<null>> {
+    return invokeResult<null>("zorvanta_link_check", {});
+  },
+};
+
+export const COMMAND_NAMES = [
+  "app_info",
+  "app_set_language",
+  "app_tray_in_game",
+  "accounts_list",
+  "account_add_offline",
+  "accounts_add_offline_many",
+  "accounts_remove_added",
+  "account_login_microsoft",
+  "account_cancel_login",
+  "account_set_active",
+  "account_remove",
+  "account_undo_remove",
+  "account_forget_removed",
+  "account_rename",
+  "account_set_pinned",
+  "accounts_reorder_pinned",
+  "account_set_avatar",
+  "account_check_session",
+  "accounts_ensure_heads",
+  "account_import_legacy",
+  "content_home",
+  "content_status",
+  "content_recheck",
+  "discord_update",
+  "discord_set_enabled",
+  "instances_list",
+  "instance_create",
+  "instance_delete",
+  "instance_restore",
+  "instance_duplicate",
+  "instance_open_folder",
+  "instance_detail",
+  "instance_update_settings",
+  "instance_graphics",
+  "instance_set_graphics",
+  "instance_switch_graphics",
+  "instance_undo_graphics",
+  "instance_shader",
+  "instance_set_shader",
+  "mod_set_enabled",
+  "instance_servers_edit",
+  "instance_sub_servers",
+  "sub_servers_tester",
+  "minecraft_versions",
+  "loader_versions",
+  "launch_instance",
+  "launch_cancel",
+  "game_kill",
+  "game_close",
+  "game_running",
+  "game_adopted",
+  "game_memory_fits",
+  "game_world_open",
+  "game_copy_screenshots",
+  "prepare_configure",
+  "prepare_status",
+  "overlay_configure",
+  "overlay_state",
+  "overlay_connect_in_game",
+  "fast_packs_configure",
+  "fast_packs_state",
+  "ias_sync_configure",
+  "telemetry_state",
+  "telemetry_configure",
+  "telemetry_page_ready",
+  "telemetry_page_error",
+  "host_state",
+  "host_place",
+  "host_open",
+  "host_cancel_open",
+  "host_invite",
+  "host_remove",
+  "host_stop",
+  "host_dismiss_failure",
+  "host_meet_on_zorvanta",
+  "host_join",
+  "host_answer",
+  "host_cancel_join",
+  "host_dismiss_invite",
+  "host_connect_in_game",
+  "voice_state",
+  "voice_call",
+  "voice_accept",
+  "voice_decline",
+  "voice_dismiss_missed",
+  "voice_join_crew",
+  "voice_new_crew_room",
+  "voice_crew_change",
+  "voice_leave",
+  "voice_retry",
+  "voice_set_mute",
+  "voice_set_deaf",
+  "voice_set_volume",
+  "voice_set_muted_for_me",
+  "voice_invite",
+  "voice_cancel_invite",
+  "voice_moderate",
+  "voice_settings",
+  "voice_save_settings",
+  "voice_check_key",
+  "voice_discord_offer",
+  "voice_discord_answer",
+  "voice_setup",
+  "voice_self_test",
+  "voice_open_mic_settings",
+  "voice_backup",
+  "voice_restore",
+  "voice_levels",
+  "voice_ignored",
+  "voice_typing",
+  "voice_chat_send",
+  "voice_chat_delete",
+  "voice_chat_report",
+  "voice_chat_log",
+  "voice_page_attach",
+  "voice_page_report",
+  "share_sources",
+  "share_start",
+  "share_stop",
+  "share_watch",
+  "share_unwatch",
+  "share_watch_layer",
+  "share_watch_attach",
+  "share_watch_report",
+  "share_watch_visible",
+  "share_watch_still",
+  "share_popout",
+  "share_popout_on_top",
+  "share_fullscreen",
+  "share_stream_volume",
+  "share_unshare",
+  "share_set_sharers",
+  "share_thumb",
+  "share_switch",
+  "share_update",
+  "share_hold",
+  "share_preview",
+  "share_popout_audio",
+  "share_view_prefs",
+  "server_status",
+  "troubleshoot_run",
+  "troubleshoot_crash",
+  "troubleshoot_open_clock",
+  "diz_overview",
+  "diz_add",
+  "diz_remove",
+  "diz_connect",
+  "diz_disconnect",
+  "diz_connect_all",
+  "diz_stop_all",
+  "diz_send",
+  "diz_console",
+  "diz_dialog",
+  "diz_dialog_menus",
+  "diz_dialog_press",
+  "diz_any_active",
+  "diz_reconnect",
+  "diz_settings",
+  "diz_save_settings",
+  "diz_check_pattern",
+  "diz_global_settings",
+  "diz_set_show_script_commands",
+  "diz_open_folder",
+  "cloud_diz_overview",
+  "cloud_diz_start",
+  "cloud_diz_stop",
+  "cloud_diz_restart",
+  "cloud_diz_send",
+  "cloud_diz_dialog",
+  "cloud_diz_logs",
+  "cloud_diz_watch",
+  "cloud_diz_unwatch",
+  "cloud_diz_edit",
+  "cloud_diz_save",
+  "cloud_diz_reveal",
+  "cloud_diz_report_refusal",
+  "cloud_diz_suggest_pattern",
+  "cloud_diz_suggest_pattern_here",
+  "cloud_diz_move_plan",
+  "cloud_diz_move",
+  "cloud_diz_connect_here",
+  "cloud_diz_open",
+  "cloud_diz_inventory_watch",
+  "cloud_diz_inventory_unwatch",
+  "cloud_diz_inv_op",
+  "cloud_diz_movement_watch",
+  "cloud_diz_movement_unwatch",
+  "cloud_diz_movement_op",
+  "cloud_diz_auto_watch",
+  "cloud_diz_auto_unwatch",
+  "cloud_diz_auto_op",
+  "cloud_diz_set_inventory",
+  "cloud_diz_try_reply",
+  "cloud_diz_console_download",
+  "cloud_diz_show_download",
+  "cloud_diz_copy_source",
+  "cloud_diz_copy_settings",
+  "cloud_diz_plus_panel",
+  "cloud_diz_plus_settings",
+  "cloud_diz_plus_item_data",
+  "cloud_diz_plus_save",
+  "cloud_diz_plus_restore",
+  "cloud_diz_plus_control",
+  "cloud_diz_plus_check",
+  "cloud_diz_plus_order_create",
+  "cloud_diz_plus_order_patch",
+  "cloud_diz_plus_order_delete",
+  "cloud_diz_plus_pick",
+  "cloud_diz_plus_audit",
+  "cloud_diz_plus_audit_kept",
+  "cloud_diz_plus_audit_keep",
+  "cloud_diz_plus_audit_prune",
+  "cloud_diz_plus_receipts",
+  "cloud_diz_plus_approvals",
+  "cloud_diz_plus_answer",
+  "cloud_diz_plus_quota",
+  "cloud_diz_plus_inbox",
+  "cloud_diz_plus_thread",
+  "cloud_diz_plus_reply",
+  "cloud_diz_plus_read",
+  "cloud_diz_plus_hand_back",
+  "cloud_diz_plus_history",
+  "cloud_diz_plus_summary",
+  "cloud_diz_plus_report",
+  "cloud_diz_plus_export",
+  "cloud_diz_plus_show_export",
+  "cloud_diz_notify_prefs",
+  "cloud_diz_set_notify_prefs",
+  "cloud_diz_notice_seen",
+  "cloud_diz_plus_watch",
+  "cloud_diz_plus_unwatch",
+  "items_atlas",
+  "items_overlay",
+  "legacy_scan",
+  "legacy_import",
+  "import_scan",
+  "import_measure",
+  "import_start",
+  "import_undo_settings",
+  "update_check",
+  "update_download",
+  "update_apply",
+  "app_restart",
+  "update_restart_info",
+  "update_beta_join",
+  "update_beta_keep",
+  "official_status",
+  "official_instance_ensure",
+  "official_family",
+  "deep_link_pending",
+  "app_quit",
+  "launcher_leave_for_game",
+  "window_bring_forward",
+  "desktop_notify",
+  "desktop_notify_clear",
+  "files_classify",
+  "files_drop",
+  "resume_target",
+  "instance_shortcut_create",
+  "modrinth_search",
+  "modrinth_categories",
+  "modrinth_project",
+  "modrinth_versions",
+  "content_scan",
+  "content_install",
+  "content_update",
+  "content_remove",
+  "content_add_files",
+  "content_cancel",
+  "modpack_preview",
+  "modpack_import",
+  "modpack_install",
+  "modpack_export",
+  "modpack_info",
+  "modpack_update_check",
+  "modpack_update_plan",
+  "modpack_update_apply",
+  "modrinth_project_briefs",
+  "datapacks_list",
+  "datapack_install",
+  "datapack_remove",
+  "mod_center",
+  "mod_center_preview",
+  "mod_center_apply",
+  "mod_center_mark_seen",
+  "mod_sets_catalog",
+  "mod_sets_instance",
+  "mod_set_preview",
+  "mod_set_apply",
+  "mod_set_remove",
+  "mod_set_mark_seen",
+  "instance_create_from_set",
+  "instance_versions",
+  "instance_switch_preview",
+  "instance_switch_version",
+  "instance_restore_trashed_set",
+  "mods_migration_plan",
+  "mods_migration_check",
+  "mods_migrate",
+  "mods_check",
+  "mods_repair",
+  "mods_reinstall_preview",
+  "mods_reinstall",
+  "instance_set_max_memory",
+  "instance_set_jvm_args",
+  "mods_fix_keys",
+  "mods_undo_keys",
+  "mods_undo_duplicates",
+  "pack_item_versions",
+  "pack_item_use_version",
+  "java_overview",
+  "java_runtime_update",
+  "java_runtime_remove",
+  "java_use_auto",
+  "java_open_folder",
+  "java_check",
+  "skin_appearance",
+  "skin_texture",
+  "skin_file_preview",
+  "skin_upload",
+  "skin_set_variant",
+  "skin_set_cape",
+  "skin_reset",
+  "skin_history",
+  "skin_history_prepare",
+  "skin_history_wear",
+  "skin_history_set_favorite",
+  "skin_history_remove",
+  "skin_history_restore",
+  "data_overview",
+  "data_open_folder",
+  "data_support_bundle",
+  "data_move_plan",
+  "data_move_start",
+  "data_move_cancel",
+  "data_reset",
+  "cleanup_status",
+  "cleanup_old_sets",
+  "cleanup_remove_sets",
+  "cleanup_restore_sets",
+  "cleanup_shared_files",
+  "cleanup_delete_shared",
+  "cleanup_leftovers",
+  "cleanup_clean_leftovers",
+  "cleanup_trash",
+  "cleanup_empty_trash",
+  "cleanup_delete_trashed_set",
+  "cleanup_summary",
+  "cleanup_auto",
+  "cleanup_set_auto",
+  "game_logs",
+  "game_log_read",
+  "game_log_share",
+  "game_log_reveal",
+  "worlds_list",
+  "world_backups",
+  "world_backup",
+  "world_restore",
+  "world_delete",
+  "world_backup_delete",
+  "library_cancel",
+  "trash_list",
+  "trash_restore",
+  "trash_delete",
+  "screenshots_list",
+  "screenshot_thumbnail",
+  "screenshot_copy",
+  "screenshot_open",
+  "screenshot_delete",
+  "instance_reveal_file",
+  "instance_set_group",
+  "instance_disk_usage",
+  "instance_disk_usage_cancel",
+  "social_state",
+  "social_sign_in",
+  "social_sign_in_cancel",
+  "social_refresh_providers",
+  "social_link_identity",
+  "social_unlink_identity",
+  "social_identity_cancel",
+  "social_set_name",
+  "social_sign_out",
+  "social_refresh",
+  "social_lookup",
+  "social_send_request",
+  "social_request_crewmate",
+  "social_accept",
+  "social_decline",
+  "social_cancel_request",
+  "social_remove_friend",
+  "social_block",
+  "social_unblock",
+  "social_rotate_code",
+  "social_set_status",
+  "social_set_privacy",
+  "social_set_avatar",
+  "social_set_marks_hidden",
+  "social_invite",
+  "social_dismiss_invite",
+  "social_open_in_discord",
+  "social_sessions",
+  "social_server_accounts",
+  "social_revoke_session",
+  "social_revoke_other_sessions",
+  "social_delete_account",
+  "social_backup_upload",
+  "social_backup_download",
+  "social_backup_delete",
+  "social_groups_save",
+  "social_team_create",
+  "social_team_edit",
+  "social_team_moderator",
+  "social_team_notifications",
+  "social_team_mute",
+  "social_team_order",
+  "social_team_call",
+  "social_team_call_answer",
+  "social_team_call_end",
+  "social_team_disband",
+  "social_team_leave",
+  "social_team_rotate_code",
+  "social_team_invite",
+  "social_team_remove",
+  "social_team_transfer",
+  "social_team_lookup",
+  "social_team_join",
+  "social_team_accept",
+  "social_team_decline",
+  "social_team_lookup_link",
+  "social_team_join_link",
+  "social_team_request_withdraw",
+  "social_team_request_answer",
+  "social_team_link",
+  "social_team_join_mode",
+  "social_plan_make",
+  "social_plan_answer",
+  "social_plan_cancel",
+  "social_plan_note",
+  "social_status_note",
+  "social_chat_pin",
+  "social_chat_unpin",
+  "social_together",
+  "social_together_clear",
+  "social_chat_page",
+  "social_chat_send",
+  "social_chat_retry",
+  "social_chat_discard",
+  "social_chat_edit",
+  "social_chat_delete",
+  "social_chat_read",
+  "social_chat_clear",
+  "social_streaming_app",
+  "social_chat_reply",
+  "social_chat_sticker",
+  "social_chat_react",
+  "social_chat_typing",
+  "social_chat_unfurl",
+  "social_chat_link_card",
+  "social_set_chat_privacy",
+  "social_set_play_time_privacy",
+  "social_set_badge",
+  "social_team_hidden",
+  "social_team_badge_requests",
+  "social_team_slow",
+  "social_request_from_badge",
+  "social_discover_list",
+  "social_discover_join",
+  "social_discover_status",
+  "social_discover_set",
+  "social_discover_off",
+  "social_crew_greet",
+  "social_report",
+  "social_notices_seen",
+  "zorvanta_skin_overview",
+  "zorvanta_skin_state",
+  "zorvanta_skin_default",
+  "zorvanta_skin_pick_file",
+  "zorvanta_skin_lookup",
+  "zorvanta_skin_save",
+  "zorvanta_skin_cancel",
+  "zorvanta_link",
+  "zorvanta_unlink",
+  "zorvanta_link_check",
+] as const;
+
+export type CommandName = (typeof COMMAND_NAMES)[number];
