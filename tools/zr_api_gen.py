@@ -904,6 +904,7 @@ def main():
     parser.add_argument('--types-header', default='zr_api/types.hpp')
     parser.add_argument('--commands-header', default='generated/command_bodies.hpp')
     parser.add_argument('--ts', help='write the page bindings here')
+    parser.add_argument('--names', help='write every command name, as a C++ array, here')
     parser.add_argument('--check-ts', help='fail when this committed bindings file differs')
     args = parser.parse_args()
     try:
@@ -918,6 +919,10 @@ def main():
                              gen_dispatch(commands, cpp, args.table_function, args.commands_header))
             write_text(os.path.join(args.out, 'catalogue_data.cpp'),
                              gen_catalogue(types, commands, args.catalogue_function, args.root))
+        if args.names:
+            write_text(args.names, '// Generated from api/ by tools/zr_api_gen.py. Do not edit.\n'
+                       'constexpr std::string_view catalogue_names[] = {\n%s};\n'
+                       % ''.join('    %s,\n' % c_string(c['name']) for c in commands))
         ts = gen_ts(types, commands)
         if args.ts:
             write_text(args.ts, ts)

@@ -34,3 +34,15 @@ zr_test(cmd_road_tests
   DEPS zorvanta_launcher_lib
   PCH <nlohmann/json.hpp> <gtest/gtest.h>)
 target_include_directories(cmd_road_tests PRIVATE ${ZR_CMD_FIXTURE_OUT})
+
+# The command road's benchmark (not a test): name lookup and a synchronous round trip.
+set(ZR_CMD_BENCH_NAMES ${CMAKE_CURRENT_BINARY_DIR}/cmd_bench/catalogue_names.inc)
+add_custom_command(
+  OUTPUT ${ZR_CMD_BENCH_NAMES}
+  COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tools/zr_api_gen.py --api ${CMAKE_SOURCE_DIR}/api
+          --root ${CMAKE_SOURCE_DIR} --names ${ZR_CMD_BENCH_NAMES}
+  DEPENDS ${CMAKE_SOURCE_DIR}/tools/zr_api_gen.py ${ZR_API_SCHEMA_FILES}
+  VERBATIM)
+add_executable(cmd_road_bench bench/command_road_bench.cpp ${ZR_CMD_BENCH_NAMES})
+target_include_directories(cmd_road_bench PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/cmd_bench)
+target_link_libraries(cmd_road_bench PRIVATE zorvanta_launcher_lib benchmark::benchmark)
