@@ -32,8 +32,20 @@ PRIMITIVES = {
 
 CMD_ERROR_KEY = 'zorvanta_launcher_lib::error::CmdError'
 
-CPP_KEYWORDS = {'auto', 'default', 'delete', 'new', 'class', 'namespace', 'template', 'register', 'export',
-                'operator', 'private', 'public', 'protected', 'switch', 'union', 'friend', 'virtual'}
+CPP_KEYWORDS = set("""
+alignas alignof and and_eq asm auto bitand bitor bool break case catch char char8_t char16_t char32_t class
+compl concept const consteval constexpr constinit const_cast continue co_await co_return co_yield decltype
+default delete do double dynamic_cast else enum explicit export extern false float for friend goto if inline
+int long mutable namespace new noexcept not not_eq nullptr operator or or_eq private protected public register
+reinterpret_cast requires return short signed sizeof static static_assert static_cast struct switch template
+this thread_local throw true try typedef typeid typename union unsigned using virtual void volatile wchar_t
+while xor xor_eq
+""".split())
+
+
+def cpp_ident(name):
+    """A member's C++ name; one that is a C++ keyword gains a "_" (its JSON key is unchanged)."""
+    return name + '_' if name in CPP_KEYWORDS else name
 
 
 def cpp_module(module):
@@ -407,7 +419,7 @@ def fields_reader(cpp, nt, fields, dst, source_var, struct_name, indent):
                          % (source_var, c_string('struct %s with %d elements' % (struct_name, len(fields)))))
             lines.append(p + '    return std::unexpected(zr_json::missing_field(%s));' % c_string(f['key']))
             lines.append(p + '} else {')
-        target = '%s.%s' % (dst, f['name'])
+        target = '%s.%s' % (dst, cpp_ident(f['name']))
         read_type = f['type']
         if f['optional'] and f['type'].kind != 'optional':
             # A member that may be missing but is not nullable keeps its default.
@@ -423,7 +435,7 @@ def fields_writer(cpp, fields, value, indent):
     lines = []
     for f in fields:
         lines.append(p + 'w.key(%s);' % c_string(f['key']))
-        lines += cpp.write(f['type'], '%s.%s' % (value, f['name']), indent)
+        lines += cpp.write(f['type'], '%s.%s' % (value, cpp_ident(f['name'])), indent)
     return lines
 
 
@@ -444,17 +456,17 @@ def gen_types_header(types, cpp):
         if nt.form == 'struct':
             out.append('struct %s {' % nt.name)
             for f in nt.fields:
-                out.append('    %s %s{};' % (cpp.type(f['type']), f['name']))
+                out.append('    %s %s{};' % (cpp.type(f['type']), cpp_ident(f['name'])))
             out.append('};')
         elif nt.form == 'enum':
-            out.append('enum class %s : std::uint8_t { %s };' % (nt.name, ', '.join(w['name'] for w in nt.words)))
+            out.append('enum class %s : std::uint8_t { %s };' % (nt.name, ', '.join(cpp_ident(w['name']) for w in nt.words)))
             out.append('std::string_view to_word(%s value);' % nt.name)
         elif nt.form == 'tagged':
             out.append('struct %s {' % nt.name)
             for v in nt.variants:
                 out.append('    struct %s {' % v['name'])
                 for f in v['fields']:
-                    out.append('        %s %s;' % (cpp.type(f['type']), f['name']))
+                    out.append('        %s %s;' % (cpp.type(f['type']), cpp_ident(f['name'])))
                 out.append('    };')
             out.append('    std::variant<%s> value;' % ', '.join(v['name'] for v in nt.variants))
             out.append('};')
@@ -567,7 +579,7 @@ def body_signature(cpp, c, qualified=False):
         params = ['::zorvanta_launcher_lib::dispatch::CommandContext context']
     else:
         params = ['const ::zorvanta_launcher_lib::dispatch::CommandContext& context']
-    params += ['%s %s' % (cpp.type(t), name) for name, t in c['args']]
+    params += ['%s %s' % (cpp.type(t), cpp_ident(name)) for name, t in c['args']]
     name = ('::%s::%s' % (body_module(c), c['name'])) if qualified else c['name']
     return '%s %s(%s)' % (result, name, ', '.join(params))
 
@@ -863,7 +875,12 @@ def gen_ts(types, commands):
         out.append('')
     out.append('export const commands = {')
     for c in commands:
-        params = ', '.join('%s: %s' % (camel(name), ts_type(t, types)) for name, t in c['args'])
+        # Trailing optional arguments may be left out by the page.
+        trailing = len(c['args'])
+        while trailing > 0 and c['args'][trailing - 1][1].kind == 'optional':
+            trailing -= 1
+        params = ', '.join('%s%s: %s' % (camel(name), '?' if i >= trailing else '', ts_type(t, types))
+                           for i, (name, t) in enumerate(c['args']))
         keys = ', '.join(camel(name) for name, _ in c['args'])
         rt = ts_type(c['result_type'], types) if c['result_type'] else 'null'
         out += ts_doc(c['doc'], '  ')

@@ -5,75 +5,169 @@ import { invoke, invokeResult, Channel, type Result, type CmdError } from "../br
 
 export type { CmdError };
 
-export type AccountRemoval = unknown;
+export type AccountRemoval = {
+  activeId: string | null;
+};
 
-export type AccountView = unknown;
+/** Account as the UI shows it (no secrets ever cross this boundary). */
+export type AccountView = {
+  id: string;
+  kind: unknown;
+  username: string;
+  uuid: string;
+  active: boolean;
+  skinUrl: string | null;
+  headUrl: string | null;
+  addedAt: string;
+  lastUsedAt: string | null;
+  needsRelogin: boolean;
+  pinned: boolean;
+  avatar: string | null;
+};
 
 export type AddonInstallReport = unknown;
 
-export type AdoptedGameView = unknown;
+export type AdoptedGameView = {
+  game: number;
+  instanceId: string;
+  sinceMs: number;
+  account: unknown | null;
+};
 
 export type AppInfo = unknown;
 
 export type AppearanceView = unknown;
 
-export type BackupProgress = unknown;
+export type BackupProgress = {
+  filesDone: number;
+  filesTotal: number;
+  bytesDone: number;
+  bytesTotal: number;
+};
 
 export type BadgeRequestResult = unknown;
 
-export type BetaAccess = unknown;
+export type BetaAccess = {
+  verdict: unknown;
+  apply: string;
+};
 
-export type CallAnswer = unknown;
+export type CallAnswer = "yes" | "soon" | "no";
 
 export type CallOutcome = unknown;
 
 export type CategoryView = unknown;
 
-export type ChatCardView = unknown;
+export type ChatCardView = {
+  state: unknown;
+  url: string;
+  site: string;
+  icon: unknown;
+  kind: unknown;
+  title: string | null;
+  author: string | null;
+  desc: string | null;
+  image: string | null;
+  w: number | null;
+  h: number | null;
+  rule: unknown | null;
+};
 
-export type ChatPage = unknown;
+export type ChatPage = {
+  conv: string;
+  messages: unknown[];
+  more: boolean;
+};
 
 export type CleanupProgressView = unknown;
 
 export type CleanupResultView = unknown;
 
-export type CleanupStatusView = unknown;
+export type CleanupStatusView = {
+  blocked: unknown | null;
+  freeBytes: number | null;
+  diskBytes: number | null;
+};
 
-export type CleanupSummaryView = unknown;
+export type CleanupSummaryView = {
+  reclaimableBytes: number;
+  freeBytes: number | null;
+};
 
-export type ClipboardCopy = unknown;
+export type ClipboardCopy = "image" | "path";
 
 export type CloudAccount = unknown;
 
-export type CloudAutoError = unknown;
+export type CloudAutoError = {
+  code?: string;
+  reason?: string | null;
+  field?: string | null;
+};
 
-export type CloudConsoleFile = unknown;
+export type CloudConsoleFile = {
+  fileName: string;
+};
 
-export type CloudCopyResult = unknown;
+export type CloudCopyResult = {
+  id: string;
+  account: CloudAccount | null;
+  code: string | null;
+};
 
-export type CloudCopySecret = unknown;
+export type CloudCopySecret = {
+  row: string;
+  target: string | null;
+  text: string;
+};
 
-export type CloudCopySource = unknown;
+export type CloudCopySource = {
+  id: string;
+  toType: unknown[];
+};
 
-export type CloudEdit = unknown;
+export type CloudEdit = {
+  rev: number;
+  name: string | null;
+  server: unknown | null;
+  version: string | null;
+  lang: string | null;
+  config: unknown | null;
+};
 
 export type CloudEditView = unknown;
 
-export type CloudInvError = unknown;
+export type CloudInvError = {
+  code?: string;
+  reason?: string | null;
+  field?: string | null;
+  retryAfter?: number | null;
+};
 
 export type CloudLogPage = unknown;
 
-export type CloudLogRange = unknown;
+export type CloudLogRange = "hour" | "today" | "days3";
 
 export type CloudMovePlan = unknown;
 
-export type CloudMoveResult = unknown;
+export type CloudMoveResult = {
+  outcome: CloudSaveOutcome;
+  stoppedHere: boolean;
+  started: boolean;
+};
 
-export type CloudMovementError = unknown;
+export type CloudMovementError = {
+  code?: string;
+  reason?: string | null;
+  field?: string | null;
+  retryAfter?: number | null;
+};
 
-export type CloudNotifyPrefs = unknown;
+export type CloudNotifyPrefs = {
+  events?: Partial<{ [key in string]: boolean }>;
+  quiet?: unknown;
+};
 
-export type CloudPage = unknown;
+export type CloudPage = "start" | "buy" | "renew" | "account" | "accounts" | "plus" | "plusBuy" | "plusAccount" | "plusTopup" | "appeal";
 
 export type CloudPageView = unknown;
 
@@ -101,9 +195,23 @@ export type CrashView = unknown;
 
 export type CrewMuteEdit = unknown;
 
-export type DataOverview = unknown;
+export type DataOverview = {
+  root: string;
+  cacheBytes: number;
+  logsBytes: number;
+  freeBytes: number | null;
+  movable: boolean;
+  unreachable: string | null;
+};
 
-export type DatapackView = unknown;
+export type DatapackView = {
+  fileName: string;
+  name: string;
+  description: string | null;
+  sizeBytes: number;
+  folder: boolean;
+  icon: string | null;
+};
 
 export type DeepLink = unknown;
 
@@ -113,13 +221,38 @@ export type DiscoverPage = unknown;
 
 export type DiscoverStatus = unknown;
 
-export type DizAccountView = unknown;
+export type DizAccountView = {
+  id: string;
+  nickname: string;
+  server: string;
+  autoStart: boolean;
+  mcVersion: string;
+  mcVersionRecommended: boolean;
+  state: unknown;
+  stats: unknown;
+  running: boolean;
+  settingsChanged: boolean;
+  showDate: boolean;
+  client: unknown | null | null;
+};
 
-export type DizDialogOutcome = unknown;
+export type DizDialogOutcome = {
+  ok: boolean;
+  why: string;
+};
 
-export type DizDialogView = unknown;
+export type DizDialogView = {
+  rev: number;
+  dialog: string;
+  wait: boolean;
+  at: string;
+};
 
-export type DizSettings = unknown;
+export type DizSettings = {
+  showScriptCommands?: boolean;
+  consoleLooks?: boolean;
+  dialogCards?: boolean;
+};
 
 export type DizSettingsSaveResult = unknown;
 
@@ -127,17 +260,35 @@ export type DizSettingsView = unknown;
 
 export type DropResultView = unknown;
 
-export type DroppedFileView = unknown;
+export type DroppedFileView = {
+  path: string;
+  name: string;
+  kind: unknown;
+};
 
 export type EngineCommand = unknown;
 
 export type FastPacksView = unknown;
 
-export type FriendGroup = unknown;
+export type FriendGroup = {
+  id: string;
+  name: string;
+};
 
-export type GameLogSessionView = unknown;
+export type GameLogSessionView = {
+  fileName: string;
+  source: LogSource;
+  startedAt: string | null;
+  updatedAt: string | null;
+  sizeBytes: number;
+  live: boolean;
+};
 
-export type GameLogView = unknown;
+export type GameLogView = {
+  lines: unknown[];
+  truncated: boolean;
+  sizeBytes: number;
+};
 
 /** A preset of the game's graphics options that the launcher can write into `options.txt`. */
 export type GraphicsPreset = "smooth" | "balanced" | "quality";
@@ -151,7 +302,10 @@ export type GraphicsState =
 
 export type GraphicsSwitch = unknown;
 
-export type GroupMember = unknown;
+export type GroupMember = {
+  friend: string;
+  group: string;
+};
 
 export type HomeView = unknown;
 
@@ -164,24 +318,69 @@ export type IdentityStep = unknown;
 /** What kind of file is being imported into a game directory. */
 export type ImportKind = "mod" | "resourcePack" | "shaderPack";
 
-export type ImportProgress = unknown;
+export type ImportProgress = {
+  stage: unknown;
+  doneBytes: number;
+  totalBytes: number;
+  doneItems: number;
+  totalItems: number;
+  current: string | null;
+};
 
-export type ImportReport = unknown;
+export type ImportReport = {
+  outcomes: unknown[];
+  cancelled: boolean;
+  created: unknown[];
+  officialId: string | null;
+  settings: unknown | null;
+};
 
-export type ImportRequest = unknown;
+export type ImportRequest = {
+  sources: unknown[];
+};
 
-export type ImportScanView = unknown;
+export type ImportScanView = {
+  sources: unknown[];
+  freeBytes: number | null;
+  reserveBytes: number;
+  zorvantaSettingsFrom: unknown | null;
+  zorvantaRemoved: boolean;
+};
 
 export type InstanceDetailView = unknown;
 
-export type InstanceDiskUsageView = unknown;
+export type InstanceDiskUsageView = {
+  bytes: number;
+  files: number;
+};
 
 /** The kind of instance, for the summary (never its name). */
 export type InstanceKind = "official" | "custom";
 
-export type InstanceSetsView = unknown;
+export type InstanceSetsView = {
+  instanceId: string;
+  mcVersion: string;
+  loader: LoaderKind;
+  sets: unknown[];
+  gameRunning: boolean;
+  unavailable: boolean;
+};
 
-export type InstanceSettingsView = unknown;
+export type InstanceSettingsView = {
+  javaMode: string;
+  javaPath: string | null;
+  minMemoryMb: number;
+  maxMemoryMb: number;
+  memoryAuto: boolean;
+  jvmArgs: string;
+  width: number;
+  height: number;
+  fullscreen: boolean;
+  preLaunch: string;
+  postExit: string;
+  wrapper: string;
+  notes: string;
+};
 
 export type InstanceView = {
   id: string;
@@ -201,11 +400,19 @@ export type InstanceView = {
   createdAt: string;
 };
 
-export type InviteResult = unknown;
+export type InviteResult = "delivered" | "queued";
 
-export type ItemArtOverlayFiles = unknown;
+export type ItemArtOverlayFiles = {
+  doc: string;
+  files: unknown[];
+};
 
-export type ItemAtlasFiles = unknown;
+export type ItemAtlasFiles = {
+  minecraft: string;
+  image: string;
+  large: string | null;
+  index: string;
+};
 
 export type JavaCheckView = unknown;
 
@@ -213,9 +420,9 @@ export type JavaOverviewView = unknown;
 
 export type JobProgressView = unknown;
 
-export type JoinMode = unknown;
+export type JoinMode = "open" | "approval";
 
-export type JoinResult = unknown;
+export type JoinResult = "joined" | "requested";
 
 export type KeyFixView = unknown;
 
@@ -224,32 +431,83 @@ export type Lang = "tr" | "en";
 
 export type LaunchEventView = unknown;
 
-export type LaunchSettings = unknown;
+export type LaunchSettings = {
+  concurrentDownloads: number;
+  verifyFiles: boolean;
+  ignoreModIssues?: boolean;
+  quickPlay?: unknown | null;
+  java?: unknown | null;
+  copyScreenshots?: boolean;
+  overlay?: boolean | null;
+  emoji?: boolean | null;
+  tweaks?: unknown | null;
+  account?: string | null;
+  route?: string | null;
+};
 
 export type LeftoverKindView = unknown;
 
-export type LeftoverView = unknown;
+export type LeftoverView = {
+  kind: LeftoverKindView;
+  bytes: number;
+  files: number;
+};
 
 export type LegacyAccountImport = unknown;
 
-export type LegacyImportReport = unknown;
+export type LegacyImportReport = {
+  premiumImported: boolean;
+  nickname: string | null;
+  dizAccounts: number;
+  dizClient: boolean;
+  instanceId: string | null;
+  copiedFiles: number;
+  linkedFiles: number;
+  settings: unknown | null;
+  notes: string[];
+};
 
 export type LegacyImportRequest = unknown;
 
-export type LegacyScan = unknown;
+export type LegacyScan = {
+  found: boolean;
+  hasPremium: boolean;
+  nickname: string | null;
+  dizAccounts: number;
+  hasDizClient: boolean;
+  worlds: number;
+  worldsBytes: number;
+  screenshots: number;
+  resourcePacks: number;
+  shaderPacks: number;
+  freeBytes: number | null;
+};
 
 /** The mod loader of an instance or a version. */
 export type LoaderKind = "vanilla" | "fabric" | "quilt" | "forge" | "neoForge";
 
-export type LoaderVersionView = unknown;
+export type LoaderVersionView = {
+  version: string;
+  stable: boolean;
+};
 
-export type LogSource = unknown;
+export type LogSource = "launcher" | "game";
 
-export type LoginStep = unknown;
+/** Steps of the Microsoft sign-in, for the UI's animated step list. */
+export type LoginStep = "openingBrowser" | "waitingForBrowser" | "microsoft" | "xboxLive" | "xsts" | "minecraft" | "profile" | "done";
 
-export type LookupView = unknown;
+export type LookupView = {
+  profile: unknown;
+  relation: unknown;
+  code: string;
+};
 
-export type McVersionView = unknown;
+export type McVersionView = {
+  id: string;
+  kind: string;
+  releaseTime: string;
+  recommended: boolean;
+};
 
 export type MicrosoftLoginResult = unknown;
 
@@ -263,15 +521,50 @@ export type ModCenterApplyView = unknown;
 
 export type ModCenterPreviewView = unknown;
 
-export type ModCenterView = unknown;
+export type ModCenterView = {
+  instanceId: string;
+  mcVersion: string;
+  loader: LoaderKind;
+  managed: boolean;
+  pack: unknown | null;
+  items: unknown[];
+  reset: boolean;
+  issues: unknown[];
+  dropped: unknown | null;
+  unavailable: boolean;
+  gameRunning: boolean;
+};
 
-export type ModCheckView = unknown;
+export type ModCheckView = {
+  instanceId: string;
+  minecraft: string;
+  loader: LoaderKind;
+  issues: unknown[];
+  blocking: number;
+  checkedFiles: number;
+  repairable: boolean;
+  hasMods: boolean;
+};
 
 export type ModSelectionInput = unknown;
 
-export type ModpackExportRequest = unknown;
+export type ModpackExportRequest = {
+  path: string;
+  name: string;
+  version: string;
+  summary: string;
+  includeWorlds: boolean;
+  includeConfig: boolean;
+  includeOptions: boolean;
+};
 
-export type ModpackExportView = unknown;
+export type ModpackExportView = {
+  path: string;
+  hostedFiles: number;
+  bundledFiles: number;
+  bundledBytes: number;
+  offline: boolean;
+};
 
 export type ModpackImportRequest = unknown;
 
@@ -294,9 +587,22 @@ export type ModrinthSortIndex = "relevance" | "downloads" | "follows" | "newest"
 
 export type ModrinthVersion = unknown;
 
-export type MovePlanView = unknown;
+export type MovePlanView = {
+  from: string;
+  target: string;
+  totalBytes: number;
+  fileCount: number;
+  freeBytes: number | null;
+  enoughSpace: boolean;
+};
 
-export type MoveProgressView = unknown;
+export type MoveProgressView = {
+  stage: string;
+  doneBytes: number;
+  totalBytes: number;
+  doneFiles: number;
+  totalFiles: number;
+};
 
 export type NameResult = unknown;
 
@@ -322,61 +628,200 @@ export type OverlayStateView = unknown;
 
 export type PackItemVersionsView = unknown;
 
-export type PackPreview = unknown;
+export type PackPreview = {
+  format: unknown;
+  name: string;
+  packVersion: string | null;
+  summary: string | null;
+  author: string | null;
+  mcVersion: string;
+  loader: LoaderKind;
+  loaderVersion: string | null;
+  downloadFiles: number;
+  downloadBytes: number;
+  bundledFiles: number;
+  bundledBytes: number;
+  manualFiles: number;
+  unsupported: string[];
+  optional: unknown[];
+};
 
 export type PageReport = unknown;
 
-export type PatternProblem = unknown;
+/**  Why an auto-respond pattern can not be used. */
+export type PatternProblem = "tooLong" | "invalid" | "tooComplex";
 
-export type PatternSuggestion = unknown;
+export type PatternSuggestion = {
+  regex: boolean;
+  match: string;
+  summary: string;
+  matches: string[];
+  misses: string[];
+  source: string;
+};
 
 export type PermissionsEdit = unknown;
 
-export type PlanAnswer = unknown;
+export type PlanAnswer = "yes" | "maybe" | "no";
 
-export type PlusAction = unknown;
+export type PlusAction = "pause" | "resume" | "block" | "unblock" | "forget" | "reset_spent";
 
 export type PlusAnswerOutcome = unknown;
 
-export type PlusApproval = unknown;
+export type PlusApproval = {
+  id?: string;
+  acct?: string;
+  kind?: string;
+  order?: string | null;
+  custom?: unknown | null;
+  deal?: unknown;
+  counterpart?: string;
+  why?: string[];
+  seen?: unknown | null;
+  createdAt?: number;
+  expiresAt?: number;
+  state?: string;
+  maxPrice?: number | null;
+  closed?: string | null;
+};
 
-export type PlusAuditEntry = unknown;
+export type PlusAuditEntry = {
+  s: number;
+  t: number;
+  k: string;
+  w: string;
+  o: string;
+  i: string;
+  q: number;
+  p: number;
+  u: string;
+  r: string;
+  x: string;
+  h: boolean;
+  a: string;
+};
 
 export type PlusAuditOutcome = unknown;
 
 export type PlusCheckOutcome = unknown;
 
-export type PlusConfig = unknown;
+export type PlusConfig = {
+  v?: number;
+  enabled?: boolean;
+  ready?: boolean | null;
+  mode?: string;
+  lang?: string;
+  persona?: unknown;
+  replies?: unknown;
+  authority?: string;
+  allow?: unknown;
+  pay?: string;
+  who?: unknown;
+  orders?: unknown[];
+  customItems?: unknown[];
+  limits?: unknown;
+  discovery?: unknown;
+  trade?: unknown;
+  summaryAt?: string;
+  blocked?: string[];
+  schedule?: unknown;
+  pauseUntil?: number | null;
+};
 
-export type PlusControlAnswer = unknown;
+export type PlusControlAnswer = {
+  ai?: unknown | null;
+  aiRev?: number;
+};
 
-export type PlusExport = unknown;
+/** A table written to the player's Downloads folder. */
+export type PlusExport = {
+  fileName: string;
+};
 
-export type PlusHistory = unknown;
+export type PlusHistory = {
+  entries?: unknown[];
+};
 
-export type PlusInboxPage = unknown;
+export type PlusInboxPage = {
+  threads?: unknown[];
+  next?: string | null;
+};
 
-export type PlusItemData = unknown;
+export type PlusItemData = {
+  minecraft: string;
+  text: string;
+};
 
-export type PlusNewCustomItem = unknown;
+export type PlusNewCustomItem = {
+  k: string;
+  name: string;
+  base?: string | null;
+  fp?: string | null;
+  look?: unknown | null;
+  from: string;
+};
 
-export type PlusNewOrder = unknown;
+export type PlusNewOrder = {
+  id?: string | null;
+  at?: number | null;
+  on: boolean;
+  side: string;
+  item: string;
+  qty: number;
+  req?: unknown | null;
+  pay: string;
+  unit: string;
+  target: number;
+  limit: number;
+  style: string;
+  trade: string;
+  until: number;
+  note: string;
+  src: string;
+};
 
 export type PlusOrderOutcome = unknown;
 
 export type PlusOrderPatch = unknown;
 
-export type PlusOrderSettings = unknown;
+export type PlusOrderSettings = {
+  pay?: string | null;
+  perDealMax?: number | null;
+};
 
-export type PlusPanelView = unknown;
+export type PlusPanelView = {
+  settings: PlusSettings;
+  quota: PlusQuota | null;
+  approvals: PlusApproval[];
+  machineAway: boolean;
+};
 
 export type PlusPickOutcome = unknown;
 
-export type PlusQuota = unknown;
+export type PlusQuota = {
+  w5h?: unknown;
+  week?: unknown;
+  gifts?: unknown[];
+  bought?: unknown;
+  promo?: unknown | null;
+  frozen?: boolean;
+  estReplies?: number;
+  pct5?: number;
+  pctWeek?: number;
+  asOf?: number;
+};
 
-export type PlusReceiptPage = unknown;
+export type PlusReceiptPage = {
+  receipts: unknown[];
+  next: string | null;
+};
 
-export type PlusReceiptSummary = unknown;
+export type PlusReceiptSummary = {
+  from?: number;
+  to?: number;
+  items?: unknown[];
+  totals?: unknown[];
+};
 
 export type PlusReplyOutcome = unknown;
 
@@ -384,11 +829,30 @@ export type PlusSaveOutcome = unknown;
 
 export type PlusSettings = unknown;
 
-export type PlusThreadPage = unknown;
+export type PlusThreadPage = {
+  lines?: unknown[];
+  handoffUntil?: number | null;
+  canReply?: boolean;
+  next?: string | null;
+};
 
-export type PlusWeeklyReport = unknown;
+export type PlusWeeklyReport = {
+  week?: string;
+  from?: number;
+  to?: number;
+  accounts?: unknown[];
+};
 
-export type PopoutAudio = unknown;
+export type PopoutAudio = {
+  device: string | null;
+  volume: number;
+  deaf: boolean;
+  volumeMax: number;
+  duck: boolean;
+  duckLevel: number;
+  duckSelf: boolean;
+  viewQuality: unknown;
+};
 
 /** What the command bar shows, as the event "prepare-status" and the answer of `prepare_status`. */
 export type PrepareStatusView =
@@ -396,11 +860,27 @@ export type PrepareStatusView =
   | { state: "preparing"; instanceId: string; percent: number }
   | { state: "ready"; instanceId: string };
 
-export type PresenceContext = unknown;
+export type PresenceContext = {
+  activity: string;
+  packName?: string | null;
+  mcVersion?: string | null;
+  loader?: string | null;
+  players?: number | null;
+  maxPlayers?: number | null;
+  percent?: number | null;
+  startedAtMs?: number | null;
+  showServer: boolean;
+  showAddress: boolean;
+  showCrew: boolean;
+  showCrewCount: boolean;
+  showCrewName: boolean;
+  showPack: boolean;
+  showElapsed: boolean;
+};
 
 export type ProjectBriefView = unknown;
 
-export type Provider = unknown;
+export type Provider = "discord" | "microsoft";
 
 export type ReinstallPreviewView = unknown;
 
@@ -412,51 +892,85 @@ export type RemovedSetsView = unknown;
 
 export type RepairProgressView = unknown;
 
-export type RepairResultView = unknown;
+export type RepairResultView = {
+  steps: unknown[];
+  check: ModCheckView;
+  cancelled: boolean;
+};
 
 export type RepairScope = unknown;
 
-export type ReportReason = unknown;
+export type ReportReason = "name" | "profile" | "harassment" | "inappropriate" | "spam" | "scam" | "other" | "voice";
 
-export type ReportTarget = unknown;
+export type ReportTarget = "player" | "playerNote" | "crew" | "message";
 
 export type RestartInfo = unknown;
 
 export type RestoredSetsView = unknown;
 
-export type RestoredWorldView = unknown;
+export type RestoredWorldView = {
+  folder: string;
+  replaced: TrashItemView | null;
+};
 
 export type ResumeView = unknown;
 
-export type RoomChatError = unknown;
+export type RoomChatError = "off" | "stickersOff" | "rejected" | "rateLimited" | "muted" | "limited" | "notAllowed" | "gone" | "failed";
 
 export type RoomChatMsg = unknown;
 
 export type RoomChatSend = unknown;
 
-export type ScreenshotFileView = unknown;
+export type ScreenshotFileView = {
+  fileName: string;
+  path: string;
+  sizeBytes: number;
+  takenAt: string | null;
+  thumb: string | null;
+};
 
-export type SendOutcome = unknown;
+export type SendOutcome = "requested" | "friends";
 
 export type ServerEdit = unknown;
 
-export type ServerEditView = unknown;
+export type ServerEditView = {
+  servers: unknown[];
+  removed: unknown | null;
+};
 
-export type ServerStatusView = unknown;
+export type ServerStatusView = {
+  name: string;
+  address: string;
+  online: boolean;
+  players: number;
+  maxPlayers: number;
+  latencyMs: number | null;
+  motd: string | null;
+  iconUrl: string | null;
+};
 
-export type SessionCheck = unknown;
+/** What a session check of a Microsoft account found. */
+export type SessionCheck = "valid" | "expired" | "unknown";
 
 export type SessionInfo = unknown;
 
 export type SetApplyView = unknown;
 
-export type SetCatalogView = unknown;
+export type SetCatalogView = {
+  sets: unknown[];
+  unavailable: boolean;
+};
 
 export type SetInstanceRequest = unknown;
 
 export type SetRef = unknown;
 
-export type SettingsMeta = unknown;
+export type SettingsMeta = {
+  version: number;
+  updatedAt: number;
+  device: string;
+  size: number;
+};
 
 export type SettingsPage = unknown;
 
@@ -464,7 +978,14 @@ export type ShaderView = unknown;
 
 export type ShareBy = unknown;
 
-export type ShareChange = unknown;
+export type ShareChange = {
+  preset: unknown | null;
+  fps: number | null;
+  motion: unknown | null;
+  cursor: boolean | null;
+  audio: boolean | null;
+  thumbs: boolean | null;
+};
 
 export type ShareLayer = unknown;
 
@@ -476,41 +997,104 @@ export type ShareSources = unknown;
 
 export type ShareThumb = unknown;
 
-export type ShareViewPrefs = unknown;
+export type ShareViewPrefs = {
+  viewQuality: unknown | null;
+  duck: boolean | null;
+  duckLevel: number | null;
+  duckSelf: boolean | null;
+};
 
-export type SharedFilesView = unknown;
+export type SharedFilesView = {
+  items: unknown[];
+  groups: unknown[];
+  totalBytes: number;
+};
 
-export type SharedLogView = unknown;
+export type SharedLogView = {
+  id: string;
+  url: string;
+};
 
-export type ShortcutView = unknown;
+export type ShortcutView = {
+  fileName: string;
+};
 
-export type SkinFilePreview = unknown;
+export type SkinFilePreview = {
+  path: string;
+  name: string;
+  dataUrl: string;
+  width: number;
+  height: number;
+};
 
-export type SkinHistoryView = unknown;
+/** The skin history of a Microsoft account. */
+export type SkinHistoryView = {
+  entries: unknown[];
+  currentId: string | null;
+};
 
 export type SkinVariant = unknown;
 
 export type SocialView = unknown;
 
-export type SourceMeasure = unknown;
+export type SourceMeasure = {
+  sourceId: string;
+  shared: unknown | null;
+  profiles: unknown[];
+};
 
-export type StatusMode = unknown;
+export type StatusMode = "online" | "dnd" | "invisible";
 
 export type SubServerView = unknown;
 
 export type SupportBundleView = unknown;
 
-export type SwitchPreviewView = unknown;
+export type SwitchPreviewView = {
+  from: string;
+  to: string;
+  firstVisit: boolean;
+  parkedMods: number;
+  parkedBytes: number;
+  hasConfig: boolean;
+  restoredMods: number;
+  restoredLastPlayedAt: string | null;
+  downloadFiles: number;
+  downloadBytes: number;
+  carriedChoices: number;
+  newItems: number;
+  ownMods: number;
+  gameDownload: boolean;
+  loader: LoaderKind;
+  loaderVersion: string | null;
+  trashedSet: unknown | null;
+};
 
 export type SwitchResultView = unknown;
 
-export type TeamLookupView = unknown;
+export type TeamLookupView = {
+  relation: string;
+  code: string;
+  link: string | null;
+  join: string;
+  requestedAt: number | null;
+};
 
 export type TeamNotificationsEdit = unknown;
 
-export type TelemetryView = unknown;
+export type TelemetryView = {
+  shown: boolean;
+  enabled: boolean;
+};
 
-export type TrashItemView = unknown;
+export type TrashItemView = {
+  id: string;
+  kind: unknown;
+  name: string;
+  fileName: string;
+  deletedAt: string;
+  expiresAt: string;
+  sizeBytes: number;
+};
 
 export type TrashSummaryView = unknown;
 
@@ -522,9 +1106,16 @@ export type UpdateProgress = unknown;
 
 export type UpdateStatus = unknown;
 
-export type UpdateStep = unknown;
+export type UpdateStep = "stoppingDiz" | "installing";
 
-export type VersionOptionsView = unknown;
+export type VersionOptionsView = {
+  current: string;
+  managed: boolean;
+  loader: LoaderKind;
+  options: unknown[];
+  partial: boolean;
+  gameRunning: boolean;
+};
 
 export type VoiceAnswer = unknown;
 
@@ -536,7 +1127,7 @@ export type VoiceDiscordOffer = unknown;
 
 export type VoiceKeyAsk = unknown;
 
-export type VoiceKeyCheck = unknown;
+export type VoiceKeyCheck = "gameVoiceChat" | "overlay" | "game" | "languageSwitch" | "taken" | "typing";
 
 export type VoiceModAction = unknown;
 
@@ -548,9 +1139,28 @@ export type WatchCmd = unknown;
 
 export type WatchReport = unknown;
 
-export type WorldBackupView = unknown;
+export type WorldBackupView = {
+  fileName: string;
+  sizeBytes: number;
+  createdAt: string | null;
+  worldFolder: string | null;
+  worldName: string | null;
+  valid: boolean;
+  reason: unknown | null;
+};
 
-export type WorldDetailView = unknown;
+export type WorldDetailView = {
+  folder: string;
+  name: string;
+  gameMode: string;
+  hardcore: boolean;
+  cheats: boolean;
+  lastPlayedAt: string | null;
+  sizeBytes: number;
+  iconUrl: string | null;
+  version: string | null;
+  readable: boolean;
+};
 
 export type WorldInviteOutcome = unknown;
 
@@ -560,7 +1170,10 @@ export type WorldOpenOutcome = unknown;
 
 export type WorldOpenRequest = unknown;
 
-export type WorldOpenView = unknown;
+export type WorldOpenView = {
+  open: boolean;
+  account: string | null;
+};
 
 export type ZorvantaSkinLook = unknown;
 
@@ -568,13 +1181,32 @@ export type ZorvantaSkinLookup = unknown;
 
 export type ZorvantaSkinOutcome = unknown;
 
-export type ZorvantaSkinOverview = unknown;
+export type ZorvantaSkinOverview = {
+  shown: boolean;
+  service: unknown | null;
+  link: unknown | null;
+};
 
 export type ZorvantaSkinPick = unknown;
 
 export type ZorvantaSkinSave = unknown;
 
-export type ZorvantaSkinView = unknown;
+export type ZorvantaSkinView = {
+  accountId: string;
+  name: string;
+  access: unknown;
+  serverAway: boolean;
+  link: unknown;
+  skin: unknown | null;
+  job: unknown | null;
+  lastJob: unknown | null;
+  linkJob: unknown | null;
+  limits: unknown;
+  blocked: unknown | null;
+  limited: unknown | null;
+  canUndo: boolean;
+  onZorvanta: boolean;
+};
 
 export const commands = {
   /** Basic facts about the running launcher, shown in "Settings → About". */
@@ -582,7 +1214,7 @@ export const commands = {
     return invoke<AppInfo>("app_info", {});
   },
   /** Sets the language the UI shows, as `zr_lang` resolves it (the player's pick in "Settings → Genel → Dil", else Turkish in Turkey or on a Turkish system, English otherwise); the backend's own texts follow it from then on (command errors, the tray menu, the Discord presence, the browser sign-in page and the game's first language); `pick` is the player's own choice, absent for "Otomatik", kept in the data folder for the next start so that DIZ accounts that start automatically connect in that language before the page names it; asynchronous so that the tray's updates on the main thread are never waited for on the main thread. */
-  appSetLanguage(lang: Lang, pick: Lang | null): Promise<null> {
+  appSetLanguage(lang: Lang, pick?: Lang | null): Promise<null> {
     return invoke<null>("app_set_language", { lang, pick });
   },
   /** Whether the selected account is in game: meanwhile the tray's "Oyna" reads "Oyunda" and does nothing; the page calls it when the game starts or ends and when another account is selected (asynchronous for the same reason as `app_set_language`). */
@@ -604,7 +1236,7 @@ export const commands = {
     return invokeResult<AccountRemoval>("accounts_remove_added", { ids });
   },
   /** Browser sign-in with its progress steps streamed over `on_step`: without `relogin` the account is added (or renewed) and becomes active; with `relogin` (an account id) the sign-in renews that account's session and keeps the current selection. */
-  accountLoginMicrosoft(onStep: Channel<LoginStep>, relogin: string | null): Promise<Result<MicrosoftLoginResult>> {
+  accountLoginMicrosoft(onStep: Channel<LoginStep>, relogin?: string | null): Promise<Result<MicrosoftLoginResult>> {
     return invokeResult<MicrosoftLoginResult>("account_login_microsoft", { onStep, relogin });
   },
   accountCancelLogin(): Promise<null> {
@@ -637,7 +1269,7 @@ export const commands = {
     return invokeResult<null>("accounts_reorder_pinned", { ids });
   },
   /** Shows a built-in picture ("preset:<slug>") instead of an offline account's head; absent goes back to the head. */
-  accountSetAvatar(id: string, avatar: string | null): Promise<Result<AccountView>> {
+  accountSetAvatar(id: string, avatar?: string | null): Promise<Result<AccountView>> {
     return invokeResult<AccountView>("account_set_avatar", { id, avatar });
   },
   /** Whether a Microsoft account's saved session still works, renewing it when it is about to expire as a launch would; a working session also re-reads the profile when it was not read in the last quarter of an hour, so that a skin or name changed elsewhere reaches the list and the skin history. */
@@ -685,7 +1317,7 @@ export const commands = {
   instanceDuplicate(id: string): Promise<Result<InstanceView>> {
     return invokeResult<InstanceView>("instance_duplicate", { id });
   },
-  instanceOpenFolder(id: string, sub: string | null): Promise<Result<null>> {
+  instanceOpenFolder(id: string, sub?: string | null): Promise<Result<null>> {
     return invokeResult<null>("instance_open_folder", { id, sub });
   },
   instanceDetail(id: string): Promise<Result<InstanceDetailView>> {
@@ -777,7 +1409,7 @@ export const commands = {
     return invoke<null>("game_copy_screenshots", { enabled });
   },
   /** The setting "Arka planda hazırla" (under "Settings → İndirmeler") and the instance the command bar shows with its version ("mc/loader/loader version"), called whenever one of them changes: a choice makes a run due soon, and a run for another instance, or with the setting off, stops at once. */
-  prepareConfigure(enabled: boolean, instanceId: string | null, version: string | null): Promise<null> {
+  prepareConfigure(enabled: boolean, instanceId?: string | null, version?: string | null): Promise<null> {
     return invoke<null>("prepare_configure", { enabled, instanceId, version });
   },
   /** What the command bar shows now, read after the page has loaded or come back on screen. */
@@ -792,14 +1424,14 @@ export const commands = {
     return invoke<OverlayStateView>("overlay_state", {});
   },
   /** The overlay's `connect_in_game` for the page. */
-  overlayConnectInGame(target: string, game: number | null): Promise<ConnectOutcome> {
+  overlayConnectInGame(target: string, game?: number | null): Promise<ConnectOutcome> {
     return invoke<ConnectOutcome>("overlay_connect_in_game", { target, game });
   },
   /** The page's choice, sent at its start and on every change; the next sync of an official pack install (its next start, the mod centre, background preparation) installs or removes the mods. */
   fastPacksConfigure(enabled: boolean): Promise<null> {
     return invoke<null>("fast_packs_configure", { enabled });
   },
-  fastPacksState(instanceId: string | null): Promise<Result<FastPacksView>> {
+  fastPacksState(instanceId?: string | null): Promise<Result<FastPacksView>> {
     return invokeResult<FastPacksView>("fast_packs_state", { instanceId });
   },
   /** The page's choice, sent at its start and on every change; the next launch follows it. */
@@ -858,7 +1490,7 @@ export const commands = {
     return invokeResult<null>("host_meet_on_zorvanta", { friends });
   },
   /** "Katıl" on a world invite (also "Tekrar dene" and "Yeniden katıl"); `copy_name` comes with "Kurulumu kopyala" and is the copy's name in the player's language. */
-  hostJoin(session: string, copyName: string | null): Promise<Result<null>> {
+  hostJoin(session: string, copyName?: string | null): Promise<Result<null>> {
     return invokeResult<null>("host_join", { session, copyName });
   },
   /** The answer to a join's question. */
@@ -898,7 +1530,7 @@ export const commands = {
     return invokeResult<null>("voice_dismiss_missed", { room });
   },
   /** "Katıl" on a crew room: `room` is one of the crew's live rooms, none for the crew's "Genel". */
-  voiceJoinCrew(crew: string, room: string | null): Promise<Result<VoiceAnswer>> {
+  voiceJoinCrew(crew: string, room?: string | null): Promise<Result<VoiceAnswer>> {
     return invokeResult<VoiceAnswer>("voice_join_crew", { crew, room });
   },
   /** "Yeni oda" in a crew; the player joins the new room at once. */
@@ -998,7 +1630,7 @@ export const commands = {
     return invokeResult<null>("voice_typing", { on });
   },
   /** "Gönder" in the voice room's chat, with a text or a sticker; waits for the room's answer. */
-  voiceChatSend(room: string, text: string | null, sticker: string | null): Promise<Result<RoomChatSend>> {
+  voiceChatSend(room: string, text?: string | null, sticker?: string | null): Promise<Result<RoomChatSend>> {
     return invokeResult<RoomChatSend>("voice_chat_send", { room, text, sticker });
   },
   /** "Sil" on a room chat message (the player's own; a leader or moderator may delete anyone's); null when the message went. */
@@ -1006,7 +1638,7 @@ export const commands = {
     return invokeResult<RoomChatError | null>("voice_chat_delete", { room, id });
   },
   /** "Rapor Et" on a room chat message: the message as the room sealed it, with the ones before it, goes to Zorvanta's moderators by the friends service's report path; null when the report went. */
-  voiceChatReport(room: string, id: string, reason: ReportReason, note: string | null): Promise<Result<RoomChatError | null>> {
+  voiceChatReport(room: string, id: string, reason: ReportReason, note?: string | null): Promise<Result<RoomChatError | null>> {
     return invokeResult<RoomChatError | null>("voice_chat_report", { room, id, reason, note });
   },
   /** The room chat's messages that this launcher holds, read at the page's start; `voice-chat` events bring the rest. */
@@ -1114,7 +1746,7 @@ export const commands = {
     return invokeResult<null>("share_view_prefs", { change });
   },
   /** Server List Ping of a game server; never fails: an unreachable server is reported as offline; without a name and an address it pings the featured server that the maker publishes, else the community's own default server. */
-  serverStatus(name: string | null, address: string | null): Promise<ServerStatusView> {
+  serverStatus(name?: string | null, address?: string | null): Promise<ServerStatusView> {
     return invoke<ServerStatusView>("server_status", { name, address });
   },
   /** Runs every check once, sending each row over `on_event` as it settles; `instance_id` is the instance that Play starts (its Java, memory, mods and last crash), and without it the game rows are left out. */
@@ -1224,7 +1856,7 @@ export const commands = {
     return invokeResult<null>("cloud_diz_dialog", { id, press });
   },
   /** The machine's masked log before `before` (Unix seconds); without `before`, the last hour. */
-  cloudDizLogs(id: string, before: number | null): Promise<Result<CloudLogPage>> {
+  cloudDizLogs(id: string, before?: number | null): Promise<Result<CloudLogPage>> {
     return invokeResult<CloudLogPage>("cloud_diz_logs", { id, before });
   },
   /** The console is on screen: its lines and state stream to the page as `cloud-diz-live` events. */
@@ -1270,7 +1902,7 @@ export const commands = {
     return invoke<number>("cloud_diz_connect_here", {});
   },
   /** Opens the cloud DIZ service's web site in the browser, at the page that `page` names (for `account` where one is given); purchase, renewal and linking always happen there. */
-  cloudDizOpen(page: CloudPage, account: string | null): Promise<Result<null>> {
+  cloudDizOpen(page: CloudPage, account?: string | null): Promise<Result<null>> {
     return invokeResult<null>("cloud_diz_open", { page, account });
   },
   /** An inventory view is on screen: the account's inventory streams to the page as `cloud-diz-live` events (`invState`, `inventory`, `window`). */
@@ -1342,7 +1974,7 @@ export const commands = {
     return invokeResult<PlusSettings>("cloud_diz_plus_settings", { id });
   },
   /** The game's item data for a Minecraft version (the account's; none: the newest), checked and cached; none when it cannot be had now, and the order form then offers to try again. */
-  cloudDizPlusItemData(minecraft: string | null): Promise<Result<PlusItemData | null>> {
+  cloudDizPlusItemData(minecraft?: string | null): Promise<Result<PlusItemData | null>> {
     return invokeResult<PlusItemData | null>("cloud_diz_plus_item_data", { minecraft });
   },
   /** Saves the settings (`rev`: the revision the panel started from); the orders and custom items are not sent, they have their own commands. */
@@ -1354,7 +1986,7 @@ export const commands = {
     return invokeResult<PlusSaveOutcome>("cloud_diz_plus_restore", { id, rev, current });
   },
   /** The AI's switch, a player blocked, unblocked or forgotten (`name`), or the spent total reset. */
-  cloudDizPlusControl(id: string, action: PlusAction, name: string | null): Promise<Result<PlusControlAnswer>> {
+  cloudDizPlusControl(id: string, action: PlusAction, name?: string | null): Promise<Result<PlusControlAnswer>> {
     return invokeResult<PlusControlAnswer>("cloud_diz_plus_control", { id, action, name });
   },
   /** "Kontrol et": the player's words become an order's card, and nothing is stored; `in_game`: the player said that the words' money is the game's ("Bu oyun parası", after the money question). */
@@ -1374,11 +2006,11 @@ export const commands = {
     return invokeResult<PlusOrderOutcome>("cloud_diz_plus_order_delete", { id, order });
   },
   /** "Envanterden seç": the item in a slot of the bot's inventory (5 to 45, numbered as the live inventory shows it), with its id and look as the view showed them. */
-  cloudDizPlusPick(id: string, slot: number, item: string, cmd: number | null, model: string | null): Promise<Result<PlusPickOutcome>> {
+  cloudDizPlusPick(id: string, slot: number, item: string, cmd?: number | null, model?: string | null): Promise<Result<PlusPickOutcome>> {
     return invokeResult<PlusPickOutcome>("cloud_diz_plus_pick", { id, slot, item, cmd, model });
   },
   /** A page of the audit log ("Akış"): `after` asks for the newest entries past the last one kept, `before` for older ones; `group` is `deals`, `messages` or `warnings`; while the machine cannot be asked, the answer is what this computer kept. */
-  cloudDizPlusAudit(id: string, before: number | null, after: number | null, group: string | null): Promise<Result<PlusAuditOutcome>> {
+  cloudDizPlusAudit(id: string, before?: number | null, after?: number | null, group?: string | null): Promise<Result<PlusAuditOutcome>> {
     return invokeResult<PlusAuditOutcome>("cloud_diz_plus_audit", { id, before, after, group });
   },
   /** What this computer kept of an account's audit log, newest first (the panel's first frame). */
@@ -1394,24 +2026,24 @@ export const commands = {
     return invokeResult<null>("cloud_diz_plus_audit_prune", { keep });
   },
   /** Completed deals (receipts of the last 90 days), newest first. */
-  cloudDizPlusReceipts(id: string, before: string | null): Promise<Result<PlusReceiptPage>> {
+  cloudDizPlusReceipts(id: string, before?: string | null): Promise<Result<PlusReceiptPage>> {
     return invokeResult<PlusReceiptPage>("cloud_diz_plus_receipts", { id, before });
   },
   cloudDizPlusApprovals(id: string): Promise<Result<PlusApproval[]>> {
     return invokeResult<PlusApproval[]>("cloud_diz_plus_approvals", { id });
   },
   /** The answer to an approval: "Onayla", "Reddet", "Fiyatı düşür" (`approve` with a `max_price` below the deal's price), "Takas oldu" / "Olmadı" (a handoff), "Evet, bu" / "Hayır" (a first sight). */
-  cloudDizPlusAnswer(id: string, approval: string, approve: boolean, maxPrice: number | null): Promise<Result<PlusAnswerOutcome>> {
+  cloudDizPlusAnswer(id: string, approval: string, approve: boolean, maxPrice?: number | null): Promise<Result<PlusAnswerOutcome>> {
     return invokeResult<PlusAnswerOutcome>("cloud_diz_plus_answer", { id, approval, approve, maxPrice });
   },
   cloudDizPlusQuota(id: string): Promise<Result<PlusQuota>> {
     return invokeResult<PlusQuota>("cloud_diz_plus_quota", { id });
   },
   /** "Mesajlar" (QoL Q1): the conversations of the last 7 days, live from the machine. */
-  cloudDizPlusInbox(id: string, after: string | null): Promise<Result<PlusInboxPage>> {
+  cloudDizPlusInbox(id: string, after?: string | null): Promise<Result<PlusInboxPage>> {
     return invokeResult<PlusInboxPage>("cloud_diz_plus_inbox", { id, after });
   },
-  cloudDizPlusThread(id: string, name: string, after: string | null): Promise<Result<PlusThreadPage>> {
+  cloudDizPlusThread(id: string, name: string, after?: string | null): Promise<Result<PlusThreadPage>> {
     return invokeResult<PlusThreadPage>("cloud_diz_plus_thread", { id, name, after });
   },
   cloudDizPlusReply(id: string, name: string, text: string): Promise<Result<PlusReplyOutcome>> {
@@ -1430,15 +2062,15 @@ export const commands = {
     return invokeResult<PlusHistory>("cloud_diz_plus_history", { id });
   },
   /** The trade summary (QoL Q4) of `from` to `to` (Unix seconds; without them, the last 30 days). */
-  cloudDizPlusSummary(id: string, from: number | null, to: number | null): Promise<Result<PlusReceiptSummary>> {
+  cloudDizPlusSummary(id: string, from?: number | null, to?: number | null): Promise<Result<PlusReceiptSummary>> {
     return invokeResult<PlusReceiptSummary>("cloud_diz_plus_summary", { id, from, to });
   },
   /** The weekly report (QoL Q4) of every Vantix account of the player; `week` is written `YYYY-Www` (none: the last whole week). */
-  cloudDizPlusReport(week: string | null): Promise<Result<PlusWeeklyReport>> {
+  cloudDizPlusReport(week?: string | null): Promise<Result<PlusWeeklyReport>> {
     return invokeResult<PlusWeeklyReport>("cloud_diz_plus_report", { week });
   },
   /** "Tabloyu indir": the range's receipts as a CSV table in the Downloads folder: Turkish headers separated by `;`, as Turkish Excel reads them, or, when the launcher speaks English, English headers separated by `,`; UTF-8 with a byte order mark. */
-  cloudDizPlusExport(id: string, name: string, from: number | null, to: number | null): Promise<Result<PlusExport>> {
+  cloudDizPlusExport(id: string, name: string, from?: number | null, to?: number | null): Promise<Result<PlusExport>> {
     return invokeResult<PlusExport>("cloud_diz_plus_export", { id, name, from, to });
   },
   /** "Klasörde göster" for a table that "Tabloyu indir" saved: shows only such a file, and only in the Downloads folder. */
@@ -1465,7 +2097,7 @@ export const commands = {
     return invoke<null>("cloud_diz_plus_unwatch", { id });
   },
   /** The item atlas drawn from the client jar of the Minecraft version `minecraft`, else of the newest installed version; none while no version is installed or no jar could be drawn (the sprites then show placeholder pictures). Never answers with an error: "a missing picture is not worth a toast". */
-  itemsAtlas(minecraft: string | null): Promise<Result<ItemAtlasFiles | null>> {
+  itemsAtlas(minecraft?: string | null): Promise<Result<ItemAtlasFiles | null>> {
     return invokeResult<ItemAtlasFiles | null>("items_atlas", { minecraft });
   },
   /** The content index's item art document for the Nimbrel inventory on the servers it names: read from the signed content tree (cached), its pictures fetched once and verified by SHA-256; none without a document or while the tree cannot be read (items keep the game's pictures). Never answers with an error. */
@@ -1524,11 +2156,11 @@ export const commands = {
     return invokeResult<OfficialStatus>("official_status", {});
   },
   /** The official Zorvanta instance, made when there is none. It follows the official pack family once one is published (a new install gets the family's default member); until then it is vanilla on the newest release. Its files are installed by the first launch. `install` and `minecraft` as under the table. */
-  officialInstanceEnsure(install: boolean, minecraft: string | null): Promise<Result<InstanceView | null>> {
+  officialInstanceEnsure(install: boolean, minecraft?: string | null): Promise<Result<InstanceView | null>> {
     return invokeResult<InstanceView | null>("official_instance_ensure", { install, minecraft });
   },
   /** The official pack family ("PACK-OFFER"): its members, and the member published for `minecraft` with its loader, so that the page can suggest the pack when the player picks that version by hand (for a new or an empty instance). Nothing is fetched but the matching member's manifest. */
-  officialFamily(minecraft: string | null): Promise<Result<OfficialFamilyView>> {
+  officialFamily(minecraft?: string | null): Promise<Result<OfficialFamilyView>> {
     return invokeResult<OfficialFamilyView>("official_family", { minecraft });
   },
   /** The link that started the application, if any; taken once. */
@@ -1568,7 +2200,7 @@ export const commands = {
     return invokeResult<ResumeView | null>("resume_target", { instanceId });
   },
   /** Creates (or refreshes) the desktop shortcut of the instance. `icon_png` is the instance's icon tile as base64 PNG, at most 256×256; without it the launcher's own icon is used. */
-  instanceShortcutCreate(instanceId: string, iconPng: string | null): Promise<Result<ShortcutView>> {
+  instanceShortcutCreate(instanceId: string, iconPng?: string | null): Promise<Result<ShortcutView>> {
     return invokeResult<ShortcutView>("instance_shortcut_create", { instanceId, iconPng });
   },
   /** Searches Modrinth. With an instance, the results are limited to what runs on it. */
@@ -1584,7 +2216,7 @@ export const commands = {
     return invokeResult<ModrinthProject>("modrinth_project", { id });
   },
   /** The versions of a project, newest first; with an instance, only the versions that run on it. */
-  modrinthVersions(projectId: string, instanceId: string | null, kind: ImportKind | null): Promise<Result<ModrinthVersion[]>> {
+  modrinthVersions(projectId: string, instanceId?: string | null, kind?: ImportKind | null): Promise<Result<ModrinthVersion[]>> {
     return invokeResult<ModrinthVersion[]>("modrinth_versions", { projectId, instanceId, kind });
   },
   /** The add-ons of one kind in an instance and the Modrinth project that each belongs to, with the available updates when `check_updates` is set. Offline it answers from the local index. */
@@ -1684,7 +2316,7 @@ export const commands = {
     return invokeResult<InstanceSetsView>("mod_sets_instance", { instanceId });
   },
   /** What adding a set, applying choices or updating it would do; nothing changes on disk. */
-  modSetPreview(instanceId: string, setId: string, selection: ModSelectionInput | null): Promise<Result<ModCenterPreviewView>> {
+  modSetPreview(instanceId: string, setId: string, selection?: ModSelectionInput | null): Promise<Result<ModCenterPreviewView>> {
     return invokeResult<ModCenterPreviewView>("mod_set_preview", { instanceId, setId, selection });
   },
   /** Adds a set to an instance and installs it for the instance's version, applies the player's choices, or brings the catalogue's newer content: only what the player chose changes, and new items stay off. Refused while the instance's game runs. */
@@ -1820,7 +2452,7 @@ export const commands = {
     return invokeResult<AppearanceView>("skin_set_variant", { accountId, variant });
   },
   /** Shows an owned cape, or hides the cape when `cape_id` is none. */
-  skinSetCape(accountId: string, capeId: string | null): Promise<Result<AppearanceView>> {
+  skinSetCape(accountId: string, capeId?: string | null): Promise<Result<AppearanceView>> {
     return invokeResult<AppearanceView>("skin_set_cape", { accountId, capeId });
   },
   /** Goes back to Mojang's default skin. */
@@ -1939,15 +2571,15 @@ export const commands = {
     return invokeResult<GameLogSessionView[]>("game_logs", { instanceId });
   },
   /** One log for the viewer, with access tokens and similar secrets masked and archives inflated. */
-  gameLogRead(instanceId: string, fileName: string, source: LogSource | null): Promise<Result<GameLogView>> {
+  gameLogRead(instanceId: string, fileName: string, source?: LogSource | null): Promise<Result<GameLogView>> {
     return invokeResult<GameLogView>("game_log_read", { instanceId, fileName, source });
   },
   /** Uploads a captured game session's log to a public log-paste service, masked and shortened to that service's limits, and answers the link. The page asks the player first, since the log becomes public. */
-  gameLogShare(instanceId: string, fileName: string, source: LogSource | null): Promise<Result<SharedLogView>> {
+  gameLogShare(instanceId: string, fileName: string, source?: LogSource | null): Promise<Result<SharedLogView>> {
     return invokeResult<SharedLogView>("game_log_share", { instanceId, fileName, source });
   },
   /** Shows a log file in the file manager; without `file_name`, the logs folder. */
-  gameLogReveal(instanceId: string, fileName: string | null, source: LogSource | null): Promise<Result<null>> {
+  gameLogReveal(instanceId: string, fileName?: string | null, source?: LogSource | null): Promise<Result<null>> {
     return invokeResult<null>("game_log_reveal", { instanceId, fileName, source });
   },
   /** The worlds of the instance (`saves/`), most recently played first. */
@@ -2015,7 +2647,7 @@ export const commands = {
     return invokeResult<null>("instance_reveal_file", { instanceId, folder, fileName });
   },
   /** Puts an instance in a library group; none or a blank text means no group. */
-  instanceSetGroup(instanceId: string, group: string | null): Promise<Result<null>> {
+  instanceSetGroup(instanceId: string, group?: string | null): Promise<Result<null>> {
     return invokeResult<null>("instance_set_group", { instanceId, group });
   },
   /** The room that the whole instance folder takes: every version set, worlds, backups, screenshots and settings, never the game files that all instances share. Measurement rules as under the table. */
@@ -2098,7 +2730,7 @@ export const commands = {
   socialSetStatus(status: StatusMode): Promise<Result<null>> {
     return invokeResult<null>("social_set_status", { status });
   },
-  socialSetPrivacy(shareServer: boolean | null, shareLastSeen: boolean | null): Promise<Result<null>> {
+  socialSetPrivacy(shareServer?: boolean | null, shareLastSeen?: boolean | null): Promise<Result<null>> {
     return invokeResult<null>("social_set_privacy", { shareServer, shareLastSeen });
   },
   /** The avatar: `discord`, `preset:<slug>` or `minecraft:<texture hash>`. */
@@ -2154,11 +2786,11 @@ export const commands = {
     return invokeResult<null>("social_groups_save", { groups, members });
   },
   /** Founds a crew; `emblem` is one of the service's emblem names, and `color`, `frame` and the motto are its look, sent only to a service that offers looks. */
-  socialTeamCreate(name: string, tag: string, emblem: string, color: string | null, frame: string | null, motto: string | null): Promise<Result<null>> {
+  socialTeamCreate(name: string, tag: string, emblem: string, color?: string | null, frame?: string | null, motto?: string | null): Promise<Result<null>> {
     return invokeResult<null>("social_team_create", { name, tag, emblem, color, frame, motto });
   },
   /** Renames one of the player's crews or changes its tag, emblem, look or permissions (the leader; a moderator the look where the crew lets them); unset fields stay, and `motto: ""` takes the motto away. */
-  socialTeamEdit(team: string, name: string | null, tag: string | null, emblem: string | null, color: string | null, frame: string | null, motto: string | null, permissions: PermissionsEdit | null): Promise<Result<null>> {
+  socialTeamEdit(team: string, name?: string | null, tag?: string | null, emblem?: string | null, color?: string | null, frame?: string | null, motto?: string | null, permissions?: PermissionsEdit | null): Promise<Result<null>> {
     return invokeResult<null>("social_team_edit", { team, name, tag, emblem, color, frame, motto, permissions });
   },
   /** Makes a member of one of the player's crews a moderator, or a moderator a member again (the leader). */
@@ -2251,7 +2883,7 @@ export const commands = {
     return invokeResult<null>("social_team_join_mode", { team, join });
   },
   /** A new plan in one of the player's crews at `at` (Unix seconds, a whole quarter of an hour) with its short note (empty or none: no note); answers the plan's id. */
-  socialPlanMake(crew: string, at: number, note: string | null): Promise<Result<string>> {
+  socialPlanMake(crew: string, at: number, note?: string | null): Promise<Result<string>> {
     return invokeResult<string>("social_plan_make", { crew, at, note });
   },
   /** "Geliyorum", "Belki" or "Gelemem" to a plan; false: the plan is gone. */
@@ -2271,7 +2903,7 @@ export const commands = {
     return invokeResult<null>("social_status_note", { text, until });
   },
   /** Pins a crew chat's message ("Sabitle"), in place of pin `replace` when three are there. */
-  socialChatPin(conv: string, id: number, replace: number | null): Promise<Result<null>> {
+  socialChatPin(conv: string, id: number, replace?: number | null): Promise<Result<null>> {
     return invokeResult<null>("social_chat_pin", { conv, id, replace });
   },
   /** Takes a crew chat's pin off ("Sabitlemeyi kaldır"). */
@@ -2287,7 +2919,7 @@ export const commands = {
     return invoke<null>("social_together_clear", {});
   },
   /** A conversation's newest messages (`before` none) or those before a message id, oldest first. */
-  socialChatPage(conv: string, before: number | null): Promise<ChatPage> {
+  socialChatPage(conv: string, before?: number | null): Promise<ChatPage> {
     return invoke<ChatPage>("social_chat_page", { conv, before });
   },
   /** Sends a message: it shows at once and goes in the order typed; answers its key. */
@@ -2327,7 +2959,7 @@ export const commands = {
     return invokeResult<string>("social_chat_reply", { conv, text, reply });
   },
   /** Sends a Zorvanta sticker (such as `zr1/gg`), as a reply to message `reply` when one is given; answers its key. */
-  socialChatSticker(conv: string, sticker: string, reply: number | null): Promise<Result<string>> {
+  socialChatSticker(conv: string, sticker: string, reply?: number | null): Promise<Result<string>> {
     return invokeResult<string>("social_chat_sticker", { conv, sticker, reply });
   },
   /** Gives (`on`) or takes back the player's reaction `emoji` on message `id`: shown at once, put back when the service refuses. */
@@ -2347,7 +2979,7 @@ export const commands = {
     return invokeResult<ChatCardView>("social_chat_link_card", { url });
   },
   /** "Görüldü bilgisi" and "Yazıyor bilgisi" (both ways: with a switch off, the player sees none of it from others either). */
-  socialSetChatPrivacy(shareRead: boolean | null, shareTyping: boolean | null): Promise<Result<null>> {
+  socialSetChatPrivacy(shareRead?: boolean | null, shareTyping?: boolean | null): Promise<Result<null>> {
     return invokeResult<null>("social_set_chat_privacy", { shareRead, shareTyping });
   },
   /** "Oynama Süremi Göster": friends see how long the player has been playing (with "Son görülme" on too); the service never sends it while it is off. */
@@ -2355,7 +2987,7 @@ export const commands = {
     return invokeResult<null>("social_set_play_time_privacy", { sharePlayTime });
   },
   /** Puts on the tag of one of the player's crews (`team`), in place of any other, or takes the tag off (`null`); "Geri al" is the same command with what was worn before; the view changes once the service answers. */
-  socialSetBadge(team: string | null): Promise<Result<null>> {
+  socialSetBadge(team?: string | null): Promise<Result<null>> {
     return invokeResult<null>("social_set_badge", { team });
   },
   /** "Görünürlük" of one of the player's crews (the leader): `hidden` takes every member's tag of it off and keeps it from being worn; showing it again puts none back. */
@@ -2375,7 +3007,7 @@ export const commands = {
     return invokeResult<BadgeRequestResult>("social_request_from_badge", { team, via });
   },
   /** The listing, or none while the copy that `etag` names is still current; the interface keeps the copy until its `next` and asks again with its `etag` after a quarter of an hour. */
-  socialDiscoverList(etag: string | null): Promise<Result<DiscoverPage | null>> {
+  socialDiscoverList(etag?: string | null): Promise<Result<DiscoverPage | null>> {
     return invokeResult<DiscoverPage | null>("social_discover_list", { etag });
   },
   /** "Katıl" / "Katılma isteği gönder" on a card: `joined`, `requested`, or `gone` (the card goes). */
