@@ -25,7 +25,13 @@ export type AccountView = {
   avatar: string | null;
 };
 
-export type AddonInstallReport = unknown;
+export type AddonInstallReport = {
+  installed: unknown[];
+  alreadyInstalled: unknown[];
+  replaced: string[];
+  unresolved: unknown[];
+  conflicts: unknown[];
+};
 
 export type AdoptedGameView = {
   game: number;
@@ -56,7 +62,11 @@ export type CallAnswer = "yes" | "soon" | "no";
 
 export type CallOutcome = unknown;
 
-export type CategoryView = unknown;
+export type CategoryView = {
+  name: string;
+  projectType: unknown;
+  header: string;
+};
 
 export type ChatCardView = {
   state: unknown;
@@ -143,11 +153,22 @@ export type CloudInvError = {
   retryAfter?: number | null;
 };
 
-export type CloudLogPage = unknown;
+export type CloudLogPage = {
+  lines?: unknown[];
+  next?: string | null;
+};
 
 export type CloudLogRange = "hour" | "today" | "days3";
 
-export type CloudMovePlan = unknown;
+export type CloudMovePlan = {
+  name: string;
+  server: unknown | null;
+  server_problem: unknown | null;
+  version: string;
+  config: unknown;
+  dropped: unknown[];
+  adjusted: unknown[];
+};
 
 export type CloudMoveResult = {
   outcome: CloudSaveOutcome;
@@ -189,7 +210,9 @@ export type ContentScanView = unknown;
 
 export type ContentSearchRequest = unknown;
 
-export type ContentStatusView = unknown;
+export type ContentStatusView = {
+  offline: boolean;
+};
 
 export type CrashView = unknown;
 
@@ -424,7 +447,10 @@ export type JoinMode = "open" | "approval";
 
 export type JoinResult = "joined" | "requested";
 
-export type KeyFixView = unknown;
+export type KeyFixView = {
+  backup: string | null;
+  changes: unknown[];
+};
 
 /** A language of the launcher's own texts. */
 export type Lang = "tr" | "en";
@@ -552,7 +578,7 @@ export type ModpackExportRequest = {
   path: string;
   name: string;
   version: string;
-  summary: string;
+  summary: string | null;
   includeWorlds: boolean;
   includeConfig: boolean;
   includeOptions: boolean;
@@ -570,13 +596,34 @@ export type ModpackImportRequest = unknown;
 
 export type ModpackImportView = unknown;
 
-export type ModpackInfoView = unknown;
+export type ModpackInfoView = {
+  projectId: string;
+  versionId: string;
+  versionNumber: string | null;
+  title: string | null;
+  iconUrl: string | null;
+};
 
-export type ModpackUpdatePlanView = unknown;
+export type ModpackUpdatePlanView = {
+  fromVersion: string | null;
+  toVersion: string;
+  added: unknown[];
+  updated: unknown[];
+  removed: unknown[];
+  kept: unknown[];
+  downloadBytes: number;
+  loaderFrom: string | null;
+  loaderTo: string | null;
+};
 
 export type ModpackUpdateResultView = unknown;
 
-export type ModpackUpdateView = unknown;
+export type ModpackUpdateView = {
+  versionId: string;
+  versionNumber: string;
+  name: string;
+  publishedAt: string;
+};
 
 export type ModrinthProject = unknown;
 
@@ -616,11 +663,25 @@ export type NewInstanceRequest = {
   jvmArgs?: string | null;
 };
 
-export type OfficialFamilyView = unknown;
+export type OfficialFamilyView = {
+  members: unknown[];
+  matched: unknown | null;
+  instanceId: string | null;
+  instanceMinecraft: string | null;
+  removed: boolean;
+};
 
-export type OfficialStatus = unknown;
+export type OfficialStatus = {
+  pack: unknown | null;
+  instanceId: string | null;
+  removed: boolean;
+};
 
-export type OldSetsView = unknown;
+export type OldSetsView = {
+  sets: unknown[];
+  totalBytes: number;
+  olderThanDays: number;
+};
 
 export type OverlayConfig = unknown;
 
@@ -782,7 +843,20 @@ export type PlusNewOrder = {
 
 export type PlusOrderOutcome = unknown;
 
-export type PlusOrderPatch = unknown;
+export type PlusOrderPatch = {
+  on?: boolean | null;
+  qty?: number | null;
+  req?: unknown | null;
+  noReq?: boolean;
+  pay?: string | null;
+  unit?: string | null;
+  target?: number | null;
+  limit?: number | null;
+  style?: string | null;
+  trade?: string | null;
+  until?: number | null;
+  extend?: boolean;
+};
 
 export type PlusOrderSettings = {
   pay?: string | null;
@@ -878,7 +952,11 @@ export type PresenceContext = {
   showElapsed: boolean;
 };
 
-export type ProjectBriefView = unknown;
+export type ProjectBriefView = {
+  id: string;
+  title: string;
+  iconUrl: string | null;
+};
 
 export type Provider = "discord" | "microsoft";
 
@@ -888,7 +966,11 @@ export type ReinstallProgressView = unknown;
 
 export type ReinstallResultView = unknown;
 
-export type RemovedSetsView = unknown;
+export type RemovedSetsView = {
+  removed: unknown[];
+  movedBytes: number;
+  skipped: number;
+};
 
 export type RepairProgressView = unknown;
 
@@ -904,9 +986,17 @@ export type ReportReason = "name" | "profile" | "harassment" | "inappropriate" |
 
 export type ReportTarget = "player" | "playerNote" | "crew" | "message";
 
-export type RestartInfo = unknown;
+export type RestartInfo = {
+  version: string;
+  notes: string | null;
+  route: string | null;
+};
 
-export type RestoredSetsView = unknown;
+export type RestoredSetsView = {
+  restored: number;
+  taken: number;
+  failed: number;
+};
 
 export type RestoredWorldView = {
   folder: string;
@@ -917,7 +1007,13 @@ export type ResumeView = unknown;
 
 export type RoomChatError = "off" | "stickersOff" | "rejected" | "rateLimited" | "muted" | "limited" | "notAllowed" | "gone" | "failed";
 
-export type RoomChatMsg = unknown;
+export type RoomChatMsg = {
+  id: string;
+  from: string;
+  at: number;
+  text: string | null;
+  sticker: string | null;
+};
 
 export type RoomChatSend = unknown;
 
@@ -952,7 +1048,14 @@ export type ServerStatusView = {
 /** What a session check of a Microsoft account found. */
 export type SessionCheck = "valid" | "expired" | "unknown";
 
-export type SessionInfo = unknown;
+export type SessionInfo = {
+  id: string;
+  device: string;
+  createdOn: string;
+  lastUsedOn: string;
+  current: boolean;
+  via?: Provider | null;
+};
 
 export type SetApplyView = unknown;
 
@@ -961,7 +1064,15 @@ export type SetCatalogView = {
   unavailable: boolean;
 };
 
-export type SetInstanceRequest = unknown;
+export type SetInstanceRequest = {
+  setId: string;
+  minecraft: string;
+  name: string;
+  icon: string;
+  selection: ModSelectionInput;
+  maxMemoryMb: number | null;
+  jvmArgs: string | null;
+};
 
 export type SetRef = unknown;
 
@@ -974,7 +1085,10 @@ export type SettingsMeta = {
 
 export type SettingsPage = unknown;
 
-export type ShaderView = unknown;
+export type ShaderView = {
+  name: string;
+  on: boolean;
+};
 
 export type ShareBy = unknown;
 
@@ -989,11 +1103,16 @@ export type ShareChange = {
 
 export type ShareLayer = unknown;
 
-export type ShareRefusal = unknown;
+export type ShareRefusal = "off" | "unsupported" | "notAllowed" | "limited" | "full" | "roomFull" | "watchFull" | "watchMax" | "budget" | "gone" | "failed" | "inUse";
 
 export type ShareSource = unknown;
 
-export type ShareSources = unknown;
+export type ShareSources = {
+  game: unknown | null;
+  windows: unknown[];
+  screens: unknown[];
+  audio: boolean;
+};
 
 export type ShareThumb = unknown;
 
@@ -1035,7 +1154,45 @@ export type SkinHistoryView = {
 
 export type SkinVariant = unknown;
 
-export type SocialView = unknown;
+export type SocialView = {
+  seq: number;
+  enabled: boolean;
+  auth: unknown;
+  connection: unknown;
+  me: unknown | null;
+  loaded: boolean;
+  friends: unknown[];
+  incoming: unknown[];
+  outgoing: unknown[];
+  blocked: unknown[];
+  invites: unknown[];
+  limits: unknown | null;
+  activity: unknown;
+  groups: unknown | null;
+  teams: boolean;
+  teamFeatures: string[];
+  crews: unknown[];
+  crewLimit: number;
+  teamInvites: unknown[];
+  teamRequests: unknown[];
+  plans: unknown[];
+  crewJoins: unknown[];
+  together: boolean;
+  calls: unknown[];
+  callPlace: unknown;
+  crewNotifications: unknown | null;
+  chatAllowed: boolean;
+  chat: unknown | null;
+  notices: unknown[];
+  restriction: unknown | null;
+  backupWaitsUntil: number | null;
+  providers: Provider[];
+  signUpWays: Provider[];
+  providersKnown: boolean;
+  signingInWith: Provider | null;
+  identityChange: unknown | null;
+  markDefs: unknown[];
+};
 
 export type SourceMeasure = {
   sourceId: string;
@@ -1045,7 +1202,11 @@ export type SourceMeasure = {
 
 export type StatusMode = "online" | "dnd" | "invisible";
 
-export type SubServerView = unknown;
+export type SubServerView = {
+  id: string;
+  name: string;
+  testersOnly: boolean;
+};
 
 export type SupportBundleView = unknown;
 
@@ -1104,7 +1265,12 @@ export type TroubleshootReport = unknown;
 
 export type UpdateProgress = unknown;
 
-export type UpdateStatus = unknown;
+export type UpdateStatus = {
+  state: string;
+  current: string;
+  version: string | null;
+  notes: string | null;
+};
 
 export type UpdateStep = "stoppingDiz" | "installing";
 
@@ -1117,7 +1283,11 @@ export type VersionOptionsView = {
   gameRunning: boolean;
 };
 
-export type VoiceAnswer = unknown;
+export type VoiceAnswer = {
+  refused: unknown | null;
+  retryAfter: number | null;
+  until: number | null;
+};
 
 export type VoiceBackup = unknown;
 
@@ -1166,7 +1336,7 @@ export type WorldInviteOutcome = unknown;
 
 export type WorldJoinAnswer = unknown;
 
-export type WorldOpenOutcome = unknown;
+export type WorldOpenOutcome = "start" | "running" | "cancelled";
 
 export type WorldOpenRequest = unknown;
 
@@ -1175,7 +1345,11 @@ export type WorldOpenView = {
   account: string | null;
 };
 
-export type ZorvantaSkinLook = unknown;
+export type ZorvantaSkinLook = {
+  picture: string;
+  variant: SkinVariant;
+  premium: boolean;
+};
 
 export type ZorvantaSkinLookup = unknown;
 
