@@ -158,6 +158,13 @@ class NamedType:
                     w = {'name': w[:1].upper() + w[1:], 'word': w}
                 self.words.append({'name': w['name'], 'word': w.get('word', lower_first(w['name'])),
                                    'doc': w.get('doc', '')})
+            # Reading options: a word that takes every word not known, the message for an unknown
+            # word, and whether only a JSON string is a word (not the one-key object form).
+            self.fallback = spec.get('fallback')
+            self.unknown_message = spec.get('unknown_message')
+            self.strings_only = bool(spec.get('strings_only'))
+            if self.fallback and self.fallback not in [w['word'] for w in self.words]:
+                raise SchemaError('%s: fallback %s is not one of its words' % (self.name, self.fallback))
         elif 'variants' in spec:
             self.form = 'tagged'
             self.tag = spec.get('tag', 'kind')
@@ -496,8 +503,21 @@ def gen_types_io(types, cpp, types_header):
                     '}  // namespace',
                     'std::string_view to_word(%s value) { return %s_words[static_cast<std::size_t>(value)]; }'
                     % (nt.name, snake(nt.name)),
-                    'zr_json::Read<%s> %s(const nlohmann::json& value) {' % (nt.name, fn),
-                    '    auto index = zr_json::read_word(value, %s_words);' % snake(nt.name),
+                    'zr_json::Read<%s> %s(const nlohmann::json& value) {' % (nt.name, fn)]
+            if nt.strings_only:
+                out += ['    if (!value.is_string()) return std::unexpected(zr_json::invalid_type(value, "a string"));']
+            if nt.fallback or nt.unknown_message:
+                out += ['    if (value.is_string()) {',
+                        '        const auto& word = value.get_ref<const std::string&>();',
+                        '        for (std::size_t i = 0; i < std::size(%s_words); ++i)' % snake(nt.name),
+                        '            if (%s_words[i] == word) return static_cast<%s>(i);' % (snake(nt.name), nt.name)]
+                if nt.fallback:
+                    index = [w['word'] for w in nt.words].index(nt.fallback)
+                    out += ['        return static_cast<%s>(%d);  // every other word' % (nt.name, index)]
+                else:
+                    out += ['        return std::unexpected(std::string(%s));' % c_string(nt.unknown_message)]
+                out += ['    }']
+            out += ['    auto index = zr_json::read_word(value, %s_words);' % snake(nt.name),
                     '    if (!index) return std::unexpected(std::move(index).error());',
                     '    return static_cast<%s>(*index);' % nt.name,
                     '}',

@@ -124,10 +124,11 @@ export type CloudCopyResult = {
   code: string | null;
 };
 
+/** One secret settings row of a settings copy between cloud accounts. */
 export type CloudCopySecret = {
   row: string;
-  target: string | null;
-  text: string;
+  text: string | null;
+  target: string;
 };
 
 export type CloudCopySource = {
@@ -721,7 +722,22 @@ export type PatternSuggestion = {
   source: string;
 };
 
-export type PermissionsEdit = unknown;
+/** Who in a crew may do something. */
+export type PermissionLevel = "members" | "moderators" | "leader";
+
+/** A change of a crew's permissions; an absent or null member leaves that permission as it is. */
+export type PermissionsEdit = {
+  /** Who may invite friends to the crew. */
+  invite?: PermissionLevel | null;
+  /** Who may call the crew together. */
+  call?: PermissionLevel | null;
+  /** Who may remove plain members. */
+  kick?: PermissionLevel | null;
+  /** Who may edit the emblem, colour, frame and motto. */
+  edit?: PermissionLevel | null;
+  /** Who may answer join requests and manage the invite link. */
+  admit?: PermissionLevel | null;
+};
 
 export type PlanAnswer = "yes" | "maybe" | "no";
 
@@ -858,9 +874,10 @@ export type PlusOrderPatch = {
   extend?: boolean;
 };
 
+/** An order's own settings. */
 export type PlusOrderSettings = {
-  pay?: string | null;
-  perDealMax?: number | null;
+  pay: string | null;
+  perDealMax: number | null;
 };
 
 export type PlusPanelView = {
@@ -958,6 +975,7 @@ export type ProjectBriefView = {
   iconUrl: string | null;
 };
 
+/** A sign-in provider of the friends service. */
 export type Provider = "discord" | "microsoft";
 
 export type ReinstallPreviewView = unknown;
@@ -1152,7 +1170,8 @@ export type SkinHistoryView = {
   currentId: string | null;
 };
 
-export type SkinVariant = unknown;
+/** The arm model of a skin. */
+export type SkinVariant = "classic" | "slim";
 
 export type SocialView = {
   seq: number;
