@@ -1,4 +1,4 @@
-// platform/shell/include/zr_shell/ipc.hpp
+// The page's calls into the backend, as the shell hands them to the application.
 #pragma once
 
 #include <cstdint>
