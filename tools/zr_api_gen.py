@@ -870,8 +870,25 @@ def gen_ts(types, commands):
            '/* eslint-disable */', '',
            'import { invoke, invokeResult, Channel, type Result, type CmdError } from "../bridge/core";', '',
            'export type { CmdError };', '']
+    # Only the types the page can meet: those the commands reach.
+    reachable, pending = set(), []
+
+    def reach(t):
+        if t.kind == 'named' and t.name not in reachable:
+            reachable.add(t.name)
+            pending.append(t.name)
+        for a in t.args:
+            reach(a)
+    for c in commands:
+        for _, t in c['args']:
+            reach(t)
+        if c['result_type']:
+            reach(c['result_type'])
+    while pending:
+        for name, _ in types[pending.pop()].references():
+            reach(T('named', name))
     for nt in sorted(types.values(), key=lambda n: n.name):
-        if nt.key == CMD_ERROR_KEY:
+        if nt.key == CMD_ERROR_KEY or nt.name not in reachable:
             continue
         out += ts_doc(nt.doc)
         if nt.form == 'struct':

@@ -378,9 +378,6 @@ export type InstanceDiskUsageView = {
   files: number;
 };
 
-/** The kind of instance, for the summary (never its name). */
-export type InstanceKind = "official" | "custom";
-
 export type InstanceSetsView = {
   instanceId: string;
   mcVersion: string;
@@ -629,9 +626,6 @@ export type ModpackUpdateView = {
 export type ModrinthProject = unknown;
 
 export type ModrinthSearchResults = unknown;
-
-/** The Modrinth search's sort order. */
-export type ModrinthSortIndex = "relevance" | "downloads" | "follows" | "newest" | "updated";
 
 export type ModrinthVersion = unknown;
 
