@@ -60,7 +60,12 @@ export type BetaAccess = {
 
 export type CallAnswer = "yes" | "soon" | "no";
 
-export type CallOutcome = unknown;
+export type CallOutcome =
+  | { status: "called" }
+  | { status: "wait"; seconds: number }
+  | { status: "active" }
+  | { status: "needsServer" }
+  | { status: "serverHidden" };
 
 export type CategoryView = {
   name: string;
@@ -197,9 +202,16 @@ export type CloudReplyTry = unknown;
 
 export type CloudReportOutcome = unknown;
 
-export type CloudRevealOutcome = unknown;
+export type CloudRevealOutcome =
+  | { kind: "shown"; text: string }
+  | { kind: "retype" }
+  | { kind: "offline" }
+  | { kind: "limited"; retry_after: number | null };
 
-export type CloudSaveOutcome = unknown;
+export type CloudSaveOutcome =
+  | { kind: "saved"; account: CloudAccount }
+  | { kind: "invalid"; issues: unknown[] }
+  | { kind: "conflict"; account: CloudAccount };
 
 export type ConnectOutcome = unknown;
 
@@ -337,7 +349,10 @@ export type HostPlace = unknown;
 
 export type HostView = unknown;
 
-export type IdentityStep = unknown;
+export type IdentityStep =
+  | { kind: "browser"; url: string }
+  | { kind: "done" }
+  | { kind: "refused"; reason: unknown };
 
 /** What kind of file is being imported into a game directory. */
 export type ImportKind = "mod" | "resourcePack" | "shaderPack";
@@ -737,7 +752,9 @@ export type PlanAnswer = "yes" | "maybe" | "no";
 
 export type PlusAction = "pause" | "resume" | "block" | "unblock" | "forget" | "reset_spent";
 
-export type PlusAnswerOutcome = unknown;
+export type PlusAnswerOutcome =
+  | { kind: "done"; approval: PlusApproval }
+  | { kind: "closed"; state: string };
 
 export type PlusApproval = {
   id?: string;
@@ -774,7 +791,13 @@ export type PlusAuditEntry = {
 
 export type PlusAuditOutcome = unknown;
 
-export type PlusCheckOutcome = unknown;
+export type PlusCheckOutcome =
+  | { kind: "draft"; answer: string }
+  | { kind: "rejected"; reason: string; rule: string | null }
+  | { kind: "limited"; reason: string }
+  | { kind: "unavailable"; reason: string }
+  | { kind: "offline" }
+  | { kind: "off" };
 
 export type PlusConfig = {
   v?: number;
@@ -851,7 +874,11 @@ export type PlusNewOrder = {
   src: string;
 };
 
-export type PlusOrderOutcome = unknown;
+export type PlusOrderOutcome =
+  | { kind: "saved"; settings: PlusSettings; order: unknown | null; deferred: boolean }
+  | { kind: "invalid"; issues: unknown[] }
+  | { kind: "gone" }
+  | { kind: "limited"; daily: boolean };
 
 export type PlusOrderPatch = {
   on?: boolean | null;
@@ -881,7 +908,11 @@ export type PlusPanelView = {
   machineAway: boolean;
 };
 
-export type PlusPickOutcome = unknown;
+export type PlusPickOutcome =
+  | { kind: "picked"; pick: unknown }
+  | { kind: "failed"; reason: string }
+  | { kind: "offline" }
+  | { kind: "limited"; retry_after: number | null };
 
 export type PlusQuota = {
   w5h?: unknown;
@@ -910,7 +941,10 @@ export type PlusReceiptSummary = {
 
 export type PlusReplyOutcome = unknown;
 
-export type PlusSaveOutcome = unknown;
+export type PlusSaveOutcome =
+  | { kind: "saved"; settings: PlusSettings }
+  | { kind: "invalid"; issues: unknown[] }
+  | { kind: "conflict"; settings: PlusSettings };
 
 export type PlusSettings = unknown;
 
@@ -992,7 +1026,10 @@ export type RepairResultView = {
   cancelled: boolean;
 };
 
-export type RepairScope = unknown;
+export type RepairScope =
+  | { kind: "all" }
+  | { kind: "crash" }
+  | { kind: "issue"; key: string };
 
 export type ReportReason = "name" | "profile" | "harassment" | "inappropriate" | "spam" | "scam" | "other" | "voice";
 
@@ -1117,7 +1154,10 @@ export type ShareLayer = unknown;
 
 export type ShareRefusal = "off" | "unsupported" | "notAllowed" | "limited" | "full" | "roomFull" | "watchFull" | "watchMax" | "budget" | "gone" | "failed" | "inUse";
 
-export type ShareSource = unknown;
+export type ShareSource =
+  | { kind: "game" }
+  | { kind: "window"; id: string }
+  | { kind: "screen"; id: string };
 
 export type ShareSources = {
   game: unknown | null;
@@ -1126,7 +1166,10 @@ export type ShareSources = {
   audio: boolean;
 };
 
-export type ShareThumb = unknown;
+export type ShareThumb =
+  | { kind: "image"; dataUrl: string }
+  | { kind: "locked" }
+  | { kind: "none" };
 
 export type ShareViewPrefs = {
   viewQuality: unknown | null;
@@ -1318,9 +1361,16 @@ export type VoiceSettings = unknown;
 
 export type VoiceState = unknown;
 
-export type WatchCmd = unknown;
+export type WatchCmd =
+  | { t: "offer"; sdp: string; mids: unknown[]; fresh: boolean }
+  | { t: "ice"; ice: unknown }
+  | { t: "reset"; keepTurn: boolean };
 
-export type WatchReport = unknown;
+export type WatchReport =
+  | { t: "answer"; sdp: string }
+  | { t: "needTurn" }
+  | { t: "connected" }
+  | { t: "lost" };
 
 export type WorldBackupView = {
   fileName: string;
@@ -1364,9 +1414,15 @@ export type ZorvantaSkinLook = {
   premium: boolean;
 };
 
-export type ZorvantaSkinLookup = unknown;
+export type ZorvantaSkinLookup =
+  | { status: "found"; choice: unknown }
+  | { status: "noAccount" }
+  | { status: "noSkin" }
+  | { status: "unreachable" };
 
-export type ZorvantaSkinOutcome = unknown;
+export type ZorvantaSkinOutcome =
+  | { status: "sent"; job: unknown }
+  | { status: "refused"; refusal: unknown };
 
 export type ZorvantaSkinOverview = {
   shown: boolean;
@@ -1374,7 +1430,9 @@ export type ZorvantaSkinOverview = {
   link: unknown | null;
 };
 
-export type ZorvantaSkinPick = unknown;
+export type ZorvantaSkinPick =
+  | { status: "ready"; choice: unknown }
+  | { status: "refused"; reason: unknown };
 
 export type ZorvantaSkinSave = unknown;
 
