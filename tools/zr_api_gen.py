@@ -735,94 +735,68 @@ def doc_lines(doc):
 
 
 def gen_catalogue(types, commands, function, source_root):
-    used = set()
-    out = ['// Generated from api/ by tools/zr_api_gen.py. Do not edit.',
-           '#include "catalogue/catalogue.hpp"', '',
-           'namespace {', '',
-           'using namespace ::zorvanta_launcher_lib::catalogue;', '']
+    """The catalogue as constant data; catalogue.cpp turns it into entries and descriptions."""
+    def type_text(t):
+        return repr(t).replace(' ', '')
 
-    def desc(t):
-        if t.kind == 'prim':
-            if t.name == 'string':
-                return 'text_type(registry)'
-            return 'TypeDescription::primitive_of(Primitive::%s)' % PRIMITIVES[t.name][2]
-        if t.kind == 'json':
-            return 'json_value_type(registry)'
-        if t.kind == 'named':
-            used.add(t.name)
-            return 'describe_%s(registry)' % t.name
-        if t.kind == 'optional':
-            return 'TypeDescription::nullable(%s)' % desc(t.args[0])
-        if t.kind == 'list':
-            return 'list_type(registry, %s)' % desc(t.args[0])
-        if t.kind == 'map':
-            return 'TypeDescription::map(%s, %s)' % (desc(t.args[0]), desc(t.args[1]))
-        if t.kind == 'channel':
-            return 'channel_type(registry, %s)' % desc(t.args[0])
-        raise SchemaError(repr(t))
+    fields, variants, named = [], [], []
+    ordered = sorted(types.values(), key=lambda n: n.name)
 
-    def field_desc(f):
-        return 'FieldDescription{%s, %s, %s, %s}' % (
-            c_string(f['key']), c_string(doc_lines(f['doc'])), 'true' if f['optional'] else 'false', desc(f['type']))
+    def add_fields(fs):
+        first = len(fields)
+        for f in fs:
+            fields.append('    {%s, %s, %s, %s},' % (c_string(f['key']), c_string(doc_lines(f['doc'])),
+                                                    c_string(type_text(f['type'])), 'true' if f['optional'] else 'false'))
+        return first, len(fs)
 
-    describe = []
-    for nt in sorted(types.values(), key=lambda n: n.key):
-        describe.append('[[maybe_unused]] TypeDescription describe_%s(TypeRegistry& registry);' % nt.name)
-    body = []
-    for nt in sorted(types.values(), key=lambda n: n.key):
-        body.append('TypeDescription describe_%s(TypeRegistry& registry) {' % nt.name)
-        body.append('    static const NamedTypeInfo info{%s, %s, %s, %s, {%s, %d, 1}};' % (
-            c_string(nt.key), c_string(nt.name), c_string(nt.module), c_string(doc_lines(nt.doc)),
-            c_string(nt.source), nt.line))
-        body.append('    return registry.reference(info, [](TypeRegistry& registry) {')
-        body.append('        (void)registry;')
+    for nt in ordered:
+        form, tag, f0, fn, v0, vn = 'Opaque', '', 0, 0, 0, 0
         if nt.key == CMD_ERROR_KEY:
-            body.append('        return cmd_error_definition(registry);')
+            form = 'CmdError'
         elif nt.form == 'struct':
-            fields = ', '.join(field_desc(f) for f in nt.fields)
-            body.append('        return TypeDescription::record({%s});' % fields)
-        elif nt.form == 'enum':
-            variants = ', '.join('VariantDescription{%s, %s, {}}' % (c_string(w['word']), c_string(doc_lines(w['doc'])))
-                                 for w in nt.words)
-            body.append('        return TypeDescription::enumeration({%s}, {});' % variants)
-        elif nt.form == 'tagged':
-            variants = []
-            for v in nt.variants:
-                fields = ', '.join(field_desc(f) for f in v['fields'])
-                variants.append('VariantDescription{%s, %s, {%s}}' % (c_string(v['word']), c_string(doc_lines(v['doc'])), fields))
-            body.append('        return TypeDescription::enumeration({%s}, %s);' % (', '.join(variants), c_string(nt.tag)))
-        else:
-            body.append('        return json_value_type(registry);')
-        body.append('    });')
-        body.append('}')
-        body.append('')
-    entries = []
+            form = 'Struct'
+            f0, fn = add_fields(nt.fields)
+        elif nt.form in ('enum', 'tagged'):
+            form = 'Enum'
+            tag = nt.tag if nt.form == 'tagged' else ''
+            v0 = len(variants)
+            items = nt.words if nt.form == 'enum' else nt.variants
+            vn = len(items)
+            for v in items:
+                vf0, vfn = add_fields(v.get('fields', []))
+                variants.append('    {%s, %s, %d, %d},' % (c_string(v['word']), c_string(doc_lines(v['doc'])), vf0, vfn))
+        named.append('    {%s, %s, %s, %s, %s, %d, NamedForm::%s, %s, %d, %d, %d, %d},' % (
+            c_string(nt.key), c_string(nt.name), c_string(nt.module), c_string(doc_lines(nt.doc)),
+            c_string(nt.source), nt.line, form, c_string(tag), f0, fn, v0, vn))
+    arguments, entries = [], []
     for c in commands:
-        args = ', '.join('ArgumentDescription{%s, %s}' % (c_string(name), desc(t)) for name, t in c['args'])
-        rt = c['result_type']
-        if c['fallible']:
-            ok = desc(rt) if rt else 'TypeDescription::unit()'
-            result = 'result_type(registry, %s, describe_CmdError(registry))' % ok
-            used.add('CmdError')
-        elif rt:
-            result = desc(rt)
-        else:
-            result = 'std::nullopt'
-        entries.append('    entries.push_back(CommandEntry{%s, %s, {%s}, %s, %s, std::nullopt});' % (
-            c_string(c['name']), 'true' if c['kind'] == 'async' else 'false', args, result,
-            c_string(doc_lines(c['doc']))))
-    out += describe + [''] + body
-    out.append('}  // namespace')
-    out.append('')
-    ns, fn = function.rsplit('::', 1)
-    out.append('namespace %s {' % ns)
-    out.append('std::vector<CommandEntry> %s(TypeRegistry& registry) {' % fn)
-    out.append('    std::vector<CommandEntry> entries;')
-    out.append('    entries.reserve(%d);' % len(commands))
-    out += entries
-    out.append('    return entries;')
-    out.append('}')
-    out.append('}  // namespace %s' % ns)
+        first = len(arguments)
+        for name, t in c['args']:
+            arguments.append('    {%s, %s},' % (c_string(name), c_string(type_text(t))))
+        result = type_text(c['result_type']) if c['result_type'] else ''
+        entries.append('    {%s, %s, %d, %d, %s, %s, %s},' % (
+            c_string(c['name']), 'true' if c['kind'] == 'async' else 'false', first, len(c['args']),
+            c_string(result), 'true' if c['fallible'] else 'false', c_string(doc_lines(c['doc']))))
+    ns, fn_name = function.rsplit('::', 1)
+    out = ['// Generated from api/ by tools/zr_api_gen.py. Do not edit.',
+           '// The catalogue as constant data, in catalogue order; types by bare name, sorted.',
+           '#include "catalogue/catalogue_data.hpp"', '',
+           'namespace {', '',
+           'using namespace ::zorvanta_launcher_lib::catalogue;', '',
+           'constexpr FieldData fields[] = {'] + (fields or ['    {"", "", "", false},']) + ['};', '',
+           'constexpr VariantData variants[] = {'] + (variants or ['    {"", "", 0, 0},']) + ['};', '',
+           'constexpr NamedTypeData named_types[] = {'] + named + ['};', '',
+           'constexpr ArgumentData arguments[] = {'] + (arguments or ['    {"", ""},']) + ['};', '',
+           'constexpr CommandData commands[] = {'] + entries + ['};', '',
+           '}  // namespace', '',
+           'namespace %s {' % ns,
+           'std::vector<::zorvanta_launcher_lib::catalogue::CommandEntry> %s(' % fn_name,
+           '    ::zorvanta_launcher_lib::catalogue::TypeRegistry& registry) {',
+           '    return build_catalogue(registry, CatalogueData{{commands, %d}, {arguments, %d}, {named_types, %d},'
+           % (len(entries), len(arguments), len(named)),
+           '                                                  {variants, %d}, {fields, %d}});' % (len(variants), len(fields)),
+           '}',
+           '}  // namespace %s' % ns]
     return '\n'.join(out) + '\n'
 
 

@@ -1,5 +1,10 @@
 #include "catalogue/catalogue.hpp"
 
+#include <algorithm>
+#include <optional>
+
+#include "catalogue/catalogue_data.hpp"
+
 namespace zorvanta_launcher_lib::catalogue {
 
 FieldDescription::FieldDescription(std::string_view name, std::string_view documentation, bool optional,
@@ -170,6 +175,119 @@ std::string page_key(std::string_view name) {
         upper = false;
     }
     return key;
+}
+
+}  // namespace zorvanta_launcher_lib::catalogue
+
+// ---- Building the catalogue from its constant data ------------------------------------------
+
+namespace zorvanta_launcher_lib::catalogue {
+
+namespace {
+
+class Builder {
+public:
+    Builder(TypeRegistry& registry, const CatalogueData& data) : registry_(registry), data_(data) {}
+
+    TypeDescription describe(std::string_view type) {
+        if (auto inner = unwrap(type, "optional<")) return TypeDescription::nullable(describe(*inner));
+        if (auto inner = unwrap(type, "list<")) return list_type(registry_, describe(*inner));
+        if (auto inner = unwrap(type, "channel<")) return channel_type(registry_, describe(*inner));
+        if (auto inner = unwrap(type, "map<")) {
+            auto comma = top_level_comma(*inner);
+            return TypeDescription::map(describe(inner->substr(0, comma)), describe(inner->substr(comma + 1)));
+        }
+        if (type == "string") return text_type(registry_);
+        if (type == "json") return json_value_type(registry_);
+        static constexpr std::pair<std::string_view, Primitive> primitives[] = {
+            {"bool", Primitive::Bool}, {"u8", Primitive::U8},   {"u16", Primitive::U16}, {"u32", Primitive::U32},
+            {"u64", Primitive::U64},   {"i32", Primitive::I32}, {"i64", Primitive::I64}, {"f64", Primitive::F64},
+        };
+        for (const auto& [name, primitive] : primitives)
+            if (type == name) return TypeDescription::primitive_of(primitive);
+        return named(type);
+    }
+
+    TypeDescription named(std::string_view name) {
+        auto found = std::lower_bound(data_.named_types.begin(), data_.named_types.end(), name,
+                                      [](const NamedTypeData& t, std::string_view n) { return t.name < n; });
+        // The generator checks every name, so a miss is a fault of the generated data itself.
+        if (found == data_.named_types.end() || found->name != name) return json_value_type(registry_);
+        const NamedTypeData& type = *found;
+        NamedTypeInfo info{type.key, type.name, type.module_path, type.documentation, {type.file, type.line, 1}};
+        return registry_.reference(info, [this, &type](TypeRegistry&) { return definition(type); });
+    }
+
+private:
+    static std::optional<std::string_view> unwrap(std::string_view type, std::string_view opening) {
+        if (!type.starts_with(opening) || !type.ends_with('>')) return std::nullopt;
+        return type.substr(opening.size(), type.size() - opening.size() - 1);
+    }
+
+    static std::size_t top_level_comma(std::string_view text) {
+        int depth = 0;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '<') ++depth;
+            if (text[i] == '>') --depth;
+            if (text[i] == ',' && depth == 0) return i;
+        }
+        return text.size();
+    }
+
+    std::vector<FieldDescription> field_list(std::uint16_t first, std::uint16_t count) {
+        std::vector<FieldDescription> fields;
+        fields.reserve(count);
+        for (const auto& field : data_.fields.subspan(first, count))
+            fields.emplace_back(field.key, field.documentation, field.optional, describe(field.type));
+        return fields;
+    }
+
+    TypeDescription definition(const NamedTypeData& type) {
+        switch (type.form) {
+            case NamedForm::Struct: return TypeDescription::record(field_list(type.first_field, type.field_count));
+            case NamedForm::Enum: {
+                std::vector<VariantDescription> variants;
+                variants.reserve(type.variant_count);
+                for (const auto& variant : data_.variants.subspan(type.first_variant, type.variant_count))
+                    variants.push_back(VariantDescription{variant.word, variant.documentation,
+                                                          field_list(variant.first_field, variant.field_count)});
+                return TypeDescription::enumeration(std::move(variants), type.tag);
+            }
+            case NamedForm::Opaque: return json_value_type(registry_);
+            case NamedForm::CmdError: return cmd_error_definition(registry_);
+        }
+        return json_value_type(registry_);
+    }
+
+    TypeRegistry& registry_;
+    const CatalogueData& data_;
+};
+
+}  // namespace
+
+std::vector<CommandEntry> build_catalogue(TypeRegistry& registry, const CatalogueData& data) {
+    Builder builder(registry, data);
+    std::vector<CommandEntry> entries;
+    entries.reserve(data.commands.size());
+    for (const auto& command : data.commands) {
+        CommandEntry entry;
+        entry.name = command.name;
+        entry.asynchronous = command.asynchronous;
+        entry.documentation = command.documentation;
+        entry.arguments.reserve(command.argument_count);
+        for (const auto& argument : data.arguments.subspan(command.first_argument, command.argument_count))
+            entry.arguments.push_back(ArgumentDescription{argument.name, builder.describe(argument.type)});
+        if (command.fallible) {
+            // Generic arguments are described before the result that holds them.
+            auto ok = command.result.empty() ? TypeDescription::unit() : builder.describe(command.result);
+            auto error = builder.named("CmdError");
+            entry.result = result_type(registry, std::move(ok), std::move(error));
+        } else if (!command.result.empty()) {
+            entry.result = builder.describe(command.result);
+        }
+        entries.push_back(std::move(entry));
+    }
+    return entries;
 }
 
 }  // namespace zorvanta_launcher_lib::catalogue
