@@ -3,7 +3,7 @@
 
 Outputs, all into --out:
   zr_api/types.hpp          the page-visible named types, their readers and writers
-  types_io.cpp              the readers and writers
+  types_io_<n>.cpp          the readers and writers, in parts that compile in parallel
   generated/command_bodies.hpp  the declaration of every dispatched command's body
   dispatch_table.cpp        one thunk per dispatched command and the dispatcher's table
   catalogue_data.cpp        the command catalogue and the named types' descriptions
@@ -490,10 +490,16 @@ def gen_types_header(types, cpp):
     return '\n'.join(out) + '\n'
 
 
-def gen_types_io(types, cpp, types_header):
+IO_PARTS = 8
+
+
+def gen_types_io(types, cpp, types_header, part=0, parts=1):
+    """The readers and writers of every `parts`-th type, so that the parts compile in parallel."""
     out = ['// Generated from api/ by tools/zr_api_gen.py. Do not edit.',
            '#include "%s"' % types_header, '', '#include "zr_json/json.hpp"', '']
-    for nt in generated(types):
+    for index, nt in enumerate(generated(types)):
+        if index % parts != part:
+            continue
         out.append('namespace %s {' % nt.namespace)
         fn = 'read_' + snake(nt.name)
         if nt.form == 'enum':
@@ -940,7 +946,9 @@ def main():
         cpp = Cpp(types)
         if args.out:
             write_text(os.path.join(args.out, args.types_header), gen_types_header(types, cpp))
-            write_text(os.path.join(args.out, 'types_io.cpp'), gen_types_io(types, cpp, args.types_header))
+            for part in range(IO_PARTS):
+                write_text(os.path.join(args.out, 'types_io_%d.cpp' % part),
+                           gen_types_io(types, cpp, args.types_header, part, IO_PARTS))
             write_text(os.path.join(args.out, args.commands_header),
                        gen_commands_header(commands, cpp, True, args.types_header))
             write_text(os.path.join(args.out, 'dispatch_table.cpp'),

@@ -16,9 +16,13 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 # The command road's tests: the command error, the dispatcher, the guard and the catalogue.
 # The generator's thunks are compiled against a small schema of test commands.
 set(ZR_CMD_FIXTURE_OUT ${CMAKE_CURRENT_BINARY_DIR}/cmd_fixture)
+set(ZR_CMD_FIXTURE_IO)
+foreach(part RANGE 7)
+  list(APPEND ZR_CMD_FIXTURE_IO ${ZR_CMD_FIXTURE_OUT}/types_io_${part}.cpp)
+endforeach()
 file(GLOB ZR_CMD_FIXTURE_SCHEMA CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/cmd/schema/*/*.json)
 add_custom_command(
-  OUTPUT ${ZR_CMD_FIXTURE_OUT}/types_io.cpp ${ZR_CMD_FIXTURE_OUT}/dispatch_table.cpp
+  OUTPUT ${ZR_CMD_FIXTURE_IO} ${ZR_CMD_FIXTURE_OUT}/dispatch_table.cpp
          ${ZR_CMD_FIXTURE_OUT}/catalogue_data.cpp ${ZR_CMD_FIXTURE_OUT}/fixture_api/types.hpp
          ${ZR_CMD_FIXTURE_OUT}/generated/command_bodies.hpp
   COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tools/zr_api_gen.py
@@ -29,7 +33,7 @@ add_custom_command(
   VERBATIM)
 file(GLOB ZR_CMD_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/cmd/*_test.cpp)
 zr_test(cmd_road_tests
-  SOURCES ${ZR_CMD_TESTS} ${ZR_CMD_FIXTURE_OUT}/types_io.cpp ${ZR_CMD_FIXTURE_OUT}/dispatch_table.cpp
+  SOURCES ${ZR_CMD_TESTS} ${ZR_CMD_FIXTURE_IO} ${ZR_CMD_FIXTURE_OUT}/dispatch_table.cpp
           ${ZR_CMD_FIXTURE_OUT}/catalogue_data.cpp
   DEPS zorvanta_launcher_lib
   PCH <nlohmann/json.hpp> <gtest/gtest.h>)
