@@ -137,43 +137,43 @@ def ts_string(text):
 # ---- Schema loading ---------------------------------------------------------------------
 
 class NamedType:
-    def __init__(self, module, spec, source, line):
+    def __init__(self, module, entry, source, line):
         self.module = module
-        self.name = spec['name']
-        self.doc = spec.get('doc', '')
+        self.name = entry['name']
+        self.doc = entry.get('doc', '')
         self.source = source
         self.line = line
-        self.spec = spec
+        self.entry = entry
         # An external type is declared in C++ by its owner (with its reader and writer); the
         # schema only describes it for the catalogue and the page.
-        self.external = bool(spec.get('external'))
-        if 'fields' in spec:
+        self.external = bool(entry.get('external'))
+        if 'fields' in entry:
             self.form = 'struct'
-            self.fields = [self._field(f) for f in spec['fields']]
-        elif 'words' in spec:
+            self.fields = [self._field(f) for f in entry['fields']]
+        elif 'words' in entry:
             self.form = 'enum'
             self.words = []
-            for w in spec['words']:
+            for w in entry['words']:
                 if isinstance(w, str):
                     w = {'name': w[:1].upper() + w[1:], 'word': w}
                 self.words.append({'name': w['name'], 'word': w.get('word', lower_first(w['name'])),
                                    'doc': w.get('doc', '')})
             # Reading options: a word that takes every word not known, the message for an unknown
             # word, and whether only a JSON string is a word (not the one-key object form).
-            self.fallback = spec.get('fallback')
-            self.unknown_message = spec.get('unknown_message')
-            self.strings_only = bool(spec.get('strings_only'))
+            self.fallback = entry.get('fallback')
+            self.unknown_message = entry.get('unknown_message')
+            self.strings_only = bool(entry.get('strings_only'))
             if self.fallback and self.fallback not in [w['word'] for w in self.words]:
                 raise SchemaError('%s: fallback %s is not one of its words' % (self.name, self.fallback))
-        elif 'variants' in spec:
+        elif 'variants' in entry:
             self.form = 'tagged'
-            self.tag = spec.get('tag', 'kind')
+            self.tag = entry.get('tag', 'kind')
             self.variants = []
-            for v in spec['variants']:
+            for v in entry['variants']:
                 self.variants.append({'name': v['name'], 'word': v.get('word', lower_first(v['name'])),
                                       'doc': v.get('doc', ''),
                                       'fields': [self._field(f) for f in v.get('fields', [])]})
-        elif spec.get('opaque') or spec.get('external'):
+        elif entry.get('opaque') or entry.get('external'):
             self.form = 'opaque'
         else:
             raise SchemaError('type %s has no form' % self.name)
@@ -228,8 +228,8 @@ def load(api_dir, root):
         text = open(path, encoding='utf-8').read()
         data = json.loads(text)
         rel = os.path.relpath(path, root)
-        for spec in data['types']:
-            t = NamedType(data['module'], spec, rel, line_of(text, spec['name']))
+        for entry in data['types']:
+            t = NamedType(data['module'], entry, rel, line_of(text, entry['name']))
             if t.name in types:
                 raise SchemaError('type %s defined twice' % t.name)
             types[t.name] = t

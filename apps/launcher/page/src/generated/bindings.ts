@@ -431,7 +431,7 @@ export type InstanceView = {
   /** One of "ready", "needsInstall", "needsUpdate". */
   state: string;
   autoJoin: string | null;
-  /** `None`: no group */
+  /** null: no group */
   group: string | null;
   createdAt: string;
 };
