@@ -6,6 +6,49 @@ endif()
 # tests check the update key with OpenSSL.
 target_link_libraries(zorvanta_launcher_lib PUBLIC zr_boost OpenSSL::Crypto)
 
+# The generated dispatch table and catalogue (from api/).
+if(TARGET zr_api)
+  target_sources(zorvanta_launcher_lib PRIVATE
+    ${ZR_API_GENERATED_DIR}/dispatch_table.cpp ${ZR_API_GENERATED_DIR}/catalogue_data.cpp)
+  add_dependencies(zorvanta_launcher_lib zr_api_generate)
+endif()
+
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
 # The command road's tests: the command error, the dispatcher, the guard and the catalogue.
+# The generator's thunks are compiled against a small schema of test commands.
+set(ZR_CMD_FIXTURE_OUT ${CMAKE_CURRENT_BINARY_DIR}/cmd_fixture)
+set(ZR_CMD_FIXTURE_IO)
+foreach(part RANGE 7)
+  list(APPEND ZR_CMD_FIXTURE_IO ${ZR_CMD_FIXTURE_OUT}/types_io_${part}.cpp)
+endforeach()
+file(GLOB ZR_CMD_FIXTURE_SCHEMA CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/cmd/schema/*/*.json)
+add_custom_command(
+  OUTPUT ${ZR_CMD_FIXTURE_IO} ${ZR_CMD_FIXTURE_OUT}/dispatch_table.cpp
+         ${ZR_CMD_FIXTURE_OUT}/catalogue_data.cpp ${ZR_CMD_FIXTURE_OUT}/fixture_api/types.hpp
+         ${ZR_CMD_FIXTURE_OUT}/generated/command_bodies.hpp
+  COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tools/zr_api_gen.py
+          --api ${CMAKE_CURRENT_SOURCE_DIR}/tests/cmd/schema --root ${CMAKE_SOURCE_DIR} --out ${ZR_CMD_FIXTURE_OUT}
+          --catalogue-function fixture::fixture_catalogue --table-function fixture::fixture_handlers
+          --types-header fixture_api/types.hpp
+  DEPENDS ${CMAKE_SOURCE_DIR}/tools/zr_api_gen.py ${ZR_CMD_FIXTURE_SCHEMA}
+  VERBATIM)
 file(GLOB ZR_CMD_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/cmd/*_test.cpp)
-zr_test(cmd_road_tests SOURCES ${ZR_CMD_TESTS} DEPS zorvanta_launcher_lib)
+zr_test(cmd_road_tests
+  SOURCES ${ZR_CMD_TESTS} ${ZR_CMD_FIXTURE_IO} ${ZR_CMD_FIXTURE_OUT}/dispatch_table.cpp
+          ${ZR_CMD_FIXTURE_OUT}/catalogue_data.cpp
+  DEPS zorvanta_launcher_lib
+  PCH <nlohmann/json.hpp> <gtest/gtest.h>)
+target_include_directories(cmd_road_tests PRIVATE ${ZR_CMD_FIXTURE_OUT})
+
+# The command road's benchmark (not a test): name lookup and a synchronous round trip.
+set(ZR_CMD_BENCH_NAMES ${CMAKE_CURRENT_BINARY_DIR}/cmd_bench/catalogue_names.inc)
+add_custom_command(
+  OUTPUT ${ZR_CMD_BENCH_NAMES}
+  COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tools/zr_api_gen.py --api ${CMAKE_SOURCE_DIR}/api
+          --root ${CMAKE_SOURCE_DIR} --names ${ZR_CMD_BENCH_NAMES}
+  DEPENDS ${CMAKE_SOURCE_DIR}/tools/zr_api_gen.py ${ZR_API_SCHEMA_FILES}
+  VERBATIM)
+add_executable(cmd_road_bench bench/command_road_bench.cpp ${ZR_CMD_BENCH_NAMES})
+target_include_directories(cmd_road_bench PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/cmd_bench)
+target_link_libraries(cmd_road_bench PRIVATE zorvanta_launcher_lib benchmark::benchmark)

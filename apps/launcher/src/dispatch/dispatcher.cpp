@@ -4,19 +4,15 @@
 #include <cstring>
 #include <exception>
 
-#include <boost/asio/co_spawn.hpp>
-#include <boost/asio/detached.hpp>
-
 #include "dispatch/arguments.hpp"
 #include "zr_json/json.hpp"
 #include "zr_json/strict.hpp"
 #include "zr_log/log.hpp"
+#include "zr_rt/runtime.hpp"
 
 namespace zorvanta_launcher_lib::dispatch {
 
 namespace {
-
-constexpr std::string_view log_target = "zorvanta_launcher_lib";
 
 std::string json_string(std::string_view text) {
     std::string out;
@@ -28,7 +24,10 @@ std::string json_string(std::string_view text) {
 boost::asio::awaitable<void> run_command_task(const CommandHandler* handler, Call call) {
     std::string panic;
     try {
-        co_await handler->run_async(call);
+        // The task is made outside the co_await: g++ 12 mis-sizes coroutine frames for
+        // temporaries inside a co_await expression.
+        auto task = handler->run_async(call);
+        co_await std::move(task);
         co_return;
     } catch (const std::exception& error) {
         panic = error.what();
@@ -45,7 +44,8 @@ std::string unknown_command_answer(std::string_view name) {
 }
 
 void answer_panic(const Call& call, std::string_view command, std::string_view what) {
-    ZR_ERROR(log_target, "a command panicked", {"command", command}, {"panic", what});
+    // Counted and logged like a task's panic; the page still gets its answer.
+    zr_rt::report_panic(command, what);
     answer_error(call, error::CmdError::unexpected_with("command " + std::string(command) +
                                                         " panicked: " + std::string(what)));
 }
@@ -82,7 +82,7 @@ bool Dispatcher::invoke_handler(Call call) const {
     const CommandHandler* handler = find(call->command());
     if (handler == nullptr) return false;
     if (handler->run_async != nullptr) {
-        boost::asio::co_spawn(executor_, run_command_task(handler, std::move(call)), boost::asio::detached);
+        zr_rt::spawn(executor_, run_command_task(handler, std::move(call)), std::string(handler->name));
         return true;
     }
     try {

@@ -56,6 +56,10 @@ private:
     boost::asio::any_io_executor executor_;
 };
 
+// The application's command table, generated from the API schema: every command whose body is
+// in place. A catalogued command without a body is not in it and is answered as unknown.
+std::span<const CommandHandler> command_handlers();
+
 // The failure text of an unknown command, as a JSON string: "Command <name> not found".
 std::string unknown_command_answer(std::string_view name);
 

@@ -45,4 +45,8 @@ private:
 // The shell's handler: the guard, answering "Command <name> not found" for unknown names.
 zr_shell::InvokeHandler shell_handler(std::shared_ptr<const InvokeGuard> guard);
 
+// The application's one command handler for the shell: the guard around the dispatcher of every
+// command whose body is in place; asynchronous commands run on `executor` (the async runtime).
+zr_shell::InvokeHandler make_invoke_handler(boost::asio::any_io_executor executor);
+
 }  // namespace zorvanta_launcher_lib::dispatch

@@ -6,6 +6,13 @@
 
 #include "zr_json/strict.hpp"
 
+// The process-wide UI language lives in zr_lang; a build without it (a test of this layer alone)
+// falls back to the probe, and to Turkish.
+#if __has_include("zr_lang/lang.hpp")
+#include "zr_lang/lang.hpp"
+#define ZR_CMD_ERROR_HAS_LANG 1
+#endif
+
 namespace zorvanta_launcher_lib::error {
 
 namespace {
@@ -29,8 +36,12 @@ std::string replace_all(std::string text, std::string_view from, std::string_vie
 void set_language_probe(EnglishProbe probe) { language_probe.store(probe, std::memory_order_relaxed); }
 
 bool ui_is_english() {
-    auto probe = language_probe.load(std::memory_order_relaxed);
-    return probe != nullptr && probe();
+    if (auto probe = language_probe.load(std::memory_order_relaxed)) return probe();
+#ifdef ZR_CMD_ERROR_HAS_LANG
+    return zr_lang::current() == zr_lang::Lang::En;
+#else
+    return false;
+#endif
 }
 
 std::string pick(std::string_view english, std::string_view turkish) {

@@ -10,8 +10,8 @@
 
 namespace zorvanta_launcher_lib::error {
 
-// Whether the UI language is English at this moment. Start-up installs the probe that reads the
-// process-wide language; until then (and in tests that install none) the texts are Turkish.
+// Whether the UI language is English at this moment: the process-wide language of zr_lang, or
+// the probe when one is installed (tests).
 using EnglishProbe = bool (*)();
 void set_language_probe(EnglishProbe probe);
 bool ui_is_english();

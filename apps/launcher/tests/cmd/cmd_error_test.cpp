@@ -33,6 +33,26 @@ TEST_F(CmdErrorAnswer, WritesThreeMembersInOrderAndNeverUsage) {
               R"({"code":"GENEL","message":"Beklenmeyen bir sorun oluştu. Tekrar dene. Sürerse ayrıntıları destek ekibine gönder.","details":"line one\nline \"two\""})");
 }
 
+TEST_F(CmdErrorAnswer, GeneralErrorInBothLanguagesByteForByte) {
+    struct Case {
+        bool english;
+        std::string_view json;
+    };
+    const Case cases[] = {
+        {false, R"({"code":"GENEL","message":"Beklenmeyen bir sorun oluştu. Tekrar dene. Sürerse ayrıntıları destek )"
+                R"(ekibine gönder.","details":"io: disk\tfull"})"},
+        {true, R"({"code":"GENEL","message":"Something unexpected went wrong. Try again. If it keeps happening, send )"
+               R"(the details to support.","details":"io: disk\tfull"})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.english);
+        english = c.english;
+        auto error = CmdError::unexpected_with("io: disk\tfull");
+        error.usage = "AG.io.libraries";
+        EXPECT_EQ(std::move(error).to_invoke_error(), c.json);
+    }
+}
+
 TEST_F(CmdErrorAnswer, MessageFollowsTheLanguageAtTheMomentItIsMade) {
     auto before = CmdError::unexpected(std::runtime_error("disk on fire"));
     english = true;

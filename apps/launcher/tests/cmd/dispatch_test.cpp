@@ -9,6 +9,9 @@
 #include <boost/asio/thread_pool.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
+#include <set>
+
+#include "catalogue/catalogue.hpp"
 #include "dispatch/arguments.hpp"
 #include "dispatch/dispatcher.hpp"
 #include "dispatch/guard.hpp"
@@ -16,6 +19,7 @@
 #include "zr_json/json.hpp"
 #include "zr_json/strict.hpp"
 #include "zr_log/log.hpp"
+#include "zr_rt/runtime.hpp"
 
 namespace {
 
@@ -111,6 +115,26 @@ TEST_F(Dispatch, MatchesOnlyTheExactName) {
     EXPECT_EQ(unknown_command_answer("Game_close"), R"("Command Game_close not found")");
 }
 
+TEST(ApplicationCommandTable, EveryDispatchedCommandIsCatalogued) {
+    zorvanta_launcher_lib::catalogue::TypeRegistry registry;
+    std::set<std::string_view> catalogued;
+    for (const auto& entry : zorvanta_launcher_lib::catalogue::command_catalogue(registry))
+        catalogued.insert(entry.name);
+    for (const auto& handler : command_handlers()) EXPECT_TRUE(catalogued.count(handler.name)) << handler.name;
+
+    // A catalogued command whose body has not arrived answers as unknown.
+    boost::asio::thread_pool pool{1};
+    Dispatcher dispatcher(command_handlers(), pool.get_executor());
+    for (auto name : catalogued) {
+        if (dispatcher.find(name) != nullptr) continue;
+        auto invoke = std::make_shared<RecordingInvoke>(std::string(name), "{}");
+        make_invoke_handler(pool.get_executor())(invoke);
+        EXPECT_EQ(invoke->wait()->json, "\"Command " + std::string(name) + " not found\"");
+        break;
+    }
+    pool.join();
+}
+
 TEST_F(Dispatch, ArgumentFailureTexts) {
     struct Case {
         std::string command, args, answer;
@@ -201,6 +225,7 @@ TEST_F(Dispatch, AsynchronousAnswersArriveInTheOrderTheBodiesEnd) {
 TEST_F(Dispatch, AThrowingBodyStillAnswersWithTheGeneralError) {
     for (const char* command : {"test_throw_sync", "test_throw_async"}) {
         SCOPED_TRACE(command);
+        auto panics = zr_rt::panic_count();
         auto invoke = call(command, "{}");
         ASSERT_TRUE(dispatcher.invoke_handler(invoke));
         auto answer = invoke->wait();
@@ -210,6 +235,7 @@ TEST_F(Dispatch, AThrowingBodyStillAnswersWithTheGeneralError) {
         EXPECT_EQ(error["code"], "GENEL");
         EXPECT_NE(error["details"].get<std::string>().find("boom"), std::string::npos);
         EXPECT_EQ(invoke->answers(), 1);
+        EXPECT_EQ(zr_rt::panic_count(), panics + 1);
     }
 }
 

@@ -22,6 +22,11 @@ namespace zr_json {
 
 using Json = nlohmann::json;
 
+// A JSON value kept as its compact text, for values whose shape this layer does not fix.
+struct RawJson {
+    std::string text = "null";
+};
+
 struct ParseError {
     std::string message;
     // The member of the outermost object under which the fault lies; empty when the fault is

@@ -5,6 +5,7 @@ import { invoke, invokeResult, Channel, type Result, type CmdError } from "../br
 
 export type { CmdError };
 
+<<<<<<< HEAD
 export type AccountRemoval = unknown;
 
 export type AccountView = unknown;
@@ -12,11 +13,48 @@ export type AccountView = unknown;
 export type AddonInstallReport = unknown;
 
 export type AdoptedGameView = unknown;
+=======
+export type AccountRemoval = {
+  activeId: string | null;
+};
+
+/** Account as the UI shows it (no secrets ever cross this boundary). */
+export type AccountView = {
+  id: string;
+  kind: unknown;
+  username: string;
+  uuid: string;
+  active: boolean;
+  skinUrl: string | null;
+  headUrl: string | null;
+  addedAt: string;
+  lastUsedAt: string | null;
+  needsRelogin: boolean;
+  pinned: boolean;
+  avatar: string | null;
+};
+
+export type AddonInstallReport = {
+  installed: unknown[];
+  alreadyInstalled: unknown[];
+  replaced: string[];
+  unresolved: unknown[];
+  conflicts: unknown[];
+};
+
+export type AdoptedGameView = {
+  game: number;
+  instanceId: string;
+  sinceMs: number;
+  account: unknown | null;
+};
+>>>>>>> cmd
 
 export type AppInfo = unknown;
 
 export type AppearanceView = unknown;
 
+<<<<<<< HEAD
 export type BackupProgress = unknown;
 
 export type BadgeRequestResult = unknown;
@@ -32,11 +70,63 @@ export type CategoryView = unknown;
 export type ChatCardView = unknown;
 
 export type ChatPage = unknown;
+=======
+export type BackupProgress = {
+  filesDone: number;
+  filesTotal: number;
+  bytesDone: number;
+  bytesTotal: number;
+};
+
+export type BadgeRequestResult = unknown;
+
+export type BetaAccess = {
+  verdict: unknown;
+  apply: string;
+};
+
+export type CallAnswer = "yes" | "soon" | "no";
+
+export type CallOutcome =
+  | { status: "called" }
+  | { status: "wait"; seconds: number }
+  | { status: "active" }
+  | { status: "needsServer" }
+  | { status: "serverHidden" };
+
+export type CategoryView = {
+  name: string;
+  projectType: unknown;
+  header: string;
+};
+
+export type ChatCardView = {
+  state: unknown;
+  url: string;
+  site: string;
+  icon: unknown;
+  kind: unknown;
+  title: string | null;
+  author: string | null;
+  desc: string | null;
+  image: string | null;
+  w: number | null;
+  h: number | null;
+  rule: unknown | null;
+};
+
+export type ChatPage = {
+  conv: string;
+  messages: unknown[];
+  more: boolean;
+};
+>>>>>>> cmd
 
 export type CleanupProgressView = unknown;
 
 export type CleanupResultView = unknown;
 
+<<<<<<< HEAD
 export type CleanupStatusView = unknown;
 
 export type CleanupSummaryView = unknown;
@@ -74,6 +164,105 @@ export type CloudMovementError = unknown;
 export type CloudNotifyPrefs = unknown;
 
 export type CloudPage = unknown;
+=======
+export type CleanupStatusView = {
+  blocked: unknown | null;
+  freeBytes: number | null;
+  diskBytes: number | null;
+};
+
+export type CleanupSummaryView = {
+  reclaimableBytes: number;
+  freeBytes: number | null;
+};
+
+export type ClipboardCopy = "image" | "path";
+
+export type CloudAccount = unknown;
+
+export type CloudAutoError = {
+  code?: string;
+  reason?: string | null;
+  field?: string | null;
+};
+
+export type CloudConsoleFile = {
+  fileName: string;
+};
+
+export type CloudCopyResult = {
+  id: string;
+  account: CloudAccount | null;
+  code: string | null;
+};
+
+/** One secret settings row of a settings copy between cloud accounts. */
+export type CloudCopySecret = {
+  row: string;
+  text: string | null;
+  target: string;
+};
+
+export type CloudCopySource = {
+  id: string;
+  toType: unknown[];
+};
+
+export type CloudEdit = {
+  rev: number;
+  name: string | null;
+  server: unknown | null;
+  version: string | null;
+  lang: string | null;
+  config: unknown | null;
+};
+
+export type CloudEditView = unknown;
+
+export type CloudInvError = {
+  code?: string;
+  reason?: string | null;
+  field?: string | null;
+  retryAfter?: number | null;
+};
+
+export type CloudLogPage = {
+  lines?: unknown[];
+  next?: string | null;
+};
+
+export type CloudLogRange = "hour" | "today" | "days3";
+
+export type CloudMovePlan = {
+  name: string;
+  server: unknown | null;
+  server_problem: unknown | null;
+  version: string;
+  config: unknown;
+  dropped: unknown[];
+  adjusted: unknown[];
+};
+
+export type CloudMoveResult = {
+  outcome: CloudSaveOutcome;
+  stoppedHere: boolean;
+  started: boolean;
+};
+
+export type CloudMovementError = {
+  code?: string;
+  reason?: string | null;
+  field?: string | null;
+  retryAfter?: number | null;
+};
+
+export type CloudNotifyPrefs = {
+  events?: Partial<{ [key in string]: boolean }>;
+  quiet?: unknown;
+};
+
+export type CloudPage = "start" | "buy" | "renew" | "account" | "accounts" | "plus" | "plusBuy" | "plusAccount" | "plusTopup" | "appeal";
+>>>>>>> cmd
 
 export type CloudPageView = unknown;
 
@@ -81,9 +270,22 @@ export type CloudReplyTry = unknown;
 
 export type CloudReportOutcome = unknown;
 
+<<<<<<< HEAD
 export type CloudRevealOutcome = unknown;
 
 export type CloudSaveOutcome = unknown;
+=======
+export type CloudRevealOutcome =
+  | { kind: "shown"; text: string }
+  | { kind: "retype" }
+  | { kind: "offline" }
+  | { kind: "limited"; retry_after: number | null };
+
+export type CloudSaveOutcome =
+  | { kind: "saved"; account: CloudAccount }
+  | { kind: "invalid"; issues: unknown[] }
+  | { kind: "conflict"; account: CloudAccount };
+>>>>>>> cmd
 
 export type ConnectOutcome = unknown;
 
@@ -95,15 +297,41 @@ export type ContentScanView = unknown;
 
 export type ContentSearchRequest = unknown;
 
+<<<<<<< HEAD
 export type ContentStatusView = unknown;
+=======
+export type ContentStatusView = {
+  offline: boolean;
+};
+>>>>>>> cmd
 
 export type CrashView = unknown;
 
 export type CrewMuteEdit = unknown;
 
+<<<<<<< HEAD
 export type DataOverview = unknown;
 
 export type DatapackView = unknown;
+=======
+export type DataOverview = {
+  root: string;
+  cacheBytes: number;
+  logsBytes: number;
+  freeBytes: number | null;
+  movable: boolean;
+  unreachable: string | null;
+};
+
+export type DatapackView = {
+  fileName: string;
+  name: string;
+  description: string | null;
+  sizeBytes: number;
+  folder: boolean;
+  icon: string | null;
+};
+>>>>>>> cmd
 
 export type DeepLink = unknown;
 
@@ -113,6 +341,7 @@ export type DiscoverPage = unknown;
 
 export type DiscoverStatus = unknown;
 
+<<<<<<< HEAD
 export type DizAccountView = unknown;
 
 export type DizDialogOutcome = unknown;
@@ -120,6 +349,40 @@ export type DizDialogOutcome = unknown;
 export type DizDialogView = unknown;
 
 export type DizSettings = unknown;
+=======
+export type DizAccountView = {
+  id: string;
+  nickname: string;
+  server: string;
+  autoStart: boolean;
+  mcVersion: string;
+  mcVersionRecommended: boolean;
+  state: unknown;
+  stats: unknown;
+  running: boolean;
+  settingsChanged: boolean;
+  showDate: boolean;
+  client: unknown | null | null;
+};
+
+export type DizDialogOutcome = {
+  ok: boolean;
+  why: string;
+};
+
+export type DizDialogView = {
+  rev: number;
+  dialog: string;
+  wait: boolean;
+  at: string;
+};
+
+export type DizSettings = {
+  showScriptCommands?: boolean;
+  consoleLooks?: boolean;
+  dialogCards?: boolean;
+};
+>>>>>>> cmd
 
 export type DizSettingsSaveResult = unknown;
 
@@ -127,17 +390,47 @@ export type DizSettingsView = unknown;
 
 export type DropResultView = unknown;
 
+<<<<<<< HEAD
 export type DroppedFileView = unknown;
+=======
+export type DroppedFileView = {
+  path: string;
+  name: string;
+  kind: unknown;
+};
+>>>>>>> cmd
 
 export type EngineCommand = unknown;
 
 export type FastPacksView = unknown;
 
+<<<<<<< HEAD
 export type FriendGroup = unknown;
 
 export type GameLogSessionView = unknown;
 
 export type GameLogView = unknown;
+=======
+export type FriendGroup = {
+  id: string;
+  name: string;
+};
+
+export type GameLogSessionView = {
+  fileName: string;
+  source: LogSource;
+  startedAt: string | null;
+  updatedAt: string | null;
+  sizeBytes: number;
+  live: boolean;
+};
+
+export type GameLogView = {
+  lines: unknown[];
+  truncated: boolean;
+  sizeBytes: number;
+};
+>>>>>>> cmd
 
 /** A preset of the game's graphics options that the launcher can write into `options.txt`. */
 export type GraphicsPreset = "smooth" | "balanced" | "quality";
@@ -151,7 +444,14 @@ export type GraphicsState =
 
 export type GraphicsSwitch = unknown;
 
+<<<<<<< HEAD
 export type GroupMember = unknown;
+=======
+export type GroupMember = {
+  friend: string;
+  group: string;
+};
+>>>>>>> cmd
 
 export type HomeView = unknown;
 
@@ -159,11 +459,19 @@ export type HostPlace = unknown;
 
 export type HostView = unknown;
 
+<<<<<<< HEAD
 export type IdentityStep = unknown;
+=======
+export type IdentityStep =
+  | { kind: "browser"; url: string }
+  | { kind: "done" }
+  | { kind: "refused"; reason: unknown };
+>>>>>>> cmd
 
 /** What kind of file is being imported into a game directory. */
 export type ImportKind = "mod" | "resourcePack" | "shaderPack";
 
+<<<<<<< HEAD
 export type ImportProgress = unknown;
 
 export type ImportReport = unknown;
@@ -182,6 +490,68 @@ export type InstanceKind = "official" | "custom";
 export type InstanceSetsView = unknown;
 
 export type InstanceSettingsView = unknown;
+=======
+export type ImportProgress = {
+  stage: unknown;
+  doneBytes: number;
+  totalBytes: number;
+  doneItems: number;
+  totalItems: number;
+  current: string | null;
+};
+
+export type ImportReport = {
+  outcomes: unknown[];
+  cancelled: boolean;
+  created: unknown[];
+  officialId: string | null;
+  settings: unknown | null;
+};
+
+export type ImportRequest = {
+  sources: unknown[];
+};
+
+export type ImportScanView = {
+  sources: unknown[];
+  freeBytes: number | null;
+  reserveBytes: number;
+  zorvantaSettingsFrom: unknown | null;
+  zorvantaRemoved: boolean;
+};
+
+export type InstanceDetailView = unknown;
+
+export type InstanceDiskUsageView = {
+  bytes: number;
+  files: number;
+};
+
+export type InstanceSetsView = {
+  instanceId: string;
+  mcVersion: string;
+  loader: LoaderKind;
+  sets: unknown[];
+  gameRunning: boolean;
+  unavailable: boolean;
+};
+
+export type InstanceSettingsView = {
+  javaMode: string;
+  javaPath: string | null;
+  minMemoryMb: number;
+  maxMemoryMb: number;
+  memoryAuto: boolean;
+  jvmArgs: string;
+  width: number;
+  height: number;
+  fullscreen: boolean;
+  preLaunch: string;
+  postExit: string;
+  wrapper: string;
+  notes: string;
+};
+>>>>>>> cmd
 
 export type InstanceView = {
   id: string;
@@ -196,16 +566,36 @@ export type InstanceView = {
   /** One of "ready", "needsInstall", "needsUpdate". */
   state: string;
   autoJoin: string | null;
+<<<<<<< HEAD
   /** `None`: no group */
+=======
+  /** null: no group */
+>>>>>>> cmd
   group: string | null;
   createdAt: string;
 };
 
+<<<<<<< HEAD
 export type InviteResult = unknown;
 
 export type ItemArtOverlayFiles = unknown;
 
 export type ItemAtlasFiles = unknown;
+=======
+export type InviteResult = "delivered" | "queued";
+
+export type ItemArtOverlayFiles = {
+  doc: string;
+  files: unknown[];
+};
+
+export type ItemAtlasFiles = {
+  minecraft: string;
+  image: string;
+  large: string | null;
+  index: string;
+};
+>>>>>>> cmd
 
 export type JavaCheckView = unknown;
 
@@ -213,17 +603,29 @@ export type JavaOverviewView = unknown;
 
 export type JobProgressView = unknown;
 
+<<<<<<< HEAD
 export type JoinMode = unknown;
 
 export type JoinResult = unknown;
 
 export type KeyFixView = unknown;
+=======
+export type JoinMode = "open" | "approval";
+
+export type JoinResult = "joined" | "requested";
+
+export type KeyFixView = {
+  backup: string | null;
+  changes: unknown[];
+};
+>>>>>>> cmd
 
 /** A language of the launcher's own texts. */
 export type Lang = "tr" | "en";
 
 export type LaunchEventView = unknown;
 
+<<<<<<< HEAD
 export type LaunchSettings = unknown;
 
 export type LeftoverKindView = unknown;
@@ -237,10 +639,64 @@ export type LegacyImportReport = unknown;
 export type LegacyImportRequest = unknown;
 
 export type LegacyScan = unknown;
+=======
+export type LaunchSettings = {
+  concurrentDownloads: number;
+  verifyFiles: boolean;
+  ignoreModIssues?: boolean;
+  quickPlay?: unknown | null;
+  java?: unknown | null;
+  copyScreenshots?: boolean;
+  overlay?: boolean | null;
+  emoji?: boolean | null;
+  tweaks?: unknown | null;
+  account?: string | null;
+  route?: string | null;
+};
+
+export type LeftoverKindView = unknown;
+
+export type LeftoverView = {
+  kind: LeftoverKindView;
+  bytes: number;
+  files: number;
+};
+
+export type LegacyAccountImport = unknown;
+
+export type LegacyImportReport = {
+  premiumImported: boolean;
+  nickname: string | null;
+  dizAccounts: number;
+  dizClient: boolean;
+  instanceId: string | null;
+  copiedFiles: number;
+  linkedFiles: number;
+  settings: unknown | null;
+  notes: string[];
+};
+
+export type LegacyImportRequest = unknown;
+
+export type LegacyScan = {
+  found: boolean;
+  hasPremium: boolean;
+  nickname: string | null;
+  dizAccounts: number;
+  hasDizClient: boolean;
+  worlds: number;
+  worldsBytes: number;
+  screenshots: number;
+  resourcePacks: number;
+  shaderPacks: number;
+  freeBytes: number | null;
+};
+>>>>>>> cmd
 
 /** The mod loader of an instance or a version. */
 export type LoaderKind = "vanilla" | "fabric" | "quilt" | "forge" | "neoForge";
 
+<<<<<<< HEAD
 export type LoaderVersionView = unknown;
 
 export type LogSource = unknown;
@@ -250,6 +706,30 @@ export type LoginStep = unknown;
 export type LookupView = unknown;
 
 export type McVersionView = unknown;
+=======
+export type LoaderVersionView = {
+  version: string;
+  stable: boolean;
+};
+
+export type LogSource = "launcher" | "game";
+
+/** Steps of the Microsoft sign-in, for the UI's animated step list. */
+export type LoginStep = "openingBrowser" | "waitingForBrowser" | "microsoft" | "xboxLive" | "xsts" | "minecraft" | "profile" | "done";
+
+export type LookupView = {
+  profile: unknown;
+  relation: unknown;
+  code: string;
+};
+
+export type McVersionView = {
+  id: string;
+  kind: string;
+  releaseTime: string;
+  recommended: boolean;
+};
+>>>>>>> cmd
 
 export type MicrosoftLoginResult = unknown;
 
@@ -263,6 +743,7 @@ export type ModCenterApplyView = unknown;
 
 export type ModCenterPreviewView = unknown;
 
+<<<<<<< HEAD
 export type ModCenterView = unknown;
 
 export type ModCheckView = unknown;
@@ -272,11 +753,58 @@ export type ModSelectionInput = unknown;
 export type ModpackExportRequest = unknown;
 
 export type ModpackExportView = unknown;
+=======
+export type ModCenterView = {
+  instanceId: string;
+  mcVersion: string;
+  loader: LoaderKind;
+  managed: boolean;
+  pack: unknown | null;
+  items: unknown[];
+  reset: boolean;
+  issues: unknown[];
+  dropped: unknown | null;
+  unavailable: boolean;
+  gameRunning: boolean;
+};
+
+export type ModCheckView = {
+  instanceId: string;
+  minecraft: string;
+  loader: LoaderKind;
+  issues: unknown[];
+  blocking: number;
+  checkedFiles: number;
+  repairable: boolean;
+  hasMods: boolean;
+};
+
+export type ModSelectionInput = unknown;
+
+export type ModpackExportRequest = {
+  path: string;
+  name: string;
+  version: string;
+  summary: string | null;
+  includeWorlds: boolean;
+  includeConfig: boolean;
+  includeOptions: boolean;
+};
+
+export type ModpackExportView = {
+  path: string;
+  hostedFiles: number;
+  bundledFiles: number;
+  bundledBytes: number;
+  offline: boolean;
+};
+>>>>>>> cmd
 
 export type ModpackImportRequest = unknown;
 
 export type ModpackImportView = unknown;
 
+<<<<<<< HEAD
 export type ModpackInfoView = unknown;
 
 export type ModpackUpdatePlanView = unknown;
@@ -284,11 +812,42 @@ export type ModpackUpdatePlanView = unknown;
 export type ModpackUpdateResultView = unknown;
 
 export type ModpackUpdateView = unknown;
+=======
+export type ModpackInfoView = {
+  projectId: string;
+  versionId: string;
+  versionNumber: string | null;
+  title: string | null;
+  iconUrl: string | null;
+};
+
+export type ModpackUpdatePlanView = {
+  fromVersion: string | null;
+  toVersion: string;
+  added: unknown[];
+  updated: unknown[];
+  removed: unknown[];
+  kept: unknown[];
+  downloadBytes: number;
+  loaderFrom: string | null;
+  loaderTo: string | null;
+};
+
+export type ModpackUpdateResultView = unknown;
+
+export type ModpackUpdateView = {
+  versionId: string;
+  versionNumber: string;
+  name: string;
+  publishedAt: string;
+};
+>>>>>>> cmd
 
 export type ModrinthProject = unknown;
 
 export type ModrinthSearchResults = unknown;
 
+<<<<<<< HEAD
 /** The Modrinth search's sort order. */
 export type ModrinthSortIndex = "relevance" | "downloads" | "follows" | "newest" | "updated";
 
@@ -297,6 +856,26 @@ export type ModrinthVersion = unknown;
 export type MovePlanView = unknown;
 
 export type MoveProgressView = unknown;
+=======
+export type ModrinthVersion = unknown;
+
+export type MovePlanView = {
+  from: string;
+  target: string;
+  totalBytes: number;
+  fileCount: number;
+  freeBytes: number | null;
+  enoughSpace: boolean;
+};
+
+export type MoveProgressView = {
+  stage: string;
+  doneBytes: number;
+  totalBytes: number;
+  doneFiles: number;
+  totalFiles: number;
+};
+>>>>>>> cmd
 
 export type NameResult = unknown;
 
@@ -310,11 +889,33 @@ export type NewInstanceRequest = {
   jvmArgs?: string | null;
 };
 
+<<<<<<< HEAD
 export type OfficialFamilyView = unknown;
 
 export type OfficialStatus = unknown;
 
 export type OldSetsView = unknown;
+=======
+export type OfficialFamilyView = {
+  members: unknown[];
+  matched: unknown | null;
+  instanceId: string | null;
+  instanceMinecraft: string | null;
+  removed: boolean;
+};
+
+export type OfficialStatus = {
+  pack: unknown | null;
+  instanceId: string | null;
+  removed: boolean;
+};
+
+export type OldSetsView = {
+  sets: unknown[];
+  totalBytes: number;
+  olderThanDays: number;
+};
+>>>>>>> cmd
 
 export type OverlayConfig = unknown;
 
@@ -322,6 +923,7 @@ export type OverlayStateView = unknown;
 
 export type PackItemVersionsView = unknown;
 
+<<<<<<< HEAD
 export type PackPreview = unknown;
 
 export type PageReport = unknown;
@@ -389,6 +991,281 @@ export type PlusThreadPage = unknown;
 export type PlusWeeklyReport = unknown;
 
 export type PopoutAudio = unknown;
+=======
+export type PackPreview = {
+  format: unknown;
+  name: string;
+  packVersion: string | null;
+  summary: string | null;
+  author: string | null;
+  mcVersion: string;
+  loader: LoaderKind;
+  loaderVersion: string | null;
+  downloadFiles: number;
+  downloadBytes: number;
+  bundledFiles: number;
+  bundledBytes: number;
+  manualFiles: number;
+  unsupported: string[];
+  optional: unknown[];
+};
+
+export type PageReport = unknown;
+
+/**  Why an auto-respond pattern can not be used. */
+export type PatternProblem = "tooLong" | "invalid" | "tooComplex";
+
+export type PatternSuggestion = {
+  regex: boolean;
+  match: string;
+  summary: string;
+  matches: string[];
+  misses: string[];
+  source: string;
+};
+
+/** Who in a crew may do something. */
+export type PermissionLevel = "members" | "moderators" | "leader";
+
+/** A change of a crew's permissions; an absent or null member leaves that permission as it is. */
+export type PermissionsEdit = {
+  /** Who may invite friends to the crew. */
+  invite?: PermissionLevel | null;
+  /** Who may call the crew together. */
+  call?: PermissionLevel | null;
+  /** Who may remove plain members. */
+  kick?: PermissionLevel | null;
+  /** Who may edit the emblem, colour, frame and motto. */
+  edit?: PermissionLevel | null;
+  /** Who may answer join requests and manage the invite link. */
+  admit?: PermissionLevel | null;
+};
+
+export type PlanAnswer = "yes" | "maybe" | "no";
+
+export type PlusAction = "pause" | "resume" | "block" | "unblock" | "forget" | "reset_spent";
+
+export type PlusAnswerOutcome =
+  | { kind: "done"; approval: PlusApproval }
+  | { kind: "closed"; state: string };
+
+export type PlusApproval = {
+  id?: string;
+  acct?: string;
+  kind?: string;
+  order?: string | null;
+  custom?: unknown | null;
+  deal?: unknown;
+  counterpart?: string;
+  why?: string[];
+  seen?: unknown | null;
+  createdAt?: number;
+  expiresAt?: number;
+  state?: string;
+  maxPrice?: number | null;
+  closed?: string | null;
+};
+
+export type PlusAuditEntry = {
+  s: number;
+  t: number;
+  k: string;
+  w: string;
+  o: string;
+  i: string;
+  q: number;
+  p: number;
+  u: string;
+  r: string;
+  x: string;
+  h: boolean;
+  a: string;
+};
+
+export type PlusAuditOutcome = unknown;
+
+export type PlusCheckOutcome =
+  | { kind: "draft"; answer: string }
+  | { kind: "rejected"; reason: string; rule: string | null }
+  | { kind: "limited"; reason: string }
+  | { kind: "unavailable"; reason: string }
+  | { kind: "offline" }
+  | { kind: "off" };
+
+export type PlusConfig = {
+  v?: number;
+  enabled?: boolean;
+  ready?: boolean | null;
+  mode?: string;
+  lang?: string;
+  persona?: unknown;
+  replies?: unknown;
+  authority?: string;
+  allow?: unknown;
+  pay?: string;
+  who?: unknown;
+  orders?: unknown[];
+  customItems?: unknown[];
+  limits?: unknown;
+  discovery?: unknown;
+  trade?: unknown;
+  summaryAt?: string;
+  blocked?: string[];
+  schedule?: unknown;
+  pauseUntil?: number | null;
+};
+
+export type PlusControlAnswer = {
+  ai?: unknown | null;
+  aiRev?: number;
+};
+
+/** A table written to the player's Downloads folder. */
+export type PlusExport = {
+  fileName: string;
+};
+
+export type PlusHistory = {
+  entries?: unknown[];
+};
+
+export type PlusInboxPage = {
+  threads?: unknown[];
+  next?: string | null;
+};
+
+export type PlusItemData = {
+  minecraft: string;
+  text: string;
+};
+
+export type PlusNewCustomItem = {
+  k: string;
+  name: string;
+  base?: string | null;
+  fp?: string | null;
+  look?: unknown | null;
+  from: string;
+};
+
+export type PlusNewOrder = {
+  id?: string | null;
+  at?: number | null;
+  on: boolean;
+  side: string;
+  item: string;
+  qty: number;
+  req?: unknown | null;
+  pay: string;
+  unit: string;
+  target: number;
+  limit: number;
+  style: string;
+  trade: string;
+  until: number;
+  note: string;
+  src: string;
+};
+
+export type PlusOrderOutcome =
+  | { kind: "saved"; settings: PlusSettings; order: unknown | null; deferred: boolean }
+  | { kind: "invalid"; issues: unknown[] }
+  | { kind: "gone" }
+  | { kind: "limited"; daily: boolean };
+
+export type PlusOrderPatch = {
+  on?: boolean | null;
+  qty?: number | null;
+  req?: unknown | null;
+  noReq?: boolean;
+  pay?: string | null;
+  unit?: string | null;
+  target?: number | null;
+  limit?: number | null;
+  style?: string | null;
+  trade?: string | null;
+  until?: number | null;
+  extend?: boolean;
+};
+
+/** An order's own settings. */
+export type PlusOrderSettings = {
+  pay: string | null;
+  perDealMax: number | null;
+};
+
+export type PlusPanelView = {
+  settings: PlusSettings;
+  quota: PlusQuota | null;
+  approvals: PlusApproval[];
+  machineAway: boolean;
+};
+
+export type PlusPickOutcome =
+  | { kind: "picked"; pick: unknown }
+  | { kind: "failed"; reason: string }
+  | { kind: "offline" }
+  | { kind: "limited"; retry_after: number | null };
+
+export type PlusQuota = {
+  w5h?: unknown;
+  week?: unknown;
+  gifts?: unknown[];
+  bought?: unknown;
+  promo?: unknown | null;
+  frozen?: boolean;
+  estReplies?: number;
+  pct5?: number;
+  pctWeek?: number;
+  asOf?: number;
+};
+
+export type PlusReceiptPage = {
+  receipts: unknown[];
+  next: string | null;
+};
+
+export type PlusReceiptSummary = {
+  from?: number;
+  to?: number;
+  items?: unknown[];
+  totals?: unknown[];
+};
+
+export type PlusReplyOutcome = unknown;
+
+export type PlusSaveOutcome =
+  | { kind: "saved"; settings: PlusSettings }
+  | { kind: "invalid"; issues: unknown[] }
+  | { kind: "conflict"; settings: PlusSettings };
+
+export type PlusSettings = unknown;
+
+export type PlusThreadPage = {
+  lines?: unknown[];
+  handoffUntil?: number | null;
+  canReply?: boolean;
+  next?: string | null;
+};
+
+export type PlusWeeklyReport = {
+  week?: string;
+  from?: number;
+  to?: number;
+  accounts?: unknown[];
+};
+
+export type PopoutAudio = {
+  device: string | null;
+  volume: number;
+  deaf: boolean;
+  volumeMax: number;
+  duck: boolean;
+  duckLevel: number;
+  duckSelf: boolean;
+  viewQuality: unknown;
+};
+>>>>>>> cmd
 
 /** What the command bar shows, as the event "prepare-status" and the answer of `prepare_status`. */
 export type PrepareStatusView =
@@ -396,11 +1273,40 @@ export type PrepareStatusView =
   | { state: "preparing"; instanceId: string; percent: number }
   | { state: "ready"; instanceId: string };
 
+<<<<<<< HEAD
 export type PresenceContext = unknown;
 
 export type ProjectBriefView = unknown;
 
 export type Provider = unknown;
+=======
+export type PresenceContext = {
+  activity: string;
+  packName?: string | null;
+  mcVersion?: string | null;
+  loader?: string | null;
+  players?: number | null;
+  maxPlayers?: number | null;
+  percent?: number | null;
+  startedAtMs?: number | null;
+  showServer: boolean;
+  showAddress: boolean;
+  showCrew: boolean;
+  showCrewCount: boolean;
+  showCrewName: boolean;
+  showPack: boolean;
+  showElapsed: boolean;
+};
+
+export type ProjectBriefView = {
+  id: string;
+  title: string;
+  iconUrl: string | null;
+};
+
+/** A sign-in provider of the friends service. */
+export type Provider = "discord" | "microsoft";
+>>>>>>> cmd
 
 export type ReinstallPreviewView = unknown;
 
@@ -408,6 +1314,7 @@ export type ReinstallProgressView = unknown;
 
 export type ReinstallResultView = unknown;
 
+<<<<<<< HEAD
 export type RemovedSetsView = unknown;
 
 export type RepairProgressView = unknown;
@@ -511,6 +1418,308 @@ export type TeamNotificationsEdit = unknown;
 export type TelemetryView = unknown;
 
 export type TrashItemView = unknown;
+=======
+export type RemovedSetsView = {
+  removed: unknown[];
+  movedBytes: number;
+  skipped: number;
+};
+
+export type RepairProgressView = unknown;
+
+export type RepairResultView = {
+  steps: unknown[];
+  check: ModCheckView;
+  cancelled: boolean;
+};
+
+export type RepairScope =
+  | { kind: "all" }
+  | { kind: "crash" }
+  | { kind: "issue"; key: string };
+
+export type ReportReason = "name" | "profile" | "harassment" | "inappropriate" | "spam" | "scam" | "other" | "voice";
+
+export type ReportTarget = "player" | "playerNote" | "crew" | "message";
+
+export type RestartInfo = {
+  version: string;
+  notes: string | null;
+  route: string | null;
+};
+
+export type RestoredSetsView = {
+  restored: number;
+  taken: number;
+  failed: number;
+};
+
+export type RestoredWorldView = {
+  folder: string;
+  replaced: TrashItemView | null;
+};
+
+export type ResumeView = unknown;
+
+export type RoomChatError = "off" | "stickersOff" | "rejected" | "rateLimited" | "muted" | "limited" | "notAllowed" | "gone" | "failed";
+
+export type RoomChatMsg = {
+  id: string;
+  from: string;
+  at: number;
+  text: string | null;
+  sticker: string | null;
+};
+
+export type RoomChatSend = unknown;
+
+export type ScreenshotFileView = {
+  fileName: string;
+  path: string;
+  sizeBytes: number;
+  takenAt: string | null;
+  thumb: string | null;
+};
+
+export type SendOutcome = "requested" | "friends";
+
+export type ServerEdit = unknown;
+
+export type ServerEditView = {
+  servers: unknown[];
+  removed: unknown | null;
+};
+
+export type ServerStatusView = {
+  name: string;
+  address: string;
+  online: boolean;
+  players: number;
+  maxPlayers: number;
+  latencyMs: number | null;
+  motd: string | null;
+  iconUrl: string | null;
+};
+
+/** What a session check of a Microsoft account found. */
+export type SessionCheck = "valid" | "expired" | "unknown";
+
+export type SessionInfo = {
+  id: string;
+  device: string;
+  createdOn: string;
+  lastUsedOn: string;
+  current: boolean;
+  via?: Provider | null;
+};
+
+export type SetApplyView = unknown;
+
+export type SetCatalogView = {
+  sets: unknown[];
+  unavailable: boolean;
+};
+
+export type SetInstanceRequest = {
+  setId: string;
+  minecraft: string;
+  name: string;
+  icon: string;
+  selection: ModSelectionInput;
+  maxMemoryMb: number | null;
+  jvmArgs: string | null;
+};
+
+export type SetRef = unknown;
+
+export type SettingsMeta = {
+  version: number;
+  updatedAt: number;
+  device: string;
+  size: number;
+};
+
+export type SettingsPage = unknown;
+
+export type ShaderView = {
+  name: string;
+  on: boolean;
+};
+
+export type ShareBy = unknown;
+
+export type ShareChange = {
+  preset: unknown | null;
+  fps: number | null;
+  motion: unknown | null;
+  cursor: boolean | null;
+  audio: boolean | null;
+  thumbs: boolean | null;
+};
+
+export type ShareLayer = unknown;
+
+export type ShareRefusal = "off" | "unsupported" | "notAllowed" | "limited" | "full" | "roomFull" | "watchFull" | "watchMax" | "budget" | "gone" | "failed" | "inUse";
+
+export type ShareSource =
+  | { kind: "game" }
+  | { kind: "window"; id: string }
+  | { kind: "screen"; id: string };
+
+export type ShareSources = {
+  game: unknown | null;
+  windows: unknown[];
+  screens: unknown[];
+  audio: boolean;
+};
+
+export type ShareThumb =
+  | { kind: "image"; dataUrl: string }
+  | { kind: "locked" }
+  | { kind: "none" };
+
+export type ShareViewPrefs = {
+  viewQuality: unknown | null;
+  duck: boolean | null;
+  duckLevel: number | null;
+  duckSelf: boolean | null;
+};
+
+export type SharedFilesView = {
+  items: unknown[];
+  groups: unknown[];
+  totalBytes: number;
+};
+
+export type SharedLogView = {
+  id: string;
+  url: string;
+};
+
+export type ShortcutView = {
+  fileName: string;
+};
+
+export type SkinFilePreview = {
+  path: string;
+  name: string;
+  dataUrl: string;
+  width: number;
+  height: number;
+};
+
+/** The skin history of a Microsoft account. */
+export type SkinHistoryView = {
+  entries: unknown[];
+  currentId: string | null;
+};
+
+/** The arm model of a skin. */
+export type SkinVariant = "classic" | "slim";
+
+export type SocialView = {
+  seq: number;
+  enabled: boolean;
+  auth: unknown;
+  connection: unknown;
+  me: unknown | null;
+  loaded: boolean;
+  friends: unknown[];
+  incoming: unknown[];
+  outgoing: unknown[];
+  blocked: unknown[];
+  invites: unknown[];
+  limits: unknown | null;
+  activity: unknown;
+  groups: unknown | null;
+  teams: boolean;
+  teamFeatures: string[];
+  crews: unknown[];
+  crewLimit: number;
+  teamInvites: unknown[];
+  teamRequests: unknown[];
+  plans: unknown[];
+  crewJoins: unknown[];
+  together: boolean;
+  calls: unknown[];
+  callPlace: unknown;
+  crewNotifications: unknown | null;
+  chatAllowed: boolean;
+  chat: unknown | null;
+  notices: unknown[];
+  restriction: unknown | null;
+  backupWaitsUntil: number | null;
+  providers: Provider[];
+  signUpWays: Provider[];
+  providersKnown: boolean;
+  signingInWith: Provider | null;
+  identityChange: unknown | null;
+  markDefs: unknown[];
+};
+
+export type SourceMeasure = {
+  sourceId: string;
+  shared: unknown | null;
+  profiles: unknown[];
+};
+
+export type StatusMode = "online" | "dnd" | "invisible";
+
+export type SubServerView = {
+  id: string;
+  name: string;
+  testersOnly: boolean;
+};
+
+export type SupportBundleView = unknown;
+
+export type SwitchPreviewView = {
+  from: string;
+  to: string;
+  firstVisit: boolean;
+  parkedMods: number;
+  parkedBytes: number;
+  hasConfig: boolean;
+  restoredMods: number;
+  restoredLastPlayedAt: string | null;
+  downloadFiles: number;
+  downloadBytes: number;
+  carriedChoices: number;
+  newItems: number;
+  ownMods: number;
+  gameDownload: boolean;
+  loader: LoaderKind;
+  loaderVersion: string | null;
+  trashedSet: unknown | null;
+};
+
+export type SwitchResultView = unknown;
+
+export type TeamLookupView = {
+  relation: string;
+  code: string;
+  link: string | null;
+  join: string;
+  requestedAt: number | null;
+};
+
+export type TeamNotificationsEdit = unknown;
+
+export type TelemetryView = {
+  shown: boolean;
+  enabled: boolean;
+};
+
+export type TrashItemView = {
+  id: string;
+  kind: unknown;
+  name: string;
+  fileName: string;
+  deletedAt: string;
+  expiresAt: string;
+  sizeBytes: number;
+};
+>>>>>>> cmd
 
 export type TrashSummaryView = unknown;
 
@@ -520,6 +1729,7 @@ export type TroubleshootReport = unknown;
 
 export type UpdateProgress = unknown;
 
+<<<<<<< HEAD
 export type UpdateStatus = unknown;
 
 export type UpdateStep = unknown;
@@ -527,6 +1737,31 @@ export type UpdateStep = unknown;
 export type VersionOptionsView = unknown;
 
 export type VoiceAnswer = unknown;
+=======
+export type UpdateStatus = {
+  state: string;
+  current: string;
+  version: string | null;
+  notes: string | null;
+};
+
+export type UpdateStep = "stoppingDiz" | "installing";
+
+export type VersionOptionsView = {
+  current: string;
+  managed: boolean;
+  loader: LoaderKind;
+  options: unknown[];
+  partial: boolean;
+  gameRunning: boolean;
+};
+
+export type VoiceAnswer = {
+  refused: unknown | null;
+  retryAfter: number | null;
+  until: number | null;
+};
+>>>>>>> cmd
 
 export type VoiceBackup = unknown;
 
@@ -536,7 +1771,11 @@ export type VoiceDiscordOffer = unknown;
 
 export type VoiceKeyAsk = unknown;
 
+<<<<<<< HEAD
 export type VoiceKeyCheck = unknown;
+=======
+export type VoiceKeyCheck = "gameVoiceChat" | "overlay" | "game" | "languageSwitch" | "taken" | "typing";
+>>>>>>> cmd
 
 export type VoiceModAction = unknown;
 
@@ -544,6 +1783,7 @@ export type VoiceSettings = unknown;
 
 export type VoiceState = unknown;
 
+<<<<<<< HEAD
 export type WatchCmd = unknown;
 
 export type WatchReport = unknown;
@@ -551,11 +1791,47 @@ export type WatchReport = unknown;
 export type WorldBackupView = unknown;
 
 export type WorldDetailView = unknown;
+=======
+export type WatchCmd =
+  | { t: "offer"; sdp: string; mids: unknown[]; fresh: boolean }
+  | { t: "ice"; ice: unknown }
+  | { t: "reset"; keepTurn: boolean };
+
+export type WatchReport =
+  | { t: "answer"; sdp: string }
+  | { t: "needTurn" }
+  | { t: "connected" }
+  | { t: "lost" };
+
+export type WorldBackupView = {
+  fileName: string;
+  sizeBytes: number;
+  createdAt: string | null;
+  worldFolder: string | null;
+  worldName: string | null;
+  valid: boolean;
+  reason: unknown | null;
+};
+
+export type WorldDetailView = {
+  folder: string;
+  name: string;
+  gameMode: string;
+  hardcore: boolean;
+  cheats: boolean;
+  lastPlayedAt: string | null;
+  sizeBytes: number;
+  iconUrl: string | null;
+  version: string | null;
+  readable: boolean;
+};
+>>>>>>> cmd
 
 export type WorldInviteOutcome = unknown;
 
 export type WorldJoinAnswer = unknown;
 
+<<<<<<< HEAD
 export type WorldOpenOutcome = unknown;
 
 export type WorldOpenRequest = unknown;
@@ -575,6 +1851,61 @@ export type ZorvantaSkinPick = unknown;
 export type ZorvantaSkinSave = unknown;
 
 export type ZorvantaSkinView = unknown;
+=======
+export type WorldOpenOutcome = "start" | "running" | "cancelled";
+
+export type WorldOpenRequest = unknown;
+
+export type WorldOpenView = {
+  open: boolean;
+  account: string | null;
+};
+
+export type ZorvantaSkinLook = {
+  picture: string;
+  variant: SkinVariant;
+  premium: boolean;
+};
+
+export type ZorvantaSkinLookup =
+  | { status: "found"; choice: unknown }
+  | { status: "noAccount" }
+  | { status: "noSkin" }
+  | { status: "unreachable" };
+
+export type ZorvantaSkinOutcome =
+  | { status: "sent"; job: unknown }
+  | { status: "refused"; refusal: unknown };
+
+export type ZorvantaSkinOverview = {
+  shown: boolean;
+  service: unknown | null;
+  link: unknown | null;
+};
+
+export type ZorvantaSkinPick =
+  | { status: "ready"; choice: unknown }
+  | { status: "refused"; reason: unknown };
+
+export type ZorvantaSkinSave = unknown;
+
+export type ZorvantaSkinView = {
+  accountId: string;
+  name: string;
+  access: unknown;
+  serverAway: boolean;
+  link: unknown;
+  skin: unknown | null;
+  job: unknown | null;
+  lastJob: unknown | null;
+  linkJob: unknown | null;
+  limits: unknown;
+  blocked: unknown | null;
+  limited: unknown | null;
+  canUndo: boolean;
+  onZorvanta: boolean;
+};
+>>>>>>> cmd
 
 export const commands = {
   /** Basic facts about the running launcher, shown in "Settings → About". */
@@ -582,7 +1913,11 @@ export const commands = {
     return invoke<AppInfo>("app_info", {});
   },
   /** Sets the language the UI shows, as `zr_lang` resolves it (the player's pick in "Settings → Genel → Dil", else Turkish in Turkey or on a Turkish system, English otherwise); the backend's own texts follow it from then on (command errors, the tray menu, the Discord presence, the browser sign-in page and the game's first language); `pick` is the player's own choice, absent for "Otomatik", kept in the data folder for the next start so that DIZ accounts that start automatically connect in that language before the page names it; asynchronous so that the tray's updates on the main thread are never waited for on the main thread. */
+<<<<<<< HEAD
   appSetLanguage(lang: Lang, pick: Lang | null): Promise<null> {
+=======
+  appSetLanguage(lang: Lang, pick?: Lang | null): Promise<null> {
+>>>>>>> cmd
     return invoke<null>("app_set_language", { lang, pick });
   },
   /** Whether the selected account is in game: meanwhile the tray's "Oyna" reads "Oyunda" and does nothing; the page calls it when the game starts or ends and when another account is selected (asynchronous for the same reason as `app_set_language`). */
@@ -604,7 +1939,11 @@ export const commands = {
     return invokeResult<AccountRemoval>("accounts_remove_added", { ids });
   },
   /** Browser sign-in with its progress steps streamed over `on_step`: without `relogin` the account is added (or renewed) and becomes active; with `relogin` (an account id) the sign-in renews that account's session and keeps the current selection. */
+<<<<<<< HEAD
   accountLoginMicrosoft(onStep: Channel<LoginStep>, relogin: string | null): Promise<Result<MicrosoftLoginResult>> {
+=======
+  accountLoginMicrosoft(onStep: Channel<LoginStep>, relogin?: string | null): Promise<Result<MicrosoftLoginResult>> {
+>>>>>>> cmd
     return invokeResult<MicrosoftLoginResult>("account_login_microsoft", { onStep, relogin });
   },
   accountCancelLogin(): Promise<null> {
@@ -637,7 +1976,11 @@ export const commands = {
     return invokeResult<null>("accounts_reorder_pinned", { ids });
   },
   /** Shows a built-in picture ("preset:<slug>") instead of an offline account's head; absent goes back to the head. */
+<<<<<<< HEAD
   accountSetAvatar(id: string, avatar: string | null): Promise<Result<AccountView>> {
+=======
+  accountSetAvatar(id: string, avatar?: string | null): Promise<Result<AccountView>> {
+>>>>>>> cmd
     return invokeResult<AccountView>("account_set_avatar", { id, avatar });
   },
   /** Whether a Microsoft account's saved session still works, renewing it when it is about to expire as a launch would; a working session also re-reads the profile when it was not read in the last quarter of an hour, so that a skin or name changed elsewhere reaches the list and the skin history. */
@@ -685,7 +2028,11 @@ export const commands = {
   instanceDuplicate(id: string): Promise<Result<InstanceView>> {
     return invokeResult<InstanceView>("instance_duplicate", { id });
   },
+<<<<<<< HEAD
   instanceOpenFolder(id: string, sub: string | null): Promise<Result<null>> {
+=======
+  instanceOpenFolder(id: string, sub?: string | null): Promise<Result<null>> {
+>>>>>>> cmd
     return invokeResult<null>("instance_open_folder", { id, sub });
   },
   instanceDetail(id: string): Promise<Result<InstanceDetailView>> {
@@ -777,7 +2124,11 @@ export const commands = {
     return invoke<null>("game_copy_screenshots", { enabled });
   },
   /** The setting "Arka planda hazırla" (under "Settings → İndirmeler") and the instance the command bar shows with its version ("mc/loader/loader version"), called whenever one of them changes: a choice makes a run due soon, and a run for another instance, or with the setting off, stops at once. */
+<<<<<<< HEAD
   prepareConfigure(enabled: boolean, instanceId: string | null, version: string | null): Promise<null> {
+=======
+  prepareConfigure(enabled: boolean, instanceId?: string | null, version?: string | null): Promise<null> {
+>>>>>>> cmd
     return invoke<null>("prepare_configure", { enabled, instanceId, version });
   },
   /** What the command bar shows now, read after the page has loaded or come back on screen. */
@@ -792,14 +2143,22 @@ export const commands = {
     return invoke<OverlayStateView>("overlay_state", {});
   },
   /** The overlay's `connect_in_game` for the page. */
+<<<<<<< HEAD
   overlayConnectInGame(target: string, game: number | null): Promise<ConnectOutcome> {
+=======
+  overlayConnectInGame(target: string, game?: number | null): Promise<ConnectOutcome> {
+>>>>>>> cmd
     return invoke<ConnectOutcome>("overlay_connect_in_game", { target, game });
   },
   /** The page's choice, sent at its start and on every change; the next sync of an official pack install (its next start, the mod centre, background preparation) installs or removes the mods. */
   fastPacksConfigure(enabled: boolean): Promise<null> {
     return invoke<null>("fast_packs_configure", { enabled });
   },
+<<<<<<< HEAD
   fastPacksState(instanceId: string | null): Promise<Result<FastPacksView>> {
+=======
+  fastPacksState(instanceId?: string | null): Promise<Result<FastPacksView>> {
+>>>>>>> cmd
     return invokeResult<FastPacksView>("fast_packs_state", { instanceId });
   },
   /** The page's choice, sent at its start and on every change; the next launch follows it. */
@@ -858,7 +2217,11 @@ export const commands = {
     return invokeResult<null>("host_meet_on_zorvanta", { friends });
   },
   /** "Katıl" on a world invite (also "Tekrar dene" and "Yeniden katıl"); `copy_name` comes with "Kurulumu kopyala" and is the copy's name in the player's language. */
+<<<<<<< HEAD
   hostJoin(session: string, copyName: string | null): Promise<Result<null>> {
+=======
+  hostJoin(session: string, copyName?: string | null): Promise<Result<null>> {
+>>>>>>> cmd
     return invokeResult<null>("host_join", { session, copyName });
   },
   /** The answer to a join's question. */
@@ -898,7 +2261,11 @@ export const commands = {
     return invokeResult<null>("voice_dismiss_missed", { room });
   },
   /** "Katıl" on a crew room: `room` is one of the crew's live rooms, none for the crew's "Genel". */
+<<<<<<< HEAD
   voiceJoinCrew(crew: string, room: string | null): Promise<Result<VoiceAnswer>> {
+=======
+  voiceJoinCrew(crew: string, room?: string | null): Promise<Result<VoiceAnswer>> {
+>>>>>>> cmd
     return invokeResult<VoiceAnswer>("voice_join_crew", { crew, room });
   },
   /** "Yeni oda" in a crew; the player joins the new room at once. */
@@ -998,7 +2365,11 @@ export const commands = {
     return invokeResult<null>("voice_typing", { on });
   },
   /** "Gönder" in the voice room's chat, with a text or a sticker; waits for the room's answer. */
+<<<<<<< HEAD
   voiceChatSend(room: string, text: string | null, sticker: string | null): Promise<Result<RoomChatSend>> {
+=======
+  voiceChatSend(room: string, text?: string | null, sticker?: string | null): Promise<Result<RoomChatSend>> {
+>>>>>>> cmd
     return invokeResult<RoomChatSend>("voice_chat_send", { room, text, sticker });
   },
   /** "Sil" on a room chat message (the player's own; a leader or moderator may delete anyone's); null when the message went. */
@@ -1006,7 +2377,11 @@ export const commands = {
     return invokeResult<RoomChatError | null>("voice_chat_delete", { room, id });
   },
   /** "Rapor Et" on a room chat message: the message as the room sealed it, with the ones before it, goes to Zorvanta's moderators by the friends service's report path; null when the report went. */
+<<<<<<< HEAD
   voiceChatReport(room: string, id: string, reason: ReportReason, note: string | null): Promise<Result<RoomChatError | null>> {
+=======
+  voiceChatReport(room: string, id: string, reason: ReportReason, note?: string | null): Promise<Result<RoomChatError | null>> {
+>>>>>>> cmd
     return invokeResult<RoomChatError | null>("voice_chat_report", { room, id, reason, note });
   },
   /** The room chat's messages that this launcher holds, read at the page's start; `voice-chat` events bring the rest. */
@@ -1114,7 +2489,11 @@ export const commands = {
     return invokeResult<null>("share_view_prefs", { change });
   },
   /** Server List Ping of a game server; never fails: an unreachable server is reported as offline; without a name and an address it pings the featured server that the maker publishes, else the community's own default server. */
+<<<<<<< HEAD
   serverStatus(name: string | null, address: string | null): Promise<ServerStatusView> {
+=======
+  serverStatus(name?: string | null, address?: string | null): Promise<ServerStatusView> {
+>>>>>>> cmd
     return invoke<ServerStatusView>("server_status", { name, address });
   },
   /** Runs every check once, sending each row over `on_event` as it settles; `instance_id` is the instance that Play starts (its Java, memory, mods and last crash), and without it the game rows are left out. */
@@ -1224,7 +2603,11 @@ export const commands = {
     return invokeResult<null>("cloud_diz_dialog", { id, press });
   },
   /** The machine's masked log before `before` (Unix seconds); without `before`, the last hour. */
+<<<<<<< HEAD
   cloudDizLogs(id: string, before: number | null): Promise<Result<CloudLogPage>> {
+=======
+  cloudDizLogs(id: string, before?: number | null): Promise<Result<CloudLogPage>> {
+>>>>>>> cmd
     return invokeResult<CloudLogPage>("cloud_diz_logs", { id, before });
   },
   /** The console is on screen: its lines and state stream to the page as `cloud-diz-live` events. */
@@ -1270,7 +2653,11 @@ export const commands = {
     return invoke<number>("cloud_diz_connect_here", {});
   },
   /** Opens the cloud DIZ service's web site in the browser, at the page that `page` names (for `account` where one is given); purchase, renewal and linking always happen there. */
+<<<<<<< HEAD
   cloudDizOpen(page: CloudPage, account: string | null): Promise<Result<null>> {
+=======
+  cloudDizOpen(page: CloudPage, account?: string | null): Promise<Result<null>> {
+>>>>>>> cmd
     return invokeResult<null>("cloud_diz_open", { page, account });
   },
   /** An inventory view is on screen: the account's inventory streams to the page as `cloud-diz-live` events (`invState`, `inventory`, `window`). */
@@ -1342,7 +2729,11 @@ export const commands = {
     return invokeResult<PlusSettings>("cloud_diz_plus_settings", { id });
   },
   /** The game's item data for a Minecraft version (the account's; none: the newest), checked and cached; none when it cannot be had now, and the order form then offers to try again. */
+<<<<<<< HEAD
   cloudDizPlusItemData(minecraft: string | null): Promise<Result<PlusItemData | null>> {
+=======
+  cloudDizPlusItemData(minecraft?: string | null): Promise<Result<PlusItemData | null>> {
+>>>>>>> cmd
     return invokeResult<PlusItemData | null>("cloud_diz_plus_item_data", { minecraft });
   },
   /** Saves the settings (`rev`: the revision the panel started from); the orders and custom items are not sent, they have their own commands. */
@@ -1354,7 +2745,11 @@ export const commands = {
     return invokeResult<PlusSaveOutcome>("cloud_diz_plus_restore", { id, rev, current });
   },
   /** The AI's switch, a player blocked, unblocked or forgotten (`name`), or the spent total reset. */
+<<<<<<< HEAD
   cloudDizPlusControl(id: string, action: PlusAction, name: string | null): Promise<Result<PlusControlAnswer>> {
+=======
+  cloudDizPlusControl(id: string, action: PlusAction, name?: string | null): Promise<Result<PlusControlAnswer>> {
+>>>>>>> cmd
     return invokeResult<PlusControlAnswer>("cloud_diz_plus_control", { id, action, name });
   },
   /** "Kontrol et": the player's words become an order's card, and nothing is stored; `in_game`: the player said that the words' money is the game's ("Bu oyun parası", after the money question). */
@@ -1374,11 +2769,19 @@ export const commands = {
     return invokeResult<PlusOrderOutcome>("cloud_diz_plus_order_delete", { id, order });
   },
   /** "Envanterden seç": the item in a slot of the bot's inventory (5 to 45, numbered as the live inventory shows it), with its id and look as the view showed them. */
+<<<<<<< HEAD
   cloudDizPlusPick(id: string, slot: number, item: string, cmd: number | null, model: string | null): Promise<Result<PlusPickOutcome>> {
     return invokeResult<PlusPickOutcome>("cloud_diz_plus_pick", { id, slot, item, cmd, model });
   },
   /** A page of the audit log ("Akış"): `after` asks for the newest entries past the last one kept, `before` for older ones; `group` is `deals`, `messages` or `warnings`; while the machine cannot be asked, the answer is what this computer kept. */
   cloudDizPlusAudit(id: string, before: number | null, after: number | null, group: string | null): Promise<Result<PlusAuditOutcome>> {
+=======
+  cloudDizPlusPick(id: string, slot: number, item: string, cmd?: number | null, model?: string | null): Promise<Result<PlusPickOutcome>> {
+    return invokeResult<PlusPickOutcome>("cloud_diz_plus_pick", { id, slot, item, cmd, model });
+  },
+  /** A page of the audit log ("Akış"): `after` asks for the newest entries past the last one kept, `before` for older ones; `group` is `deals`, `messages` or `warnings`; while the machine cannot be asked, the answer is what this computer kept. */
+  cloudDizPlusAudit(id: string, before?: number | null, after?: number | null, group?: string | null): Promise<Result<PlusAuditOutcome>> {
+>>>>>>> cmd
     return invokeResult<PlusAuditOutcome>("cloud_diz_plus_audit", { id, before, after, group });
   },
   /** What this computer kept of an account's audit log, newest first (the panel's first frame). */
@@ -1394,24 +2797,39 @@ export const commands = {
     return invokeResult<null>("cloud_diz_plus_audit_prune", { keep });
   },
   /** Completed deals (receipts of the last 90 days), newest first. */
+<<<<<<< HEAD
   cloudDizPlusReceipts(id: string, before: string | null): Promise<Result<PlusReceiptPage>> {
+=======
+  cloudDizPlusReceipts(id: string, before?: string | null): Promise<Result<PlusReceiptPage>> {
+>>>>>>> cmd
     return invokeResult<PlusReceiptPage>("cloud_diz_plus_receipts", { id, before });
   },
   cloudDizPlusApprovals(id: string): Promise<Result<PlusApproval[]>> {
     return invokeResult<PlusApproval[]>("cloud_diz_plus_approvals", { id });
   },
   /** The answer to an approval: "Onayla", "Reddet", "Fiyatı düşür" (`approve` with a `max_price` below the deal's price), "Takas oldu" / "Olmadı" (a handoff), "Evet, bu" / "Hayır" (a first sight). */
+<<<<<<< HEAD
   cloudDizPlusAnswer(id: string, approval: string, approve: boolean, maxPrice: number | null): Promise<Result<PlusAnswerOutcome>> {
+=======
+  cloudDizPlusAnswer(id: string, approval: string, approve: boolean, maxPrice?: number | null): Promise<Result<PlusAnswerOutcome>> {
+>>>>>>> cmd
     return invokeResult<PlusAnswerOutcome>("cloud_diz_plus_answer", { id, approval, approve, maxPrice });
   },
   cloudDizPlusQuota(id: string): Promise<Result<PlusQuota>> {
     return invokeResult<PlusQuota>("cloud_diz_plus_quota", { id });
   },
   /** "Mesajlar" (QoL Q1): the conversations of the last 7 days, live from the machine. */
+<<<<<<< HEAD
   cloudDizPlusInbox(id: string, after: string | null): Promise<Result<PlusInboxPage>> {
     return invokeResult<PlusInboxPage>("cloud_diz_plus_inbox", { id, after });
   },
   cloudDizPlusThread(id: string, name: string, after: string | null): Promise<Result<PlusThreadPage>> {
+=======
+  cloudDizPlusInbox(id: string, after?: string | null): Promise<Result<PlusInboxPage>> {
+    return invokeResult<PlusInboxPage>("cloud_diz_plus_inbox", { id, after });
+  },
+  cloudDizPlusThread(id: string, name: string, after?: string | null): Promise<Result<PlusThreadPage>> {
+>>>>>>> cmd
     return invokeResult<PlusThreadPage>("cloud_diz_plus_thread", { id, name, after });
   },
   cloudDizPlusReply(id: string, name: string, text: string): Promise<Result<PlusReplyOutcome>> {
@@ -1430,6 +2848,7 @@ export const commands = {
     return invokeResult<PlusHistory>("cloud_diz_plus_history", { id });
   },
   /** The trade summary (QoL Q4) of `from` to `to` (Unix seconds; without them, the last 30 days). */
+<<<<<<< HEAD
   cloudDizPlusSummary(id: string, from: number | null, to: number | null): Promise<Result<PlusReceiptSummary>> {
     return invokeResult<PlusReceiptSummary>("cloud_diz_plus_summary", { id, from, to });
   },
@@ -1439,6 +2858,17 @@ export const commands = {
   },
   /** "Tabloyu indir": the range's receipts as a CSV table in the Downloads folder: Turkish headers separated by `;`, as Turkish Excel reads them, or, when the launcher speaks English, English headers separated by `,`; UTF-8 with a byte order mark. */
   cloudDizPlusExport(id: string, name: string, from: number | null, to: number | null): Promise<Result<PlusExport>> {
+=======
+  cloudDizPlusSummary(id: string, from?: number | null, to?: number | null): Promise<Result<PlusReceiptSummary>> {
+    return invokeResult<PlusReceiptSummary>("cloud_diz_plus_summary", { id, from, to });
+  },
+  /** The weekly report (QoL Q4) of every Vantix account of the player; `week` is written `YYYY-Www` (none: the last whole week). */
+  cloudDizPlusReport(week?: string | null): Promise<Result<PlusWeeklyReport>> {
+    return invokeResult<PlusWeeklyReport>("cloud_diz_plus_report", { week });
+  },
+  /** "Tabloyu indir": the range's receipts as a CSV table in the Downloads folder: Turkish headers separated by `;`, as Turkish Excel reads them, or, when the launcher speaks English, English headers separated by `,`; UTF-8 with a byte order mark. */
+  cloudDizPlusExport(id: string, name: string, from?: number | null, to?: number | null): Promise<Result<PlusExport>> {
+>>>>>>> cmd
     return invokeResult<PlusExport>("cloud_diz_plus_export", { id, name, from, to });
   },
   /** "Klasörde göster" for a table that "Tabloyu indir" saved: shows only such a file, and only in the Downloads folder. */
@@ -1465,7 +2895,11 @@ export const commands = {
     return invoke<null>("cloud_diz_plus_unwatch", { id });
   },
   /** The item atlas drawn from the client jar of the Minecraft version `minecraft`, else of the newest installed version; none while no version is installed or no jar could be drawn (the sprites then show placeholder pictures). Never answers with an error: "a missing picture is not worth a toast". */
+<<<<<<< HEAD
   itemsAtlas(minecraft: string | null): Promise<Result<ItemAtlasFiles | null>> {
+=======
+  itemsAtlas(minecraft?: string | null): Promise<Result<ItemAtlasFiles | null>> {
+>>>>>>> cmd
     return invokeResult<ItemAtlasFiles | null>("items_atlas", { minecraft });
   },
   /** The content index's item art document for the Nimbrel inventory on the servers it names: read from the signed content tree (cached), its pictures fetched once and verified by SHA-256; none without a document or while the tree cannot be read (items keep the game's pictures). Never answers with an error. */
@@ -1524,11 +2958,19 @@ export const commands = {
     return invokeResult<OfficialStatus>("official_status", {});
   },
   /** The official Zorvanta instance, made when there is none. It follows the official pack family once one is published (a new install gets the family's default member); until then it is vanilla on the newest release. Its files are installed by the first launch. `install` and `minecraft` as under the table. */
+<<<<<<< HEAD
   officialInstanceEnsure(install: boolean, minecraft: string | null): Promise<Result<InstanceView | null>> {
     return invokeResult<InstanceView | null>("official_instance_ensure", { install, minecraft });
   },
   /** The official pack family ("PACK-OFFER"): its members, and the member published for `minecraft` with its loader, so that the page can suggest the pack when the player picks that version by hand (for a new or an empty instance). Nothing is fetched but the matching member's manifest. */
   officialFamily(minecraft: string | null): Promise<Result<OfficialFamilyView>> {
+=======
+  officialInstanceEnsure(install: boolean, minecraft?: string | null): Promise<Result<InstanceView | null>> {
+    return invokeResult<InstanceView | null>("official_instance_ensure", { install, minecraft });
+  },
+  /** The official pack family ("PACK-OFFER"): its members, and the member published for `minecraft` with its loader, so that the page can suggest the pack when the player picks that version by hand (for a new or an empty instance). Nothing is fetched but the matching member's manifest. */
+  officialFamily(minecraft?: string | null): Promise<Result<OfficialFamilyView>> {
+>>>>>>> cmd
     return invokeResult<OfficialFamilyView>("official_family", { minecraft });
   },
   /** The link that started the application, if any; taken once. */
@@ -1568,7 +3010,11 @@ export const commands = {
     return invokeResult<ResumeView | null>("resume_target", { instanceId });
   },
   /** Creates (or refreshes) the desktop shortcut of the instance. `icon_png` is the instance's icon tile as base64 PNG, at most 256×256; without it the launcher's own icon is used. */
+<<<<<<< HEAD
   instanceShortcutCreate(instanceId: string, iconPng: string | null): Promise<Result<ShortcutView>> {
+=======
+  instanceShortcutCreate(instanceId: string, iconPng?: string | null): Promise<Result<ShortcutView>> {
+>>>>>>> cmd
     return invokeResult<ShortcutView>("instance_shortcut_create", { instanceId, iconPng });
   },
   /** Searches Modrinth. With an instance, the results are limited to what runs on it. */
@@ -1584,7 +3030,11 @@ export const commands = {
     return invokeResult<ModrinthProject>("modrinth_project", { id });
   },
   /** The versions of a project, newest first; with an instance, only the versions that run on it. */
+<<<<<<< HEAD
   modrinthVersions(projectId: string, instanceId: string | null, kind: ImportKind | null): Promise<Result<ModrinthVersion[]>> {
+=======
+  modrinthVersions(projectId: string, instanceId?: string | null, kind?: ImportKind | null): Promise<Result<ModrinthVersion[]>> {
+>>>>>>> cmd
     return invokeResult<ModrinthVersion[]>("modrinth_versions", { projectId, instanceId, kind });
   },
   /** The add-ons of one kind in an instance and the Modrinth project that each belongs to, with the available updates when `check_updates` is set. Offline it answers from the local index. */
@@ -1684,7 +3134,11 @@ export const commands = {
     return invokeResult<InstanceSetsView>("mod_sets_instance", { instanceId });
   },
   /** What adding a set, applying choices or updating it would do; nothing changes on disk. */
+<<<<<<< HEAD
   modSetPreview(instanceId: string, setId: string, selection: ModSelectionInput | null): Promise<Result<ModCenterPreviewView>> {
+=======
+  modSetPreview(instanceId: string, setId: string, selection?: ModSelectionInput | null): Promise<Result<ModCenterPreviewView>> {
+>>>>>>> cmd
     return invokeResult<ModCenterPreviewView>("mod_set_preview", { instanceId, setId, selection });
   },
   /** Adds a set to an instance and installs it for the instance's version, applies the player's choices, or brings the catalogue's newer content: only what the player chose changes, and new items stay off. Refused while the instance's game runs. */
@@ -1820,7 +3274,11 @@ export const commands = {
     return invokeResult<AppearanceView>("skin_set_variant", { accountId, variant });
   },
   /** Shows an owned cape, or hides the cape when `cape_id` is none. */
+<<<<<<< HEAD
   skinSetCape(accountId: string, capeId: string | null): Promise<Result<AppearanceView>> {
+=======
+  skinSetCape(accountId: string, capeId?: string | null): Promise<Result<AppearanceView>> {
+>>>>>>> cmd
     return invokeResult<AppearanceView>("skin_set_cape", { accountId, capeId });
   },
   /** Goes back to Mojang's default skin. */
@@ -1939,6 +3397,7 @@ export const commands = {
     return invokeResult<GameLogSessionView[]>("game_logs", { instanceId });
   },
   /** One log for the viewer, with access tokens and similar secrets masked and archives inflated. */
+<<<<<<< HEAD
   gameLogRead(instanceId: string, fileName: string, source: LogSource | null): Promise<Result<GameLogView>> {
     return invokeResult<GameLogView>("game_log_read", { instanceId, fileName, source });
   },
@@ -1948,6 +3407,17 @@ export const commands = {
   },
   /** Shows a log file in the file manager; without `file_name`, the logs folder. */
   gameLogReveal(instanceId: string, fileName: string | null, source: LogSource | null): Promise<Result<null>> {
+=======
+  gameLogRead(instanceId: string, fileName: string, source?: LogSource | null): Promise<Result<GameLogView>> {
+    return invokeResult<GameLogView>("game_log_read", { instanceId, fileName, source });
+  },
+  /** Uploads a captured game session's log to a public log-paste service, masked and shortened to that service's limits, and answers the link. The page asks the player first, since the log becomes public. */
+  gameLogShare(instanceId: string, fileName: string, source?: LogSource | null): Promise<Result<SharedLogView>> {
+    return invokeResult<SharedLogView>("game_log_share", { instanceId, fileName, source });
+  },
+  /** Shows a log file in the file manager; without `file_name`, the logs folder. */
+  gameLogReveal(instanceId: string, fileName?: string | null, source?: LogSource | null): Promise<Result<null>> {
+>>>>>>> cmd
     return invokeResult<null>("game_log_reveal", { instanceId, fileName, source });
   },
   /** The worlds of the instance (`saves/`), most recently played first. */
@@ -2015,7 +3485,11 @@ export const commands = {
     return invokeResult<null>("instance_reveal_file", { instanceId, folder, fileName });
   },
   /** Puts an instance in a library group; none or a blank text means no group. */
+<<<<<<< HEAD
   instanceSetGroup(instanceId: string, group: string | null): Promise<Result<null>> {
+=======
+  instanceSetGroup(instanceId: string, group?: string | null): Promise<Result<null>> {
+>>>>>>> cmd
     return invokeResult<null>("instance_set_group", { instanceId, group });
   },
   /** The room that the whole instance folder takes: every version set, worlds, backups, screenshots and settings, never the game files that all instances share. Measurement rules as under the table. */
@@ -2098,7 +3572,11 @@ export const commands = {
   socialSetStatus(status: StatusMode): Promise<Result<null>> {
     return invokeResult<null>("social_set_status", { status });
   },
+<<<<<<< HEAD
   socialSetPrivacy(shareServer: boolean | null, shareLastSeen: boolean | null): Promise<Result<null>> {
+=======
+  socialSetPrivacy(shareServer?: boolean | null, shareLastSeen?: boolean | null): Promise<Result<null>> {
+>>>>>>> cmd
     return invokeResult<null>("social_set_privacy", { shareServer, shareLastSeen });
   },
   /** The avatar: `discord`, `preset:<slug>` or `minecraft:<texture hash>`. */
@@ -2154,11 +3632,19 @@ export const commands = {
     return invokeResult<null>("social_groups_save", { groups, members });
   },
   /** Founds a crew; `emblem` is one of the service's emblem names, and `color`, `frame` and the motto are its look, sent only to a service that offers looks. */
+<<<<<<< HEAD
   socialTeamCreate(name: string, tag: string, emblem: string, color: string | null, frame: string | null, motto: string | null): Promise<Result<null>> {
     return invokeResult<null>("social_team_create", { name, tag, emblem, color, frame, motto });
   },
   /** Renames one of the player's crews or changes its tag, emblem, look or permissions (the leader; a moderator the look where the crew lets them); unset fields stay, and `motto: ""` takes the motto away. */
   socialTeamEdit(team: string, name: string | null, tag: string | null, emblem: string | null, color: string | null, frame: string | null, motto: string | null, permissions: PermissionsEdit | null): Promise<Result<null>> {
+=======
+  socialTeamCreate(name: string, tag: string, emblem: string, color?: string | null, frame?: string | null, motto?: string | null): Promise<Result<null>> {
+    return invokeResult<null>("social_team_create", { name, tag, emblem, color, frame, motto });
+  },
+  /** Renames one of the player's crews or changes its tag, emblem, look or permissions (the leader; a moderator the look where the crew lets them); unset fields stay, and `motto: ""` takes the motto away. */
+  socialTeamEdit(team: string, name?: string | null, tag?: string | null, emblem?: string | null, color?: string | null, frame?: string | null, motto?: string | null, permissions?: PermissionsEdit | null): Promise<Result<null>> {
+>>>>>>> cmd
     return invokeResult<null>("social_team_edit", { team, name, tag, emblem, color, frame, motto, permissions });
   },
   /** Makes a member of one of the player's crews a moderator, or a moderator a member again (the leader). */
@@ -2251,7 +3737,11 @@ export const commands = {
     return invokeResult<null>("social_team_join_mode", { team, join });
   },
   /** A new plan in one of the player's crews at `at` (Unix seconds, a whole quarter of an hour) with its short note (empty or none: no note); answers the plan's id. */
+<<<<<<< HEAD
   socialPlanMake(crew: string, at: number, note: string | null): Promise<Result<string>> {
+=======
+  socialPlanMake(crew: string, at: number, note?: string | null): Promise<Result<string>> {
+>>>>>>> cmd
     return invokeResult<string>("social_plan_make", { crew, at, note });
   },
   /** "Geliyorum", "Belki" or "Gelemem" to a plan; false: the plan is gone. */
@@ -2271,7 +3761,11 @@ export const commands = {
     return invokeResult<null>("social_status_note", { text, until });
   },
   /** Pins a crew chat's message ("Sabitle"), in place of pin `replace` when three are there. */
+<<<<<<< HEAD
   socialChatPin(conv: string, id: number, replace: number | null): Promise<Result<null>> {
+=======
+  socialChatPin(conv: string, id: number, replace?: number | null): Promise<Result<null>> {
+>>>>>>> cmd
     return invokeResult<null>("social_chat_pin", { conv, id, replace });
   },
   /** Takes a crew chat's pin off ("Sabitlemeyi kaldır"). */
@@ -2287,7 +3781,11 @@ export const commands = {
     return invoke<null>("social_together_clear", {});
   },
   /** A conversation's newest messages (`before` none) or those before a message id, oldest first. */
+<<<<<<< HEAD
   socialChatPage(conv: string, before: number | null): Promise<ChatPage> {
+=======
+  socialChatPage(conv: string, before?: number | null): Promise<ChatPage> {
+>>>>>>> cmd
     return invoke<ChatPage>("social_chat_page", { conv, before });
   },
   /** Sends a message: it shows at once and goes in the order typed; answers its key. */
@@ -2327,7 +3825,11 @@ export const commands = {
     return invokeResult<string>("social_chat_reply", { conv, text, reply });
   },
   /** Sends a Zorvanta sticker (such as `zr1/gg`), as a reply to message `reply` when one is given; answers its key. */
+<<<<<<< HEAD
   socialChatSticker(conv: string, sticker: string, reply: number | null): Promise<Result<string>> {
+=======
+  socialChatSticker(conv: string, sticker: string, reply?: number | null): Promise<Result<string>> {
+>>>>>>> cmd
     return invokeResult<string>("social_chat_sticker", { conv, sticker, reply });
   },
   /** Gives (`on`) or takes back the player's reaction `emoji` on message `id`: shown at once, put back when the service refuses. */
@@ -2347,7 +3849,11 @@ export const commands = {
     return invokeResult<ChatCardView>("social_chat_link_card", { url });
   },
   /** "Görüldü bilgisi" and "Yazıyor bilgisi" (both ways: with a switch off, the player sees none of it from others either). */
+<<<<<<< HEAD
   socialSetChatPrivacy(shareRead: boolean | null, shareTyping: boolean | null): Promise<Result<null>> {
+=======
+  socialSetChatPrivacy(shareRead?: boolean | null, shareTyping?: boolean | null): Promise<Result<null>> {
+>>>>>>> cmd
     return invokeResult<null>("social_set_chat_privacy", { shareRead, shareTyping });
   },
   /** "Oynama Süremi Göster": friends see how long the player has been playing (with "Son görülme" on too); the service never sends it while it is off. */
@@ -2355,7 +3861,11 @@ export const commands = {
     return invokeResult<null>("social_set_play_time_privacy", { sharePlayTime });
   },
   /** Puts on the tag of one of the player's crews (`team`), in place of any other, or takes the tag off (`null`); "Geri al" is the same command with what was worn before; the view changes once the service answers. */
+<<<<<<< HEAD
   socialSetBadge(team: string | null): Promise<Result<null>> {
+=======
+  socialSetBadge(team?: string | null): Promise<Result<null>> {
+>>>>>>> cmd
     return invokeResult<null>("social_set_badge", { team });
   },
   /** "Görünürlük" of one of the player's crews (the leader): `hidden` takes every member's tag of it off and keeps it from being worn; showing it again puts none back. */
@@ -2375,7 +3885,11 @@ export const commands = {
     return invokeResult<BadgeRequestResult>("social_request_from_badge", { team, via });
   },
   /** The listing, or none while the copy that `etag` names is still current; the interface keeps the copy until its `next` and asks again with its `etag` after a quarter of an hour. */
+<<<<<<< HEAD
   socialDiscoverList(etag: string | null): Promise<Result<DiscoverPage | null>> {
+=======
+  socialDiscoverList(etag?: string | null): Promise<Result<DiscoverPage | null>> {
+>>>>>>> cmd
     return invokeResult<DiscoverPage | null>("social_discover_list", { etag });
   },
   /** "Katıl" / "Katılma isteği gönder" on a card: `joined`, `requested`, or `gone` (the card goes). */

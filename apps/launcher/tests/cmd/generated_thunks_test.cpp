@@ -1,0 +1,182 @@
+// The generator's thunks, readers and writers, compiled against a small schema of test commands
+// (tests/cmd/schema) whose bodies are defined here.
+#include <gtest/gtest.h>
+
+#include <boost/asio/thread_pool.hpp>
+
+#include "catalogue/catalogue.hpp"
+#include "dispatch/dispatcher.hpp"
+#include "generated/command_bodies.hpp"
+#include "recording_invoke.hpp"
+#include "zr_json/json.hpp"
+
+namespace fixture {
+
+using zorvanta_launcher_lib::dispatch::Channel;
+using zorvanta_launcher_lib::dispatch::CommandContext;
+using zorvanta_launcher_lib::error::CmdError;
+
+boost::asio::awaitable<std::expected<Account, CmdError>> fixture_add_account(CommandContext, std::string name,
+                                                                             std::optional<Memory> memory) {
+    if (name.empty()) co_return std::unexpected(CmdError::make("AD-BOS", "Ad boş.", "empty name"));
+    Account account;
+    account.id = "id-" + name;
+    account.display_name = name;
+    account.heads = memory ? std::optional<std::uint32_t>(memory->max_mb) : std::nullopt;
+    account.tags = {"a", "b"};
+    account.memory = memory.value_or(Memory{512, 1024});
+    co_return account;
+}
+
+std::expected<State, CmdError> fixture_set_graphics(const CommandContext& context, std::string id, Preset preset) {
+    if (id == "custom") return State{State::Custom{}};
+    if (context.window_label() == "main") return State{State::FirstLaunch{preset}};
+    return State{State::Preset{preset}};
+}
+
+boost::asio::awaitable<std::expected<std::optional<std::string>, CmdError>> fixture_login(
+    CommandContext, Channel<Step> on_step, std::optional<std::string> relogin) {
+    on_step.send(Step::OpenBrowser);
+    on_step.send(Step::Done);
+    co_return relogin;
+}
+
+std::vector<Account> fixture_list(const CommandContext&) {
+    Account account;
+    account.id = "x\xff";
+    account.extra = zr_json::RawJson{R"({"z":1,"a":[true]})"};
+    return {account};
+}
+
+std::expected<void, CmdError> fixture_reorder(const CommandContext&, std::vector<std::string> ids) {
+    if (ids.empty()) return std::unexpected(CmdError::unexpected_with("no ids"));
+    return {};
+}
+
+void fixture_cancel(const CommandContext&) {}
+
+boost::asio::awaitable<std::uint32_t> fixture_count(CommandContext, std::map<std::string, std::uint32_t> filter,
+                                                    Blob blob) {
+    std::uint32_t total = static_cast<std::uint32_t>(blob.json.text.size());
+    for (const auto& [key, value] : filter) total += value;
+    co_return total;
+}
+
+std::vector<zorvanta_launcher_lib::catalogue::CommandEntry> fixture_catalogue(
+    zorvanta_launcher_lib::catalogue::TypeRegistry& registry);
+std::span<const zorvanta_launcher_lib::dispatch::CommandHandler> fixture_handlers();
+
+}  // namespace fixture
+
+namespace {
+
+using namespace zorvanta_launcher_lib::dispatch;
+using zorvanta_launcher_lib::testing::RecordingChannel;
+using zorvanta_launcher_lib::testing::RecordingInvoke;
+
+struct GeneratedThunks : ::testing::Test {
+    boost::asio::thread_pool pool{2};
+    Dispatcher dispatcher{fixture::fixture_handlers(), pool.get_executor()};
+    ~GeneratedThunks() override { pool.join(); }
+
+    RecordingInvoke::Answer run(std::string command, std::string args, std::string window = "main",
+                                std::shared_ptr<RecordingChannel> channel = nullptr) {
+        auto invoke = std::make_shared<RecordingInvoke>(std::move(command), std::move(args), std::move(window));
+        if (channel) invoke->channels[channel->id()] = channel;
+        EXPECT_TRUE(dispatcher.invoke_handler(invoke));
+        auto answer = invoke->wait();
+        EXPECT_TRUE(answer);
+        EXPECT_EQ(invoke->answers(), 1);
+        return answer.value_or(RecordingInvoke::Answer{false, "<none>"});
+    }
+};
+
+std::string args_error(std::string_view key, std::string_view command, std::string_view detail) {
+    return zr_json::dump_compact(zr_json::Json("invalid args `" + std::string(key) + "` for command `" +
+                                               std::string(command) + "`: " + std::string(detail)));
+}
+
+TEST_F(GeneratedThunks, OnlyCommandsWithBodiesAreDispatched) {
+    EXPECT_EQ(dispatcher.size(), 7u);
+    EXPECT_EQ(dispatcher.find("fixture_no_body"), nullptr);
+    EXPECT_NE(dispatcher.find("fixture_cancel"), nullptr);
+}
+
+TEST_F(GeneratedThunks, RecordsTravelWithTheirKeysInDeclarationOrder) {
+    auto plain = run("fixture_add_account", R"({"name":"Ece"})");
+    EXPECT_TRUE(plain.ok);
+    EXPECT_EQ(plain.json, R"({"id":"id-Ece","displayName":"Ece","pinned":false,"heads":null,"tags":["a","b"],)"
+                          R"("memory":{"minMb":512,"maxMb":1024},"extra":null})");
+    // A record may come as an array of its members in order.
+    auto positional = run("fixture_add_account", R"({"name":"Ece","memory":[1024,4096]})");
+    EXPECT_NE(positional.json.find(R"("heads":4096)"), std::string::npos);
+
+    auto failed = run("fixture_add_account", R"({"name":""})");
+    EXPECT_FALSE(failed.ok);
+    EXPECT_EQ(failed.json, R"({"code":"AD-BOS","message":"Ad boş.","details":"empty name"})");
+
+    auto listed = run("fixture_list", "{}");
+    EXPECT_EQ(listed.json, "[{\"id\":\"x\xef\xbf\xbd\",\"displayName\":\"\",\"pinned\":false,\"heads\":null,"
+                           "\"tags\":[],\"memory\":{\"minMb\":0,\"maxMb\":0},\"extra\":{\"z\":1,\"a\":[true]}}]");
+}
+
+TEST_F(GeneratedThunks, ReaderRefusalsReachThePageAsArgumentErrors) {
+    struct Case {
+        std::string args, key, detail;
+    };
+    const Case cases[] = {
+        {R"({"name":"a","memory":{"maxMb":4096}})", "memory", "missing field `minMb`"},
+        {R"({"name":"a","memory":{"minMb":1,"maxMb":4096.0}})", "memory",
+         "invalid type: floating point `4096.0`, expected u32"},
+        {R"({"name":"a","memory":[1]})", "memory", "invalid length 1, expected struct Memory with 2 elements"},
+        {R"({"name":"a","memory":[1,2,3]})", "memory", "invalid length 3, expected fewer elements in array"},
+        {R"({"name":"a","memory":{"minMb":1,"minMb":2,"maxMb":3}})", "memory", "duplicate field `minMb`"},
+        {R"({"name":7})", "name", "invalid type: integer `7`, expected a string"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        auto answer = run("fixture_add_account", c.args);
+        EXPECT_FALSE(answer.ok);
+        EXPECT_EQ(answer.json, args_error(c.key, "fixture_add_account", c.detail));
+    }
+    auto word = run("fixture_set_graphics", R"({"id":"a","preset":"Balanced"})");
+    EXPECT_EQ(word.json, args_error("preset", "fixture_set_graphics",
+                                    "unknown variant `Balanced`, expected one of `smooth`, `balanced`, `quality`"));
+    auto list = run("fixture_reorder", R"({"ids":["a",1]})");
+    EXPECT_EQ(list.json, args_error("ids", "fixture_reorder", "invalid type: integer `1`, expected a string"));
+    auto map = run("fixture_count", R"({"filter":{"a":-1},"blob":null})");
+    EXPECT_EQ(map.json, args_error("filter", "fixture_count", "invalid value: integer `-1`, expected u32"));
+}
+
+TEST_F(GeneratedThunks, WordsTaggedRecordsChannelsAndPlainResults) {
+    EXPECT_EQ(run("fixture_set_graphics", R"({"id":"a","preset":{"balanced":null}})", "share").json,
+              R"({"kind":"preset","preset":"balanced"})");
+    EXPECT_EQ(run("fixture_set_graphics", R"({"id":"a","preset":"quality"})").json,
+              R"({"kind":"firstLaunch","preset":"quality"})");
+    EXPECT_EQ(run("fixture_set_graphics", R"({"id":"custom","preset":"smooth"})").json, R"({"kind":"custom"})");
+
+    auto channel = std::make_shared<RecordingChannel>(9);
+    EXPECT_EQ(run("fixture_login", R"({"onStep":"__CHANNEL__:9"})", "main", channel).json, "null");
+    EXPECT_EQ(channel->messages, (std::vector<std::string>{R"("openBrowser")", R"("done")"}));
+    EXPECT_EQ(run("fixture_login", R"({"onStep":"__CHANNEL__:9","relogin":"acc"})", "main", channel).json,
+              R"("acc")");
+
+    EXPECT_EQ(run("fixture_reorder", R"({"ids":["a"]})").json, "null");
+    EXPECT_EQ(run("fixture_cancel", "").json, "null");
+    EXPECT_EQ(run("fixture_count", R"({"filter":{"a":2,"b":3},"blob":[1]})").json, "8");
+}
+
+TEST(GeneratedTypes, TaggedRecordsReadBackWhatTheyWrite) {
+    auto parsed = zr_json::parse_strict(R"({"preset":"smooth","kind":"firstLaunch"})").value();
+    auto state = fixture::read_state(parsed).value();
+    ASSERT_EQ(state.value.index(), 2u);
+    EXPECT_EQ(fixture::to_json_text(state), R"({"kind":"firstLaunch","preset":"smooth"})");
+    EXPECT_EQ(fixture::read_state(zr_json::parse_strict(R"({"kind":"Custom"})").value()).error(),
+              "unknown variant `Custom`, expected one of `preset`, `custom`, `firstLaunch`");
+    EXPECT_EQ(fixture::read_state(zr_json::parse_strict(R"({"kind":1})").value()).error(),
+              "invalid type: integer `1`, expected variant identifier");
+    EXPECT_EQ(fixture::read_state(zr_json::parse_strict(R"({"preset":"smooth"})").value()).error(),
+              "missing field `kind`");
+}
+
+}  // namespace

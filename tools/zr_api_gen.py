@@ -1,0 +1,978 @@
+#!/usr/bin/env python3
+"""Turns the API schema (api/commands/*.json, api/types/*.json) into C++ and TypeScript.
+
+Outputs, all into --out:
+  zr_api/types.hpp          the page-visible named types, their readers and writers
+  types_io_<n>.cpp          the readers and writers, in parts that compile in parallel
+  generated/command_bodies.hpp  the declaration of every dispatched command's body
+  dispatch_table.cpp        one thunk per dispatched command and the dispatcher's table
+  catalogue_data.cpp        the command catalogue and the named types' descriptions
+and, with --ts, the page's bindings.  --check-ts compares the bindings with a committed file.
+
+Type expressions in the schema: string, bool, u8, u16, u32, u64, i32, i64, f64, json (any JSON
+value), list<T>, optional<T>, map<string,T>, channel<T>, a named type's bare name.
+"""
+import argparse
+import json
+import os
+import re
+import sys
+
+PRIMITIVES = {
+    'string': ('std::string', 'string', 'Str'),
+    'bool': ('bool', 'boolean', 'Bool'),
+    'u8': ('std::uint8_t', 'number', 'U8'),
+    'u16': ('std::uint16_t', 'number', 'U16'),
+    'u32': ('std::uint32_t', 'number', 'U32'),
+    'u64': ('std::uint64_t', 'number', 'U64'),
+    'i32': ('std::int32_t', 'number', 'I32'),
+    'i64': ('std::int64_t', 'number', 'I64'),
+    'f64': ('double', 'number', 'F64'),
+}
+
+CMD_ERROR_KEY = 'zorvanta_launcher_lib::error::CmdError'
+
+CPP_KEYWORDS = set("""
+alignas alignof and and_eq asm auto bitand bitor bool break case catch char char8_t char16_t char32_t class
+compl concept const consteval constexpr constinit const_cast continue co_await co_return co_yield decltype
+default delete do double dynamic_cast else enum explicit export extern false float for friend goto if inline
+int long mutable namespace new noexcept not not_eq nullptr operator or or_eq private protected public register
+reinterpret_cast requires return short signed sizeof static static_assert static_cast struct switch template
+this thread_local throw true try typedef typeid typename union unsigned using virtual void volatile wchar_t
+while xor xor_eq
+""".split())
+
+
+def cpp_ident(name):
+    """A member's C++ name; one that is a C++ keyword gains a "_" (its JSON key is unchanged)."""
+    return name + '_' if name in CPP_KEYWORDS else name
+
+
+def cpp_module(module):
+    """The C++ namespace of a module path; a segment that is a C++ keyword gains a "_"."""
+    return '::'.join(part + '_' if part in CPP_KEYWORDS else part for part in module.split('::'))
+
+
+class SchemaError(Exception):
+    pass
+
+
+# ---- Type expressions ---------------------------------------------------------------------
+
+class T:
+    def __init__(self, kind, name=None, args=()):
+        self.kind = kind  # prim, json, named, list, optional, map, channel
+        self.name = name
+        self.args = list(args)
+
+    def __repr__(self):
+        if self.kind in ('prim', 'named'):
+            return self.name
+        if self.kind == 'json':
+            return 'json'
+        return '%s<%s>' % (self.kind, ','.join(map(repr, self.args)))
+
+
+def parse_type(text):
+    text = text.strip()
+    m = re.fullmatch(r'(list|optional|map|channel)<(.*)>', text)
+    if m:
+        inner = m.group(2)
+        if m.group(1) == 'map':
+            depth = 0
+            for i, c in enumerate(inner):
+                depth += c == '<'
+                depth -= c == '>'
+                if c == ',' and depth == 0:
+                    key = parse_type(inner[:i])
+                    if key.kind != 'prim' or key.name != 'string':
+                        raise SchemaError('map keys are strings: ' + text)
+                    return T('map', args=[key, parse_type(inner[i + 1:])])
+            raise SchemaError('bad map type ' + text)
+        return T(m.group(1), args=[parse_type(inner)])
+    if text in PRIMITIVES:
+        return T('prim', text)
+    if text == 'json':
+        return T('json')
+    if re.fullmatch(r'[A-Z]\w*', text):
+        return T('named', text)
+    raise SchemaError('unknown type expression ' + repr(text))
+
+
+def camel(snake):
+    parts = snake.split('_')
+    return parts[0] + ''.join(p[:1].upper() + p[1:] for p in parts[1:])
+
+
+def lower_first(name):
+    return name[:1].lower() + name[1:]
+
+
+def snake(name):
+    return re.sub(r'(?<!^)(?=[A-Z])', '_', name).lower()
+
+
+def c_string(text):
+    out = ['"']
+    for b in text.encode('utf-8'):
+        c = chr(b)
+        if c == '"':
+            out.append('\\"')
+        elif c == '\\':
+            out.append('\\\\')
+        elif c == '\n':
+            out.append('\\n')
+        elif 32 <= b < 127:
+            out.append(c)
+        else:
+            out.append('\\%03o' % b)
+    out.append('"')
+    return ''.join(out)
+
+
+def ts_string(text):
+    return json.dumps(text, ensure_ascii=False)
+
+
+# ---- Schema loading ---------------------------------------------------------------------
+
+class NamedType:
+    def __init__(self, module, entry, source, line):
+        self.module = module
+        self.name = entry['name']
+        self.doc = entry.get('doc', '')
+        self.source = source
+        self.line = line
+        self.entry = entry
+        # An external type is declared in C++ by its owner (with its reader and writer); the
+        # schema only describes it for the catalogue and the page.
+        self.external = bool(entry.get('external'))
+        if 'fields' in entry:
+            self.form = 'struct'
+            self.fields = [self._field(f) for f in entry['fields']]
+        elif 'words' in entry:
+            self.form = 'enum'
+            self.words = []
+            for w in entry['words']:
+                if isinstance(w, str):
+                    w = {'name': w[:1].upper() + w[1:], 'word': w}
+                self.words.append({'name': w['name'], 'word': w.get('word', lower_first(w['name'])),
+                                   'doc': w.get('doc', '')})
+            # Reading options: a word that takes every word not known, the message for an unknown
+            # word, and whether only a JSON string is a word (not the one-key object form).
+            self.fallback = entry.get('fallback')
+            self.unknown_message = entry.get('unknown_message')
+            self.strings_only = bool(entry.get('strings_only'))
+            if self.fallback and self.fallback not in [w['word'] for w in self.words]:
+                raise SchemaError('%s: fallback %s is not one of its words' % (self.name, self.fallback))
+        elif 'variants' in entry:
+            self.form = 'tagged'
+            self.tag = entry.get('tag', 'kind')
+            self.variants = []
+            for v in entry['variants']:
+                self.variants.append({'name': v['name'], 'word': v.get('word', lower_first(v['name'])),
+                                      'doc': v.get('doc', ''),
+                                      'fields': [self._field(f) for f in v.get('fields', [])]})
+        elif entry.get('opaque') or entry.get('external'):
+            self.form = 'opaque'
+        else:
+            raise SchemaError('type %s has no form' % self.name)
+
+    @staticmethod
+    def _field(f):
+        return {'name': f['name'], 'key': f.get('key', camel(f['name'])), 'type': parse_type(f['type']),
+                'optional': bool(f.get('optional', False)), 'doc': f.get('doc', '')}
+
+    @property
+    def key(self):
+        return self.module + '::' + self.name
+
+    @property
+    def namespace(self):
+        return cpp_module(self.module)
+
+    @property
+    def cpp(self):
+        return self.namespace + '::' + self.name
+
+    def references(self):
+        fields = []
+        if self.form == 'struct':
+            fields = self.fields
+        elif self.form == 'tagged':
+            fields = [f for v in self.variants for f in v['fields']]
+        out = []
+
+        def walk(t, direct):
+            if t.kind == 'named':
+                out.append((t.name, direct))
+            for a in t.args:
+                walk(a, direct and t.kind == 'optional')
+        for f in fields:
+            walk(f['type'], True)
+        return out
+
+
+def line_of(text, name):
+    at = text.find('"name": "%s"' % name)
+    return text.count('\n', 0, at) + 1 if at >= 0 else 1
+
+
+def load(api_dir, root):
+    types = {}
+    type_dir = os.path.join(api_dir, 'types')
+    for file in sorted(os.listdir(type_dir)):
+        if not file.endswith('.json'):
+            continue
+        path = os.path.join(type_dir, file)
+        text = open(path, encoding='utf-8').read()
+        data = json.loads(text)
+        rel = os.path.relpath(path, root)
+        for entry in data['types']:
+            t = NamedType(data['module'], entry, rel, line_of(text, entry['name']))
+            if t.name in types:
+                raise SchemaError('type %s defined twice' % t.name)
+            types[t.name] = t
+    commands = []
+    command_dir = os.path.join(api_dir, 'commands')
+    for file in sorted(os.listdir(command_dir)):
+        if not file.endswith('.json'):
+            continue
+        data = json.load(open(os.path.join(command_dir, file), encoding='utf-8'))
+        for family in data['families']:
+            for c in family['commands']:
+                c = dict(c)
+                c['module'] = family['module']
+                c['args'] = [(a[0], parse_type(a[1])) for a in c.get('args', [])]
+                c['result_type'] = parse_type(c['result']) if c.get('result') else None
+                c.setdefault('fallible', False)
+                c.setdefault('doc', '')
+                c.setdefault('dispatch', False)
+                commands.append(c)
+    names = set()
+    for c in commands:
+        if c['name'] in names:
+            raise SchemaError('command %s listed twice' % c['name'])
+        names.add(c['name'])
+        if not 7 <= len(c['name']) <= 30:
+            raise SchemaError('command name %s must be 7 to 30 bytes' % c['name'])
+    check_references(types, commands)
+    return types, commands
+
+
+def check_references(types, commands):
+    def walk(t, where):
+        if t.kind == 'named' and t.name not in types:
+            raise SchemaError('%s names unknown type %s' % (where, t.name))
+        for a in t.args:
+            walk(a, where)
+    for t in types.values():
+        for name, _ in t.references():
+            if name not in types:
+                raise SchemaError('%s names unknown type %s' % (t.name, name))
+    for c in commands:
+        for name, arg in c['args']:
+            walk(arg, c['name'])
+            if arg.kind == 'channel' and c is not None:
+                pass
+        if c['result_type']:
+            walk(c['result_type'], c['name'])
+
+
+def ordered_types(types):
+    """Declaration order: a type after the types its members hold by value."""
+    order, state = [], {}
+
+    def visit(name):
+        if state.get(name) == 2:
+            return
+        if state.get(name) == 1:
+            raise SchemaError('types hold each other by value: ' + name)
+        state[name] = 1
+        for ref, direct in types[name].references():
+            if direct:
+                visit(ref)
+        state[name] = 2
+        order.append(types[name])
+    for name in sorted(types, key=lambda n: (types[n].module, n)):
+        visit(name)
+    # Types used only inside lists and maps still need a declaration before use.
+    return order
+
+
+# ---- C++ ----------------------------------------------------------------------------------
+
+class Cpp:
+    def __init__(self, types):
+        self.types = types
+        self.counter = 0
+
+    def fresh(self, stem):
+        self.counter += 1
+        return '%s%d' % (stem, self.counter)
+
+    def type(self, t):
+        if t.kind == 'prim':
+            return PRIMITIVES[t.name][0]
+        if t.kind == 'json':
+            return 'zr_json::RawJson'
+        if t.kind == 'named':
+            return '::' + self.types[t.name].cpp
+        if t.kind == 'list':
+            return 'std::vector<%s>' % self.type(t.args[0])
+        if t.kind == 'optional':
+            return 'std::optional<%s>' % self.type(t.args[0])
+        if t.kind == 'map':
+            return 'std::map<std::string, %s>' % self.type(t.args[1])
+        if t.kind == 'channel':
+            return '::zorvanta_launcher_lib::dispatch::Channel<%s>' % self.type(t.args[0])
+        raise SchemaError(repr(t))
+
+    def read(self, t, src, dst, fail, indent):
+        """Statements that read JSON `src` (an lvalue of nlohmann::json) into `dst`."""
+        p = ' ' * indent
+        if t.kind == 'prim':
+            r = self.fresh('r')
+            return [p + 'auto %s = zr_json::read_%s(%s);' % (r, t.name, src),
+                    p + 'if (!%s) %s' % (r, fail('std::move(%s).error()' % r)),
+                    p + '%s = std::move(*%s);' % (dst, r)]
+        if t.kind == 'json':
+            return [p + '%s = zr_json::RawJson{zr_json::dump_compact(%s)};' % (dst, src)]
+        if t.kind == 'named':
+            nt = self.types[t.name]
+            r = self.fresh('r')
+            return [p + 'auto %s = ::%s::read_%s(%s);' % (r, nt.namespace, snake(nt.name), src),
+                    p + 'if (!%s) %s' % (r, fail('std::move(%s).error()' % r)),
+                    p + '%s = std::move(*%s);' % (dst, r)]
+        if t.kind == 'optional':
+            v = self.fresh('v')
+            lines = [p + 'if (%s.is_null()) {' % src, p + '    %s.reset();' % dst, p + '} else {',
+                     p + '    %s %s{};' % (self.type(t.args[0]), v)]
+            lines += self.read(t.args[0], src, v, fail, indent + 4)
+            lines += [p + '    %s = std::move(%s);' % (dst, v), p + '}']
+            return lines
+        if t.kind == 'list':
+            e, v = self.fresh('e'), self.fresh('v')
+            lines = [p + 'if (!%s.is_array()) %s' % (src, fail('zr_json::invalid_type(%s, "a sequence")' % src)),
+                     p + '%s.clear();' % dst,
+                     p + '%s.reserve(%s.size());' % (dst, src),
+                     p + 'for (const auto& %s : %s) {' % (e, src),
+                     p + '    %s %s{};' % (self.type(t.args[0]), v)]
+            lines += self.read(t.args[0], e, v, fail, indent + 4)
+            lines += [p + '    %s.push_back(std::move(%s));' % (dst, v), p + '}']
+            return lines
+        if t.kind == 'map':
+            e, v = self.fresh('e'), self.fresh('v')
+            lines = [p + 'if (!%s.is_object()) %s' % (src, fail('zr_json::invalid_type(%s, "a map")' % src)),
+                     p + '%s.clear();' % dst,
+                     p + 'for (auto %s = %s.begin(); %s != %s.end(); ++%s) {' % (e, src, e, src, e),
+                     p + '    %s %s{};' % (self.type(t.args[1]), v)]
+            lines += self.read(t.args[1], e + '.value()', v, fail, indent + 4)
+            lines += [p + '    %s.emplace(%s.key(), std::move(%s));' % (dst, e, v), p + '}']
+            return lines
+        raise SchemaError('cannot read ' + repr(t))
+
+    def write(self, t, expr, indent, w='w'):
+        p = ' ' * indent
+        if t.kind == 'prim':
+            if t.name == 'string':
+                return [p + '%s.string(%s);' % (w, expr)]
+            if t.name == 'bool':
+                return [p + '%s.boolean(%s);' % (w, expr)]
+            if t.name == 'f64':
+                return [p + '%s.number(static_cast<double>(%s));' % (w, expr)]
+            if t.name.startswith('u'):
+                return [p + '%s.number(static_cast<std::uint64_t>(%s));' % (w, expr)]
+            return [p + '%s.number(static_cast<std::int64_t>(%s));' % (w, expr)]
+        if t.kind == 'json':
+            return [p + '%s.raw(%s.text);' % (w, expr)]
+        if t.kind == 'named':
+            return [p + '::%s::write_json(%s, %s);' % (self.types[t.name].namespace, w, expr)]
+        if t.kind == 'optional':
+            lines = [p + 'if (%s) {' % expr]
+            lines += self.write(t.args[0], '(*%s)' % expr, indent + 4, w)
+            lines += [p + '} else {', p + '    %s.null();' % w, p + '}']
+            return lines
+        if t.kind == 'list':
+            e = self.fresh('e')
+            lines = [p + '%s.begin_array();' % w, p + 'for (const auto& %s : %s) {' % (e, expr)]
+            lines += self.write(t.args[0], e, indent + 4, w)
+            lines += [p + '}', p + '%s.end_array();' % w]
+            return lines
+        if t.kind == 'map':
+            k, v = self.fresh('k'), self.fresh('v')
+            lines = [p + '%s.begin_object();' % w, p + 'for (const auto& [%s, %s] : %s) {' % (k, v, expr),
+                     p + '    %s.key(%s);' % (w, k)]
+            lines += self.write(t.args[1], v, indent + 4, w)
+            lines += [p + '}', p + '%s.end_object();' % w]
+            return lines
+        raise SchemaError('cannot write ' + repr(t))
+
+
+def fields_reader(cpp, nt, fields, dst, source_var, struct_name, indent):
+    """Reads the members of a record (or of a tagged variant) from a RecordSource."""
+    p = ' ' * indent
+    lines = []
+    for i, f in enumerate(fields):
+        ptr = cpp.fresh('m')
+        lines.append(p + 'const nlohmann::json* %s = %s.find(%s, %d);' % (ptr, source_var, c_string(f['key']), i))
+        optional = f['optional'] or f['type'].kind == 'optional'
+        if optional:
+            lines.append(p + 'if (%s != nullptr && !%s->is_null()) {' % (ptr, ptr))
+        else:
+            lines.append(p + 'if (%s == nullptr) {' % ptr)
+            lines.append(p + '    if (%s.is_array())' % source_var)
+            lines.append(p + '        return std::unexpected(zr_json::invalid_length(%s.array_length(), %s));'
+                         % (source_var, c_string('struct %s with %d elements' % (struct_name, len(fields)))))
+            lines.append(p + '    return std::unexpected(zr_json::missing_field(%s));' % c_string(f['key']))
+            lines.append(p + '} else {')
+        target = '%s.%s' % (dst, cpp_ident(f['name']))
+        read_type = f['type']
+        if f['optional'] and f['type'].kind != 'optional':
+            # A member that may be missing but is not nullable keeps its default.
+            pass
+        lines += cpp.read(read_type, '(*%s)' % ptr, target,
+                          lambda msg: 'return std::unexpected(%s);' % msg, indent + 4)
+        lines.append(p + '}')
+    return lines
+
+
+def fields_writer(cpp, fields, value, indent):
+    p = ' ' * indent
+    lines = []
+    for f in fields:
+        lines.append(p + 'w.key(%s);' % c_string(f['key']))
+        lines += cpp.write(f['type'], '%s.%s' % (value, cpp_ident(f['name'])), indent)
+    return lines
+
+
+def generated(types):
+    return [nt for nt in ordered_types(types) if not nt.external]
+
+
+def gen_types_header(types, cpp):
+    out = ['// Generated from api/ by tools/zr_api_gen.py. Do not edit.',
+           '#pragma once', '',
+           '#include <cstdint>', '#include <map>', '#include <optional>', '#include <string>',
+           '#include <string_view>', '#include <variant>', '#include <vector>', '',
+           '#include <nlohmann/json_fwd.hpp>', '', '#include "zr_json/strict.hpp"', '']
+    for nt in generated(types):
+        out.append('namespace %s {' % nt.namespace)
+        if nt.doc:
+            out += ['//' + (' ' + line if line else '') for line in nt.doc.split('\n')]
+        if nt.form == 'struct':
+            out.append('struct %s {' % nt.name)
+            for f in nt.fields:
+                out.append('    %s %s{};' % (cpp.type(f['type']), cpp_ident(f['name'])))
+            out.append('};')
+        elif nt.form == 'enum':
+            out.append('enum class %s : std::uint8_t { %s };' % (nt.name, ', '.join(cpp_ident(w['name']) for w in nt.words)))
+            out.append('std::string_view to_word(%s value);' % nt.name)
+        elif nt.form == 'tagged':
+            out.append('struct %s {' % nt.name)
+            for v in nt.variants:
+                out.append('    struct %s {' % v['name'])
+                for f in v['fields']:
+                    out.append('        %s %s;' % (cpp.type(f['type']), cpp_ident(f['name'])))
+                out.append('    };')
+            out.append('    std::variant<%s> value;' % ', '.join(v['name'] for v in nt.variants))
+            out.append('};')
+        else:
+            out.append('// Carried as the JSON value the page or the service gives.')
+            out.append('struct %s {' % nt.name)
+            out.append('    zr_json::RawJson json;')
+            out.append('};')
+        out.append('zr_json::Read<%s> read_%s(const nlohmann::json& value);' % (nt.name, snake(nt.name)))
+        out.append('void write_json(zr_json::Writer& w, const %s& value);' % nt.name)
+        out.append('std::string to_json_text(const %s& value);' % nt.name)
+        out.append('}  // namespace %s' % nt.namespace)
+        out.append('')
+    return '\n'.join(out) + '\n'
+
+
+IO_PARTS = 8
+
+
+def gen_types_io(types, cpp, types_header, part=0, parts=1):
+    """The readers and writers of every `parts`-th type, so that the parts compile in parallel."""
+    out = ['// Generated from api/ by tools/zr_api_gen.py. Do not edit.',
+           '#include "%s"' % types_header, '', '#include "zr_json/json.hpp"', '']
+    for index, nt in enumerate(generated(types)):
+        if index % parts != part:
+            continue
+        out.append('namespace %s {' % nt.namespace)
+        fn = 'read_' + snake(nt.name)
+        if nt.form == 'enum':
+            words = ', '.join(c_string(w['word']) for w in nt.words)
+            out += ['namespace {',
+                    'constexpr std::string_view %s_words[] = {%s};' % (snake(nt.name), words),
+                    '}  // namespace',
+                    'std::string_view to_word(%s value) { return %s_words[static_cast<std::size_t>(value)]; }'
+                    % (nt.name, snake(nt.name)),
+                    'zr_json::Read<%s> %s(const nlohmann::json& value) {' % (nt.name, fn)]
+            if nt.strings_only:
+                out += ['    if (!value.is_string()) return std::unexpected(zr_json::invalid_type(value, "a string"));']
+            if nt.fallback or nt.unknown_message:
+                out += ['    if (value.is_string()) {',
+                        '        const auto& word = value.get_ref<const std::string&>();',
+                        '        for (std::size_t i = 0; i < std::size(%s_words); ++i)' % snake(nt.name),
+                        '            if (%s_words[i] == word) return static_cast<%s>(i);' % (snake(nt.name), nt.name)]
+                if nt.fallback:
+                    index = [w['word'] for w in nt.words].index(nt.fallback)
+                    out += ['        return static_cast<%s>(%d);  // every other word' % (nt.name, index)]
+                else:
+                    out += ['        return std::unexpected(std::string(%s));' % c_string(nt.unknown_message)]
+                out += ['    }']
+            out += ['    auto index = zr_json::read_word(value, %s_words);' % snake(nt.name),
+                    '    if (!index) return std::unexpected(std::move(index).error());',
+                    '    return static_cast<%s>(*index);' % nt.name,
+                    '}',
+                    'void write_json(zr_json::Writer& w, const %s& value) { w.string(to_word(value)); }' % nt.name]
+        elif nt.form == 'struct':
+            out += ['zr_json::Read<%s> %s(const nlohmann::json& value) {' % (nt.name, fn),
+                    '    auto source = zr_json::RecordSource::open(value, %s, %d);' % (c_string(nt.name), len(nt.fields)),
+                    '    if (!source) return std::unexpected(std::move(source).error());',
+                    '    %s out{};' % nt.name]
+            out += fields_reader(cpp, nt, nt.fields, 'out', '(*source)', nt.name, 4)
+            out += ['    return out;', '}',
+                    'void write_json(zr_json::Writer& w, const %s& value) {' % nt.name, '    w.begin_object();']
+            out += fields_writer(cpp, nt.fields, 'value', 4)
+            out += ['    w.end_object();', '}']
+        elif nt.form == 'tagged':
+            words = ', '.join(c_string(v['word']) for v in nt.variants)
+            out += ['namespace {',
+                    'constexpr std::string_view %s_tags[] = {%s};' % (snake(nt.name), words),
+                    '}  // namespace',
+                    'zr_json::Read<%s> %s(const nlohmann::json& value) {' % (nt.name, fn),
+                    '    if (!value.is_object())',
+                    '        return std::unexpected(zr_json::invalid_type(value, %s));'
+                    % c_string('internally tagged enum ' + nt.name),
+                    '    auto tag = value.find(%s);' % c_string(nt.tag),
+                    '    if (tag == value.end()) return std::unexpected(zr_json::missing_field(%s));' % c_string(nt.tag),
+                    '    auto index = zr_json::read_tag_word(*tag, %s_tags);' % snake(nt.name),
+                    '    if (!index) return std::unexpected(std::move(index).error());',
+                    '    auto source = zr_json::RecordSource::open(value, %s, 0);' % c_string(nt.name),
+                    '    %s out{};' % nt.name,
+                    '    (void)source;',
+                    '    switch (*index) {']
+            for i, v in enumerate(nt.variants):
+                out.append('        case %d: {' % i)
+                out.append('            %s::%s variant{};' % (nt.name, v['name']))
+                out += fields_reader(cpp, nt, v['fields'], 'variant', '(*source)', nt.name, 12)
+                out.append('            out.value = std::move(variant);')
+                out.append('            return out;')
+                out.append('        }')
+            out += ['    }', '    return out;', '}',
+                    'void write_json(zr_json::Writer& w, const %s& value) {' % nt.name,
+                    '    w.begin_object();',
+                    '    w.key(%s);' % c_string(nt.tag),
+                    '    w.string(%s_tags[value.value.index()]);' % snake(nt.name),
+                    '    switch (value.value.index()) {']
+            for i, v in enumerate(nt.variants):
+                out.append('        case %d: {' % i)
+                if v['fields']:
+                    out.append('            const auto& variant = std::get<%d>(value.value);' % i)
+                    out += fields_writer(cpp, v['fields'], 'variant', 12)
+                out.append('            break;')
+                out.append('        }')
+            out += ['    }', '    w.end_object();', '}']
+        else:
+            out += ['zr_json::Read<%s> %s(const nlohmann::json& value) {' % (nt.name, fn),
+                    '    return %s{zr_json::RawJson{zr_json::dump_compact(value)}};' % nt.name,
+                    '}',
+                    'void write_json(zr_json::Writer& w, const %s& value) { w.raw(value.json.text); }' % nt.name]
+        out += ['std::string to_json_text(const %s& value) {' % nt.name,
+                '    zr_json::Writer w;', '    write_json(w, value);', '    return std::move(w).text();', '}',
+                '}  // namespace %s' % nt.namespace, '']
+    return '\n'.join(out) + '\n'
+
+
+def body_module(c):
+    return cpp_module(c['module'])
+
+
+def body_result(cpp, c):
+    value = cpp.type(c['result_type']) if c['result_type'] else None
+    if c['fallible']:
+        return 'std::expected<%s, ::zorvanta_launcher_lib::error::CmdError>' % (value or 'void')
+    return value or 'void'
+
+
+def body_signature(cpp, c, qualified=False):
+    result = body_result(cpp, c)
+    if c['kind'] == 'async':
+        result = 'boost::asio::awaitable<%s>' % result
+        params = ['::zorvanta_launcher_lib::dispatch::CommandContext context']
+    else:
+        params = ['const ::zorvanta_launcher_lib::dispatch::CommandContext& context']
+    params += ['%s %s' % (cpp.type(t), cpp_ident(name)) for name, t in c['args']]
+    name = ('::%s::%s' % (body_module(c), c['name'])) if qualified else c['name']
+    return '%s %s(%s)' % (result, name, ', '.join(params))
+
+
+def gen_commands_header(commands, cpp, dispatched_only, types_header):
+    out = ['// Generated from api/ by tools/zr_api_gen.py. Do not edit.',
+           '// The body of every command, as its family implements it.',
+           '#pragma once', '',
+           '#include <expected>', '',
+           '#include <boost/asio/awaitable.hpp>', '',
+           '#include "dispatch/context.hpp"', '#include "error/cmd_error.hpp"', '#include "%s"' % types_header, '']
+    module = None
+    for c in commands:
+        if dispatched_only and not c['dispatch']:
+            continue
+        if body_module(c) != module:
+            if module:
+                out.append('}  // namespace %s' % module)
+                out.append('')
+            module = body_module(c)
+            out.append('namespace %s {' % module)
+        out.append(body_signature(cpp, c) + ';')
+    if module:
+        out.append('}  // namespace %s' % module)
+    return '\n'.join(out) + '\n'
+
+
+def gen_dispatch(commands, cpp, table_function, header):
+    out = ['// Generated from api/ by tools/zr_api_gen.py. Do not edit.',
+           '// One thunk per dispatched command: read the arguments by key, run the body, answer.',
+           '#include <span>', '',
+           '#include "%s"' % header,
+           '#include "dispatch/arguments.hpp"', '#include "dispatch/dispatcher.hpp"',
+           '#include "zr_json/json.hpp"', '', 'namespace {', '',
+           'using ::zorvanta_launcher_lib::dispatch::Arguments;',
+           'using ::zorvanta_launcher_lib::dispatch::Call;', '']
+    table = []
+    for c in commands:
+        if not c['dispatch']:
+            continue
+        is_async = c['kind'] == 'async'
+        ret = 'co_return' if is_async else 'return'
+        thunk = 'run_' + c['name']
+        if is_async:
+            out.append('boost::asio::awaitable<void> %s(Call call) {' % thunk)
+        else:
+            out.append('void %s(const Call& call) {' % thunk)
+        body = []
+        if c['args']:
+            body.append('Arguments args(call, %s);' % c_string(c['name']))
+        call_args = []
+        for name, t in c['args']:
+            key = camel(name)
+            var = 'arg_' + name
+            call_args.append('std::move(%s)' % var)
+            if t.kind == 'channel':
+                body.append('auto %s_sender = args.channel(%s);' % (var, c_string(key)))
+                body.append('if (!%s_sender) %s;' % (var, ret))
+                body.append('%s %s{std::move(%s_sender)};' % (cpp.type(t), var, var))
+                continue
+            body.append('%s %s{};' % (cpp.type(t), var))
+            fail = (lambda k: lambda msg: '{ args.fail(%s, %s); %s; }' % (c_string(k), msg, ret))(key)
+            if t.kind == 'optional':
+                body.append('if (const nlohmann::json* value = args.optional(%s)) {' % c_string(key))
+                inner = cpp.fresh('v')
+                body.append('    %s %s{};' % (cpp.type(t.args[0]), inner))
+                body += cpp.read(t.args[0], '(*value)', inner, fail, 4)
+                body.append('    %s = std::move(%s);' % (var, inner))
+                body.append('} else if (args.failed()) {')
+                body.append('    %s;' % ret)
+                body.append('}')
+            else:
+                body.append('const nlohmann::json* %s_value = args.required(%s);' % (var, c_string(key)))
+                body.append('if (%s_value == nullptr) %s;' % (var, ret))
+                body += cpp.read(t, '(*%s_value)' % var, var, fail, 0)
+        body.append('::zorvanta_launcher_lib::dispatch::CommandContext context{call};')
+        invocation = '::%s::%s(%s)' % (body_module(c), c['name'], ', '.join(['std::move(context)'] + call_args))
+        if is_async:
+            # The body's task is made outside the co_await: g++ 12 mis-sizes coroutine frames
+            # for temporaries inside a co_await expression.
+            body.append('auto task = %s;' % invocation)
+            invocation = 'co_await std::move(task)'
+        rt = c['result_type']
+        if c['fallible']:
+            body.append('auto result = %s;' % invocation)
+            body.append('if (!result) {')
+            body.append('    ::zorvanta_launcher_lib::dispatch::answer_error(call, std::move(result).error());')
+            body.append('    %s;' % ret)
+            body.append('}')
+            if rt is None:
+                body.append('::zorvanta_launcher_lib::dispatch::answer_null(call);')
+            else:
+                body.append('zr_json::Writer w;')
+                body += cpp.write(rt, '(*result)', 0)
+                body.append('::zorvanta_launcher_lib::dispatch::answer_json(call, std::move(w).text());')
+        elif rt is None:
+            body.append(invocation + ';')
+            body.append('::zorvanta_launcher_lib::dispatch::answer_null(call);')
+        else:
+            body.append('auto result = %s;' % invocation)
+            body.append('zr_json::Writer w;')
+            body += cpp.write(rt, 'result', 0)
+            body.append('::zorvanta_launcher_lib::dispatch::answer_json(call, std::move(w).text());')
+        out += ['    ' + line for line in body]
+        out.append('}')
+        out.append('')
+        if is_async:
+            table.append('    {%s, nullptr, &%s},' % (c_string(c['name']), thunk))
+        else:
+            table.append('    {%s, &%s, nullptr},' % (c_string(c['name']), thunk))
+    out.append('const ::zorvanta_launcher_lib::dispatch::CommandHandler handlers[] = {')
+    out += table or ['    {"", nullptr, nullptr},']
+    out.append('};')
+    out.append('')
+    out.append('}  // namespace')
+    out.append('')
+    ns, fn = table_function.rsplit('::', 1)
+    out.append('namespace %s {' % ns)
+    out.append('std::span<const ::zorvanta_launcher_lib::dispatch::CommandHandler> %s() {' % fn)
+    out.append('    return {handlers, %d};' % len(table))
+    out.append('}')
+    out.append('}  // namespace %s' % ns)
+    return '\n'.join(out) + '\n'
+
+
+# ---- Catalogue ----------------------------------------------------------------------------
+
+def doc_lines(doc):
+    """Documentation as comment lines keep it: each line after the marker's space."""
+    if not doc:
+        return ''
+    return '\n'.join((' ' + line) if line else '' for line in doc.split('\n'))
+
+
+def gen_catalogue(types, commands, function, source_root):
+    """The catalogue as constant data; catalogue.cpp turns it into entries and descriptions."""
+    def type_text(t):
+        return repr(t).replace(' ', '')
+
+    fields, variants, named = [], [], []
+    ordered = sorted(types.values(), key=lambda n: n.name)
+
+    def add_fields(fs):
+        first = len(fields)
+        for f in fs:
+            fields.append('    {%s, %s, %s, %s},' % (c_string(f['key']), c_string(doc_lines(f['doc'])),
+                                                    c_string(type_text(f['type'])), 'true' if f['optional'] else 'false'))
+        return first, len(fs)
+
+    for nt in ordered:
+        form, tag, f0, fn, v0, vn = 'Opaque', '', 0, 0, 0, 0
+        if nt.key == CMD_ERROR_KEY:
+            form = 'CmdError'
+        elif nt.form == 'struct':
+            form = 'Struct'
+            f0, fn = add_fields(nt.fields)
+        elif nt.form in ('enum', 'tagged'):
+            form = 'Enum'
+            tag = nt.tag if nt.form == 'tagged' else ''
+            v0 = len(variants)
+            items = nt.words if nt.form == 'enum' else nt.variants
+            vn = len(items)
+            for v in items:
+                vf0, vfn = add_fields(v.get('fields', []))
+                variants.append('    {%s, %s, %d, %d},' % (c_string(v['word']), c_string(doc_lines(v['doc'])), vf0, vfn))
+        named.append('    {%s, %s, %s, %s, %s, %d, NamedForm::%s, %s, %d, %d, %d, %d},' % (
+            c_string(nt.key), c_string(nt.name), c_string(nt.module), c_string(doc_lines(nt.doc)),
+            c_string(nt.source), nt.line, form, c_string(tag), f0, fn, v0, vn))
+    arguments, entries = [], []
+    for c in commands:
+        first = len(arguments)
+        for name, t in c['args']:
+            arguments.append('    {%s, %s},' % (c_string(name), c_string(type_text(t))))
+        result = type_text(c['result_type']) if c['result_type'] else ''
+        entries.append('    {%s, %s, %d, %d, %s, %s, %s},' % (
+            c_string(c['name']), 'true' if c['kind'] == 'async' else 'false', first, len(c['args']),
+            c_string(result), 'true' if c['fallible'] else 'false', c_string(doc_lines(c['doc']))))
+    ns, fn_name = function.rsplit('::', 1)
+    out = ['// Generated from api/ by tools/zr_api_gen.py. Do not edit.',
+           '// The catalogue as constant data, in catalogue order; types by bare name, sorted.',
+           '#include "catalogue/catalogue_data.hpp"', '',
+           'namespace {', '',
+           'using namespace ::zorvanta_launcher_lib::catalogue;', '',
+           'constexpr FieldData fields[] = {'] + (fields or ['    {"", "", "", false},']) + ['};', '',
+           'constexpr VariantData variants[] = {'] + (variants or ['    {"", "", 0, 0},']) + ['};', '',
+           'constexpr NamedTypeData named_types[] = {'] + named + ['};', '',
+           'constexpr ArgumentData arguments[] = {'] + (arguments or ['    {"", ""},']) + ['};', '',
+           'constexpr CommandData commands[] = {'] + entries + ['};', '',
+           '}  // namespace', '',
+           'namespace %s {' % ns,
+           'std::vector<::zorvanta_launcher_lib::catalogue::CommandEntry> %s(' % fn_name,
+           '    ::zorvanta_launcher_lib::catalogue::TypeRegistry& registry) {',
+           '    return build_catalogue(registry, CatalogueData{{commands, %d}, {arguments, %d}, {named_types, %d},'
+           % (len(entries), len(arguments), len(named)),
+           '                                                  {variants, %d}, {fields, %d}});' % (len(variants), len(fields)),
+           '}',
+           '}  // namespace %s' % ns]
+    return '\n'.join(out) + '\n'
+
+
+# ---- TypeScript ---------------------------------------------------------------------------
+
+def ts_type(t, types):
+    if t.kind == 'prim':
+        return PRIMITIVES[t.name][1]
+    if t.kind == 'json':
+        return 'unknown'
+    if t.kind == 'named':
+        return t.name
+    if t.kind == 'optional':
+        return '%s | null' % ts_type(t.args[0], types)
+    if t.kind == 'list':
+        inner = ts_type(t.args[0], types)
+        return ('(%s)[]' % inner) if ' ' in inner else inner + '[]'
+    if t.kind == 'map':
+        return 'Partial<{ [key in string]: %s }>' % ts_type(t.args[1], types)
+    if t.kind == 'channel':
+        return 'Channel<%s>' % ts_type(t.args[0], types)
+    raise SchemaError(repr(t))
+
+
+def ts_doc(doc, indent=''):
+    if not doc:
+        return []
+    lines = doc.replace('*/', '* /').split('\n')
+    if len(lines) == 1:
+        return [indent + '/** %s */' % lines[0]]
+    return [indent + '/**'] + [indent + ' * ' + line if line else indent + ' *' for line in lines] + [indent + ' */']
+
+
+def ts_fields(fields, types, indent):
+    out = []
+    for f in fields:
+        out += ts_doc(f['doc'], indent)
+        optional = '?' if f['optional'] else ''
+        out.append('%s%s%s: %s;' % (indent, f['key'], optional, ts_type(f['type'], types)))
+    return out
+
+
+def gen_ts(types, commands):
+    out = ['// Generated from api/ by tools/zr_api_gen.py. Do not edit.',
+           '/* eslint-disable */', '',
+           'import { invoke, invokeResult, Channel, type Result, type CmdError } from "../bridge/core";', '',
+           'export type { CmdError };', '']
+    # Only the types the page can meet: those the commands reach.
+    reachable, pending = set(), []
+
+    def reach(t):
+        if t.kind == 'named' and t.name not in reachable:
+            reachable.add(t.name)
+            pending.append(t.name)
+        for a in t.args:
+            reach(a)
+    for c in commands:
+        for _, t in c['args']:
+            reach(t)
+        if c['result_type']:
+            reach(c['result_type'])
+    while pending:
+        for name, _ in types[pending.pop()].references():
+            reach(T('named', name))
+    for nt in sorted(types.values(), key=lambda n: n.name):
+        if nt.key == CMD_ERROR_KEY or nt.name not in reachable:
+            continue
+        out += ts_doc(nt.doc)
+        if nt.form == 'struct':
+            out.append('export type %s = {' % nt.name)
+            out += ts_fields(nt.fields, types, '  ')
+            out.append('};')
+        elif nt.form == 'enum':
+            out.append('export type %s = %s;' % (nt.name, ' | '.join(ts_string(w['word']) for w in nt.words)))
+        elif nt.form == 'tagged':
+            parts = []
+            for v in nt.variants:
+                members = ['%s: %s' % (nt.tag, ts_string(v['word']))]
+                members += ['%s%s: %s' % (f['key'], '?' if f['optional'] else '', ts_type(f['type'], types))
+                            for f in v['fields']]
+                parts.append('{ %s }' % '; '.join(members))
+            out.append('export type %s =' % nt.name)
+            out += ['  | ' + p for p in parts]
+            out[-1] += ';'
+        else:
+            out.append('export type %s = unknown;' % nt.name)
+        out.append('')
+    out.append('export const commands = {')
+    for c in commands:
+        # Trailing optional arguments may be left out by the page.
+        trailing = len(c['args'])
+        while trailing > 0 and c['args'][trailing - 1][1].kind == 'optional':
+            trailing -= 1
+        params = ', '.join('%s%s: %s' % (camel(name), '?' if i >= trailing else '', ts_type(t, types))
+                           for i, (name, t) in enumerate(c['args']))
+        keys = ', '.join(camel(name) for name, _ in c['args'])
+        rt = ts_type(c['result_type'], types) if c['result_type'] else 'null'
+        out += ts_doc(c['doc'], '  ')
+        if c['fallible']:
+            out.append('  %s(%s): Promise<Result<%s>> {' % (camel(c['name']), params, rt))
+            out.append('    return invokeResult<%s>(%s, { %s });' % (rt, ts_string(c['name']), keys) if keys else
+                       '    return invokeResult<%s>(%s, {});' % (rt, ts_string(c['name'])))
+        else:
+            out.append('  %s(%s): Promise<%s> {' % (camel(c['name']), params, rt))
+            out.append('    return invoke<%s>(%s, { %s });' % (rt, ts_string(c['name']), keys) if keys else
+                       '    return invoke<%s>(%s, {});' % (rt, ts_string(c['name'])))
+        out.append('  },')
+    out.append('};')
+    out.append('')
+    out.append('export const COMMAND_NAMES = [')
+    out += ['  %s,' % ts_string(c['name']) for c in commands]
+    out.append('] as const;')
+    out.append('')
+    out.append('export type CommandName = (typeof COMMAND_NAMES)[number];')
+    return '\n'.join(out) + '\n'
+
+
+# ---- Main -----------------------------------------------------------------------------------
+
+def write_text(path, text):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, 'w', encoding='utf-8') as f:
+        f.write(text)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split('\n')[0])
+    parser.add_argument('--api', required=True, help='the schema folder (commands/ and types/)')
+    parser.add_argument('--root', required=True, help='the source root, for type locations')
+    parser.add_argument('--out', help='folder for the C++ outputs')
+    parser.add_argument('--catalogue-function', default='zorvanta_launcher_lib::catalogue::command_catalogue')
+    parser.add_argument('--table-function', default='zorvanta_launcher_lib::dispatch::command_handlers')
+    parser.add_argument('--types-header', default='zr_api/types.hpp')
+    parser.add_argument('--commands-header', default='generated/command_bodies.hpp')
+    parser.add_argument('--ts', help='write the page bindings here')
+    parser.add_argument('--names', help='write every command name, as a C++ array, here')
+    parser.add_argument('--check-ts', help='fail when this committed bindings file differs')
+    args = parser.parse_args()
+    try:
+        types, commands = load(args.api, args.root)
+        cpp = Cpp(types)
+        if args.out:
+            write_text(os.path.join(args.out, args.types_header), gen_types_header(types, cpp))
+            for part in range(IO_PARTS):
+                write_text(os.path.join(args.out, 'types_io_%d.cpp' % part),
+                           gen_types_io(types, cpp, args.types_header, part, IO_PARTS))
+            write_text(os.path.join(args.out, args.commands_header),
+                       gen_commands_header(commands, cpp, True, args.types_header))
+            write_text(os.path.join(args.out, 'dispatch_table.cpp'),
+                             gen_dispatch(commands, cpp, args.table_function, args.commands_header))
+            write_text(os.path.join(args.out, 'catalogue_data.cpp'),
+                             gen_catalogue(types, commands, args.catalogue_function, args.root))
+        if args.names:
+            write_text(args.names, '// Generated from api/ by tools/zr_api_gen.py. Do not edit.\n'
+                       'constexpr std::string_view catalogue_names[] = {\n%s};\n'
+                       % ''.join('    %s,\n' % c_string(c['name']) for c in commands))
+        ts = gen_ts(types, commands)
+        if args.ts:
+            write_text(args.ts, ts)
+        if args.check_ts:
+            current = open(args.check_ts, encoding='utf-8').read() if os.path.exists(args.check_ts) else ''
+            if current != ts:
+                print('%s is not what the schema gives; run the build target zr_api_bindings' % args.check_ts,
+                      file=sys.stderr)
+                return 1
+    except SchemaError as error:
+        print('schema: %s' % error, file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
