@@ -5,15 +5,6 @@ import { invoke, invokeResult, Channel, type Result, type CmdError } from "../br
 
 export type { CmdError };
 
-<<<<<<< HEAD
-export type AccountRemoval = unknown;
-
-export type AccountView = unknown;
-
-export type AddonInstallReport = unknown;
-
-export type AdoptedGameView = unknown;
-=======
 export type AccountRemoval = {
   activeId: string | null;
 };
@@ -48,29 +39,11 @@ export type AdoptedGameView = {
   sinceMs: number;
   account: unknown | null;
 };
->>>>>>> cmd
 
 export type AppInfo = unknown;
 
 export type AppearanceView = unknown;
 
-<<<<<<< HEAD
-export type BackupProgress = unknown;
-
-export type BadgeRequestResult = unknown;
-
-export type BetaAccess = unknown;
-
-export type CallAnswer = unknown;
-
-export type CallOutcome = unknown;
-
-export type CategoryView = unknown;
-
-export type ChatCardView = unknown;
-
-export type ChatPage = unknown;
-=======
 export type BackupProgress = {
   filesDone: number;
   filesTotal: number;
@@ -120,51 +93,11 @@ export type ChatPage = {
   messages: unknown[];
   more: boolean;
 };
->>>>>>> cmd
 
 export type CleanupProgressView = unknown;
 
 export type CleanupResultView = unknown;
 
-<<<<<<< HEAD
-export type CleanupStatusView = unknown;
-
-export type CleanupSummaryView = unknown;
-
-export type ClipboardCopy = unknown;
-
-export type CloudAccount = unknown;
-
-export type CloudAutoError = unknown;
-
-export type CloudConsoleFile = unknown;
-
-export type CloudCopyResult = unknown;
-
-export type CloudCopySecret = unknown;
-
-export type CloudCopySource = unknown;
-
-export type CloudEdit = unknown;
-
-export type CloudEditView = unknown;
-
-export type CloudInvError = unknown;
-
-export type CloudLogPage = unknown;
-
-export type CloudLogRange = unknown;
-
-export type CloudMovePlan = unknown;
-
-export type CloudMoveResult = unknown;
-
-export type CloudMovementError = unknown;
-
-export type CloudNotifyPrefs = unknown;
-
-export type CloudPage = unknown;
-=======
 export type CleanupStatusView = {
   blocked: unknown | null;
   freeBytes: number | null;
@@ -262,7 +195,6 @@ export type CloudNotifyPrefs = {
 };
 
 export type CloudPage = "start" | "buy" | "renew" | "account" | "accounts" | "plus" | "plusBuy" | "plusAccount" | "plusTopup" | "appeal";
->>>>>>> cmd
 
 export type CloudPageView = unknown;
 
@@ -270,11 +202,6 @@ export type CloudReplyTry = unknown;
 
 export type CloudReportOutcome = unknown;
 
-<<<<<<< HEAD
-export type CloudRevealOutcome = unknown;
-
-export type CloudSaveOutcome = unknown;
-=======
 export type CloudRevealOutcome =
   | { kind: "shown"; text: string }
   | { kind: "retype" }
@@ -285,7 +212,6 @@ export type CloudSaveOutcome =
   | { kind: "saved"; account: CloudAccount }
   | { kind: "invalid"; issues: unknown[] }
   | { kind: "conflict"; account: CloudAccount };
->>>>>>> cmd
 
 export type ConnectOutcome = unknown;
 
@@ -297,23 +223,14 @@ export type ContentScanView = unknown;
 
 export type ContentSearchRequest = unknown;
 
-<<<<<<< HEAD
-export type ContentStatusView = unknown;
-=======
 export type ContentStatusView = {
   offline: boolean;
 };
->>>>>>> cmd
 
 export type CrashView = unknown;
 
 export type CrewMuteEdit = unknown;
 
-<<<<<<< HEAD
-export type DataOverview = unknown;
-
-export type DatapackView = unknown;
-=======
 export type DataOverview = {
   root: string;
   cacheBytes: number;
@@ -331,7 +248,6 @@ export type DatapackView = {
   folder: boolean;
   icon: string | null;
 };
->>>>>>> cmd
 
 export type DeepLink = unknown;
 
@@ -341,15 +257,6 @@ export type DiscoverPage = unknown;
 
 export type DiscoverStatus = unknown;
 
-<<<<<<< HEAD
-export type DizAccountView = unknown;
-
-export type DizDialogOutcome = unknown;
-
-export type DizDialogView = unknown;
-
-export type DizSettings = unknown;
-=======
 export type DizAccountView = {
   id: string;
   nickname: string;
@@ -382,7 +289,6 @@ export type DizSettings = {
   consoleLooks?: boolean;
   dialogCards?: boolean;
 };
->>>>>>> cmd
 
 export type DizSettingsSaveResult = unknown;
 
@@ -390,27 +296,16 @@ export type DizSettingsView = unknown;
 
 export type DropResultView = unknown;
 
-<<<<<<< HEAD
-export type DroppedFileView = unknown;
-=======
 export type DroppedFileView = {
   path: string;
   name: string;
   kind: unknown;
 };
->>>>>>> cmd
 
 export type EngineCommand = unknown;
 
 export type FastPacksView = unknown;
 
-<<<<<<< HEAD
-export type FriendGroup = unknown;
-
-export type GameLogSessionView = unknown;
-
-export type GameLogView = unknown;
-=======
 export type FriendGroup = {
   id: string;
   name: string;
@@ -430,7 +325,6 @@ export type GameLogView = {
   truncated: boolean;
   sizeBytes: number;
 };
->>>>>>> cmd
 
 /** A preset of the game's graphics options that the launcher can write into `options.txt`. */
 export type GraphicsPreset = "smooth" | "balanced" | "quality";
@@ -444,14 +338,10 @@ export type GraphicsState =
 
 export type GraphicsSwitch = unknown;
 
-<<<<<<< HEAD
-export type GroupMember = unknown;
-=======
 export type GroupMember = {
   friend: string;
   group: string;
 };
->>>>>>> cmd
 
 export type HomeView = unknown;
 
@@ -459,38 +349,14 @@ export type HostPlace = unknown;
 
 export type HostView = unknown;
 
-<<<<<<< HEAD
-export type IdentityStep = unknown;
-=======
 export type IdentityStep =
   | { kind: "browser"; url: string }
   | { kind: "done" }
   | { kind: "refused"; reason: unknown };
->>>>>>> cmd
 
 /** What kind of file is being imported into a game directory. */
 export type ImportKind = "mod" | "resourcePack" | "shaderPack";
 
-<<<<<<< HEAD
-export type ImportProgress = unknown;
-
-export type ImportReport = unknown;
-
-export type ImportRequest = unknown;
-
-export type ImportScanView = unknown;
-
-export type InstanceDetailView = unknown;
-
-export type InstanceDiskUsageView = unknown;
-
-/** The kind of instance, for the summary (never its name). */
-export type InstanceKind = "official" | "custom";
-
-export type InstanceSetsView = unknown;
-
-export type InstanceSettingsView = unknown;
-=======
 export type ImportProgress = {
   stage: unknown;
   doneBytes: number;
@@ -551,7 +417,6 @@ export type InstanceSettingsView = {
   wrapper: string;
   notes: string;
 };
->>>>>>> cmd
 
 export type InstanceView = {
   id: string;
@@ -566,22 +431,11 @@ export type InstanceView = {
   /** One of "ready", "needsInstall", "needsUpdate". */
   state: string;
   autoJoin: string | null;
-<<<<<<< HEAD
-  /** `None`: no group */
-=======
   /** null: no group */
->>>>>>> cmd
   group: string | null;
   createdAt: string;
 };
 
-<<<<<<< HEAD
-export type InviteResult = unknown;
-
-export type ItemArtOverlayFiles = unknown;
-
-export type ItemAtlasFiles = unknown;
-=======
 export type InviteResult = "delivered" | "queued";
 
 export type ItemArtOverlayFiles = {
@@ -595,7 +449,6 @@ export type ItemAtlasFiles = {
   large: string | null;
   index: string;
 };
->>>>>>> cmd
 
 export type JavaCheckView = unknown;
 
@@ -603,13 +456,6 @@ export type JavaOverviewView = unknown;
 
 export type JobProgressView = unknown;
 
-<<<<<<< HEAD
-export type JoinMode = unknown;
-
-export type JoinResult = unknown;
-
-export type KeyFixView = unknown;
-=======
 export type JoinMode = "open" | "approval";
 
 export type JoinResult = "joined" | "requested";
@@ -618,28 +464,12 @@ export type KeyFixView = {
   backup: string | null;
   changes: unknown[];
 };
->>>>>>> cmd
 
 /** A language of the launcher's own texts. */
 export type Lang = "tr" | "en";
 
 export type LaunchEventView = unknown;
 
-<<<<<<< HEAD
-export type LaunchSettings = unknown;
-
-export type LeftoverKindView = unknown;
-
-export type LeftoverView = unknown;
-
-export type LegacyAccountImport = unknown;
-
-export type LegacyImportReport = unknown;
-
-export type LegacyImportRequest = unknown;
-
-export type LegacyScan = unknown;
-=======
 export type LaunchSettings = {
   concurrentDownloads: number;
   verifyFiles: boolean;
@@ -691,22 +521,10 @@ export type LegacyScan = {
   shaderPacks: number;
   freeBytes: number | null;
 };
->>>>>>> cmd
 
 /** The mod loader of an instance or a version. */
 export type LoaderKind = "vanilla" | "fabric" | "quilt" | "forge" | "neoForge";
 
-<<<<<<< HEAD
-export type LoaderVersionView = unknown;
-
-export type LogSource = unknown;
-
-export type LoginStep = unknown;
-
-export type LookupView = unknown;
-
-export type McVersionView = unknown;
-=======
 export type LoaderVersionView = {
   version: string;
   stable: boolean;
@@ -729,7 +547,6 @@ export type McVersionView = {
   releaseTime: string;
   recommended: boolean;
 };
->>>>>>> cmd
 
 export type MicrosoftLoginResult = unknown;
 
@@ -743,17 +560,6 @@ export type ModCenterApplyView = unknown;
 
 export type ModCenterPreviewView = unknown;
 
-<<<<<<< HEAD
-export type ModCenterView = unknown;
-
-export type ModCheckView = unknown;
-
-export type ModSelectionInput = unknown;
-
-export type ModpackExportRequest = unknown;
-
-export type ModpackExportView = unknown;
-=======
 export type ModCenterView = {
   instanceId: string;
   mcVersion: string;
@@ -798,21 +604,11 @@ export type ModpackExportView = {
   bundledBytes: number;
   offline: boolean;
 };
->>>>>>> cmd
 
 export type ModpackImportRequest = unknown;
 
 export type ModpackImportView = unknown;
 
-<<<<<<< HEAD
-export type ModpackInfoView = unknown;
-
-export type ModpackUpdatePlanView = unknown;
-
-export type ModpackUpdateResultView = unknown;
-
-export type ModpackUpdateView = unknown;
-=======
 export type ModpackInfoView = {
   projectId: string;
   versionId: string;
@@ -841,22 +637,11 @@ export type ModpackUpdateView = {
   name: string;
   publishedAt: string;
 };
->>>>>>> cmd
 
 export type ModrinthProject = unknown;
 
 export type ModrinthSearchResults = unknown;
 
-<<<<<<< HEAD
-/** The Modrinth search's sort order. */
-export type ModrinthSortIndex = "relevance" | "downloads" | "follows" | "newest" | "updated";
-
-export type ModrinthVersion = unknown;
-
-export type MovePlanView = unknown;
-
-export type MoveProgressView = unknown;
-=======
 export type ModrinthVersion = unknown;
 
 export type MovePlanView = {
@@ -875,7 +660,6 @@ export type MoveProgressView = {
   doneFiles: number;
   totalFiles: number;
 };
->>>>>>> cmd
 
 export type NameResult = unknown;
 
@@ -889,13 +673,6 @@ export type NewInstanceRequest = {
   jvmArgs?: string | null;
 };
 
-<<<<<<< HEAD
-export type OfficialFamilyView = unknown;
-
-export type OfficialStatus = unknown;
-
-export type OldSetsView = unknown;
-=======
 export type OfficialFamilyView = {
   members: unknown[];
   matched: unknown | null;
@@ -915,7 +692,6 @@ export type OldSetsView = {
   totalBytes: number;
   olderThanDays: number;
 };
->>>>>>> cmd
 
 export type OverlayConfig = unknown;
 
@@ -923,75 +699,6 @@ export type OverlayStateView = unknown;
 
 export type PackItemVersionsView = unknown;
 
-<<<<<<< HEAD
-export type PackPreview = unknown;
-
-export type PageReport = unknown;
-
-export type PatternProblem = unknown;
-
-export type PatternSuggestion = unknown;
-
-export type PermissionsEdit = unknown;
-
-export type PlanAnswer = unknown;
-
-export type PlusAction = unknown;
-
-export type PlusAnswerOutcome = unknown;
-
-export type PlusApproval = unknown;
-
-export type PlusAuditEntry = unknown;
-
-export type PlusAuditOutcome = unknown;
-
-export type PlusCheckOutcome = unknown;
-
-export type PlusConfig = unknown;
-
-export type PlusControlAnswer = unknown;
-
-export type PlusExport = unknown;
-
-export type PlusHistory = unknown;
-
-export type PlusInboxPage = unknown;
-
-export type PlusItemData = unknown;
-
-export type PlusNewCustomItem = unknown;
-
-export type PlusNewOrder = unknown;
-
-export type PlusOrderOutcome = unknown;
-
-export type PlusOrderPatch = unknown;
-
-export type PlusOrderSettings = unknown;
-
-export type PlusPanelView = unknown;
-
-export type PlusPickOutcome = unknown;
-
-export type PlusQuota = unknown;
-
-export type PlusReceiptPage = unknown;
-
-export type PlusReceiptSummary = unknown;
-
-export type PlusReplyOutcome = unknown;
-
-export type PlusSaveOutcome = unknown;
-
-export type PlusSettings = unknown;
-
-export type PlusThreadPage = unknown;
-
-export type PlusWeeklyReport = unknown;
-
-export type PopoutAudio = unknown;
-=======
 export type PackPreview = {
   format: unknown;
   name: string;
@@ -1265,7 +972,6 @@ export type PopoutAudio = {
   duckSelf: boolean;
   viewQuality: unknown;
 };
->>>>>>> cmd
 
 /** What the command bar shows, as the event "prepare-status" and the answer of `prepare_status`. */
 export type PrepareStatusView =
@@ -1273,13 +979,6 @@ export type PrepareStatusView =
   | { state: "preparing"; instanceId: string; percent: number }
   | { state: "ready"; instanceId: string };
 
-<<<<<<< HEAD
-export type PresenceContext = unknown;
-
-export type ProjectBriefView = unknown;
-
-export type Provider = unknown;
-=======
 export type PresenceContext = {
   activity: string;
   packName?: string | null;
@@ -1306,7 +1005,6 @@ export type ProjectBriefView = {
 
 /** A sign-in provider of the friends service. */
 export type Provider = "discord" | "microsoft";
->>>>>>> cmd
 
 export type ReinstallPreviewView = unknown;
 
@@ -1314,111 +1012,6 @@ export type ReinstallProgressView = unknown;
 
 export type ReinstallResultView = unknown;
 
-<<<<<<< HEAD
-export type RemovedSetsView = unknown;
-
-export type RepairProgressView = unknown;
-
-export type RepairResultView = unknown;
-
-export type RepairScope = unknown;
-
-export type ReportReason = unknown;
-
-export type ReportTarget = unknown;
-
-export type RestartInfo = unknown;
-
-export type RestoredSetsView = unknown;
-
-export type RestoredWorldView = unknown;
-
-export type ResumeView = unknown;
-
-export type RoomChatError = unknown;
-
-export type RoomChatMsg = unknown;
-
-export type RoomChatSend = unknown;
-
-export type ScreenshotFileView = unknown;
-
-export type SendOutcome = unknown;
-
-export type ServerEdit = unknown;
-
-export type ServerEditView = unknown;
-
-export type ServerStatusView = unknown;
-
-export type SessionCheck = unknown;
-
-export type SessionInfo = unknown;
-
-export type SetApplyView = unknown;
-
-export type SetCatalogView = unknown;
-
-export type SetInstanceRequest = unknown;
-
-export type SetRef = unknown;
-
-export type SettingsMeta = unknown;
-
-export type SettingsPage = unknown;
-
-export type ShaderView = unknown;
-
-export type ShareBy = unknown;
-
-export type ShareChange = unknown;
-
-export type ShareLayer = unknown;
-
-export type ShareRefusal = unknown;
-
-export type ShareSource = unknown;
-
-export type ShareSources = unknown;
-
-export type ShareThumb = unknown;
-
-export type ShareViewPrefs = unknown;
-
-export type SharedFilesView = unknown;
-
-export type SharedLogView = unknown;
-
-export type ShortcutView = unknown;
-
-export type SkinFilePreview = unknown;
-
-export type SkinHistoryView = unknown;
-
-export type SkinVariant = unknown;
-
-export type SocialView = unknown;
-
-export type SourceMeasure = unknown;
-
-export type StatusMode = unknown;
-
-export type SubServerView = unknown;
-
-export type SupportBundleView = unknown;
-
-export type SwitchPreviewView = unknown;
-
-export type SwitchResultView = unknown;
-
-export type TeamLookupView = unknown;
-
-export type TeamNotificationsEdit = unknown;
-
-export type TelemetryView = unknown;
-
-export type TrashItemView = unknown;
-=======
 export type RemovedSetsView = {
   removed: unknown[];
   movedBytes: number;
@@ -1719,7 +1312,6 @@ export type TrashItemView = {
   expiresAt: string;
   sizeBytes: number;
 };
->>>>>>> cmd
 
 export type TrashSummaryView = unknown;
 
@@ -1729,15 +1321,6 @@ export type TroubleshootReport = unknown;
 
 export type UpdateProgress = unknown;
 
-<<<<<<< HEAD
-export type UpdateStatus = unknown;
-
-export type UpdateStep = unknown;
-
-export type VersionOptionsView = unknown;
-
-export type VoiceAnswer = unknown;
-=======
 export type UpdateStatus = {
   state: string;
   current: string;
@@ -1761,7 +1344,6 @@ export type VoiceAnswer = {
   retryAfter: number | null;
   until: number | null;
 };
->>>>>>> cmd
 
 export type VoiceBackup = unknown;
 
@@ -1771,11 +1353,7 @@ export type VoiceDiscordOffer = unknown;
 
 export type VoiceKeyAsk = unknown;
 
-<<<<<<< HEAD
-export type VoiceKeyCheck = unknown;
-=======
 export type VoiceKeyCheck = "gameVoiceChat" | "overlay" | "game" | "languageSwitch" | "taken" | "typing";
->>>>>>> cmd
 
 export type VoiceModAction = unknown;
 
@@ -1783,15 +1361,6 @@ export type VoiceSettings = unknown;
 
 export type VoiceState = unknown;
 
-<<<<<<< HEAD
-export type WatchCmd = unknown;
-
-export type WatchReport = unknown;
-
-export type WorldBackupView = unknown;
-
-export type WorldDetailView = unknown;
-=======
 export type WatchCmd =
   | { t: "offer"; sdp: string; mids: unknown[]; fresh: boolean }
   | { t: "ice"; ice: unknown }
@@ -1825,33 +1394,11 @@ export type WorldDetailView = {
   version: string | null;
   readable: boolean;
 };
->>>>>>> cmd
 
 export type WorldInviteOutcome = unknown;
 
 export type WorldJoinAnswer = unknown;
 
-<<<<<<< HEAD
-export type WorldOpenOutcome = unknown;
-
-export type WorldOpenRequest = unknown;
-
-export type WorldOpenView = unknown;
-
-export type ZorvantaSkinLook = unknown;
-
-export type ZorvantaSkinLookup = unknown;
-
-export type ZorvantaSkinOutcome = unknown;
-
-export type ZorvantaSkinOverview = unknown;
-
-export type ZorvantaSkinPick = unknown;
-
-export type ZorvantaSkinSave = unknown;
-
-export type ZorvantaSkinView = unknown;
-=======
 export type WorldOpenOutcome = "start" | "running" | "cancelled";
 
 export type WorldOpenRequest = unknown;
@@ -1905,7 +1452,6 @@ export type ZorvantaSkinView = {
   canUndo: boolean;
   onZorvanta: boolean;
 };
->>>>>>> cmd
 
 export const commands = {
   /** Basic facts about the running launcher, shown in "Settings → About". */
@@ -1913,11 +1459,7 @@ export const commands = {
     return invoke<AppInfo>("app_info", {});
   },
   /** Sets the language the UI shows, as `zr_lang` resolves it (the player's pick in "Settings → Genel → Dil", else Turkish in Turkey or on a Turkish system, English otherwise); the backend's own texts follow it from then on (command errors, the tray menu, the Discord presence, the browser sign-in page and the game's first language); `pick` is the player's own choice, absent for "Otomatik", kept in the data folder for the next start so that DIZ accounts that start automatically connect in that language before the page names it; asynchronous so that the tray's updates on the main thread are never waited for on the main thread. */
-<<<<<<< HEAD
-  appSetLanguage(lang: Lang, pick: Lang | null): Promise<null> {
-=======
   appSetLanguage(lang: Lang, pick?: Lang | null): Promise<null> {
->>>>>>> cmd
     return invoke<null>("app_set_language", { lang, pick });
   },
   /** Whether the selected account is in game: meanwhile the tray's "Oyna" reads "Oyunda" and does nothing; the page calls it when the game starts or ends and when another account is selected (asynchronous for the same reason as `app_set_language`). */
@@ -1939,11 +1481,7 @@ export const commands = {
     return invokeResult<AccountRemoval>("accounts_remove_added", { ids });
   },
   /** Browser sign-in with its progress steps streamed over `on_step`: without `relogin` the account is added (or renewed) and becomes active; with `relogin` (an account id) the sign-in renews that account's session and keeps the current selection. */
-<<<<<<< HEAD
-  accountLoginMicrosoft(onStep: Channel<LoginStep>, relogin: string | null): Promise<Result<MicrosoftLoginResult>> {
-=======
   accountLoginMicrosoft(onStep: Channel<LoginStep>, relogin?: string | null): Promise<Result<MicrosoftLoginResult>> {
->>>>>>> cmd
     return invokeResult<MicrosoftLoginResult>("account_login_microsoft", { onStep, relogin });
   },
   accountCancelLogin(): Promise<null> {
@@ -1976,11 +1514,7 @@ export const commands = {
     return invokeResult<null>("accounts_reorder_pinned", { ids });
   },
   /** Shows a built-in picture ("preset:<slug>") instead of an offline account's head; absent goes back to the head. */
-<<<<<<< HEAD
-  accountSetAvatar(id: string, avatar: string | null): Promise<Result<AccountView>> {
-=======
   accountSetAvatar(id: string, avatar?: string | null): Promise<Result<AccountView>> {
->>>>>>> cmd
     return invokeResult<AccountView>("account_set_avatar", { id, avatar });
   },
   /** Whether a Microsoft account's saved session still works, renewing it when it is about to expire as a launch would; a working session also re-reads the profile when it was not read in the last quarter of an hour, so that a skin or name changed elsewhere reaches the list and the skin history. */
@@ -2028,11 +1562,7 @@ export const commands = {
   instanceDuplicate(id: string): Promise<Result<InstanceView>> {
     return invokeResult<InstanceView>("instance_duplicate", { id });
   },
-<<<<<<< HEAD
-  instanceOpenFolder(id: string, sub: string | null): Promise<Result<null>> {
-=======
   instanceOpenFolder(id: string, sub?: string | null): Promise<Result<null>> {
->>>>>>> cmd
     return invokeResult<null>("instance_open_folder", { id, sub });
   },
   instanceDetail(id: string): Promise<Result<InstanceDetailView>> {
@@ -2124,11 +1654,7 @@ export const commands = {
     return invoke<null>("game_copy_screenshots", { enabled });
   },
   /** The setting "Arka planda hazırla" (under "Settings → İndirmeler") and the instance the command bar shows with its version ("mc/loader/loader version"), called whenever one of them changes: a choice makes a run due soon, and a run for another instance, or with the setting off, stops at once. */
-<<<<<<< HEAD
-  prepareConfigure(enabled: boolean, instanceId: string | null, version: string | null): Promise<null> {
-=======
   prepareConfigure(enabled: boolean, instanceId?: string | null, version?: string | null): Promise<null> {
->>>>>>> cmd
     return invoke<null>("prepare_configure", { enabled, instanceId, version });
   },
   /** What the command bar shows now, read after the page has loaded or come back on screen. */
@@ -2143,22 +1669,14 @@ export const commands = {
     return invoke<OverlayStateView>("overlay_state", {});
   },
   /** The overlay's `connect_in_game` for the page. */
-<<<<<<< HEAD
-  overlayConnectInGame(target: string, game: number | null): Promise<ConnectOutcome> {
-=======
   overlayConnectInGame(target: string, game?: number | null): Promise<ConnectOutcome> {
->>>>>>> cmd
     return invoke<ConnectOutcome>("overlay_connect_in_game", { target, game });
   },
   /** The page's choice, sent at its start and on every change; the next sync of an official pack install (its next start, the mod centre, background preparation) installs or removes the mods. */
   fastPacksConfigure(enabled: boolean): Promise<null> {
     return invoke<null>("fast_packs_configure", { enabled });
   },
-<<<<<<< HEAD
-  fastPacksState(instanceId: string | null): Promise<Result<FastPacksView>> {
-=======
   fastPacksState(instanceId?: string | null): Promise<Result<FastPacksView>> {
->>>>>>> cmd
     return invokeResult<FastPacksView>("fast_packs_state", { instanceId });
   },
   /** The page's choice, sent at its start and on every change; the next launch follows it. */
@@ -2217,11 +1735,7 @@ export const commands = {
     return invokeResult<null>("host_meet_on_zorvanta", { friends });
   },
   /** "Katıl" on a world invite (also "Tekrar dene" and "Yeniden katıl"); `copy_name` comes with "Kurulumu kopyala" and is the copy's name in the player's language. */
-<<<<<<< HEAD
-  hostJoin(session: string, copyName: string | null): Promise<Result<null>> {
-=======
   hostJoin(session: string, copyName?: string | null): Promise<Result<null>> {
->>>>>>> cmd
     return invokeResult<null>("host_join", { session, copyName });
   },
   /** The answer to a join's question. */
@@ -2261,11 +1775,7 @@ export const commands = {
     return invokeResult<null>("voice_dismiss_missed", { room });
   },
   /** "Katıl" on a crew room: `room` is one of the crew's live rooms, none for the crew's "Genel". */
-<<<<<<< HEAD
-  voiceJoinCrew(crew: string, room: string | null): Promise<Result<VoiceAnswer>> {
-=======
   voiceJoinCrew(crew: string, room?: string | null): Promise<Result<VoiceAnswer>> {
->>>>>>> cmd
     return invokeResult<VoiceAnswer>("voice_join_crew", { crew, room });
   },
   /** "Yeni oda" in a crew; the player joins the new room at once. */
@@ -2365,11 +1875,7 @@ export const commands = {
     return invokeResult<null>("voice_typing", { on });
   },
   /** "Gönder" in the voice room's chat, with a text or a sticker; waits for the room's answer. */
-<<<<<<< HEAD
-  voiceChatSend(room: string, text: string | null, sticker: string | null): Promise<Result<RoomChatSend>> {
-=======
   voiceChatSend(room: string, text?: string | null, sticker?: string | null): Promise<Result<RoomChatSend>> {
->>>>>>> cmd
     return invokeResult<RoomChatSend>("voice_chat_send", { room, text, sticker });
   },
   /** "Sil" on a room chat message (the player's own; a leader or moderator may delete anyone's); null when the message went. */
@@ -2377,11 +1883,7 @@ export const commands = {
     return invokeResult<RoomChatError | null>("voice_chat_delete", { room, id });
   },
   /** "Rapor Et" on a room chat message: the message as the room sealed it, with the ones before it, goes to Zorvanta's moderators by the friends service's report path; null when the report went. */
-<<<<<<< HEAD
-  voiceChatReport(room: string, id: string, reason: ReportReason, note: string | null): Promise<Result<RoomChatError | null>> {
-=======
   voiceChatReport(room: string, id: string, reason: ReportReason, note?: string | null): Promise<Result<RoomChatError | null>> {
->>>>>>> cmd
     return invokeResult<RoomChatError | null>("voice_chat_report", { room, id, reason, note });
   },
   /** The room chat's messages that this launcher holds, read at the page's start; `voice-chat` events bring the rest. */
@@ -2489,11 +1991,7 @@ export const commands = {
     return invokeResult<null>("share_view_prefs", { change });
   },
   /** Server List Ping of a game server; never fails: an unreachable server is reported as offline; without a name and an address it pings the featured server that the maker publishes, else the community's own default server. */
-<<<<<<< HEAD
-  serverStatus(name: string | null, address: string | null): Promise<ServerStatusView> {
-=======
   serverStatus(name?: string | null, address?: string | null): Promise<ServerStatusView> {
->>>>>>> cmd
     return invoke<ServerStatusView>("server_status", { name, address });
   },
   /** Runs every check once, sending each row over `on_event` as it settles; `instance_id` is the instance that Play starts (its Java, memory, mods and last crash), and without it the game rows are left out. */
@@ -2603,11 +2101,7 @@ export const commands = {
     return invokeResult<null>("cloud_diz_dialog", { id, press });
   },
   /** The machine's masked log before `before` (Unix seconds); without `before`, the last hour. */
-<<<<<<< HEAD
-  cloudDizLogs(id: string, before: number | null): Promise<Result<CloudLogPage>> {
-=======
   cloudDizLogs(id: string, before?: number | null): Promise<Result<CloudLogPage>> {
->>>>>>> cmd
     return invokeResult<CloudLogPage>("cloud_diz_logs", { id, before });
   },
   /** The console is on screen: its lines and state stream to the page as `cloud-diz-live` events. */
@@ -2653,11 +2147,7 @@ export const commands = {
     return invoke<number>("cloud_diz_connect_here", {});
   },
   /** Opens the cloud DIZ service's web site in the browser, at the page that `page` names (for `account` where one is given); purchase, renewal and linking always happen there. */
-<<<<<<< HEAD
-  cloudDizOpen(page: CloudPage, account: string | null): Promise<Result<null>> {
-=======
   cloudDizOpen(page: CloudPage, account?: string | null): Promise<Result<null>> {
->>>>>>> cmd
     return invokeResult<null>("cloud_diz_open", { page, account });
   },
   /** An inventory view is on screen: the account's inventory streams to the page as `cloud-diz-live` events (`invState`, `inventory`, `window`). */
@@ -2729,11 +2219,7 @@ export const commands = {
     return invokeResult<PlusSettings>("cloud_diz_plus_settings", { id });
   },
   /** The game's item data for a Minecraft version (the account's; none: the newest), checked and cached; none when it cannot be had now, and the order form then offers to try again. */
-<<<<<<< HEAD
-  cloudDizPlusItemData(minecraft: string | null): Promise<Result<PlusItemData | null>> {
-=======
   cloudDizPlusItemData(minecraft?: string | null): Promise<Result<PlusItemData | null>> {
->>>>>>> cmd
     return invokeResult<PlusItemData | null>("cloud_diz_plus_item_data", { minecraft });
   },
   /** Saves the settings (`rev`: the revision the panel started from); the orders and custom items are not sent, they have their own commands. */
@@ -2745,11 +2231,7 @@ export const commands = {
     return invokeResult<PlusSaveOutcome>("cloud_diz_plus_restore", { id, rev, current });
   },
   /** The AI's switch, a player blocked, unblocked or forgotten (`name`), or the spent total reset. */
-<<<<<<< HEAD
-  cloudDizPlusControl(id: string, action: PlusAction, name: string | null): Promise<Result<PlusControlAnswer>> {
-=======
   cloudDizPlusControl(id: string, action: PlusAction, name?: string | null): Promise<Result<PlusControlAnswer>> {
->>>>>>> cmd
     return invokeResult<PlusControlAnswer>("cloud_diz_plus_control", { id, action, name });
   },
   /** "Kontrol et": the player's words become an order's card, and nothing is stored; `in_game`: the player said that the words' money is the game's ("Bu oyun parası", after the money question). */
@@ -2769,19 +2251,11 @@ export const commands = {
     return invokeResult<PlusOrderOutcome>("cloud_diz_plus_order_delete", { id, order });
   },
   /** "Envanterden seç": the item in a slot of the bot's inventory (5 to 45, numbered as the live inventory shows it), with its id and look as the view showed them. */
-<<<<<<< HEAD
-  cloudDizPlusPick(id: string, slot: number, item: string, cmd: number | null, model: string | null): Promise<Result<PlusPickOutcome>> {
-    return invokeResult<PlusPickOutcome>("cloud_diz_plus_pick", { id, slot, item, cmd, model });
-  },
-  /** A page of the audit log ("Akış"): `after` asks for the newest entries past the last one kept, `before` for older ones; `group` is `deals`, `messages` or `warnings`; while the machine cannot be asked, the answer is what this computer kept. */
-  cloudDizPlusAudit(id: string, before: number | null, after: number | null, group: string | null): Promise<Result<PlusAuditOutcome>> {
-=======
   cloudDizPlusPick(id: string, slot: number, item: string, cmd?: number | null, model?: string | null): Promise<Result<PlusPickOutcome>> {
     return invokeResult<PlusPickOutcome>("cloud_diz_plus_pick", { id, slot, item, cmd, model });
   },
   /** A page of the audit log ("Akış"): `after` asks for the newest entries past the last one kept, `before` for older ones; `group` is `deals`, `messages` or `warnings`; while the machine cannot be asked, the answer is what this computer kept. */
   cloudDizPlusAudit(id: string, before?: number | null, after?: number | null, group?: string | null): Promise<Result<PlusAuditOutcome>> {
->>>>>>> cmd
     return invokeResult<PlusAuditOutcome>("cloud_diz_plus_audit", { id, before, after, group });
   },
   /** What this computer kept of an account's audit log, newest first (the panel's first frame). */
@@ -2797,39 +2271,24 @@ export const commands = {
     return invokeResult<null>("cloud_diz_plus_audit_prune", { keep });
   },
   /** Completed deals (receipts of the last 90 days), newest first. */
-<<<<<<< HEAD
-  cloudDizPlusReceipts(id: string, before: string | null): Promise<Result<PlusReceiptPage>> {
-=======
   cloudDizPlusReceipts(id: string, before?: string | null): Promise<Result<PlusReceiptPage>> {
->>>>>>> cmd
     return invokeResult<PlusReceiptPage>("cloud_diz_plus_receipts", { id, before });
   },
   cloudDizPlusApprovals(id: string): Promise<Result<PlusApproval[]>> {
     return invokeResult<PlusApproval[]>("cloud_diz_plus_approvals", { id });
   },
   /** The answer to an approval: "Onayla", "Reddet", "Fiyatı düşür" (`approve` with a `max_price` below the deal's price), "Takas oldu" / "Olmadı" (a handoff), "Evet, bu" / "Hayır" (a first sight). */
-<<<<<<< HEAD
-  cloudDizPlusAnswer(id: string, approval: string, approve: boolean, maxPrice: number | null): Promise<Result<PlusAnswerOutcome>> {
-=======
   cloudDizPlusAnswer(id: string, approval: string, approve: boolean, maxPrice?: number | null): Promise<Result<PlusAnswerOutcome>> {
->>>>>>> cmd
     return invokeResult<PlusAnswerOutcome>("cloud_diz_plus_answer", { id, approval, approve, maxPrice });
   },
   cloudDizPlusQuota(id: string): Promise<Result<PlusQuota>> {
     return invokeResult<PlusQuota>("cloud_diz_plus_quota", { id });
   },
   /** "Mesajlar" (QoL Q1): the conversations of the last 7 days, live from the machine. */
-<<<<<<< HEAD
-  cloudDizPlusInbox(id: string, after: string | null): Promise<Result<PlusInboxPage>> {
-    return invokeResult<PlusInboxPage>("cloud_diz_plus_inbox", { id, after });
-  },
-  cloudDizPlusThread(id: string, name: string, after: string | null): Promise<Result<PlusThreadPage>> {
-=======
   cloudDizPlusInbox(id: string, after?: string | null): Promise<Result<PlusInboxPage>> {
     return invokeResult<PlusInboxPage>("cloud_diz_plus_inbox", { id, after });
   },
   cloudDizPlusThread(id: string, name: string, after?: string | null): Promise<Result<PlusThreadPage>> {
->>>>>>> cmd
     return invokeResult<PlusThreadPage>("cloud_diz_plus_thread", { id, name, after });
   },
   cloudDizPlusReply(id: string, name: string, text: string): Promise<Result<PlusReplyOutcome>> {
@@ -2848,17 +2307,6 @@ export const commands = {
     return invokeResult<PlusHistory>("cloud_diz_plus_history", { id });
   },
   /** The trade summary (QoL Q4) of `from` to `to` (Unix seconds; without them, the last 30 days). */
-<<<<<<< HEAD
-  cloudDizPlusSummary(id: string, from: number | null, to: number | null): Promise<Result<PlusReceiptSummary>> {
-    return invokeResult<PlusReceiptSummary>("cloud_diz_plus_summary", { id, from, to });
-  },
-  /** The weekly report (QoL Q4) of every Vantix account of the player; `week` is written `YYYY-Www` (none: the last whole week). */
-  cloudDizPlusReport(week: string | null): Promise<Result<PlusWeeklyReport>> {
-    return invokeResult<PlusWeeklyReport>("cloud_diz_plus_report", { week });
-  },
-  /** "Tabloyu indir": the range's receipts as a CSV table in the Downloads folder: Turkish headers separated by `;`, as Turkish Excel reads them, or, when the launcher speaks English, English headers separated by `,`; UTF-8 with a byte order mark. */
-  cloudDizPlusExport(id: string, name: string, from: number | null, to: number | null): Promise<Result<PlusExport>> {
-=======
   cloudDizPlusSummary(id: string, from?: number | null, to?: number | null): Promise<Result<PlusReceiptSummary>> {
     return invokeResult<PlusReceiptSummary>("cloud_diz_plus_summary", { id, from, to });
   },
@@ -2868,7 +2316,6 @@ export const commands = {
   },
   /** "Tabloyu indir": the range's receipts as a CSV table in the Downloads folder: Turkish headers separated by `;`, as Turkish Excel reads them, or, when the launcher speaks English, English headers separated by `,`; UTF-8 with a byte order mark. */
   cloudDizPlusExport(id: string, name: string, from?: number | null, to?: number | null): Promise<Result<PlusExport>> {
->>>>>>> cmd
     return invokeResult<PlusExport>("cloud_diz_plus_export", { id, name, from, to });
   },
   /** "Klasörde göster" for a table that "Tabloyu indir" saved: shows only such a file, and only in the Downloads folder. */
@@ -2895,11 +2342,7 @@ export const commands = {
     return invoke<null>("cloud_diz_plus_unwatch", { id });
   },
   /** The item atlas drawn from the client jar of the Minecraft version `minecraft`, else of the newest installed version; none while no version is installed or no jar could be drawn (the sprites then show placeholder pictures). Never answers with an error: "a missing picture is not worth a toast". */
-<<<<<<< HEAD
-  itemsAtlas(minecraft: string | null): Promise<Result<ItemAtlasFiles | null>> {
-=======
   itemsAtlas(minecraft?: string | null): Promise<Result<ItemAtlasFiles | null>> {
->>>>>>> cmd
     return invokeResult<ItemAtlasFiles | null>("items_atlas", { minecraft });
   },
   /** The content index's item art document for the Nimbrel inventory on the servers it names: read from the signed content tree (cached), its pictures fetched once and verified by SHA-256; none without a document or while the tree cannot be read (items keep the game's pictures). Never answers with an error. */
@@ -2958,19 +2401,11 @@ export const commands = {
     return invokeResult<OfficialStatus>("official_status", {});
   },
   /** The official Zorvanta instance, made when there is none. It follows the official pack family once one is published (a new install gets the family's default member); until then it is vanilla on the newest release. Its files are installed by the first launch. `install` and `minecraft` as under the table. */
-<<<<<<< HEAD
-  officialInstanceEnsure(install: boolean, minecraft: string | null): Promise<Result<InstanceView | null>> {
-    return invokeResult<InstanceView | null>("official_instance_ensure", { install, minecraft });
-  },
-  /** The official pack family ("PACK-OFFER"): its members, and the member published for `minecraft` with its loader, so that the page can suggest the pack when the player picks that version by hand (for a new or an empty instance). Nothing is fetched but the matching member's manifest. */
-  officialFamily(minecraft: string | null): Promise<Result<OfficialFamilyView>> {
-=======
   officialInstanceEnsure(install: boolean, minecraft?: string | null): Promise<Result<InstanceView | null>> {
     return invokeResult<InstanceView | null>("official_instance_ensure", { install, minecraft });
   },
   /** The official pack family ("PACK-OFFER"): its members, and the member published for `minecraft` with its loader, so that the page can suggest the pack when the player picks that version by hand (for a new or an empty instance). Nothing is fetched but the matching member's manifest. */
   officialFamily(minecraft?: string | null): Promise<Result<OfficialFamilyView>> {
->>>>>>> cmd
     return invokeResult<OfficialFamilyView>("official_family", { minecraft });
   },
   /** The link that started the application, if any; taken once. */
@@ -3010,11 +2445,7 @@ export const commands = {
     return invokeResult<ResumeView | null>("resume_target", { instanceId });
   },
   /** Creates (or refreshes) the desktop shortcut of the instance. `icon_png` is the instance's icon tile as base64 PNG, at most 256×256; without it the launcher's own icon is used. */
-<<<<<<< HEAD
-  instanceShortcutCreate(instanceId: string, iconPng: string | null): Promise<Result<ShortcutView>> {
-=======
   instanceShortcutCreate(instanceId: string, iconPng?: string | null): Promise<Result<ShortcutView>> {
->>>>>>> cmd
     return invokeResult<ShortcutView>("instance_shortcut_create", { instanceId, iconPng });
   },
   /** Searches Modrinth. With an instance, the results are limited to what runs on it. */
@@ -3030,11 +2461,7 @@ export const commands = {
     return invokeResult<ModrinthProject>("modrinth_project", { id });
   },
   /** The versions of a project, newest first; with an instance, only the versions that run on it. */
-<<<<<<< HEAD
-  modrinthVersions(projectId: string, instanceId: string | null, kind: ImportKind | null): Promise<Result<ModrinthVersion[]>> {
-=======
   modrinthVersions(projectId: string, instanceId?: string | null, kind?: ImportKind | null): Promise<Result<ModrinthVersion[]>> {
->>>>>>> cmd
     return invokeResult<ModrinthVersion[]>("modrinth_versions", { projectId, instanceId, kind });
   },
   /** The add-ons of one kind in an instance and the Modrinth project that each belongs to, with the available updates when `check_updates` is set. Offline it answers from the local index. */
@@ -3134,11 +2561,7 @@ export const commands = {
     return invokeResult<InstanceSetsView>("mod_sets_instance", { instanceId });
   },
   /** What adding a set, applying choices or updating it would do; nothing changes on disk. */
-<<<<<<< HEAD
-  modSetPreview(instanceId: string, setId: string, selection: ModSelectionInput | null): Promise<Result<ModCenterPreviewView>> {
-=======
   modSetPreview(instanceId: string, setId: string, selection?: ModSelectionInput | null): Promise<Result<ModCenterPreviewView>> {
->>>>>>> cmd
     return invokeResult<ModCenterPreviewView>("mod_set_preview", { instanceId, setId, selection });
   },
   /** Adds a set to an instance and installs it for the instance's version, applies the player's choices, or brings the catalogue's newer content: only what the player chose changes, and new items stay off. Refused while the instance's game runs. */
@@ -3274,11 +2697,7 @@ export const commands = {
     return invokeResult<AppearanceView>("skin_set_variant", { accountId, variant });
   },
   /** Shows an owned cape, or hides the cape when `cape_id` is none. */
-<<<<<<< HEAD
-  skinSetCape(accountId: string, capeId: string | null): Promise<Result<AppearanceView>> {
-=======
   skinSetCape(accountId: string, capeId?: string | null): Promise<Result<AppearanceView>> {
->>>>>>> cmd
     return invokeResult<AppearanceView>("skin_set_cape", { accountId, capeId });
   },
   /** Goes back to Mojang's default skin. */
@@ -3397,17 +2816,6 @@ export const commands = {
     return invokeResult<GameLogSessionView[]>("game_logs", { instanceId });
   },
   /** One log for the viewer, with access tokens and similar secrets masked and archives inflated. */
-<<<<<<< HEAD
-  gameLogRead(instanceId: string, fileName: string, source: LogSource | null): Promise<Result<GameLogView>> {
-    return invokeResult<GameLogView>("game_log_read", { instanceId, fileName, source });
-  },
-  /** Uploads a captured game session's log to a public log-paste service, masked and shortened to that service's limits, and answers the link. The page asks the player first, since the log becomes public. */
-  gameLogShare(instanceId: string, fileName: string, source: LogSource | null): Promise<Result<SharedLogView>> {
-    return invokeResult<SharedLogView>("game_log_share", { instanceId, fileName, source });
-  },
-  /** Shows a log file in the file manager; without `file_name`, the logs folder. */
-  gameLogReveal(instanceId: string, fileName: string | null, source: LogSource | null): Promise<Result<null>> {
-=======
   gameLogRead(instanceId: string, fileName: string, source?: LogSource | null): Promise<Result<GameLogView>> {
     return invokeResult<GameLogView>("game_log_read", { instanceId, fileName, source });
   },
@@ -3417,7 +2825,6 @@ export const commands = {
   },
   /** Shows a log file in the file manager; without `file_name`, the logs folder. */
   gameLogReveal(instanceId: string, fileName?: string | null, source?: LogSource | null): Promise<Result<null>> {
->>>>>>> cmd
     return invokeResult<null>("game_log_reveal", { instanceId, fileName, source });
   },
   /** The worlds of the instance (`saves/`), most recently played first. */
@@ -3485,11 +2892,7 @@ export const commands = {
     return invokeResult<null>("instance_reveal_file", { instanceId, folder, fileName });
   },
   /** Puts an instance in a library group; none or a blank text means no group. */
-<<<<<<< HEAD
-  instanceSetGroup(instanceId: string, group: string | null): Promise<Result<null>> {
-=======
   instanceSetGroup(instanceId: string, group?: string | null): Promise<Result<null>> {
->>>>>>> cmd
     return invokeResult<null>("instance_set_group", { instanceId, group });
   },
   /** The room that the whole instance folder takes: every version set, worlds, backups, screenshots and settings, never the game files that all instances share. Measurement rules as under the table. */
@@ -3572,11 +2975,7 @@ export const commands = {
   socialSetStatus(status: StatusMode): Promise<Result<null>> {
     return invokeResult<null>("social_set_status", { status });
   },
-<<<<<<< HEAD
-  socialSetPrivacy(shareServer: boolean | null, shareLastSeen: boolean | null): Promise<Result<null>> {
-=======
   socialSetPrivacy(shareServer?: boolean | null, shareLastSeen?: boolean | null): Promise<Result<null>> {
->>>>>>> cmd
     return invokeResult<null>("social_set_privacy", { shareServer, shareLastSeen });
   },
   /** The avatar: `discord`, `preset:<slug>` or `minecraft:<texture hash>`. */
@@ -3632,19 +3031,11 @@ export const commands = {
     return invokeResult<null>("social_groups_save", { groups, members });
   },
   /** Founds a crew; `emblem` is one of the service's emblem names, and `color`, `frame` and the motto are its look, sent only to a service that offers looks. */
-<<<<<<< HEAD
-  socialTeamCreate(name: string, tag: string, emblem: string, color: string | null, frame: string | null, motto: string | null): Promise<Result<null>> {
-    return invokeResult<null>("social_team_create", { name, tag, emblem, color, frame, motto });
-  },
-  /** Renames one of the player's crews or changes its tag, emblem, look or permissions (the leader; a moderator the look where the crew lets them); unset fields stay, and `motto: ""` takes the motto away. */
-  socialTeamEdit(team: string, name: string | null, tag: string | null, emblem: string | null, color: string | null, frame: string | null, motto: string | null, permissions: PermissionsEdit | null): Promise<Result<null>> {
-=======
   socialTeamCreate(name: string, tag: string, emblem: string, color?: string | null, frame?: string | null, motto?: string | null): Promise<Result<null>> {
     return invokeResult<null>("social_team_create", { name, tag, emblem, color, frame, motto });
   },
   /** Renames one of the player's crews or changes its tag, emblem, look or permissions (the leader; a moderator the look where the crew lets them); unset fields stay, and `motto: ""` takes the motto away. */
   socialTeamEdit(team: string, name?: string | null, tag?: string | null, emblem?: string | null, color?: string | null, frame?: string | null, motto?: string | null, permissions?: PermissionsEdit | null): Promise<Result<null>> {
->>>>>>> cmd
     return invokeResult<null>("social_team_edit", { team, name, tag, emblem, color, frame, motto, permissions });
   },
   /** Makes a member of one of the player's crews a moderator, or a moderator a member again (the leader). */
@@ -3737,11 +3128,7 @@ export const commands = {
     return invokeResult<null>("social_team_join_mode", { team, join });
   },
   /** A new plan in one of the player's crews at `at` (Unix seconds, a whole quarter of an hour) with its short note (empty or none: no note); answers the plan's id. */
-<<<<<<< HEAD
-  socialPlanMake(crew: string, at: number, note: string | null): Promise<Result<string>> {
-=======
   socialPlanMake(crew: string, at: number, note?: string | null): Promise<Result<string>> {
->>>>>>> cmd
     return invokeResult<string>("social_plan_make", { crew, at, note });
   },
   /** "Geliyorum", "Belki" or "Gelemem" to a plan; false: the plan is gone. */
@@ -3761,11 +3148,7 @@ export const commands = {
     return invokeResult<null>("social_status_note", { text, until });
   },
   /** Pins a crew chat's message ("Sabitle"), in place of pin `replace` when three are there. */
-<<<<<<< HEAD
-  socialChatPin(conv: string, id: number, replace: number | null): Promise<Result<null>> {
-=======
   socialChatPin(conv: string, id: number, replace?: number | null): Promise<Result<null>> {
->>>>>>> cmd
     return invokeResult<null>("social_chat_pin", { conv, id, replace });
   },
   /** Takes a crew chat's pin off ("Sabitlemeyi kaldır"). */
@@ -3781,11 +3164,7 @@ export const commands = {
     return invoke<null>("social_together_clear", {});
   },
   /** A conversation's newest messages (`before` none) or those before a message id, oldest first. */
-<<<<<<< HEAD
-  socialChatPage(conv: string, before: number | null): Promise<ChatPage> {
-=======
   socialChatPage(conv: string, before?: number | null): Promise<ChatPage> {
->>>>>>> cmd
     return invoke<ChatPage>("social_chat_page", { conv, before });
   },
   /** Sends a message: it shows at once and goes in the order typed; answers its key. */
@@ -3825,11 +3204,7 @@ export const commands = {
     return invokeResult<string>("social_chat_reply", { conv, text, reply });
   },
   /** Sends a Zorvanta sticker (such as `zr1/gg`), as a reply to message `reply` when one is given; answers its key. */
-<<<<<<< HEAD
-  socialChatSticker(conv: string, sticker: string, reply: number | null): Promise<Result<string>> {
-=======
   socialChatSticker(conv: string, sticker: string, reply?: number | null): Promise<Result<string>> {
->>>>>>> cmd
     return invokeResult<string>("social_chat_sticker", { conv, sticker, reply });
   },
   /** Gives (`on`) or takes back the player's reaction `emoji` on message `id`: shown at once, put back when the service refuses. */
@@ -3849,11 +3224,7 @@ export const commands = {
     return invokeResult<ChatCardView>("social_chat_link_card", { url });
   },
   /** "Görüldü bilgisi" and "Yazıyor bilgisi" (both ways: with a switch off, the player sees none of it from others either). */
-<<<<<<< HEAD
-  socialSetChatPrivacy(shareRead: boolean | null, shareTyping: boolean | null): Promise<Result<null>> {
-=======
   socialSetChatPrivacy(shareRead?: boolean | null, shareTyping?: boolean | null): Promise<Result<null>> {
->>>>>>> cmd
     return invokeResult<null>("social_set_chat_privacy", { shareRead, shareTyping });
   },
   /** "Oynama Süremi Göster": friends see how long the player has been playing (with "Son görülme" on too); the service never sends it while it is off. */
@@ -3861,11 +3232,7 @@ export const commands = {
     return invokeResult<null>("social_set_play_time_privacy", { sharePlayTime });
   },
   /** Puts on the tag of one of the player's crews (`team`), in place of any other, or takes the tag off (`null`); "Geri al" is the same command with what was worn before; the view changes once the service answers. */
-<<<<<<< HEAD
-  socialSetBadge(team: string | null): Promise<Result<null>> {
-=======
   socialSetBadge(team?: string | null): Promise<Result<null>> {
->>>>>>> cmd
     return invokeResult<null>("social_set_badge", { team });
   },
   /** "Görünürlük" of one of the player's crews (the leader): `hidden` takes every member's tag of it off and keeps it from being worn; showing it again puts none back. */
@@ -3885,11 +3252,7 @@ export const commands = {
     return invokeResult<BadgeRequestResult>("social_request_from_badge", { team, via });
   },
   /** The listing, or none while the copy that `etag` names is still current; the interface keeps the copy until its `next` and asks again with its `etag` after a quarter of an hour. */
-<<<<<<< HEAD
-  socialDiscoverList(etag: string | null): Promise<Result<DiscoverPage | null>> {
-=======
   socialDiscoverList(etag?: string | null): Promise<Result<DiscoverPage | null>> {
->>>>>>> cmd
     return invokeResult<DiscoverPage | null>("social_discover_list", { etag });
   },
   /** "Katıl" / "Katılma isteği gönder" on a card: `joined`, `requested`, or `gone` (the card goes). */
