@@ -52,3 +52,10 @@ add_custom_command(
 add_executable(cmd_road_bench bench/command_road_bench.cpp ${ZR_CMD_BENCH_NAMES})
 target_include_directories(cmd_road_bench PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/cmd_bench)
 target_link_libraries(cmd_road_bench PRIVATE zorvanta_launcher_lib benchmark::benchmark)
+
+# The identity step as a debug build runs it, for the tests of its refusals (the test build
+# itself is not a debug build).
+add_executable(zr_debug_identity tests/debug_identity/main.cpp src/startup/identity.cpp)
+target_include_directories(zr_debug_identity PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+target_compile_definitions(zr_debug_identity PRIVATE ZR_DEBUG_BUILD=1)
+target_link_libraries(zr_debug_identity PRIVATE zr_data)
