@@ -115,7 +115,13 @@ bool InvokeGuard::guarded_invoke(Call call) const {
 zr_shell::InvokeHandler shell_handler(std::shared_ptr<const InvokeGuard> guard) {
     return [guard = std::move(guard)](std::shared_ptr<zr_shell::Invoke> call) {
         std::string name(call->command());
-        if (!guard->guarded_invoke(call)) call->reject(unknown_command_answer(name));
+        if (!guard->guarded_invoke(call)) {
+            // Commands whose bodies have not landed yet answer this; the line shows which
+            // ones the page still reaches for.
+            ZR_DEBUG("zorvanta_launcher_lib", "the page called a command without a body", {"command", name},
+                     {"window", call->window_label()});
+            call->reject(unknown_command_answer(name));
+        }
     };
 }
 
