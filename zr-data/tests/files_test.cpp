@@ -10,7 +10,7 @@ using namespace zr_data::testing;
 
 TEST(RemoveLink, RemovesOnlyTheLinkItself) {
     TempDir dir;
-    write(dir.path() / "folder" / "keep.txt", "k");
+    write_file(dir.path() / "folder" / "keep.txt", "k");
     fs::create_directory_symlink(dir.path() / "folder", dir.path() / "link");
     EXPECT_TRUE(zr_data::remove_link(dir.path() / "link"));
     EXPECT_FALSE(fs::exists(fs::symlink_status(dir.path() / "link")));
@@ -23,7 +23,7 @@ TEST(RemoveLink, RemovesOnlyTheLinkItself) {
     EXPECT_EQ(refused.error(), std::errc::file_exists);
     EXPECT_TRUE(fs::exists(dir.path() / "folder" / "keep.txt"));
 
-    write(dir.path() / "file", "f");
+    write_file(dir.path() / "file", "f");
     EXPECT_TRUE(zr_data::remove_link(dir.path() / "file"));
     EXPECT_FALSE(fs::exists(dir.path() / "file"));
 }
@@ -42,7 +42,7 @@ TEST(AvailableSpace, UsesTheNearestExistingAncestor) {
 
 TEST(WalkReadable, OrdersAndSkipsWithoutFollowingLinks) {
     TempDir dir;
-    write(dir.path() / "a" / "b" / "file", "12345");
+    write_file(dir.path() / "a" / "b" / "file", "12345");
     fs::create_directory_symlink(dir.path() / "a", dir.path() / "a" / "b" / "loop");
     std::vector<std::string> contents_first, parents_first;
     auto relative = [&](const zr_data::WalkEntry& entry) { return fs::relative(entry.path, dir.path()).string(); };

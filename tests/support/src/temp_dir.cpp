@@ -11,14 +11,18 @@ namespace zr_testkit {
 
 namespace {
 
-// A test may leave folders without write permission behind; give them back before removal.
+// A test may leave folders without read, write or execute permission behind; give them back
+// before removal. A folder's permissions are restored as the walk reaches it, before the walk
+// opens it, so locked folders inside locked folders are reached too. One entry that cannot be
+// changed does not end the walk.
 void make_removable(const fs::path& root) {
+    std::error_code ignored;
+    fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, ignored);
     std::error_code error;
-    fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, error);
     for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, error);
          !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
-        if (it->is_directory(error) && !it->is_symlink(error))
-            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, error);
+        if (it->is_directory(ignored) && !it->is_symlink(ignored))
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
     }
 }
 

@@ -33,6 +33,33 @@ TEST(TempDir, RemovesEverythingEvenReadOnlyFolders) {
     EXPECT_FALSE(fs::exists(root));
 }
 
+TEST(TempDir, RemovesFoldersLeftWithoutReadWriteOrExecutePermission) {
+    struct Case { const char* name; fs::perms outer, inner; };
+    const Case cases[] = {
+        {"no permission at all", fs::perms::none, fs::perms::none},
+        {"write only", fs::perms::owner_write, fs::perms::owner_write},
+        {"read only", fs::perms::owner_read, fs::perms::owner_read},
+        {"execute only", fs::perms::owner_exec, fs::perms::owner_exec},
+        {"open outside, closed inside", fs::perms::owner_all, fs::perms::none},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path root;
+        {
+            zr_testkit::TempDir folder;
+            root = folder.path();
+            fs::create_directories(root / "outer/inner/deepest");
+            std::ofstream(root / "outer/inner/deepest/file.txt") << "data";
+            std::ofstream(root / "outer/inner/file.txt") << "data";
+            fs::permissions(root / "outer/inner/deepest", fs::perms::none);
+            fs::permissions(root / "outer/inner", c.inner);
+            fs::permissions(root / "outer", c.outer);
+            fs::permissions(root, fs::perms::owner_read | fs::perms::owner_exec);
+        }
+        EXPECT_FALSE(fs::exists(root));
+    }
+}
+
 TEST(TempDataDir, PointsHomeXdgAndTheDataFolderInsideAndRestoresThem) {
     // Known state before: one variable set to a marker, one absent.
     const auto outer_home = env("HOME");
