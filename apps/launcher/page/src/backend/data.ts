@@ -1,6 +1,6 @@
 // The data client: the data folder, moving it, the support bundle and the reset.
 import { Channel, invoke } from "../bridge/core";
-import { commands } from "../generated/bindings";
+import { commands, type MoveProgressView } from "../generated/bindings";
 import { pickPaths } from "./dialogs";
 import { DataError, unwrapper } from "./errors";
 
@@ -18,7 +18,7 @@ export function createRealData() {
     createSupportBundle: () => run(commands.dataSupportBundle()),
     pickFolder,
     planMove: (picked: string) => run(commands.dataMovePlan(picked)),
-    move: (picked: string, onProgress: (progress: unknown) => void) =>
+    move: (picked: string, onProgress: (progress: MoveProgressView) => void) =>
       run(commands.dataMoveStart(picked, new Channel(onProgress))),
     cancelMove: () => commands.dataMoveCancel(),
     reset: () => run(commands.dataReset()),
@@ -30,16 +30,32 @@ export function createRealData() {
 
 export type DataClient = ReturnType<typeof createRealData>;
 
+const DEMO_ROOT = "/home/oyuncu/.local/share/zorvanta-launcher";
+
 export function createDemoData(): DataClient {
   return {
-    overview: async () => ({ path: "/home/oyuncu/.local/share/zorvanta-launcher", totalBytes: 12_884_901_888, freeBytes: 96_636_764_160 }),
+    overview: async () => ({
+      root: DEMO_ROOT,
+      cacheBytes: 12_884_901_888,
+      logsBytes: 52_428_800,
+      freeBytes: 96_636_764_160,
+      movable: true,
+      unreachable: null,
+    }),
     openFolder: async () => null,
     createSupportBundle: async () => ({ path: "/home/oyuncu/zorvanta-destek.zip" }),
     pickFolder: async () => null,
-    planMove: async () => ({ bytes: 0 }),
+    planMove: async (picked: string) => ({
+      from: DEMO_ROOT,
+      target: picked,
+      totalBytes: 0,
+      fileCount: 0,
+      freeBytes: null,
+      enoughSpace: true,
+    }),
     move: async () => null,
     cancelMove: async () => null,
     reset: async () => null,
     revealFile: async () => {},
-  } as unknown as DataClient;
+  };
 }

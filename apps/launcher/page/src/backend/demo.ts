@@ -6,7 +6,7 @@ import type { Channel, Result } from "../bridge/core";
 import type { AccountView, InstanceView, LaunchEventView, PageBackend } from "./api";
 import { BackendError } from "./errors";
 import { createDemoCleanup } from "./cleanup";
-import { createDemoDirect } from "./direct";
+import { createDemoDirect, demoAccount } from "./direct";
 import { createDemoContent } from "./content";
 import { createDemoModCenter, createDemoModSets } from "./modCenter";
 import { createDemoSkins } from "./skins";
@@ -42,7 +42,7 @@ const SAMPLE_INSTANCES: InstanceView[] = [
   sampleInstance("teknik-paket", "Teknik Paket", "1.20.1", "neoForge"),
 ];
 
-const SAMPLE_ACCOUNTS: AccountView[] = [{ id: "demo-account", name: "Oyuncu", kind: "offline", active: true }];
+const SAMPLE_ACCOUNTS: AccountView[] = [demoAccount("demo-account", "Oyuncu", true)];
 
 export function demoSwitch(name: string): string | null {
   try {

@@ -3,9 +3,12 @@
 import { Channel } from "../bridge/core";
 import {
   commands,
+  type AccountView,
+  type DizAccountView,
   type InstanceSettingsView,
   type LegacyImportRequest,
   type LoaderKind,
+  type LoginStep,
   type NewInstanceRequest,
   type PresenceContext,
   type SettingsPage,
@@ -14,15 +17,13 @@ import { BackendError, unwrapper } from "./errors";
 
 const run = unwrapper(BackendError);
 
-export type DizAccount = { id: string; nickname: string; [key: string]: unknown };
-
 export function createRealDirect() {
-  const dizAccounts = async () => (await commands.dizOverview()) as DizAccount[];
+  const dizAccounts = () => commands.dizOverview();
   return {
     addOfflineAccount: (name: string) => run(commands.accountAddOffline(name)),
     addOfflineAccounts: (names: string[]) => run(commands.accountsAddOfflineMany(names)),
     removeAddedAccounts: (ids: string[]) => run(commands.accountsRemoveAdded(ids)),
-    loginMicrosoft: (onStep: (step: unknown) => void, relogin: string | null = null) =>
+    loginMicrosoft: (onStep: (step: LoginStep) => void, relogin: string | null = null) =>
       run(commands.accountLoginMicrosoft(new Channel(onStep), relogin)),
     cancelLogin: () => commands.accountCancelLogin(),
     setActiveAccount: (id: string) => run(commands.accountSetActive(id)),
@@ -82,7 +83,7 @@ export function createRealDirect() {
     dizAdd: async (nickname: string) => {
       await run(commands.dizAdd(nickname));
       const wanted = nickname.trim().toLowerCase();
-      const added = (await dizAccounts()).find((account) => String(account.nickname).toLowerCase() === wanted);
+      const added = (await dizAccounts()).find((account) => account.nickname.toLowerCase() === wanted);
       if (!added) throw new Error("account not found after add");
       return added;
     },
@@ -111,14 +112,49 @@ export function createRealDirect() {
 
 export type DirectMembers = ReturnType<typeof createRealDirect>;
 
+/** A sample account for the page in a plain browser. */
+export function demoAccount(id: string, username: string, active: boolean): AccountView {
+  return {
+    id,
+    kind: "offline",
+    username,
+    uuid: "00000000-0000-3000-8000-000000000000",
+    active,
+    skinUrl: null,
+    headUrl: null,
+    addedAt: "2026-01-01T00:00:00Z",
+    lastUsedAt: null,
+    needsRelogin: false,
+    pinned: false,
+    avatar: null,
+  };
+}
+
+function demoDizAccount(id: string, nickname: string, state: unknown, running: boolean): DizAccountView {
+  return {
+    id,
+    nickname,
+    server: "oyna.zorvanta.example",
+    autoStart: false,
+    mcVersion: "auto",
+    mcVersionRecommended: true,
+    state,
+    stats: { hp: null, food: null, players: null },
+    running,
+    settingsChanged: false,
+    showDate: false,
+    client: null,
+  };
+}
+
 export function createDemoDirect(): DirectMembers {
-  const diz: DizAccount[] = [
-    { id: "diz-1", nickname: "MadenciBot", server: "oyna.zorvanta.example", state: { state: "online" }, running: true },
+  const diz: DizAccountView[] = [
+    demoDizAccount("diz-1", "MadenciBot", { state: "connected", since: "2026-01-01T12:00:00Z" }, true),
   ];
   const none = async () => null;
   return {
-    addOfflineAccount: async (name: string) => ({ id: `offline-${name}`, name, kind: "offline", active: false }),
-    addOfflineAccounts: async (names: string[]) => names.map((name) => ({ id: `offline-${name}`, name, kind: "offline", active: false })),
+    addOfflineAccount: async (name: string) => demoAccount(`offline-${name}`, name, false),
+    addOfflineAccounts: async (names: string[]) => names.map((name) => demoAccount(`offline-${name}`, name, false)),
     removeAddedAccounts: none,
     loginMicrosoft: none,
     cancelLogin: none,
@@ -167,7 +203,7 @@ export function createDemoDirect(): DirectMembers {
     dropFiles: none,
     dizAccounts: async () => structuredClone(diz),
     dizAdd: async (nickname: string) => {
-      const added = { id: `diz-${diz.length + 1}`, nickname, server: "oyna.zorvanta.example", state: { state: "offline" }, running: false };
+      const added = demoDizAccount(`diz-${diz.length + 1}`, nickname, { state: "stopped" }, false);
       diz.push(added);
       return structuredClone(added);
     },

@@ -1,6 +1,6 @@
 // The import client: other launchers found on this computer and bringing their instances over.
 import { Channel } from "../bridge/core";
-import { commands, type ImportRequest } from "../generated/bindings";
+import { commands, type ImportProgress, type ImportRequest } from "../generated/bindings";
 import { ImportError, unwrapper } from "./errors";
 
 const run = unwrapper(ImportError);
@@ -9,7 +9,7 @@ export function createRealImporter() {
   return {
     scan: () => run(commands.importScan()),
     measure: (sourceId: string) => run(commands.importMeasure(sourceId)),
-    start: (request: ImportRequest, jobId: string, onProgress: (progress: unknown) => void) =>
+    start: (request: ImportRequest, jobId: string, onProgress: (progress: ImportProgress) => void) =>
       run(commands.importStart(request, jobId, new Channel(onProgress))),
     cancel: (jobId: string) => commands.contentCancel(jobId),
     undoSettings: (instanceId: string, backup: string) => run(commands.importUndoSettings(instanceId, backup)),
@@ -20,10 +20,10 @@ export type ImporterClient = ReturnType<typeof createRealImporter>;
 
 export function createDemoImporter(): ImporterClient {
   return {
-    scan: async () => ({ sources: [] }),
-    measure: async () => ({ bytes: 0 }),
-    start: async () => ({ imported: [] }),
+    scan: async () => ({ sources: [], freeBytes: null, reserveBytes: 0, zorvantaSettingsFrom: null, zorvantaRemoved: false }),
+    measure: async (sourceId: string) => ({ sourceId, shared: null, profiles: [] }),
+    start: async () => ({ outcomes: [], cancelled: false, created: [], officialId: null, settings: null }),
     cancel: async () => null,
-    undoSettings: async () => null,
-  } as unknown as ImporterClient;
+    undoSettings: async () => false,
+  };
 }

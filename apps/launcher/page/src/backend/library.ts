@@ -1,6 +1,6 @@
 // The library client: worlds and their backups, screenshots, logs, servers, graphics, the trash.
 import { Channel } from "../bridge/core";
-import { commands, type GraphicsPreset, type LogSource, type ServerEdit } from "../generated/bindings";
+import { commands, type BackupProgress, type GraphicsPreset, type LogSource, type ServerEdit } from "../generated/bindings";
 import { LibraryError, newJobId, unwrapper } from "./errors";
 import type { EventHub } from "./events";
 
@@ -13,14 +13,14 @@ export function createRealLibrary(hub: Pick<EventHub, "subscribe">) {
     worlds: (instanceId: string) => run(commands.worldsList(instanceId)),
     deleteWorld: (instanceId: string, folder: string) => run(commands.worldDelete(instanceId, folder)),
     backups: (instanceId: string) => run(commands.worldBackups(instanceId)),
-    backupWorld: (instanceId: string, folder: string, jobId: string, onProgress: (progress: unknown) => void) =>
+    backupWorld: (instanceId: string, folder: string, jobId: string, onProgress: (progress: BackupProgress) => void) =>
       run(commands.worldBackup(instanceId, folder, jobId, new Channel(onProgress))),
     restoreBackup: (
       instanceId: string,
       fileName: string,
       replace: boolean,
       jobId: string,
-      onProgress: (progress: unknown) => void,
+      onProgress: (progress: BackupProgress) => void,
     ) => run(commands.worldRestore(instanceId, fileName, replace, jobId, new Channel(onProgress))),
     deleteBackup: (instanceId: string, fileName: string) => run(commands.worldBackupDelete(instanceId, fileName)),
     cancelJob: (jobId: string) => commands.libraryCancel(jobId),

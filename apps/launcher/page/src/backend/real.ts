@@ -2,7 +2,7 @@
 // every one of its members, so that sample data can never answer inside the launcher.
 import { invoke, type Channel } from "../bridge/core";
 import { commands } from "../generated/bindings";
-import type { AccountView, AdoptedGameView, AppInfo, DeepLink, PageBackend, WorldOpenView } from "./api";
+import type { AdoptedGameView, AppInfo, DeepLink, PageBackend } from "./api";
 import { BackendError, unwrap, withPageDefaults } from "./errors";
 import { createDizEvents } from "./diz";
 import { createRealCleanup } from "./cleanup";
@@ -30,7 +30,7 @@ export function createRealBackend(demo: PageBackend, hub: EventHub = events): Pa
       await commands.appSetLanguage(lang, pick);
     },
     instances: async () => (await unwrap(commands.instancesList(), BackendError)).map(withPageDefaults),
-    accounts: async () => (await commands.accountsList()) as AccountView[],
+    accounts: () => commands.accountsList(),
     takePendingDeepLink: async () => (await commands.deepLinkPending()) as DeepLink | null,
     onDeepLink: (callback) => hub.subscribe<DeepLink>("deep-link", callback),
     onContentChanged: async (callback) => {
@@ -53,8 +53,8 @@ export function createRealBackend(demo: PageBackend, hub: EventHub = events): Pa
       await commands.launchCancel();
     },
     memoryFits: (instanceId) => unwrap(commands.gameMemoryFits(instanceId), BackendError),
-    worldOpen: async (instanceId, world) =>
-      ((await unwrap(commands.gameWorldOpen(instanceId, world), BackendError)) as WorldOpenView).open,
+    worldOpen: async (instanceId, world) => (await unwrap(commands.gameWorldOpen(instanceId, world), BackendError)).open,
+    // the catalogue leaves an adopted game's account open; the page reads it as the launch's account
     adoptedGames: async () => (await commands.gameAdopted()) as AdoptedGameView[],
     leaveForGame: async () => {
       await commands.launcherLeaveForGame();

@@ -23,12 +23,14 @@ export function createRealTelemetry(): TelemetryClient {
 }
 
 export function createDemoTelemetry(): TelemetryClient {
+  let shown = false;
   let enabled = false;
   return {
-    state: async () => ({ enabled }),
+    state: async () => ({ shown, enabled }),
     configure: async (on) => {
+      shown = true;
       enabled = on;
-      return { enabled };
+      return { shown, enabled };
     },
     pageReady: async () => {},
     pageError: async () => {},

@@ -1,9 +1,16 @@
 // The shapes of backend values that the page reads, for the catalogue types whose generated
-// form does not spell out their fields yet. The real backend's answers are read as these.
-import type { InstanceView } from "../generated/bindings";
+// form does not spell out their fields yet. The real backend's answers are read as these; the
+// types the catalogue does spell out are the generated ones.
+import type {
+  AccountView,
+  AdoptedGameView as GeneratedAdoptedGameView,
+  InstanceView,
+  LaunchSettings,
+  WorldOpenView,
+} from "../generated/bindings";
 import type { AppLink } from "../links";
 
-export type { InstanceView };
+export type { AccountView, InstanceView, LaunchSettings, WorldOpenView };
 /** A launcher link as the backend sends it: the same form the page's own link reader gives. */
 export type DeepLink = AppLink;
 
@@ -12,8 +19,6 @@ export type AppInfo = {
   startMinimized: boolean;
   [key: string]: unknown;
 };
-
-export type AccountView = { id: string; name: string; kind: string; active: boolean; [key: string]: unknown };
 
 export type GameAccount = { id: string; name: string };
 
@@ -58,20 +63,6 @@ export type LaunchEventView =
   | { type: "newScreenshots"; count: number; recent: string[] }
   | { type: "screenshotNotCopied" };
 
-export type LaunchSettings = {
-  concurrentDownloads: number;
-  verifyFiles: boolean;
-  ignoreModIssues?: boolean;
-  quickPlay?: unknown;
-  java?: "install" | "tryAnyway" | null;
-  copyScreenshots?: boolean;
-  overlay?: boolean | null;
-  emoji?: boolean | null;
-  tweaks?: { dialogFocus: boolean } | null;
-  account?: string | null;
-  route?: string | null;
-};
-
-export type AdoptedGameView = { game: number; instanceId: string; sinceMs: number; account: GameAccount | null };
-export type WorldOpenView = { open: boolean; account: string | null };
+/** A game an earlier start left running; the catalogue leaves its account's fields open. */
+export type AdoptedGameView = Omit<GeneratedAdoptedGameView, "account"> & { account: GameAccount | null };
 

@@ -31,14 +31,14 @@ describe("items", () => {
 describe("updater", () => {
   function backend(overrides: Partial<UpdateBackend> = {}): UpdateBackend {
     return {
-      check: async () => ({ status: "ok", data: { available: true, version: "2.3.0" } }),
+      check: async () => ({ status: "ok", data: { state: "available", current: "2.2.9", version: "2.3.0", notes: null } }),
       download: async (_channel, onProgress) => {
         onProgress({ percent: 50 });
         return { status: "ok", data: true };
       },
       apply: async () => ({ status: "ok", data: null }),
-      betaJoin: async () => ({ status: "ok", data: { allowed: true } }),
-      betaKeep: async () => ({ status: "ok", data: { allowed: true } }),
+      betaJoin: async () => ({ status: "ok", data: { verdict: "allowed", apply: "https://zorvanta.example/basvuru" } }),
+      betaKeep: async () => ({ status: "ok", data: { verdict: "allowed", apply: "https://zorvanta.example/basvuru" } }),
       ...overrides,
     };
   }

@@ -1,27 +1,27 @@
 // The launcher's own updates: one store that checks, downloads and applies, and the beta gate.
 import { createStore } from "zustand/vanilla";
 import { Channel, type Result } from "../bridge/core";
-import { commands } from "../generated/bindings";
+import { commands, type BetaAccess, type UpdateStatus, type UpdateStep } from "../generated/bindings";
 import { PageError } from "../backend/errors";
 import { isInShell } from "../bridge/core";
 
 export class UpdateError extends PageError {}
 
 export type UpdateBackend = {
-  check(channel: string): Promise<Result<unknown>>;
+  check(channel: string): Promise<Result<UpdateStatus>>;
   download(channel: string, onProgress: (progress: unknown) => void): Promise<Result<boolean>>;
-  apply(route: string | null, onStep: (step: unknown) => void): Promise<Result<null>>;
-  betaJoin(): Promise<Result<unknown>>;
-  betaKeep(): Promise<Result<unknown>>;
+  apply(route: string | null, onStep: (step: UpdateStep) => void): Promise<Result<null>>;
+  betaJoin(): Promise<Result<BetaAccess>>;
+  betaKeep(): Promise<Result<BetaAccess>>;
 };
 
 export type UpdatePhase = "idle" | "checking" | "checked" | "downloading" | "downloaded" | "applying" | "failed";
 
 export type UpdaterState = {
   phase: UpdatePhase;
-  status: unknown;
+  status: UpdateStatus | null;
   progress: unknown;
-  beta: unknown;
+  beta: BetaAccess | null;
   error: UpdateError | null;
 };
 
@@ -36,7 +36,7 @@ export function createUpdater(backend: UpdateBackend) {
     if (settled.status === "error") return fail(new UpdateError(settled.error));
     return settled.data;
   }
-  let checking: Promise<unknown> | null = null;
+  let checking: Promise<UpdateStatus> | null = null;
   return {
     store,
     /** One check at a time; a second call while one runs shares its answer. */
@@ -82,12 +82,14 @@ const realBackend: UpdateBackend = {
   betaKeep: () => commands.updateBetaKeep(),
 };
 
+const DEMO_BETA: BetaAccess = { verdict: "allowed", apply: "https://zorvanta.example/basvuru" };
+
 const demoBackend: UpdateBackend = {
-  check: async () => ({ status: "ok", data: { available: false, version: "2.2.9" } }),
+  check: async () => ({ status: "ok", data: { state: "upToDate", current: "2.2.9", version: "2.2.9", notes: null } }),
   download: async () => ({ status: "ok", data: false }),
   apply: async () => ({ status: "ok", data: null }),
-  betaJoin: async () => ({ status: "ok", data: { allowed: true } }),
-  betaKeep: async () => ({ status: "ok", data: { allowed: true } }),
+  betaJoin: async () => ({ status: "ok", data: DEMO_BETA }),
+  betaKeep: async () => ({ status: "ok", data: DEMO_BETA }),
 };
 
 export const updater = createUpdater(isInShell() ? realBackend : demoBackend);

@@ -82,7 +82,7 @@ export const play = createPlayController({
   cancelLaunch: () => backend.cancelLaunch(),
   activeAccount: async () => {
     const account = (await backend.accounts()).find((entry) => entry.active);
-    return account ? { id: account.id, name: account.name } : null;
+    return account ? { id: account.id, name: account.username } : null;
   },
   memoryFits: (instanceId) => backend.memoryFits(instanceId),
   worldOpen: (instanceId, world) => backend.worldOpen(instanceId, world),
