@@ -1,5 +1,7 @@
 #include "zr_data/files.hpp"
 
+#include <unistd.h>
+
 #include <set>
 
 #include "support.hpp"
@@ -7,6 +9,29 @@
 namespace {
 
 using namespace zr_data::testing;
+
+TEST(ReadText, ReadsRegularFilesWholeAndTreatsEverythingElseAsMissing) {
+    TempDir dir;
+    const std::string bytes("first line\r\nsecond\0third", 25);
+    write_file(dir.path() / "file", bytes);
+    EXPECT_EQ(zr_data::read_text(dir.path() / "file"), bytes);
+    write_file(dir.path() / "empty", "");
+    EXPECT_EQ(zr_data::read_text(dir.path() / "empty"), "");
+    fs::create_symlink(dir.path() / "file", dir.path() / "link");
+    EXPECT_EQ(zr_data::read_text(dir.path() / "link"), bytes);  // a link to a file reads the file
+
+    fs::create_directory(dir.path() / "folder");
+    fs::create_symlink(dir.path() / "gone", dir.path() / "dangling");
+    for (const char* name : {"missing", "folder", "dangling"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(zr_data::read_text(dir.path() / name), std::nullopt);
+    }
+    if (::geteuid() != 0) {  // root reads files without read permission
+        write_file(dir.path() / "locked", "secret");
+        fs::permissions(dir.path() / "locked", fs::perms::none);
+        EXPECT_EQ(zr_data::read_text(dir.path() / "locked"), std::nullopt);
+    }
+}
 
 TEST(RemoveLink, RemovesOnlyTheLinkItself) {
     TempDir dir;
