@@ -5,9 +5,14 @@
 
 namespace zr_testkit {
 
-ScopedEnv::ScopedEnv(std::string name, std::optional<std::string> value) : name_(std::move(name)) {
-    if (const char* old = std::getenv(name_.c_str()))
-        old_ = old;
+std::optional<std::string> env_value(const char* name) {
+    if (const char* value = std::getenv(name))
+        return std::string(value);
+    return std::nullopt;
+}
+
+ScopedEnv::ScopedEnv(std::string name, std::optional<std::string> value)
+    : name_(std::move(name)), old_(env_value(name_.c_str())) {
     if (value)
         ::setenv(name_.c_str(), value->c_str(), 1);
     else

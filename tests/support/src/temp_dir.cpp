@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "zr_testkit/env.hpp"
+
 namespace fs = std::filesystem;
 
 namespace zr_testkit {
@@ -24,12 +26,6 @@ void make_removable(const fs::path& root) {
         if (it->is_directory(ignored) && !it->is_symlink(ignored))
             fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
     }
-}
-
-std::optional<std::string> read_env(const char* name) {
-    if (const char* value = std::getenv(name))
-        return std::string(value);
-    return std::nullopt;
 }
 
 }  // namespace
@@ -61,7 +57,7 @@ TempDataDir::TempDataDir(DataDirOverride data_dir_override) {
     };
     for (const auto& [name, folder] : folders) {
         fs::create_directories(folder);
-        saved_.emplace_back(name, read_env(name));
+        saved_.emplace_back(name, env_value(name));
         if (data_dir_override == DataDirOverride::Unset && std::string_view(name) == "ZORVANTA_LAUNCHER_DATA_DIR")
             ::unsetenv(name);
         else

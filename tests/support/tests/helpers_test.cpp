@@ -13,12 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::optional<std::string> env(const char* name) {
-    if (const char* value = std::getenv(name))
-        return std::string(value);
-    return std::nullopt;
-}
-
 TEST(ScopedEnv, SetsOrRemovesForTheScopeAndPutsTheOldStateBack) {
     struct Case { const char* name; std::optional<std::string> before, during; };
     const Case cases[] = {
@@ -36,9 +30,9 @@ TEST(ScopedEnv, SetsOrRemovesForTheScopeAndPutsTheOldStateBack) {
             ::unsetenv("ZR_TESTKIT_SCOPED");
         {
             zr_testkit::ScopedEnv scoped("ZR_TESTKIT_SCOPED", c.during);
-            EXPECT_EQ(env("ZR_TESTKIT_SCOPED"), c.during);
+            EXPECT_EQ(zr_testkit::env_value("ZR_TESTKIT_SCOPED"), c.during);
         }
-        EXPECT_EQ(env("ZR_TESTKIT_SCOPED"), c.before);
+        EXPECT_EQ(zr_testkit::env_value("ZR_TESTKIT_SCOPED"), c.before);
     }
     ::unsetenv("ZR_TESTKIT_SCOPED");
 }

@@ -2,6 +2,7 @@
 //
 //   zr_testkit::ScopedEnv lang("LANG", "tr_TR.UTF-8");   // set until the end of the scope
 //   zr_testkit::ScopedEnv no_proxy("HTTPS_PROXY", {});   // removed until the end of the scope
+//   EXPECT_EQ(zr_testkit::env_value("LANG"), "tr_TR.UTF-8");
 //
 // The old value (or its absence) comes back when the object goes. The environment is
 // process-wide: change it before the test starts threads that read it.
@@ -11,6 +12,9 @@
 #include <string>
 
 namespace zr_testkit {
+
+// The variable's value, or nullopt when it is not set (an empty value is set).
+std::optional<std::string> env_value(const char* name);
 
 class ScopedEnv {
 public:
