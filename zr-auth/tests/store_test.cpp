@@ -6,9 +6,10 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
-#include <random>
 
 #include "zr_log/log.hpp"
+#include "zr_testkit/files.hpp"
+#include "zr_testkit/temp_dir.hpp"
 
 namespace {
 
@@ -16,22 +17,9 @@ namespace fs = std::filesystem;
 using namespace zr_auth;
 using namespace zr_auth::model;
 
-class TempDir {
-public:
-    TempDir() {
-        path_ = fs::temp_directory_path() / ("zr-auth-" + std::to_string(std::random_device{}()));
-        fs::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using zr_testkit::read_file;
+using zr_testkit::TempDir;
+using zr_testkit::write_file;
 
 class Capture : public zr_log::Sink {
 public:
@@ -43,12 +31,6 @@ public:
     }
 };
 
-std::string read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void write(const fs::path& path, std::string_view text) { std::ofstream(path, std::ios::binary) << text; }
 
 std::vector<fs::path> corrupt_files(const fs::path& folder) {
     std::vector<fs::path> found;
@@ -117,13 +99,13 @@ TEST(LoadAccountsFile, MissingEmptyAndActiveId) {
     EXPECT_TRUE(missing->accounts.empty());
     EXPECT_FALSE(fs::exists(path));
 
-    write(path, std::string(R"({"activeAccountId":"33333333-3333-3333-3333-333333333333","accounts":[)") + account_json + "]}");
+    write_file(path, std::string(R"({"activeAccountId":"33333333-3333-3333-3333-333333333333","accounts":[)") + account_json + "]}");
     auto loaded = store::load_accounts_file(path);
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->accounts.size(), 1u);
     EXPECT_EQ(loaded->active_account_id, std::nullopt);
 
-    write(path, std::string(R"({"activeAccountId":"11111111-1111-1111-1111-111111111111","accounts":[)") + account_json + "]}");
+    write_file(path, std::string(R"({"activeAccountId":"11111111-1111-1111-1111-111111111111","accounts":[)") + account_json + "]}");
     EXPECT_EQ(store::load_accounts_file(path)->active_account_id->to_string(), "11111111-1111-1111-1111-111111111111");
 }
 
@@ -133,14 +115,14 @@ TEST(LoadAccountsFile, DamagedFileIsSetAsideOnce) {
     auto capture = std::make_shared<Capture>();
     zr_log::set_filter(zr_log::Filter::parse("info"));
     zr_log::set_sink(capture);
-    write(path, "{\"accounts\": [");
+    write_file(path, "{\"accounts\": [");
     auto loaded = store::load_accounts_file(path);
     ASSERT_TRUE(loaded);
     EXPECT_TRUE(loaded->accounts.empty());
     EXPECT_FALSE(fs::exists(path));
     auto backups = corrupt_files(dir.path());
     ASSERT_EQ(backups.size(), 1u);
-    EXPECT_EQ(read(backups.front()), "{\"accounts\": [");
+    EXPECT_EQ(read_file(backups.front()), "{\"accounts\": [");
     ASSERT_EQ(capture->lines.size(), 1u);
     EXPECT_TRUE(capture->lines.front().starts_with("zr_auth::store: accounts file is damaged, starting with no accounts error="));
     EXPECT_NE(capture->lines.front().find("backup=" + backups.front().string()), std::string::npos);
@@ -166,7 +148,7 @@ TEST(WriteAccountsFile, ReplacesWholeAndCleansUpOnFailure) {
     TempDir dir;
     auto path = dir.path() / "sub" / "accounts.json";
     ASSERT_TRUE(store::write_accounts_file(path, {}));
-    EXPECT_EQ(read(path), store::write_accounts_text({}));
+    EXPECT_EQ(read_file(path), store::write_accounts_text({}));
     EXPECT_FALSE(fs::exists(dir.path() / "sub" / "accounts.json.tmp"));
 
     // A folder where the file belongs: the rename fails, no temporary file stays.

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -64,6 +66,18 @@ std::expected<std::uint64_t, std::error_code> total_space(const fs::path& path) 
     auto facts = nearest_statfs(path);
     if (!facts) return std::unexpected(facts.error());
     return saturating_product(static_cast<std::uint64_t>(facts->f_blocks), block_unit(*facts));
+}
+
+std::optional<std::string> read_text(const fs::path& path) {
+    std::error_code error;
+    if (!fs::is_regular_file(path, error)) return std::nullopt;
+    try {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) return std::nullopt;
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
 
 void walk_readable(const fs::path& root, WalkOrder order, const std::function<void(const WalkEntry&)>& visit) {

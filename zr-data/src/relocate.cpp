@@ -2,28 +2,18 @@
 
 #include <nlohmann/json.hpp>
 
-#include <fstream>
-#include <iterator>
-
+#include "zr_data/files.hpp"
 #include "zr_log/log.hpp"
 
 namespace zr_data::relocate {
 namespace fs = std::filesystem;
 
 std::optional<Pointer> read_pointer(const fs::path& pointer_path) {
-    std::error_code error;
-    if (!fs::is_regular_file(pointer_path, error)) return std::nullopt;
-    std::string text;
-    try {
-        std::ifstream in(pointer_path, std::ios::binary);
-        if (!in) return std::nullopt;
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    auto text = read_text(pointer_path);
+    if (!text) return std::nullopt;
     Pointer pointer;
     try {
-        auto document = nlohmann::json::parse(text);
+        auto document = nlohmann::json::parse(*text);
         if (document.is_array()) {
             if (document.size() != 2) throw std::runtime_error("expected an array of two elements");
             pointer.root = document.at(0).get<std::string>();

@@ -5,8 +5,6 @@
 #include <nlohmann/json.hpp>
 
 #include <cerrno>
-#include <fstream>
-#include <iterator>
 
 #include "zr_data/files.hpp"
 #include "zr_log/log.hpp"
@@ -24,18 +22,6 @@ constexpr std::string_view removed_paths[] = {
     "accounts.json", "skins", "cache/heads", "diz/accounts.json", "diz/settings.json", "diz/accounts", "cloud-diz",
     "social", "beta-access.json", "host", "language", "overlay.json", "fast-packs.json", "prepare.json", "logs",
 };
-
-std::optional<std::string> read_whole(const fs::path& path) {
-    std::error_code error;
-    if (!fs::is_regular_file(path, error)) return std::nullopt;
-    try {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) return std::nullopt;
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
 
 class Counter {
 public:
@@ -136,7 +122,7 @@ std::expected<void, zr_mc::Error> write_request(const fs::path& root, const Requ
 }
 
 std::optional<Request> read_request(const fs::path& root) {
-    auto text = read_whole(root / request_file_name);
+    auto text = read_text(root / request_file_name);
     if (!text) return std::nullopt;
     std::string error;
     auto request = parse_request(*text, &error);
@@ -176,7 +162,7 @@ ResetReport apply_reset(const fs::path& root) {
 }
 
 bool was_applied(const fs::path& root, const Request& request) {
-    auto text = read_whole(root / applied_mark_name);
+    auto text = read_text(root / applied_mark_name);
     if (!text) return false;
     auto mark = parse_request(*text);
     return mark && mark->at_ms == request.at_ms;

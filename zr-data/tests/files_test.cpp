@@ -1,5 +1,7 @@
 #include "zr_data/files.hpp"
 
+#include <unistd.h>
+
 #include <set>
 
 #include "support.hpp"
@@ -8,9 +10,32 @@ namespace {
 
 using namespace zr_data::testing;
 
+TEST(ReadText, ReadsRegularFilesWholeAndTreatsEverythingElseAsMissing) {
+    TempDir dir;
+    const std::string bytes("first line\r\nsecond\0third", 25);
+    write_file(dir.path() / "file", bytes);
+    EXPECT_EQ(zr_data::read_text(dir.path() / "file"), bytes);
+    write_file(dir.path() / "empty", "");
+    EXPECT_EQ(zr_data::read_text(dir.path() / "empty"), "");
+    fs::create_symlink(dir.path() / "file", dir.path() / "link");
+    EXPECT_EQ(zr_data::read_text(dir.path() / "link"), bytes);  // a link to a file reads the file
+
+    fs::create_directory(dir.path() / "folder");
+    fs::create_symlink(dir.path() / "gone", dir.path() / "dangling");
+    for (const char* name : {"missing", "folder", "dangling"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(zr_data::read_text(dir.path() / name), std::nullopt);
+    }
+    if (::geteuid() != 0) {  // root reads files without read permission
+        write_file(dir.path() / "locked", "secret");
+        fs::permissions(dir.path() / "locked", fs::perms::none);
+        EXPECT_EQ(zr_data::read_text(dir.path() / "locked"), std::nullopt);
+    }
+}
+
 TEST(RemoveLink, RemovesOnlyTheLinkItself) {
     TempDir dir;
-    write(dir.path() / "folder" / "keep.txt", "k");
+    write_file(dir.path() / "folder" / "keep.txt", "k");
     fs::create_directory_symlink(dir.path() / "folder", dir.path() / "link");
     EXPECT_TRUE(zr_data::remove_link(dir.path() / "link"));
     EXPECT_FALSE(fs::exists(fs::symlink_status(dir.path() / "link")));
@@ -23,7 +48,7 @@ TEST(RemoveLink, RemovesOnlyTheLinkItself) {
     EXPECT_EQ(refused.error(), std::errc::file_exists);
     EXPECT_TRUE(fs::exists(dir.path() / "folder" / "keep.txt"));
 
-    write(dir.path() / "file", "f");
+    write_file(dir.path() / "file", "f");
     EXPECT_TRUE(zr_data::remove_link(dir.path() / "file"));
     EXPECT_FALSE(fs::exists(dir.path() / "file"));
 }
@@ -42,7 +67,7 @@ TEST(AvailableSpace, UsesTheNearestExistingAncestor) {
 
 TEST(WalkReadable, OrdersAndSkipsWithoutFollowingLinks) {
     TempDir dir;
-    write(dir.path() / "a" / "b" / "file", "12345");
+    write_file(dir.path() / "a" / "b" / "file", "12345");
     fs::create_directory_symlink(dir.path() / "a", dir.path() / "a" / "b" / "loop");
     std::vector<std::string> contents_first, parents_first;
     auto relative = [&](const zr_data::WalkEntry& entry) { return fs::relative(entry.path, dir.path()).string(); };

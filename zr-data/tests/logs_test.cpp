@@ -20,22 +20,22 @@ struct ManualDate {
 
 TEST(DailyLog, AppendsToTodaysFileAndSwitchesAtMidnight) {
     TempDir dir;
-    write(dir.path() / "launcher.2025-03-07.log", "earlier\n");
+    write_file(dir.path() / "launcher.2025-03-07.log", "earlier\n");
     ManualDate today;
     zr_data::DailyLog log(dir.path(), 7, today.clock());
     ASSERT_TRUE(log.write_all(bytes("one\n")));
-    EXPECT_EQ(read(dir.path() / "launcher.2025-03-07.log"), "earlier\none\n");
+    EXPECT_EQ(read_file(dir.path() / "launcher.2025-03-07.log"), "earlier\none\n");
     today.date = 2025y / March / 8;
     ASSERT_TRUE(log.write_all(bytes("two\n")));
-    EXPECT_EQ(read(dir.path() / "launcher.2025-03-08.log"), "two\n");
-    EXPECT_EQ(read(dir.path() / "launcher.2025-03-07.log"), "earlier\none\n");
+    EXPECT_EQ(read_file(dir.path() / "launcher.2025-03-08.log"), "two\n");
+    EXPECT_EQ(read_file(dir.path() / "launcher.2025-03-07.log"), "earlier\none\n");
 }
 
 TEST(DailyLog, PrunesByDateKeepingTodayAndForeignFiles) {
     TempDir dir;
-    for (int d = 1; d <= 10; ++d) write(dir.path() / zr_data::DailyLog::file_name(2025y / February / d), "old");
+    for (int d = 1; d <= 10; ++d) write_file(dir.path() / zr_data::DailyLog::file_name(2025y / February / d), "old");
     for (auto name : {"launcher.log", "launcher.old.log", "launcher.2025-13-01.log", "launcher.2026-13-45.log", "latest.log"})
-        write(dir.path() / name, "x");
+        write_file(dir.path() / name, "x");
     ManualDate today;  // 2025-03-07
     zr_data::DailyLog log(dir.path(), 7, today.clock());
     ASSERT_TRUE(log.write_all(bytes("line\n")));
@@ -47,7 +47,7 @@ TEST(DailyLog, PrunesByDateKeepingTodayAndForeignFiles) {
 
 TEST(DailyLog, FutureFilesRankNewestButTodaySurvives) {
     TempDir dir;
-    for (int d = 10; d <= 17; ++d) write(dir.path() / zr_data::DailyLog::file_name(2025y / March / d), "future");
+    for (int d = 10; d <= 17; ++d) write_file(dir.path() / zr_data::DailyLog::file_name(2025y / March / d), "future");
     ManualDate today;
     zr_data::DailyLog log(dir.path(), 7, today.clock());
     ASSERT_TRUE(log.write_all(bytes("now\n")));
@@ -73,7 +73,7 @@ TEST(DailyLog, KeepsWritingToTheOpenFileWhenTheFolderGoes) {
     EXPECT_FALSE(log.write_all(bytes("c\n")));
     fs::create_directories(logs);
     EXPECT_TRUE(log.write_all(bytes("d\n")));
-    EXPECT_EQ(read(logs / "launcher.2025-03-08.log"), "d\n");
+    EXPECT_EQ(read_file(logs / "launcher.2025-03-08.log"), "d\n");
 }
 
 TEST(DailyLog, NamesAndDates) {

@@ -13,28 +13,28 @@ namespace reset = zr_data::reset;
 
 // A data folder with something in every place a reset touches and in places it keeps.
 void fill(const fs::path& root) {
-    write(root / "accounts.json", "{}");                 // 2 bytes
-    write(root / "skins" / "a.png", "1234");             // 4
-    write(root / "skins" / "history" / "b.png", "12");   // 2
-    write(root / "cache" / "heads" / "h.png", "1");      // 1
-    write(root / "cache" / "content" / "index", "keep");
-    write(root / "diz" / "accounts.json", "[]");         // 2
-    write(root / "diz" / "settings.json", "{}");         // 2
-    write(root / "diz" / "accounts" / "x" / "y", "1");   // 1
-    write(root / "diz" / "accounts.json.tmp", "123");    // 3
-    write(root / "diz" / "keep.json", "keep");
-    write(root / "cloud-diz" / "copies.json", "1");      // 1
-    write(root / "social" / "chat" / "c", "1");          // 1
-    write(root / "language", "tr");                      // 2
-    write(root / "overlay.json", "1");                   // 1
-    write(root / "logs" / "launcher.2025-03-07.log", "12345");  // 5
-    write(root / "accounts.json.corrupt-17", "123");     // 3
+    write_file(root / "accounts.json", "{}");                 // 2 bytes
+    write_file(root / "skins" / "a.png", "1234");             // 4
+    write_file(root / "skins" / "history" / "b.png", "12");   // 2
+    write_file(root / "cache" / "heads" / "h.png", "1");      // 1
+    write_file(root / "cache" / "content" / "index", "keep");
+    write_file(root / "diz" / "accounts.json", "[]");         // 2
+    write_file(root / "diz" / "settings.json", "{}");         // 2
+    write_file(root / "diz" / "accounts" / "x" / "y", "1");   // 1
+    write_file(root / "diz" / "accounts.json.tmp", "123");    // 3
+    write_file(root / "diz" / "keep.json", "keep");
+    write_file(root / "cloud-diz" / "copies.json", "1");      // 1
+    write_file(root / "social" / "chat" / "c", "1");          // 1
+    write_file(root / "language", "tr");                      // 2
+    write_file(root / "overlay.json", "1");                   // 1
+    write_file(root / "logs" / "launcher.2025-03-07.log", "12345");  // 5
+    write_file(root / "accounts.json.corrupt-17", "123");     // 3
     fs::create_directories(root / "accounts.json.folder");
-    write(root / "accounts.json.folder" / "inner", "keep");
-    write(root / "instances" / "main" / "minecraft" / "options.txt", "keep");
-    write(root / "versions" / "1.21" / "1.21.json", "keep");
-    write(root / "ias-sync.json", "keep");
-    write(root / "other" / "accounts.json.elsewhere", "keep");
+    write_file(root / "accounts.json.folder" / "inner", "keep");
+    write_file(root / "instances" / "main" / "minecraft" / "options.txt", "keep");
+    write_file(root / "versions" / "1.21" / "1.21.json", "keep");
+    write_file(root / "ias-sync.json", "keep");
+    write_file(root / "other" / "accounts.json.elsewhere", "keep");
 }
 
 TEST(ApplyReset, RemovesExactlyTheListedPathsAndKeepsTheGame) {
@@ -64,7 +64,7 @@ TEST(ApplyReset, RemovesExactlyTheListedPathsAndKeepsTheGame) {
 
 TEST(ApplyReset, LinkedFolderKeepsItsTarget) {
     TempDir dir;
-    write(dir.path() / "elsewhere" / "skin.png", "1234");
+    write_file(dir.path() / "elsewhere" / "skin.png", "1234");
     fs::create_directories(dir.path() / "data");
     fs::create_directory_symlink(dir.path() / "elsewhere", dir.path() / "data" / "skins");
     auto report = reset::apply_reset(dir.path() / "data");
@@ -77,9 +77,9 @@ TEST(ApplyReset, LinkedFolderKeepsItsTarget) {
 TEST(ApplyReset, FileThatCannotGoIsCountedAndTheRestGoes) {
     if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
     TempDir dir;
-    write(dir.path() / "logs" / "stuck" / "a.log", "1");
-    write(dir.path() / "logs" / "b.log", "22");
-    write(dir.path() / "language", "en");
+    write_file(dir.path() / "logs" / "stuck" / "a.log", "1");
+    write_file(dir.path() / "logs" / "b.log", "22");
+    write_file(dir.path() / "language", "en");
     fs::permissions(dir.path() / "logs" / "stuck", fs::perms::owner_write, fs::perm_options::remove);
     auto report = reset::apply_reset(dir.path());
     EXPECT_EQ(report.kept, 1u);
@@ -97,7 +97,7 @@ TEST(ResetRequest, ReadWriteAndUnreadable) {
 
     reset::Request request{1741356330000, reset::AskedBy{4242, 1741356000}};
     ASSERT_TRUE(reset::write_request(dir.path(), request));
-    EXPECT_EQ(read(dir.path() / "reset-request.json"), "{\"atMs\":1741356330000,\"askedBy\":[4242,1741356000]}");
+    EXPECT_EQ(read_file(dir.path() / "reset-request.json"), "{\"atMs\":1741356330000,\"askedBy\":[4242,1741356000]}");
     EXPECT_EQ(reset::read_request(dir.path()), request);
 
     struct Case { const char* text; std::optional<reset::Request> expected; };
@@ -115,7 +115,7 @@ TEST(ResetRequest, ReadWriteAndUnreadable) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         capture->clear();
-        write(dir.path() / "reset-request.json", c.text);
+        write_file(dir.path() / "reset-request.json", c.text);
         EXPECT_EQ(reset::read_request(dir.path()), c.expected);
         if (!c.expected) {
             EXPECT_TRUE(capture->contains("WARN zr_data::reset: ignoring an unreadable reset request"));

@@ -10,11 +10,11 @@ namespace restart = zr_data::restart;
 TEST(RestartNote, WritesIndentedAndReadsOnce) {
     TempDir dir;
     auto path = dir.path() / "update-restart.json";
-    write(dir.path() / "update-restart.json.tmp", "left from an earlier failure");
+    write_file(dir.path() / "update-restart.json.tmp", "left from an earlier failure");
     restart::RestartNote note{1000, "2.3.0", "Yenilikler", {"bot-1", "bot-2"}, true, "/play"};
     ASSERT_TRUE(restart::write_note(path, note));
     EXPECT_FALSE(fs::exists(dir.path() / "update-restart.json.tmp"));
-    EXPECT_EQ(read(path), "{\n  \"savedAt\": 1000,\n  \"version\": \"2.3.0\",\n  \"notes\": \"Yenilikler\",\n  \"dizAccounts\": [\n"
+    EXPECT_EQ(read_file(path), "{\n  \"savedAt\": 1000,\n  \"version\": \"2.3.0\",\n  \"notes\": \"Yenilikler\",\n  \"dizAccounts\": [\n"
                           "    \"bot-1\",\n    \"bot-2\"\n  ],\n  \"windowVisible\": true,\n  \"route\": \"/play\"\n}");
     EXPECT_EQ(restart::read_note(path), note);
     EXPECT_FALSE(fs::exists(path));
@@ -25,7 +25,7 @@ TEST(RestartNote, DefaultsAndDamage) {
     TempDir dir;
     auto path = dir.path() / "update-restart.json";
     auto capture = LogCapture::install();
-    write(path, "{\"savedAt\": 5, \"version\": \"1\", \"unknown\": 1}");
+    write_file(path, "{\"savedAt\": 5, \"version\": \"1\", \"unknown\": 1}");
     auto note = restart::read_note(path);
     ASSERT_TRUE(note);
     EXPECT_EQ(*note, (restart::RestartNote{5, "1", std::nullopt, {}, false, std::nullopt}));
@@ -33,12 +33,12 @@ TEST(RestartNote, DefaultsAndDamage) {
     for (auto broken : {"{\"savedAt\": 5", "{\"version\": \"1\"}", "{\"savedAt\": 5, \"version\": 1}", "{\"savedAt\":5,\"version\":\"1\"} {}"}) {
         SCOPED_TRACE(broken);
         capture->clear();
-        write(path, broken);
+        write_file(path, broken);
         EXPECT_EQ(restart::read_note(path), std::nullopt);
         EXPECT_FALSE(fs::exists(path));
         EXPECT_TRUE(capture->contains("WARN zr_data::restart: ignoring an unreadable update restart note"));
     }
-    write(path, "[7, \"2\", null, [\"a\"], true, \"/x\"]");
+    write_file(path, "[7, \"2\", null, [\"a\"], true, \"/x\"]");
     EXPECT_EQ(restart::read_note(path), (restart::RestartNote{7, "2", std::nullopt, {"a"}, true, "/x"}));
 
     fs::create_directories(path);

@@ -3,35 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <random>
 #include <regex>
 #include <thread>
+
+#include "zr_testkit/files.hpp"
+#include "zr_testkit/temp_dir.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace zr_mc::paths;
 
-class TempDir {
-public:
-    TempDir() {
-        path_ = fs::temp_directory_path() / ("zr-mc-" + std::to_string(std::random_device{}()));
-        fs::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
-std::string read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using zr_testkit::read_file;
+using zr_testkit::TempDir;
 
 std::size_t entries(const fs::path& folder) {
     return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
@@ -53,10 +37,10 @@ TEST(WriteFileSynced, CreatesParentsAndReplacesWhole) {
         auto target = dir.path() / (durable ? "a" : "b") / "b" / "state.json";
         auto write = [&](std::string_view text) { return durable ? write_file_synced(target, text) : write_file_atomic(target, text); };
         ASSERT_TRUE(write("{\"one\":1}"));
-        EXPECT_EQ(read(target), "{\"one\":1}");
+        EXPECT_EQ(read_file(target), "{\"one\":1}");
         ASSERT_TRUE(write(""));
         EXPECT_TRUE(fs::exists(target));
-        EXPECT_EQ(read(target), "");
+        EXPECT_EQ(read_file(target), "");
         EXPECT_EQ(entries(target.parent_path()), 1u);
     }
 }
@@ -81,7 +65,7 @@ TEST(WriteFileSynced, ConcurrentWritersLeaveOneWholeContent) {
         std::thread two([&] { EXPECT_TRUE(write_file_synced(target, second)); });
         one.join();
         two.join();
-        auto content = read(target);
+        auto content = read_file(target);
         EXPECT_TRUE(content == first || content == second);
     }
     EXPECT_EQ(entries(dir.path()), 1u);

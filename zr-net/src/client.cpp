@@ -1,6 +1,7 @@
 #include "zr_net/client.hpp"
 
 #include "engine.hpp"
+#include "text.hpp"
 #include "zr_json/json.hpp"
 #include "zr_log/log.hpp"
 
@@ -23,13 +24,7 @@ namespace {
 
 constexpr std::string_view log_target = "zr_net::client";
 
-std::string lower_ascii(std::string_view text) {
-    std::string out(text);
-    for (auto& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
+using zr_net::detail::lower_ascii;
 
 std::string_view trim_ws(std::string_view text) {
     auto is_space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; };

@@ -1,6 +1,7 @@
 #include "zr_net/download.hpp"
 
 #include "blocking.hpp"
+#include "text.hpp"
 #include "zr_log/log.hpp"
 
 #include <boost/asio/any_io_executor.hpp>
@@ -38,13 +39,7 @@ using Signal = asio::experimental::concurrent_channel<void(boost::system::error_
 
 std::error_code last_error() { return {errno, std::system_category()}; }
 
-std::string lower_ascii(std::string_view text) {
-    std::string out(text);
-    for (auto& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
+using zr_net::detail::lower_ascii;
 
 // Waits for `operation` unless the token fires first; nullopt when it did.
 template <class T>

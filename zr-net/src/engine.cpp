@@ -1,4 +1,5 @@
 #include "engine.hpp"
+#include "text.hpp"
 
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
@@ -19,13 +20,7 @@ void global_init() {
     (void)done;
 }
 
-std::string lower_ascii(std::string_view text) {
-    std::string out(text);
-    for (auto& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
+using zr_net::detail::lower_ascii;
 
 std::string_view trim(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))

@@ -1,5 +1,7 @@
 #include "zr_net/error.hpp"
 
+#include "text.hpp"
+
 #include <boost/url/parse.hpp>
 
 #include <cerrno>
@@ -8,13 +10,7 @@
 namespace zr_net::error {
 namespace {
 
-std::string lower_ascii(std::string_view text) {
-    std::string out(text);
-    for (auto& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
+using zr_net::detail::lower_ascii;
 
 std::string_view status_code_word(std::uint16_t status) {
     if (status == 403)

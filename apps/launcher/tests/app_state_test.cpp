@@ -39,7 +39,7 @@ TEST(AppState, ExistingFolderKeepsItsMode) {
 
 TEST(AppState, FolderThatCannotBeMadeFails) {
     TempDir dir;
-    write(dir.path() / "file", "x");
+    write_file(dir.path() / "file", "x");
     EXPECT_FALSE(AppState::create(dir.path() / "file" / "data", {"1", {}}));
 }
 
@@ -58,7 +58,7 @@ TEST(AppState, UnreadableAccountsFileStartsEmptyAndUntouched) {
 
 TEST(AppState, DamagedAccountsFileIsSetAside) {
     TempDir dir;
-    write(dir.path() / "accounts.json", "{\"accounts\":[{\"kind\":\"guest\"}]}");
+    write_file(dir.path() / "accounts.json", "{\"accounts\":[{\"kind\":\"guest\"}]}");
     auto built = AppState::create(dir.path(), {"1", {}});
     ASSERT_TRUE(built);
     EXPECT_FALSE((*built)->accounts_unreadable());
@@ -77,14 +77,14 @@ TEST(SwitchFiles, DefaultsAndValues) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        write(dir.path() / "fast-packs.json", c.text);
+        write_file(dir.path() / "fast-packs.json", c.text);
         auto [enabled, flag] = state::read_switch_file(dir.path() / "fast-packs.json");
         EXPECT_EQ(enabled, c.enabled);
         EXPECT_EQ(flag, c.flag);
     }
     EXPECT_EQ(state::read_switch_file(dir.path() / "missing.json"), std::make_pair(true, false));
 
-    write(dir.path() / "ias-sync.json", "{\"enabled\": false}");
+    write_file(dir.path() / "ias-sync.json", "{\"enabled\": false}");
     ASSERT_TRUE(AppState::create(dir.path(), {"1", {}}));
     EXPECT_FALSE(state::switches().ias_sync_enabled);
     EXPECT_FALSE(state::switches().ias_sync_flag);

@@ -29,7 +29,7 @@ TEST(DataDir, OverridePointerDefaultInThatOrder) {
     EXPECT_EQ(*pointer, dir.path() / "config" / std::string(zr_data::release_identifier) / "location.json");
 
     fs::create_directories(dir.path() / "moved");
-    write(*pointer, "{\"root\": \"" + (dir.path() / "moved").string() + "\"}");
+    write_file(*pointer, "{\"root\": \"" + (dir.path() / "moved").string() + "\"}");
     EXPECT_EQ(data_dir(), dir.path() / "moved");
 
     auto capture = LogCapture::install();

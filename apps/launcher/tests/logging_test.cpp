@@ -55,7 +55,7 @@ TEST(LogInstall, WritesThePrivateDayFileOnce) {
     ZR_DEBUG("zorvanta_launcher_lib::identity", "a debug line of our own");
     ZR_DEBUG("glib::Gtk", "a debug line of another library");
     auto file = dir.path() / "logs" / zr_data::DailyLog::file_name(zr_data::DailyLog::local_today());
-    auto text = read(file);
+    auto text = read_file(file);
     EXPECT_NE(text.find("DEBUG zorvanta_launcher_lib::identity: a debug line of our own"), std::string::npos);
     EXPECT_EQ(text.find("another library"), std::string::npos);
     EXPECT_EQ(text.find("\x1b["), std::string::npos);

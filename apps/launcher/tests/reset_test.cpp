@@ -40,10 +40,10 @@ public:
 };
 
 void fill(const fs::path& data) {
-    write(data / "accounts.json", two_accounts);
-    write(data / "diz" / "accounts.json", "[]");
-    write(data / "logs" / "launcher.2025-01-01.log", "x");
-    write(data / "instances" / "main" / "minecraft" / "saves" / "w" / "level.dat", "world");
+    write_file(data / "accounts.json", two_accounts);
+    write_file(data / "diz" / "accounts.json", "[]");
+    write_file(data / "logs" / "launcher.2025-01-01.log", "x");
+    write_file(data / "instances" / "main" / "minecraft" / "saves" / "w" / "level.dat", "world");
 }
 
 std::uint32_t own_pid() { return static_cast<std::uint32_t>(::getpid()); }
@@ -77,7 +77,7 @@ TEST(PendingReset, RemovesSecretsThenFilesAndKeepsTheGame) {
     EXPECT_FALSE(fs::exists(dir.path() / "logs"));
     EXPECT_FALSE(fs::exists(dir.path() / "reset-request.json"));
     EXPECT_FALSE(fs::exists(dir.path() / "reset-request.json.done"));
-    EXPECT_EQ(read(dir.path() / "instances" / "main" / "minecraft" / "saves" / "w" / "level.dat"), "world");
+    EXPECT_EQ(read_file(dir.path() / "instances" / "main" / "minecraft" / "saves" / "w" / "level.dat"), "world");
 
     auto capture = LogCapture::install();
     reset::log_outcome(result);
@@ -129,7 +129,7 @@ TEST(PendingReset, AnAppliedRequestThatCouldNotBeDroppedDoesNotResetAgain) {
     zr_data::reset::Request request{555, std::nullopt};
     ASSERT_TRUE(zr_data::reset::write_request(dir.path(), request));
     ASSERT_TRUE(zr_data::reset::mark_applied(dir.path(), request));
-    write(dir.path() / "accounts.json", two_accounts);  // added after that reset
+    write_file(dir.path() / "accounts.json", two_accounts);  // added after that reset
     FakeKeychain keychain;
     auto result = reset::carry_out(dir.path(), keychain, own_pid());
     EXPECT_FALSE(result.outcome);

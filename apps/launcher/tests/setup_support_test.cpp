@@ -12,10 +12,10 @@ using namespace zorvanta_launcher_lib::testing;
 
 TEST(InstallId, ReadTrimmedOrDrawnOnce) {
     TempDir dir;
-    write(dir.path() / "install-id", "0f8a1c9e-2b7d-4c3f-a1b2-c3d4e5f60718\n");
+    write_file(dir.path() / "install-id", "0f8a1c9e-2b7d-4c3f-a1b2-c3d4e5f60718\n");
     EXPECT_EQ(install_id(dir.path()), "0f8a1c9e-2b7d-4c3f-a1b2-c3d4e5f60718");
-    EXPECT_EQ(read(dir.path() / "install-id"), "0f8a1c9e-2b7d-4c3f-a1b2-c3d4e5f60718\n");
-    write(dir.path() / "install-id", "  ");
+    EXPECT_EQ(read_file(dir.path() / "install-id"), "0f8a1c9e-2b7d-4c3f-a1b2-c3d4e5f60718\n");
+    write_file(dir.path() / "install-id", "  ");
     auto drawn = install_id(dir.path());
     EXPECT_TRUE(std::regex_match(drawn, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}"))) << drawn;
     EXPECT_EQ(install_id(dir.path()), drawn);
@@ -33,7 +33,7 @@ TEST(PrepareFile, EnabledIsRequired) {
         {"", {true, std::nullopt}},
     };
     for (const auto& c : cases) {
-        write(path, c.text);
+        write_file(path, c.text);
         EXPECT_EQ(prepare::read_prepare(path), c.expected) << c.text;
     }
     EXPECT_EQ(prepare::read_prepare(dir.path() / "missing"), prepare::PrepareSettings{});

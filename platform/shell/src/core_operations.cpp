@@ -1,5 +1,6 @@
 // The shell's own core groups of page operations: app, event, window, webview and friends.
 #include "app_impl.hpp"
+#include "call_json.hpp"
 #include "zr_json/json.hpp"
 #include "zr_log/log.hpp"
 
@@ -7,17 +8,6 @@ namespace zr_shell {
 namespace {
 
 using nlohmann::json;
-
-json parse_args(const PluginCall& call) {
-    try {
-        auto value = json::parse(call.args_json());
-        return value.is_object() ? value : json::object();
-    } catch (const std::exception&) {
-        return json::object();
-    }
-}
-
-std::string dump(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
 
 json monitor_json(const Monitor& monitor) {
     return {{"name", monitor.name.empty() ? json(nullptr) : json(monitor.name)},
@@ -36,7 +26,7 @@ void App::Impl::register_core_operations() {
     // ---- app ----
     auto constant = [&app](std::string group, std::string operation, std::function<json(App&)> value) {
         app.register_operation(std::move(group), std::move(operation), [&app, value](std::shared_ptr<PluginCall> call) {
-            call->resolve(dump(value(app)));
+            call->resolve(detail::dump_json(value(app)));
         });
     };
     constant("app", "name", [](App& a) { return json(a.identity().name); });
@@ -48,14 +38,14 @@ void App::Impl::register_core_operations() {
     constant("app", "register_listener", [](App&) { return json(nullptr); });
     constant("app", "remove_listener", [](App&) { return json(nullptr); });
     app.register_operation("app", "exit", [&app](std::shared_ptr<PluginCall> call) {
-        const auto args = parse_args(*call);
+        const auto args = detail::call_args(*call);
         call->resolve("null");
         app.exit(args.value("code", 0));
     });
 
     // ---- event ----
     app.register_operation("event", "listen", [this](std::shared_ptr<PluginCall> call) {
-        const auto args = parse_args(*call);
+        const auto args = detail::call_args(*call);
         const std::string event = args.value("event", "");
         if (!valid_event_name(event) || !args.contains("handler") || !args["handler"].is_number_unsigned())
             return call->reject(json_string("invalid event name or handler"));
@@ -67,21 +57,21 @@ void App::Impl::register_core_operations() {
         call->resolve(std::to_string(id));
     });
     app.register_operation("event", "unlisten", [this](std::shared_ptr<PluginCall> call) {
-        const auto args = parse_args(*call);
+        const auto args = detail::call_args(*call);
         if (auto found = windows.find(call->window_label()); found != windows.end() && args.contains("eventId") &&
                                                              args["eventId"].is_number_unsigned())
             found->second->state()->page_listeners.erase(args["eventId"].get<std::uint64_t>());
         call->resolve("null");
     });
     app.register_operation("event", "emit", [&app](std::shared_ptr<PluginCall> call) {
-        const auto args = parse_args(*call);
+        const auto args = detail::call_args(*call);
         const std::string event = args.value("event", "");
-        if (!app.emit(event, dump(args.value("payload", json(nullptr)))))
+        if (!app.emit(event, detail::dump_json(args.value("payload", json(nullptr)))))
             return call->reject(json_string("invalid event name"));
         call->resolve("null");
     });
     app.register_operation("event", "emit_to", [&app](std::shared_ptr<PluginCall> call) {
-        const auto args = parse_args(*call);
+        const auto args = detail::call_args(*call);
         const std::string event = args.value("event", "");
         std::string target;
         if (args.contains("target")) {
@@ -90,7 +80,7 @@ void App::Impl::register_core_operations() {
             else if (args["target"].is_object())
                 target = args["target"].value("label", "");
         }
-        if (!app.emit_to(target, event, dump(args.value("payload", json(nullptr)))))
+        if (!app.emit_to(target, event, detail::dump_json(args.value("payload", json(nullptr)))))
             return call->reject(json_string("invalid event name"));
         call->resolve("null");
     });
@@ -99,14 +89,14 @@ void App::Impl::register_core_operations() {
     // A page acts on its own window only: a label naming another window is refused.
     auto on_window = [this, &app](std::string operation, std::function<json(Window&, const json&)> act) {
         app.register_operation("window", std::move(operation), [this, act](std::shared_ptr<PluginCall> call) {
-            const auto args = parse_args(*call);
+            const auto args = detail::call_args(*call);
             const std::string own(call->window_label());
             if (args.contains("label") && args["label"].is_string() && args["label"].get<std::string>() != own)
                 return call->reject(json_string("a page may act only on its own window"));
             auto found = windows.find(own);
             if (found == windows.end())
                 return call->reject(json_string("window not found"));
-            call->resolve(dump(act(*found->second, args)));
+            call->resolve(detail::dump_json(act(*found->second, args)));
         });
     };
     auto act = [&](std::string name, void (Window::*member)()) {
@@ -211,7 +201,7 @@ void App::Impl::register_core_operations() {
         json list = json::array();
         for (const auto& [label, window] : windows)
             list.push_back({{"label", label}, {"windowLabel", label}});
-        call->resolve(dump(list));
+        call->resolve(detail::dump_json(list));
     });
     app.register_operation("webview", "webview_position", [](std::shared_ptr<PluginCall> call) {
         call->resolve(R"({"x":0,"y":0})");
@@ -219,7 +209,7 @@ void App::Impl::register_core_operations() {
     app.register_operation("webview", "webview_size", [this](std::shared_ptr<PluginCall> call) {
         auto found = windows.find(call->window_label());
         const auto size = found == windows.end() ? PhysicalSize{} : found->second->inner_size();
-        call->resolve(dump(json{{"width", size.width}, {"height", size.height}}));
+        call->resolve(detail::dump_json(json{{"width", size.width}, {"height", size.height}}));
     });
     app.register_operation("webview", "internal_toggle_devtools", [this](std::shared_ptr<PluginCall> call) {
         auto found = windows.find(call->window_label());

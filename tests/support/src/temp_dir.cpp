@@ -5,27 +5,27 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "zr_testkit/env.hpp"
+
 namespace fs = std::filesystem;
 
 namespace zr_testkit {
 
 namespace {
 
-// A test may leave folders without write permission behind; give them back before removal.
+// A test may leave folders without read, write or execute permission behind; give them back
+// before removal. A folder's permissions are restored as the walk reaches it, before the walk
+// opens it, so locked folders inside locked folders are reached too. One entry that cannot be
+// changed does not end the walk.
 void make_removable(const fs::path& root) {
+    std::error_code ignored;
+    fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, ignored);
     std::error_code error;
-    fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, error);
     for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, error);
          !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
-        if (it->is_directory(error) && !it->is_symlink(error))
-            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, error);
+        if (it->is_directory(ignored) && !it->is_symlink(ignored))
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
     }
-}
-
-std::optional<std::string> read_env(const char* name) {
-    if (const char* value = std::getenv(name))
-        return std::string(value);
-    return std::nullopt;
 }
 
 }  // namespace
@@ -57,7 +57,7 @@ TempDataDir::TempDataDir(DataDirOverride data_dir_override) {
     };
     for (const auto& [name, folder] : folders) {
         fs::create_directories(folder);
-        saved_.emplace_back(name, read_env(name));
+        saved_.emplace_back(name, env_value(name));
         if (data_dir_override == DataDirOverride::Unset && std::string_view(name) == "ZORVANTA_LAUNCHER_DATA_DIR")
             ::unsetenv(name);
         else

@@ -5,15 +5,11 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "zr_testkit/env.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-std::optional<std::string> env(const char* name) {
-    if (const char* value = std::getenv(name))
-        return std::string(value);
-    return std::nullopt;
-}
 
 const char* const variables[] = {"ZORVANTA_LAUNCHER_DATA_DIR", "HOME", "XDG_CONFIG_HOME",
                                  "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"};
@@ -33,10 +29,37 @@ TEST(TempDir, RemovesEverythingEvenReadOnlyFolders) {
     EXPECT_FALSE(fs::exists(root));
 }
 
+TEST(TempDir, RemovesFoldersLeftWithoutReadWriteOrExecutePermission) {
+    struct Case { const char* name; fs::perms outer, inner; };
+    const Case cases[] = {
+        {"no permission at all", fs::perms::none, fs::perms::none},
+        {"write only", fs::perms::owner_write, fs::perms::owner_write},
+        {"read only", fs::perms::owner_read, fs::perms::owner_read},
+        {"execute only", fs::perms::owner_exec, fs::perms::owner_exec},
+        {"open outside, closed inside", fs::perms::owner_all, fs::perms::none},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path root;
+        {
+            zr_testkit::TempDir folder;
+            root = folder.path();
+            fs::create_directories(root / "outer/inner/deepest");
+            std::ofstream(root / "outer/inner/deepest/file.txt") << "data";
+            std::ofstream(root / "outer/inner/file.txt") << "data";
+            fs::permissions(root / "outer/inner/deepest", fs::perms::none);
+            fs::permissions(root / "outer/inner", c.inner);
+            fs::permissions(root / "outer", c.outer);
+            fs::permissions(root, fs::perms::owner_read | fs::perms::owner_exec);
+        }
+        EXPECT_FALSE(fs::exists(root));
+    }
+}
+
 TEST(TempDataDir, PointsHomeXdgAndTheDataFolderInsideAndRestoresThem) {
     // Known state before: one variable set to a marker, one absent.
-    const auto outer_home = env("HOME");
-    const auto outer_state = env("XDG_STATE_HOME");
+    const auto outer_home = zr_testkit::env_value("HOME");
+    const auto outer_state = zr_testkit::env_value("XDG_STATE_HOME");
     ::setenv("XDG_CONFIG_HOME", "/outer/config", 1);
     ::unsetenv("ZORVANTA_LAUNCHER_DATA_DIR");
     fs::path root;
@@ -50,16 +73,16 @@ TEST(TempDataDir, PointsHomeXdgAndTheDataFolderInsideAndRestoresThem) {
         };
         for (const auto& [name, folder] : expected) {
             SCOPED_TRACE(name);
-            EXPECT_EQ(env(name), folder.string());
+            EXPECT_EQ(zr_testkit::env_value(name), folder.string());
             EXPECT_TRUE(fs::is_directory(folder));
             EXPECT_EQ(folder.string().rfind(root.string(), 0), 0u);
         }
     }
     EXPECT_FALSE(fs::exists(root));
-    EXPECT_EQ(env("XDG_CONFIG_HOME"), "/outer/config");
-    EXPECT_EQ(env("ZORVANTA_LAUNCHER_DATA_DIR"), std::nullopt);
-    EXPECT_EQ(env("HOME"), outer_home);
-    EXPECT_EQ(env("XDG_STATE_HOME"), outer_state);
+    EXPECT_EQ(zr_testkit::env_value("XDG_CONFIG_HOME"), "/outer/config");
+    EXPECT_EQ(zr_testkit::env_value("ZORVANTA_LAUNCHER_DATA_DIR"), std::nullopt);
+    EXPECT_EQ(zr_testkit::env_value("HOME"), outer_home);
+    EXPECT_EQ(zr_testkit::env_value("XDG_STATE_HOME"), outer_state);
     ::unsetenv("XDG_CONFIG_HOME");
 }
 
@@ -67,12 +90,12 @@ TEST(TempDataDir, UnsetLeavesTheDataFolderToXdgAndRestoresTheOverride) {
     ::setenv("ZORVANTA_LAUNCHER_DATA_DIR", "/outer/data", 1);
     {
         zr_testkit::TempDataDir data(zr_testkit::DataDirOverride::Unset);
-        EXPECT_EQ(env("ZORVANTA_LAUNCHER_DATA_DIR"), std::nullopt);
-        EXPECT_EQ(env("XDG_DATA_HOME"), data.data_home().string());
+        EXPECT_EQ(zr_testkit::env_value("ZORVANTA_LAUNCHER_DATA_DIR"), std::nullopt);
+        EXPECT_EQ(zr_testkit::env_value("XDG_DATA_HOME"), data.data_home().string());
         for (const char* name : variables)
-            EXPECT_NE(env(name), "/outer/data") << name;
+            EXPECT_NE(zr_testkit::env_value(name), "/outer/data") << name;
     }
-    EXPECT_EQ(env("ZORVANTA_LAUNCHER_DATA_DIR"), "/outer/data");
+    EXPECT_EQ(zr_testkit::env_value("ZORVANTA_LAUNCHER_DATA_DIR"), "/outer/data");
     ::unsetenv("ZORVANTA_LAUNCHER_DATA_DIR");
 }
 

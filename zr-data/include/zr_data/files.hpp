@@ -5,6 +5,8 @@
 #include <expected>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <string>
 #include <system_error>
 
 namespace zr_data {
@@ -16,6 +18,10 @@ std::expected<void, std::error_code> remove_link(const std::filesystem::path& pa
 // Space of the file system holding the nearest existing ancestor of the path.
 std::expected<std::uint64_t, std::error_code> available_space(const std::filesystem::path& path);
 std::expected<std::uint64_t, std::error_code> total_space(const std::filesystem::path& path);
+
+// The whole content of a small regular file; nullopt when the path is not a regular file or
+// cannot be opened or read. Callers treat an unreadable file like a missing one.
+std::optional<std::string> read_text(const std::filesystem::path& path);
 
 enum class WalkOrder { ParentsFirst, ContentsFirst };
 

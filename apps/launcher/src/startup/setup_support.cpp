@@ -4,26 +4,14 @@
 #include <sys/random.h>
 
 #include <fstream>
-#include <iterator>
 #include <mutex>
 
+#include "zr_data/files.hpp"
 #include "zr_log/log.hpp"
 
 namespace zorvanta_launcher_lib {
 namespace fs = std::filesystem;
 namespace {
-
-std::optional<std::string> read_text(const fs::path& path) {
-    std::error_code error;
-    if (!fs::is_regular_file(path, error)) return std::nullopt;
-    try {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) return std::nullopt;
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
 
 std::string new_uuid() {
     std::uint8_t bytes[16] = {};
@@ -52,7 +40,7 @@ std::optional<commands::updates::RestartInfo> kept_restart;
 
 std::string install_id(const fs::path& data_dir) {
     auto path = data_dir / "install-id";
-    if (auto text = read_text(path)) {
+    if (auto text = zr_data::read_text(path)) {
         std::string_view id = *text;
         auto is_space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
         while (!id.empty() && is_space(id.front())) id.remove_prefix(1);
@@ -68,7 +56,7 @@ std::string install_id(const fs::path& data_dir) {
 namespace prepare {
 PrepareSettings read_prepare(const fs::path& path) {
     PrepareSettings defaults;
-    auto text = read_text(path);
+    auto text = zr_data::read_text(path);
     if (!text) return defaults;
     try {
         auto document = nlohmann::json::parse(*text);

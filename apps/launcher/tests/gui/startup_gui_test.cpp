@@ -10,12 +10,12 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "zr_testkit/files.hpp"
+#include "zr_testkit/temp_dir.hpp"
 
 extern char** environ;
 
@@ -24,31 +24,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-class TempDir {
-public:
-    TempDir() {
-        path_ = fs::temp_directory_path() / ("zr-gui-" + std::to_string(std::random_device{}()));
-        fs::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
-void write(const fs::path& path, std::string_view text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using zr_testkit::read_file;
+using zr_testkit::TempDir;
+using zr_testkit::write_file;
 
 // The launcher as a child process with its own environment.
 class Launcher {
@@ -105,7 +83,7 @@ public:
         pid_ = -1;
     }
 
-    std::string error_output() const { return read(stderr_path_); }
+    std::string error_output() const { return read_file(stderr_path_); }
     bool running() {
         if (pid_ <= 0) return false;
         int status = 0;
@@ -135,7 +113,7 @@ std::string wait_for_log(Launcher& launcher, const fs::path& data, std::string_v
     while (std::chrono::steady_clock::now() < deadline && launcher.running()) {
         auto file = only_log_file(data / "logs");
         if (!file.empty()) {
-            content = read(file);
+            content = read_file(file);
             if (content.find(text) != std::string::npos) return content;
         }
         std::this_thread::sleep_for(50ms);
@@ -146,12 +124,12 @@ std::string wait_for_log(Launcher& launcher, const fs::path& data, std::string_v
 TEST(StartupGui, StartsInOrderAfterAResetAndKeepsTheGame) {
     TempDir home;
     auto data = home.path() / "data";
-    write(data / "reset-request.json", R"({"atMs":1741356330000,"askedBy":null})");
-    write(data / "accounts.json", R"({"accounts":[]})");
-    write(data / "language", "en");
-    write(data / "logs" / "launcher.2020-01-01.log", "old");
-    write(data / "instances" / "main" / "minecraft" / "saves" / "w" / "level.dat", "world");
-    write(data / "diz" / "accounts.json.tmp", "x");
+    write_file(data / "reset-request.json", R"({"atMs":1741356330000,"askedBy":null})");
+    write_file(data / "accounts.json", R"({"accounts":[]})");
+    write_file(data / "language", "en");
+    write_file(data / "logs" / "launcher.2020-01-01.log", "old");
+    write_file(data / "instances" / "main" / "minecraft" / "saves" / "w" / "level.dat", "world");
+    write_file(data / "diz" / "accounts.json.tmp", "x");
 
     Launcher launcher(home.path(), {"ZORVANTA_LAUNCHER_DATA_DIR=" + data.string(), "LANG=tr_TR.UTF-8", "LANGUAGE=", "LC_ALL=", "LC_MESSAGES="});
     auto log = wait_for_log(launcher, data, "background preparation watches the system", 30s);
@@ -181,7 +159,7 @@ TEST(StartupGui, StartsInOrderAfterAResetAndKeepsTheGame) {
     EXPECT_FALSE(fs::exists(data / "language"));
     EXPECT_FALSE(fs::exists(data / "logs" / "launcher.2020-01-01.log"));
     EXPECT_FALSE(fs::exists(data / "diz" / "accounts.json.tmp"));
-    EXPECT_EQ(read(data / "instances" / "main" / "minecraft" / "saves" / "w" / "level.dat"), "world");
+    EXPECT_EQ(read_file(data / "instances" / "main" / "minecraft" / "saves" / "w" / "level.dat"), "world");
     EXPECT_TRUE(fs::exists(data / "reset-pending-secrets" / "1741356330000" / "accounts.json"));
 
     struct stat status {};

@@ -6,6 +6,7 @@
 
 #include <fstream>
 
+#include "../call_json.hpp"
 #include "zr_json/json.hpp"
 #include "zr_log/log.hpp"
 #include "zr_shell/app.hpp"
@@ -42,18 +43,6 @@ constexpr const char* kLinkScript = R"JS((function () {
   });
 })();)JS";
 
-nlohmann::json parse_args(const PluginCall& call) {
-    try {
-        auto value = nlohmann::json::parse(call.args_json());
-        return value.is_object() ? value : nlohmann::json::object();
-    } catch (const std::exception&) {
-        return nlohmann::json::object();
-    }
-}
-
-std::string dump(const nlohmann::json& value) {
-    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
 
 }  // namespace
 
@@ -99,7 +88,7 @@ void Opener::attach(App& app) const {
     app.register_group("opener");
     app.add_init_script("opener", kLinkScript);
     app.register_operation("opener", "open_url", [self](std::shared_ptr<PluginCall> call) {
-        const auto args = parse_args(*call);
+        const auto args = detail::call_args(*call);
         if (args.contains("with") && !args["with"].is_null())
             return call->reject(json_string("Not allowed to open url with a named application"));
         if (!args.contains("url") || !args["url"].is_string() || !scope_admits(call->scopes(), call->args_json()))
@@ -112,7 +101,7 @@ void Opener::attach(App& app) const {
         call->resolve("null");
     });
     app.register_operation("opener", "reveal_item_in_dir", [self](std::shared_ptr<PluginCall> call) {
-        const auto args = parse_args(*call);
+        const auto args = detail::call_args(*call);
         std::vector<std::string> paths;
         if (args.contains("paths") && args["paths"].is_array()) {
             for (const auto& item : args["paths"])
@@ -222,7 +211,7 @@ void attach_desktop_groups(App& app) {
                               "single-instance", "dialog", "notification"})
         app.register_group(group);
     app.register_operation("clipboard-manager", "write_text", [](std::shared_ptr<PluginCall> call) {
-        const auto args = parse_args(*call);
+        const auto args = detail::call_args(*call);
         std::string text;
         if (args.contains("text") && args["text"].is_string())
             text = args["text"].get<std::string>();
@@ -237,7 +226,7 @@ void attach_desktop_groups(App& app) {
     auto path_op = [&app](const char* name, std::function<nlohmann::json(const nlohmann::json&)> work) {
         app.register_operation("path", name, [work](std::shared_ptr<PluginCall> call) {
             try {
-                call->resolve(dump(work(parse_args(*call))));
+                call->resolve(detail::dump_json(work(detail::call_args(*call))));
             } catch (const std::exception& e) {
                 call->reject(json_string(e.what()));
             }

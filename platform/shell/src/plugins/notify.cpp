@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "../app_impl.hpp"
+#include "../call_json.hpp"
 #include "zr_json/json.hpp"
 #include "zr_log/log.hpp"
 
@@ -16,15 +17,6 @@ namespace {
 constexpr const char* kTarget = "zr_shell.notification";
 constexpr const char* kService = "org.freedesktop.Notifications";
 constexpr const char* kPath = "/org/freedesktop/Notifications";
-
-nlohmann::json parse_args(const PluginCall& call) {
-    try {
-        auto value = nlohmann::json::parse(call.args_json());
-        return value.is_object() ? value : nlohmann::json::object();
-    } catch (const std::exception&) {
-        return nlohmann::json::object();
-    }
-}
 
 }  // namespace
 
@@ -154,7 +146,7 @@ void Notifications::attach(App& app) {
     auto self = shared_from_this();
     app.register_group("notification");
     auto notify = [self](std::shared_ptr<PluginCall> call) {
-        auto args = parse_args(*call);
+        auto args = detail::call_args(*call);
         const auto& options = args.contains("options") && args["options"].is_object() ? args["options"] : args;
         Notification notification;
         notification.title = options.value("title", "");
@@ -319,7 +311,7 @@ void attach_dialogs(App& app) {
     app.register_group("dialog");
     App* owner = &app;
     app.register_operation("dialog", "message", [owner](std::shared_ptr<PluginCall> call) {
-        const auto args = parse_args(*call);
+        const auto args = detail::call_args(*call);
         MessageRequest request;
         request.title = args.value("title", owner->identity().name);
         request.message = args.value("message", "");
@@ -340,7 +332,7 @@ void attach_dialogs(App& app) {
         message_dialog(window.get(), request, [call](bool confirmed) { call->resolve(confirmed ? "true" : "false"); });
     });
     app.register_operation("dialog", "open", [owner](std::shared_ptr<PluginCall> call) {
-        const auto request = file_request(parse_args(*call));
+        const auto request = file_request(detail::call_args(*call));
         auto window = owner->window(call->window_label());
         open_dialog(window.get(), request, [call, multiple = request.multiple](auto chosen) {
             if (!chosen || chosen->empty())
@@ -352,7 +344,7 @@ void attach_dialogs(App& app) {
         });
     });
     app.register_operation("dialog", "save", [owner](std::shared_ptr<PluginCall> call) {
-        const auto request = file_request(parse_args(*call));
+        const auto request = file_request(detail::call_args(*call));
         auto window = owner->window(call->window_label());
         save_dialog(window.get(), request, [call](std::optional<std::filesystem::path> chosen) {
             call->resolve(chosen ? nlohmann::json(chosen->string()).dump() : "null");

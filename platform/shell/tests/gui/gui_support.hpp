@@ -85,4 +85,15 @@ inline std::shared_ptr<zr_shell::Window> open_window(const std::string& label, c
     return window;
 }
 
+// Needs the shared application; closes every window a test opened.
+class WindowsTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(app()) << "no display"; }
+    void TearDown() override {
+        for (auto& window : app()->windows())
+            window->destroy();
+        pump_for(std::chrono::milliseconds(20));
+    }
+};
+
 }  // namespace gui

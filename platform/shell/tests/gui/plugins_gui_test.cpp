@@ -126,15 +126,7 @@ TEST(Relaunch, RunsTheProgramNowAtItsPathAfterAnUpdate) {
     fs::remove_all(folder);
 }
 
-class PluginsGui : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(app()) << "no display"; }
-    void TearDown() override {
-        for (auto& window : app()->windows())
-            window->destroy();
-        pump_for(std::chrono::milliseconds(20));
-    }
-};
+class PluginsGui : public WindowsTest {};
 
 TEST_F(PluginsGui, WindowStateIsSavedForMainOnlyAndRestored) {
     const fs::path folder = fs::temp_directory_path() / ("zr-state-" + std::to_string(::getpid()));

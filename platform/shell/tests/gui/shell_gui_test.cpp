@@ -134,15 +134,7 @@ std::shared_ptr<zr_shell::App> app() {
 
 namespace {
 
-class ShellGui : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(app()) << "no display"; }
-    void TearDown() override {
-        for (auto& window : app()->windows())
-            window->destroy();
-        pump_for(std::chrono::milliseconds(20));
-    }
-};
+class ShellGui : public WindowsTest {};
 
 TEST_F(ShellGui, InlineScriptIsBlockedByThePolicyAndModulesRunAfterInitScripts) {
     auto window = open_window("main");
