@@ -11,7 +11,7 @@
 //
 // Register such tests with zr_test(... GUI): CTest then runs the binary through
 // scripts/with-display, which gives it an Xvfb display and a private D-Bus session bus
-// (xvfb-run -a, dbus-run-session). The functions report through GoogleTest: when they return
+// (Xvfb on a display it picks itself, dbus-run-session). The functions report through GoogleTest: when they return
 // false the test has been marked skipped and should return at once, which the macros do.
 #pragma once
 
