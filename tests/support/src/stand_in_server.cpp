@@ -1,56 +1,48 @@
+// The request and response helpers, the server's state outside the serving of connections,
+// and the public members. The serving of HTTP and of WebSocket connections over each stream
+// type is compiled in a source of its own (stand_in_http_*.cpp, stand_in_websocket_*.cpp).
 #include "zr_testkit/stand_in_server.hpp"
 
-#include <boost/asio.hpp>
-#include <boost/asio/ssl.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
-#include <boost/beast/ssl.hpp>
-#include <boost/beast/websocket.hpp>
-#include <boost/beast/websocket/ssl.hpp>
-
-#include <sys/socket.h>
-#include <unistd.h>
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/buffer.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/ip/address_v4.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/use_awaitable.hpp>
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <charconv>
-#include <condition_variable>
 #include <future>
-#include <map>
-#include <mutex>
 #include <stdexcept>
-#include <thread>
 
+#include "stand_in_server_state.hpp"
 #include "zr_log/log.hpp"
 
 namespace zr_testkit {
 
-namespace asio = boost::asio;
-namespace beast = boost::beast;
-namespace http = beast::http;
-namespace ssl = asio::ssl;
-namespace websocket = beast::websocket;
-using tcp = asio::ip::tcp;
+namespace asio = stand_in::asio;
+namespace beast = stand_in::beast;
+namespace http = stand_in::http;
+namespace ssl = stand_in::ssl;
+using stand_in::equal_ignoring_case;
+using stand_in::log_target;
+using stand_in::trim;
+using tcp = stand_in::tcp;
 
 namespace {
 
-constexpr std::string_view log_target = "zr_testkit.stand_in";
-// Uploads in tests can be large (archives, screenshots); the default limit of 8 MiB is not.
-constexpr std::uint64_t request_body_limit = 256ull * 1024 * 1024;
-
-bool equal_ignoring_case(std::string_view left, std::string_view right) {
-    return std::ranges::equal(left, right, [](unsigned char a, unsigned char b) {
-        return std::tolower(a) == std::tolower(b);
-    });
-}
-
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
+void log_failure(std::exception_ptr error) {
+    if (!error)
+        return;
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& exception) {
+        ZR_WARN(log_target, "a connection task failed", {"error", exception.what()});
+    } catch (...) {
+        ZR_WARN(log_target, "a connection task failed");
+    }
 }
 
 std::optional<std::uint64_t> parse_number(std::string_view text) {
@@ -104,6 +96,24 @@ RangeAnswer parse_range(std::string_view value, std::uint64_t size) {
     if (*first >= size)
         return {Kind::Unsatisfiable};
     return {Kind::Part, *first, last};
+}
+
+}  // namespace
+
+namespace stand_in {
+
+bool equal_ignoring_case(std::string_view left, std::string_view right) {
+    return std::ranges::equal(left, right, [](unsigned char a, unsigned char b) {
+        return std::tolower(a) == std::tolower(b);
+    });
+}
+
+std::string_view trim(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    return text;
 }
 
 std::optional<std::string> find_header(const std::vector<Header>& headers, std::string_view name) {
@@ -174,124 +184,10 @@ http::response<http::string_body> to_message(Response response, unsigned version
     return message;
 }
 
-void log_failure(std::exception_ptr error) {
-    if (!error)
-        return;
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& exception) {
-        ZR_WARN(log_target, "a connection task failed", {"error", exception.what()});
-    } catch (...) {
-        ZR_WARN(log_target, "a connection task failed");
-    }
-}
-
-// A WebSocket connection driven by a blocking handler on its own thread. The server's thread
-// never touches the stream again after handing it over; it may only abort it, which shuts
-// the socket down through a duplicate descriptor so that no reused descriptor is ever hit.
-class ScriptedSessionBase : public WebSocketSession {
-public:
-    virtual void abort() = 0;
-    virtual void finish() = 0;
-};
-
-template <class Stream>
-class ScriptedSession final : public ScriptedSessionBase {
-public:
-    ScriptedSession(websocket::stream<Stream> stream, Request request)
-        : stream_(std::move(stream)), request_(std::move(request)),
-          abort_descriptor_(::dup(beast::get_lowest_layer(stream_).socket().native_handle())) {}
-
-    ~ScriptedSession() override {
-        if (abort_descriptor_ >= 0)
-            ::close(abort_descriptor_);
-    }
-
-    const Request& request() const override { return request_; }
-
-    std::optional<WebSocketMessage> receive() override {
-        beast::flat_buffer buffer;
-        beast::error_code error;
-        stream_.read(buffer, error);
-        if (error) {
-            if (error == websocket::error::closed) {
-                std::lock_guard lock(mutex_);
-                peer_close_code_ = static_cast<std::uint16_t>(stream_.reason().code);
-            }
-            return std::nullopt;
-        }
-        return WebSocketMessage{beast::buffers_to_string(buffer.data()),
-                                stream_.got_text() ? MessageKind::Text : MessageKind::Binary};
-    }
-
-    bool send(std::string_view data, MessageKind kind) override {
-        beast::error_code error;
-        stream_.text(kind == MessageKind::Text);
-        stream_.write(asio::buffer(data.data(), data.size()), error);
-        return !error;
-    }
-
-    bool close(std::uint16_t code, std::string_view reason) override {
-        closed_ = true;
-        beast::error_code error;
-        stream_.close(websocket::close_reason(static_cast<websocket::close_code>(code),
-                                              beast::string_view(reason.data(), reason.size())),
-                      error);
-        return !error;
-    }
-
-    void drop() override {
-        closed_ = true;
-        abort();
-    }
-
-    std::optional<std::uint16_t> peer_close_code() const override {
-        std::lock_guard lock(mutex_);
-        return peer_close_code_;
-    }
-
-    void abort() override {
-        std::lock_guard lock(mutex_);
-        if (abort_descriptor_ >= 0)
-            ::shutdown(abort_descriptor_, SHUT_RDWR);
-    }
-
-    void finish() override {
-        if (!closed_ && stream_.is_open()) {
-            beast::error_code error;
-            stream_.close(websocket::close_code::normal, error);
-        }
-        std::lock_guard lock(mutex_);
-        if (abort_descriptor_ >= 0)
-            ::close(abort_descriptor_);
-        abort_descriptor_ = -1;
-    }
-
-private:
-    websocket::stream<Stream> stream_;
-    Request request_;
-    bool closed_ = false;
-    mutable std::mutex mutex_;
-    int abort_descriptor_;
-    std::optional<std::uint16_t> peer_close_code_;
-};
-
-template <class Stream>
-void close_socket(Stream& stream) {
-    beast::error_code ignored;
-    beast::get_lowest_layer(stream).socket().close(ignored);
-}
-
-struct PrefixKey {
-    std::string method;
-    std::string prefix;
-    auto operator<=>(const PrefixKey&) const = default;
-};
-
-}  // namespace
+}  // namespace stand_in
 
 std::optional<std::string> Request::header(std::string_view name) const {
-    return find_header(headers, name);
+    return stand_in::find_header(headers, name);
 }
 
 std::string Request::path() const {
@@ -345,7 +241,7 @@ Response Response::close_connection() {
 }
 
 Response& Response::with_header(std::string name, std::string value) & {
-    std::erase_if(headers, [&](const Header& header) { return equal_ignoring_case(header.name, name); });
+    std::erase_if(headers, [&](const Header& header) { return stand_in::equal_ignoring_case(header.name, name); });
     headers.push_back({std::move(name), std::move(value)});
     return *this;
 }
@@ -365,302 +261,130 @@ Response&& Response::with_delay(std::chrono::milliseconds wait) && {
     return std::move(*this);
 }
 
-// Coroutines hold a plain pointer to the state: they live in `io`, which is destroyed before
-// every member declared ahead of it.
-struct StandInServer::State {
-    StandInOptions options;
-    std::optional<ssl::context> tls;
-
-    std::mutex routes_mutex;
-    std::map<std::pair<std::string, std::string>, Handler> exact_routes;
-    std::map<PrefixKey, Handler> prefix_routes;
-    std::map<std::string, WebSocketHandler> websocket_routes;  // an empty handler echoes
-
-    std::atomic<std::int64_t> latency_ms{0};
-    std::atomic<std::uint64_t> connection_count{0};
-
-    mutable std::mutex requests_mutex;
-    mutable std::condition_variable requests_changed;
-    std::vector<Request> requests;
-
-    // Touched on the server's thread only.
-    std::map<std::uint64_t, std::function<void()>> closers;
-    std::uint64_t next_closer = 0;
-
-    std::mutex sessions_mutex;
-    bool stopped = false;
-    std::vector<std::shared_ptr<ScriptedSessionBase>> sessions;
-    std::vector<std::thread> session_threads;
-
-    std::uint16_t port = 0;
-    asio::io_context io{1};
-    tcp::acceptor acceptor{io};
-    std::thread thread;
-
-    // Closes what it registered when the connection's task ends, or at stop.
-    class CloserGuard {
-    public:
-        CloserGuard(State* state, std::function<void()> closer) : state_(state), id_(++state->next_closer) {
-            state_->closers.emplace(id_, std::move(closer));
-        }
-        ~CloserGuard() { state_->closers.erase(id_); }
-        CloserGuard(const CloserGuard&) = delete;
-        CloserGuard& operator=(const CloserGuard&) = delete;
-
-    private:
-        State* state_;
-        std::uint64_t id_;
-    };
-
-    void record(const Request& request) {
-        {
-            std::lock_guard lock(requests_mutex);
-            requests.push_back(request);
-        }
-        requests_changed.notify_all();
+void StandInServer::State::record(const Request& request) {
+    {
+        std::lock_guard lock(requests_mutex);
+        requests.push_back(request);
     }
+    requests_changed.notify_all();
+}
 
-    std::optional<Handler> find_route(const std::string& method, const std::string& path) {
-        std::lock_guard lock(routes_mutex);
-        for (const auto& candidate : {method, std::string("*")}) {
-            if (auto found = exact_routes.find({candidate, path}); found != exact_routes.end())
-                return found->second;
-        }
-        const Handler* best = nullptr;
-        std::size_t best_length = 0;
-        for (const auto& [key, handler] : prefix_routes) {
-            if ((key.method == method || key.method == "*") && path.starts_with(key.prefix) &&
-                (!best || key.prefix.size() > best_length)) {
-                best = &handler;
-                best_length = key.prefix.size();
-            }
-        }
-        if (best)
-            return *best;
-        return std::nullopt;
-    }
-
-    std::optional<WebSocketHandler> find_websocket(const std::string& path) {
-        std::lock_guard lock(routes_mutex);
-        if (auto found = websocket_routes.find(path); found != websocket_routes.end())
+std::optional<Handler> StandInServer::State::find_route(const std::string& method, const std::string& path) {
+    std::lock_guard lock(routes_mutex);
+    for (const auto& candidate : {method, std::string("*")}) {
+        if (auto found = exact_routes.find({candidate, path}); found != exact_routes.end())
             return found->second;
-        return std::nullopt;
     }
-
-    Response answer(const Request& request) {
-        auto handler = find_route(request.method, request.path());
-        if (!handler)
-            return Response::text("no route for " + request.method + " " + request.path(), 404);
-        try {
-            return (*handler)(request);
-        } catch (const std::exception& exception) {
-            ZR_WARN(log_target, "a route handler threw", {"target", request.target}, {"error", exception.what()});
-            return Response::text(std::string("route handler threw: ") + exception.what(), 500);
+    const Handler* best = nullptr;
+    std::size_t best_length = 0;
+    for (const auto& [key, handler] : prefix_routes) {
+        if ((key.method == method || key.method == "*") && path.starts_with(key.prefix) &&
+            (!best || key.prefix.size() > best_length)) {
+            best = &handler;
+            best_length = key.prefix.size();
         }
     }
+    if (best)
+        return *best;
+    return std::nullopt;
+}
 
-    asio::awaitable<void> accept_loop() {
-        for (;;) {
-            auto [error, socket] = co_await acceptor.async_accept(asio::as_tuple(asio::use_awaitable));
-            if (error) {
-                if (error == asio::error::operation_aborted || !acceptor.is_open())
-                    co_return;
-                continue;
-            }
-            beast::error_code ignored;
-            socket.set_option(tcp::no_delay(true), ignored);
-            const std::uint64_t id = ++connection_count;
-            asio::co_spawn(io, serve_connection(std::move(socket), id), log_failure);
-        }
+std::optional<WebSocketHandler> StandInServer::State::find_websocket(const std::string& path) {
+    std::lock_guard lock(routes_mutex);
+    if (auto found = websocket_routes.find(path); found != websocket_routes.end())
+        return found->second;
+    return std::nullopt;
+}
+
+Response StandInServer::State::answer(const Request& request) {
+    auto handler = find_route(request.method, request.path());
+    if (!handler)
+        return Response::text("no route for " + request.method + " " + request.path(), 404);
+    try {
+        return (*handler)(request);
+    } catch (const std::exception& exception) {
+        ZR_WARN(log_target, "a route handler threw", {"target", request.target}, {"error", exception.what()});
+        return Response::text(std::string("route handler threw: ") + exception.what(), 500);
     }
+}
 
-    // A WebSocket upgrade leaves serve_http with the request, so that the stream is handed on
-    // only after its closer is gone.
-    struct Upgrade {
-        http::request<http::string_body> message;
-        Request request;
-        WebSocketHandler handler;
-    };
-
-    asio::awaitable<void> serve_connection(tcp::socket socket, std::uint64_t id) {
-        beast::tcp_stream plain(std::move(socket));
-        std::optional<Upgrade> upgrade;
-        if (!tls) {
-            {
-                CloserGuard guard(this, [&plain] { close_socket(plain); });
-                upgrade = co_await serve_http(plain, id);
-            }
-            if (upgrade)
-                co_await serve_websocket(std::move(plain), std::move(*upgrade));
-            co_return;
-        }
-        beast::ssl_stream<beast::tcp_stream> secure(std::move(plain), *tls);
-        {
-            CloserGuard guard(this, [&secure] { close_socket(secure); });
-            auto [error] =
-                co_await secure.async_handshake(ssl::stream_base::server, asio::as_tuple(asio::use_awaitable));
-            if (error)
+asio::awaitable<void> StandInServer::State::accept_loop() {
+    for (;;) {
+        auto [error, socket] = co_await acceptor.async_accept(asio::as_tuple(asio::use_awaitable));
+        if (error) {
+            if (error == asio::error::operation_aborted || !acceptor.is_open())
                 co_return;
-            upgrade = co_await serve_http(secure, id);
+            continue;
+        }
+        beast::error_code ignored;
+        socket.set_option(tcp::no_delay(true), ignored);
+        const std::uint64_t id = ++connection_count;
+        asio::co_spawn(io, serve_connection(std::move(socket), id), log_failure);
+    }
+}
+
+asio::awaitable<void> StandInServer::State::serve_connection(tcp::socket socket, std::uint64_t id) {
+    beast::tcp_stream plain(std::move(socket));
+    std::optional<Upgrade> upgrade;
+    if (!tls) {
+        {
+            CloserGuard guard(this, [&plain] { stand_in::close_socket(plain); });
+            upgrade = co_await serve_http(plain, id);
         }
         if (upgrade)
-            co_await serve_websocket(std::move(secure), std::move(*upgrade));
+            co_await serve_websocket(std::move(plain), std::move(*upgrade));
+        co_return;
     }
-
-    template <class Stream>
-    asio::awaitable<std::optional<Upgrade>> serve_http(Stream& stream, std::uint64_t id) {
-        beast::flat_buffer buffer;
-        for (;;) {
-            http::request_parser<http::string_body> parser;
-            parser.body_limit(request_body_limit);
-            auto [header_error, header_size] =
-                co_await http::async_read_header(stream, buffer, parser, asio::as_tuple(asio::use_awaitable));
-            if (header_error)
-                co_return std::nullopt;
-            // Clients that ask first (curl does for larger uploads) would otherwise wait a second.
-            if (equal_ignoring_case(trim(parser.get()[http::field::expect]), "100-continue")) {
-                http::response<http::empty_body> go_on{http::status::continue_, parser.get().version()};
-                auto [continue_error, continue_size] =
-                    co_await http::async_write(stream, go_on, asio::as_tuple(asio::use_awaitable));
-                if (continue_error)
-                    co_return std::nullopt;
-            }
-            if (!parser.is_done()) {
-                auto [read_error, read_size] =
-                    co_await http::async_read(stream, buffer, parser, asio::as_tuple(asio::use_awaitable));
-                if (read_error)
-                    co_return std::nullopt;
-            }
-            auto message = parser.release();
-            Request request = to_request(message, id);
-            record(request);
-
-            if (websocket::is_upgrade(message)) {
-                if (auto handler = find_websocket(request.path()))
-                    co_return Upgrade{std::move(message), std::move(request), std::move(*handler)};
-            }
-
-            Response response = answer(request);
-            apply_range(request, response);
-            auto wait = response.delay + std::chrono::milliseconds(latency_ms.load());
-            if (wait.count() > 0) {
-                asio::steady_timer timer(stream.get_executor(), wait);
-                co_await timer.async_wait(asio::as_tuple(asio::use_awaitable));
-            }
-            switch (response.delivery) {
-            case Delivery::CloseWithoutAnswer:
-                co_return std::nullopt;
-            case Delivery::CutBody: {
-                const std::size_t sent = std::min(response.cut_after, response.body.size());
-                auto outgoing = to_message(std::move(response), message.version(), false);
-                http::response_serializer<http::string_body> serializer(outgoing);
-                auto [header_error, header_size] =
-                    co_await http::async_write_header(stream, serializer, asio::as_tuple(asio::use_awaitable));
-                if (!header_error)
-                    co_await asio::async_write(stream, asio::buffer(outgoing.body().data(), sent),
-                                               asio::as_tuple(asio::use_awaitable));
-                co_return std::nullopt;
-            }
-            case Delivery::Full:
-                break;
-            }
-            auto outgoing = to_message(std::move(response), message.version(), message.keep_alive());
-            beast::error_code write_error;
-            if (message.method() == http::verb::head) {
-                http::response_serializer<http::string_body> serializer(outgoing);
-                std::tie(write_error, std::ignore) =
-                    co_await http::async_write_header(stream, serializer, asio::as_tuple(asio::use_awaitable));
-            } else {
-                std::tie(write_error, std::ignore) =
-                    co_await http::async_write(stream, outgoing, asio::as_tuple(asio::use_awaitable));
-            }
-            if (write_error || !outgoing.keep_alive())
-                co_return std::nullopt;
-        }
-    }
-
-    template <class Stream>
-    asio::awaitable<void> serve_websocket(Stream stream, Upgrade upgrade) {
-        websocket::stream<Stream> socket(std::move(stream));
-        WebSocketHandler handler = std::move(upgrade.handler);
-        {
-            CloserGuard guard(this, [&socket] { close_socket(socket); });
-            auto [accept_error] =
-                co_await socket.async_accept(upgrade.message, asio::as_tuple(asio::use_awaitable));
-            if (accept_error)
-                co_return;
-            if (!handler) {
-                beast::flat_buffer buffer;
-                for (;;) {
-                    buffer.clear();
-                    auto [read_error, read_size] =
-                        co_await socket.async_read(buffer, asio::as_tuple(asio::use_awaitable));
-                    if (read_error)
-                        co_return;
-                    socket.text(socket.got_text());
-                    auto [write_error, write_size] =
-                        co_await socket.async_write(buffer.data(), asio::as_tuple(asio::use_awaitable));
-                    if (write_error)
-                        co_return;
-                }
-            }
-        }
-        if (!beast::get_lowest_layer(socket).socket().is_open())
+    stand_in::TlsStream secure(std::move(plain), *tls);
+    {
+        CloserGuard guard(this, [&secure] { stand_in::close_socket(secure); });
+        auto [error] =
+            co_await secure.async_handshake(ssl::stream_base::server, asio::as_tuple(asio::use_awaitable));
+        if (error)
             co_return;
-        auto session = std::make_shared<ScriptedSession<Stream>>(std::move(socket), std::move(upgrade.request));
+        upgrade = co_await serve_http(secure, id);
+    }
+    if (upgrade)
+        co_await serve_websocket(std::move(secure), std::move(*upgrade));
+}
+
+void StandInServer::State::stop() {
+    {
         std::lock_guard lock(sessions_mutex);
         if (stopped)
-            co_return;
-        sessions.push_back(session);
-        session_threads.emplace_back([session, handler = std::move(handler)] {
-            try {
-                handler(*session);
-            } catch (const std::exception& exception) {
-                ZR_WARN(log_target, "a WebSocket handler threw", {"target", session->request().target},
-                        {"error", exception.what()});
-            }
-            session->finish();
-        });
+            return;
+        stopped = true;
     }
+    std::promise<void> closed;
+    asio::post(io, [this, &closed] {
+        beast::error_code ignored;
+        acceptor.close(ignored);
+        std::vector<std::function<void()>> pending;
+        for (auto& [id, closer] : closers)
+            pending.push_back(closer);
+        for (auto& closer : pending)
+            closer();
+        closed.set_value();
+    });
+    closed.get_future().wait();
 
-    void stop() {
-        {
-            std::lock_guard lock(sessions_mutex);
-            if (stopped)
-                return;
-            stopped = true;
-        }
-        std::promise<void> closed;
-        asio::post(io, [this, &closed] {
-            beast::error_code ignored;
-            acceptor.close(ignored);
-            std::vector<std::function<void()>> pending;
-            for (auto& [id, closer] : closers)
-                pending.push_back(closer);
-            for (auto& closer : pending)
-                closer();
-            closed.set_value();
-        });
-        closed.get_future().wait();
-
-        std::vector<std::thread> threads;
-        {
-            std::lock_guard lock(sessions_mutex);
-            for (auto& session : sessions)
-                session->abort();
-            threads = std::move(session_threads);
-        }
-        for (auto& thread : threads)
-            thread.join();
-        {
-            std::lock_guard lock(sessions_mutex);
-            sessions.clear();
-        }
-        io.stop();
-        if (thread.joinable())
-            thread.join();
+    std::vector<std::thread> threads;
+    {
+        std::lock_guard lock(sessions_mutex);
+        for (auto& session : sessions)
+            session->abort();
+        threads = std::move(session_threads);
     }
-};
+    for (auto& thread : threads)
+        thread.join();
+    {
+        std::lock_guard lock(sessions_mutex);
+        sessions.clear();
+    }
+    io.stop();
+    if (thread.joinable())
+        thread.join();
+}
 
 StandInServer::StandInServer(StandInOptions options) : state_(std::make_unique<State>()) {
     State& state = *state_;
