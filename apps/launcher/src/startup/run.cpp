@@ -119,7 +119,7 @@ void run(std::vector<std::string> arguments) {
     if (reset_result.outcome) shell::set_show_at_start();
 
     // 8. Typed registry: the start-up frame's commands; each command family adds its table.
-    auto dispatcher = std::make_shared<dispatch::Dispatcher>(startup::command_handlers(), (*runtime)->executor());
+    auto dispatcher = std::make_shared<dispatch::Dispatcher>(dispatch::launcher_command_handlers(), (*runtime)->executor());
     auto guard = std::make_shared<dispatch::InvokeGuard>(dispatcher);
 
     // 9. UI language.
