@@ -7,6 +7,7 @@
 #include <future>
 #include <mutex>
 
+#include "catalogue/catalogue.hpp"
 #include "context/context.hpp"
 #include "context/settings.hpp"
 #include "dispatch/dispatcher.hpp"
@@ -118,7 +119,9 @@ void run(std::vector<std::string> arguments) {
     reset::log_outcome(reset_result);
     if (reset_result.outcome) shell::set_show_at_start();
 
-    // 8. Typed registry: the start-up frame's commands; each command family adds its table.
+    // 8. Typed registry: the event types, then the command catalogue in the same registry; kept
+    // until the setup step ends. The dispatcher serves the launcher's command table.
+    auto typed_registry = std::make_shared<catalogue::TypedRegistry>(catalogue::build_typed_registry());
     auto dispatcher = std::make_shared<dispatch::Dispatcher>(dispatch::launcher_command_handlers(), (*runtime)->executor());
     auto guard = std::make_shared<dispatch::InvokeGuard>(dispatcher);
 
@@ -194,8 +197,9 @@ void run(std::vector<std::string> arguments) {
     app->set_invoke_handler(dispatch::shell_handler(guard));
 
     // 12, 16. Setup step and event loop.
-    int code = app->run([](zr_shell::App& running) -> std::optional<std::string> {
+    int code = app->run([typed_registry](zr_shell::App& running) mutable -> std::optional<std::string> {
         if (auto failed = setup(running)) fatal("Failed to setup app: " + *failed);
+        typed_registry.reset();  // the catalogue and the type registry go with the setup step
         return std::nullopt;
     });
     std::exit(code);
