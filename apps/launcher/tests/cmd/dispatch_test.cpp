@@ -200,6 +200,8 @@ TEST_F(Dispatch, ReadsByKeyIgnoringExtrasAndTakesOptionalAsMissingOrNull) {
         {R"({"jobId":"j1","onProgress":"__CHANNEL__:4","extra":[1,2]})", R"("j1:-")"},
         {R"({"jobId":"j1","label":null,"onProgress":"__CHANNEL__:4"})", R"("j1:-")"},
         {R"({"onProgress":"__CHANNEL__:4","label":"x","jobId":"j1"})", R"("j1:x")"},
+        // Keys no argument asks for are skipped unread, repeats in and of them included.
+        {R"({"jobId":"j1","x":1,"x":2,"onProgress":"__CHANNEL__:4","extra":{"k":1,"k":[2]}})", R"("j1:-")"},
     };
     for (const auto& [args, result] : cases) {
         SCOPED_TRACE(args);

@@ -46,8 +46,8 @@ TEST_F(PageRoad, RefusalsCarryTheReadersExactTexts) {
     const Case cases[] = {
         // A repeated key reaches the strict reader instead of collapsing to the last value.
         {"game_kill", R"({"game":1,"game":2})", "invalid args `game` for command `game_kill`: duplicate field `game`"},
-        {"diz_send", R"({"id":"a","line":"x","extra":{"k":1,"k":2}})",
-         "invalid args `extra` for command `diz_send`: duplicate field `k`"},
+        {"fixture_add_account", R"({"name":"a","memory":{"minMb":1,"minMb":2,"maxMb":3}})",
+         "invalid args `memory` for command `fixture_add_account`: duplicate field `minMb`"},
         {"game_close", R"({"game":1.5})",
          "invalid args `game` for command `game_close`: invalid type: floating point `1.5`, expected u64"},
         {"game_close", R"({"game":-1})",
@@ -69,6 +69,10 @@ TEST_F(PageRoad, RefusalsCarryTheReadersExactTexts) {
         EXPECT_FALSE(answer.ok);
         EXPECT_EQ(answer.value, quoted(c.answer));
     }
+    // Keys no argument asks for are skipped unread, repeats in and of them included.
+    auto extras = page_call("game_kill", R"({"game":5,"x":1,"x":2,"y":{"k":1,"k":2}})");
+    EXPECT_TRUE(extras.ok);
+    EXPECT_EQ(extras.value, "null");
     // The same road answers a well-formed call.
     auto fine = page_call("fixture_set_graphics", R"({"id":"x","preset":{"quality":null}})");
     EXPECT_TRUE(fine.ok);
