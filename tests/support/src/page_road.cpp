@@ -34,7 +34,7 @@ struct Road {
     std::shared_ptr<zr_shell::App> app;
     std::shared_ptr<zr_shell::Window> window;
     std::mutex mutex;
-    std::map<std::uint64_t, std::string> answers;
+    std::map<std::uint64_t, std::pair<std::string, std::vector<std::string>>> answers;  // answer, messages
     std::uint64_t next = 1;
 };
 
@@ -59,7 +59,8 @@ void start(Road& r) {
         const auto args = nlohmann::json::parse(call->args_json());
         {
             std::lock_guard lock(road().mutex);
-            road().answers[args.at("id").get<std::uint64_t>()] = args.at("answer").get<std::string>();
+            road().answers[args.at("id").get<std::uint64_t>()] = {
+                args.at("answer").get<std::string>(), args.at("messages").get<std::vector<std::string>>()};
         }
         call->resolve("null");
     });
@@ -113,16 +114,39 @@ PageAnswer page_call(std::string_view command, std::string_view args_json) {
     message += "}";
     std::string literal;
     zr_json::append_quoted(literal, message);
-    r.window->eval("window.webkit.messageHandlers.zr_ipc.postMessage(" + literal +
-                   ").then(function (answer) { return window.__ZR_INTERNALS__.invoke('" +
-                   std::string(report_command) + "', {id: " + std::to_string(id) + ", answer: answer}); })");
+    // Posted as the bridge posts it, with the arguments text as written; a `$channel` becomes
+    // the reference of a channel made by the page. The page reports the shell's answer and the
+    // channel's messages once the channel has ended or gone quiet.
+    r.window->eval(R"((function () {
+  var internals = window.__ZR_INTERNALS__, got = [], channel = null, text = )" + literal + R"(;
+  if (text.indexOf('$channel') >= 0) {
+    channel = new internals.Channel(function (message) { got.push(JSON.stringify(message)); });
+    text = text.split('$channel').join(JSON.stringify('__CHANNEL__:' + channel.id));
+  }
+  function settle(quietSince, count, deadline) {
+    var now = Date.now();
+    if (!channel || (channel.__end >= 0 && channel.__next >= channel.__end)) return Promise.resolve();
+    if (got.length !== count) { quietSince = now; count = got.length; }
+    if (now - quietSince >= 100 || now >= deadline) return Promise.resolve();
+    return new Promise(function (resolve) { setTimeout(resolve, 10); })
+        .then(function () { return settle(quietSince, count, deadline); });
+  }
+  window.webkit.messageHandlers.zr_ipc.postMessage(text).then(function (answer) {
+    return settle(Date.now(), got.length, Date.now() + 2000).then(function () {
+      return internals.invoke(')" + std::string(report_command) + "', {id: " + std::to_string(id) +
+                   R"(, answer: answer, messages: got});
+    });
+  });
+})())");
     std::string answer;
+    std::vector<std::string> messages;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     for (;;) {
         {
             std::lock_guard lock(r.mutex);
             if (auto found = r.answers.find(id); found != r.answers.end()) {
-                answer = std::move(found->second);
+                answer = std::move(found->second.first);
+                messages = std::move(found->second.second);
                 r.answers.erase(found);
                 break;
             }
@@ -136,8 +160,8 @@ PageAnswer page_call(std::string_view command, std::string_view args_json) {
     constexpr std::string_view rejected = R"({"ok":false,"value":)";
     const bool ok = answer.starts_with(resolved);
     const auto prefix = ok ? resolved.size() : answer.starts_with(rejected) ? rejected.size() : 0;
-    if (prefix == 0 || answer.size() < prefix + 1) return {false, answer};
-    return {ok, answer.substr(prefix, answer.size() - prefix - 1)};
+    if (prefix == 0 || answer.size() < prefix + 1) return {false, answer, std::move(messages)};
+    return {ok, answer.substr(prefix, answer.size() - prefix - 1), std::move(messages)};
 }
 
 }  // namespace zr_testkit

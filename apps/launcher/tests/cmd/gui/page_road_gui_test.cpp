@@ -79,6 +79,18 @@ TEST_F(PageRoad, RefusalsCarryTheReadersExactTexts) {
     EXPECT_EQ(fine.value, R"({"kind":"firstLaunch","preset":"quality"})");
 }
 
+TEST_F(PageRoad, ChannelMessagesArriveInOrderBesideTheAnswer) {
+    auto login = page_call("fixture_login", R"({"onStep":$channel,"relogin":"Ece"})");
+    EXPECT_TRUE(login.ok);
+    EXPECT_EQ(login.value, R"("Ece")");
+    EXPECT_EQ(login.messages, (std::vector<std::string>{R"("openBrowser")", R"("done")"}));
+    auto refused = page_call("fixture_login", R"({"onStep":"4"})");
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.value, quoted("invalid args `onStep` for command `fixture_login`: invalid value: string "
+                                    "\\\"4\\\", expected a channel reference of the form __CHANNEL__:<id>"));
+    EXPECT_TRUE(refused.messages.empty());
+}
+
 // ---- The dispatcher's own commands -----------------------------------------------------
 
 struct FakeDiz final : state::DizSlot {
