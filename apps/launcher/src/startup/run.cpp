@@ -120,10 +120,10 @@ void run(std::vector<std::string> arguments) {
     if (reset_result.outcome) shell::set_show_at_start();
 
     // 8. Typed registry: the event types, then the command catalogue in the same registry; kept
-    // until the setup step ends. The dispatcher serves the launcher's command table.
+    // until the setup step ends. The command handler is the guard around the dispatcher of the
+    // launcher's command table (the page-road tests call through the same handler).
     auto typed_registry = std::make_shared<catalogue::TypedRegistry>(catalogue::build_typed_registry());
-    auto dispatcher = std::make_shared<dispatch::Dispatcher>(dispatch::launcher_command_handlers(), (*runtime)->executor());
-    auto guard = std::make_shared<dispatch::InvokeGuard>(dispatcher);
+    auto invoke_handler = dispatch::make_invoke_handler((*runtime)->executor());
 
     // 9. UI language.
     auto system = zr_lang::system_locale();
@@ -194,7 +194,7 @@ void run(std::vector<std::string> arguments) {
     zr_shell::plugins::attach_desktop_groups(*app);
 
     // 11. Command handler.
-    app->set_invoke_handler(dispatch::shell_handler(guard));
+    app->set_invoke_handler(std::move(invoke_handler));
 
     // 12, 16. Setup step and event loop.
     int code = app->run([typed_registry](zr_shell::App& running) mutable -> std::optional<std::string> {

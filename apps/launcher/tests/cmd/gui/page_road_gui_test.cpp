@@ -62,6 +62,8 @@ TEST_F(PageRoad, RefusalsCarryTheReadersExactTexts) {
          "invalid args `preset` for command `fixture_set_graphics`: unknown variant `ultra`, expected one of "
          "`smooth`, `balanced`, `quality`"},
         {"game_kil", R"({"game":1})", "Command game_kil not found"},
+        // The guard stands on the road: the main window may not call the voice page's commands.
+        {"voice_page_attach", "{}", "not allowed"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.command) + " " + std::string(c.args));
