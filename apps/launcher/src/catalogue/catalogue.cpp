@@ -70,10 +70,15 @@ TypeDescription TypeRegistry::reference(const NamedTypeInfo& info, const Describ
                                         std::vector<GenericArgument> generics, bool inline_reference,
                                         std::vector<std::string_view> parameters) {
     auto found = records_.find(info.key);
-    if (auto reserved = std::ranges::find(reserved_, info.key); reserved != reserved_.end()) {
-        reserved_.erase(reserved);
-        auto definition = describe(*this);
-        found->second.definition = std::move(definition);
+    if (found != records_.end() && !reserved_.empty()) {
+        if (auto reserved = std::ranges::find(reserved_, info.key); reserved != reserved_.end()) {
+            // A reserved type's first description: the record takes what this use says of it.
+            reserved_.erase(reserved);
+            found->second = NamedTypeRecord{info.key, info.name, info.module_path, info.documentation, std::nullopt,
+                                            info.location, parameters, TypeDescription{}};
+            auto definition = describe(*this);
+            found->second.definition = std::move(definition);
+        }
     }
     if (found == records_.end()) {
         // The record is in place before its definition is made, so that a type that refers to

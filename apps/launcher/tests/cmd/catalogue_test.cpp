@@ -206,6 +206,9 @@ TEST(TypedRegistry, EventTypesFirstThenTheCatalogueInOneRegistry) {
     const auto* described = catalogue_only.find("zr_worlds::view::HostView");
     ASSERT_NE(described, nullptr);
     EXPECT_EQ(host->definition.kind, described->definition.kind);
+    EXPECT_EQ(host->documentation, described->documentation);
+    EXPECT_EQ(host->location.file, described->location.file);
+    EXPECT_EQ(host->location.line, described->location.line);
     EXPECT_EQ(host->definition.fields.size(), described->definition.fields.size());
     std::size_t events_only = 0;
     for (auto key : typed.events) events_only += catalogue_only.find(key) == nullptr;
