@@ -275,8 +275,9 @@ asio::awaitable<std::expected<StagedBuild, Error>> stage_runtime_update(runtime:
                                                              options.cancel, runtime::CheckLevel::Full);
     if (!installed)
         co_return std::unexpected(std::move(installed.error()));
-    auto written = co_await runtime::write_marker(
-        next, RuntimeMarker{component, platform_key, entry.version.name, entry.manifest.sha1});
+    RuntimeMarker marker{component, platform_key, entry.version.name, entry.manifest.sha1};
+    auto write = runtime::write_marker(next, std::move(marker));
+    auto written = co_await std::move(write);
     if (!written)
         co_return std::unexpected(std::move(written.error()));
     ZR_INFO("zr_mc::java::managed", "Java runtime update staged", {"component", component},

@@ -765,8 +765,9 @@ asio::awaitable<std::expected<JavaInstall, Error>> install_in_place(const GamePa
         co_await install_runtime_files(options.progress, folder, game, std::move(*manifest), options.cancel, check);
     if (!installed)
         co_return std::unexpected(std::move(installed.error()));
-    auto written =
-        co_await write_marker(folder, RuntimeMarker{component, key, entry.version.name, entry.manifest.sha1});
+    RuntimeMarker marker{component, key, entry.version.name, entry.manifest.sha1};
+    auto write = write_marker(folder, std::move(marker));
+    auto written = co_await std::move(write);
     if (!written)
         co_return std::unexpected(std::move(written.error()));
     co_return executable_or_error(managed_java(folder, game.platform.os, component, key, entry.version.name),
