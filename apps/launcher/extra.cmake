@@ -59,3 +59,11 @@ add_executable(zr_debug_identity tests/debug_identity/main.cpp src/startup/ident
 target_include_directories(zr_debug_identity PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
 target_compile_definitions(zr_debug_identity PRIVATE ZR_DEBUG_BUILD=1)
 target_link_libraries(zr_debug_identity PRIVATE zr_data)
+
+# The Java commands' coroutines: g++ 12 misreads the coroutine frame allocator of Asio's
+# awaitables.
+set_source_files_properties(
+  ${CMAKE_CURRENT_SOURCE_DIR}/src/commands/java/service.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/src/commands/java/operations.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/src/commands/java/bodies.cpp
+  PROPERTIES COMPILE_OPTIONS -Wno-mismatched-new-delete)
