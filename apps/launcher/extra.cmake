@@ -66,4 +66,5 @@ set_source_files_properties(
   ${CMAKE_CURRENT_SOURCE_DIR}/src/commands/java/service.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/src/commands/java/operations.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/src/commands/java/bodies.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/src/commands/java/prelaunch.cpp
   PROPERTIES COMPILE_OPTIONS -Wno-mismatched-new-delete)

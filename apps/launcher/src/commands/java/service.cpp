@@ -166,8 +166,34 @@ asio::awaitable<std::expected<runtime::SwapOutcome, zr_mc::Error>> update_runtim
     }
 }
 
+namespace {
+
+// Staged builds that waited for a game to end are swapped in without asking the network.
+asio::awaitable<void> apply_waiting_builds(std::shared_ptr<JavaService> service) {
+    const auto& game = service->game();
+    auto installed =
+        co_await zr_rt::spawn_blocking([&] { return managed::list_managed_runtimes(game.data_dir, game.platform.os); });
+    for (const auto& runtime_info : installed) {
+        auto state = service->app_state();
+        if (!runtime_info.staged || !state)
+            continue;
+        std::expected<runtime::SwapOutcome, zr_mc::Error> outcome;
+        try {
+            outcome = co_await zr_rt::spawn_blocking([&] { return apply_staged_runtime(*state, runtime_info.folder); });
+        } catch (const std::exception&) {
+            continue;
+        }
+        if (!outcome)
+            ZR_WARN(log_target, "could not apply a Java runtime update", {"error", zr_mc::to_string(outcome.error())});
+    }
+}
+
+}  // namespace
+
 asio::awaitable<void> runtime_update_loop(std::shared_ptr<JavaService> service) {
     while (!service->stopped()) {
+        auto waiting = apply_waiting_builds(service);
+        co_await std::move(waiting);
         const auto& game = service->game();
         auto schedule = co_await zr_rt::spawn_blocking([&] { return runtime::read_update_schedule(game.data_dir); });
         auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
