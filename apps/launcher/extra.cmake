@@ -67,4 +67,5 @@ set_source_files_properties(
   ${CMAKE_CURRENT_SOURCE_DIR}/src/commands/java/operations.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/src/commands/java/bodies.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/src/commands/java/prelaunch.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/src/aot/aot.cpp
   PROPERTIES COMPILE_OPTIONS -Wno-mismatched-new-delete)

@@ -1,5 +1,6 @@
 #include "startup/java.hpp"
 
+#include "aot/aot.hpp"
 #include "commands/java/service.hpp"
 #include "zr_log/log.hpp"
 #include "zr_rt/runtime.hpp"
@@ -15,6 +16,11 @@ void start_java_service(const std::shared_ptr<state::AppState>& state) {
         zr_rt::spawn(runtime->executor(), commands::java::runtime_update_loop(service), "java runtime updates");
     else
         ZR_WARN("zorvanta_launcher_lib::commands::java", "no async runtime; Java runtimes are not kept current");
+}
+
+void start_aot_creation(const std::shared_ptr<state::AppState>& state) {
+    if (auto runtime = zr_rt::current())
+        zr_rt::spawn(runtime->executor(), aot::creation_after_start(state), "aot creation after start");
 }
 
 }  // namespace zorvanta_launcher_lib::startup

@@ -154,7 +154,8 @@ std::optional<std::string> setup(zr_shell::App& app) {
     // 15. The version switch and cleanup round join with their services.
     startup::start_java_service(state);
 
-    // 16. Background preparation.
+    // 16. Background preparation; the ahead-of-time cache task.
+    startup::start_aot_creation(state);
     auto prepare_state = std::make_shared<prepare::Prepare>();
     prepare_state->settings = prepare::read_prepare(data / "prepare.json");
     app.manage(prepare_state);
