@@ -201,8 +201,11 @@ TEST(JavaSearch, FindsJavaHomePathAndOptInOrderWithoutDuplicates) {
     auto at = [&](const fs::path& path) { return std::find(found.begin(), found.end(), path) - found.begin(); };
     EXPECT_LT(at(mac), at(sdk)) << "~/.jdks is searched before sdkman";
     EXPECT_LT(at(sdk), static_cast<long>(found.size()));
-    // The machine's own JDK comes from /usr/lib/jvm after the home folders.
-    EXPECT_LT(at(sdk), at(zr_mc_test::system_jdk() / "bin" / "java") + 1000);
+    // The machine's own JDKs come from /usr/lib/jvm after the home folders.
+    auto system = std::find_if(found.begin(), found.end(),
+                               [](const fs::path& path) { return path.string().starts_with("/usr/lib/jvm/"); });
+    ASSERT_NE(system, found.end());
+    EXPECT_LT(at(sdk), system - found.begin());
 }
 
 TEST(JavaSearch, PicksTheExactMajorOrTheNearestNewerOneForModernGames) {

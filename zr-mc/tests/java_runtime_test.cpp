@@ -592,3 +592,26 @@ TEST(JavaChoice, CustomOfflineAndUnsupportedPaths) {
               "no suitable Java runtime: not supported: Mojang publishes no jre-legacy runtime for linux-aarch64 "
               "(test); install Java 8 and choose it in the instance settings");
 }
+
+TEST(JavaChoice, AFailedUpdateFallsBackToTheInstalledCopyUnlessCancelled) {
+    zr_mc_test::Runtime runtime;
+    TempDir data;
+    StandInServer server;
+    server.route("GET", "/all.json", Response::status_only(503));
+    auto game = game_for(data.path(), &server);
+    auto capture = zr_testkit::LogCapture::install("warn");
+    auto folder = data.path() / "runtimes" / "java-runtime-delta" / "linux";
+    make_runtime_folder(folder, "21.0.3", "a");
+
+    auto installed = runtime.run(select_java(game, {"java-runtime-delta", 21}, {}, {}));
+    ASSERT_TRUE(installed.has_value()) << zr_mc::to_string(installed.error());
+    EXPECT_EQ(installed->path, folder / "bin" / "java");
+    EXPECT_EQ(installed->version, "21.0.3");
+    EXPECT_TRUE(capture->contains("runtime update failed, using the installed copy"));
+
+    EnsureOptions cancelled;
+    cancelled.cancel.cancel();
+    auto stopped = runtime.run(select_java(game, {"java-runtime-delta", 21}, {}, cancelled));
+    ASSERT_FALSE(stopped.has_value());
+    EXPECT_EQ(zr_mc::to_string(stopped.error()), "operation cancelled");
+}

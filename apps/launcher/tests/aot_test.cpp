@@ -140,6 +140,41 @@ TEST_F(Creation, APausedRunKeepsTheTrainingFilesForLater) {
     EXPECT_EQ(zr_testkit::read_file(file("a_slow", "tries")), "1");
 }
 
+TEST(AotCache, AfterAGameACrashedCacheOrTrainingIsGivenUp) {
+    TempDir temp;
+    auto state = state::AppState::create(temp.path() / "data", {"1", {}}).value();
+    auto runtime = zr_rt::Runtime::create({}).value();
+    auto folder = temp.path() / "aot";
+    const std::string key = "0123456789abcdef";
+    auto plan_of = [&](PlanKind kind) {
+        return aot::StartPlan{folder, "pack", key, {kind, model::setup_file(folder, "pack", key, "aot")}};
+    };
+    struct Case {
+        const char* name;
+        PlanKind kind;
+        std::optional<aot::CrashFacts> crash;
+        bool opened;
+        bool given_up;
+    };
+    const Case cases[] = {
+        {"cache, clean exit", PlanKind::Use, std::nullopt, true, false},
+        {"cache, crash while opening", PlanKind::Use, aot::CrashFacts{"mods/x", std::nullopt}, false, true},
+        {"cache, JVM crash later", PlanKind::Use, aot::CrashFacts{"native/jvm", std::nullopt}, true, true},
+        {"cache, out of memory later", PlanKind::Use, aot::CrashFacts{"native/jvm", "oom"}, true, false},
+        {"cache, a mod crashed later", PlanKind::Use, aot::CrashFacts{"mods/x", std::nullopt}, true, false},
+        {"training crashed", PlanKind::Train, aot::CrashFacts{"mods/x", std::nullopt}, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        zr_testkit::write_file(model::setup_file(folder, "pack", key, "aot"), "cache");
+        zr_testkit::write_file(model::setup_file(folder, "pack", key, "tries"), "1");
+        aot::after_game(state, plan_of(c.kind), c.crash, c.opened, runtime->executor());
+        EXPECT_EQ(zr_testkit::read_file(model::setup_file(folder, "pack", key, "tries")) == "x", c.given_up);
+        EXPECT_EQ(fs::exists(model::setup_file(folder, "pack", key, "aot")), !c.given_up);
+    }
+    runtime->shutdown();
+}
+
 TEST(AotSchedule, NoRunWhileTheFeatureIsOffOrAGameRuns) {
     TempDir temp;
     auto state = state::AppState::create(temp.path() / "data", {"1", {}}).value();
