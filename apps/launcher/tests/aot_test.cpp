@@ -86,6 +86,7 @@ TEST(AotCache, PlanTidiesOtherKeysAndCountsTrainingStarts) {
 }
 
 struct Creation : ::testing::Test {
+    aot::TrustedJava trust_all = [](const fs::path&) { return true; };
     TempDir folder;
     std::shared_ptr<zr_rt::Runtime> runtime = zr_rt::Runtime::create({}).value();
     ~Creation() override { runtime->shutdown(); }
@@ -110,7 +111,7 @@ TEST_F(Creation, SuccessKeepsTheCacheAndFailuresGiveTheSetupUp) {
     trained("a_good", "printf cache > \"$part\"");
     trained("b_empty", ": > \"$part\"");
     trained("c_slow", "sleep 30");
-    zr_rt::block_on(*runtime, aot::run_creation(folder.path(), {}, 1, std::chrono::milliseconds(500)));
+    zr_rt::block_on(*runtime, aot::run_creation(folder.path(), {}, 1, trust_all, std::chrono::milliseconds(500)));
     EXPECT_EQ(zr_testkit::read_file(file("a_good", "aot")), "cache");
     EXPECT_FALSE(fs::exists(file("a_good", "aotconf")));
     EXPECT_FALSE(fs::exists(file("a_good", "args")));
@@ -123,6 +124,14 @@ TEST_F(Creation, SuccessKeepsTheCacheAndFailuresGiveTheSetupUp) {
     }
 }
 
+TEST_F(Creation, AJavaTheLauncherDoesNotKnowIsNeverStarted) {
+    trained("a_planted", "printf ran > \"$part\"; touch \"$part.ran\"");
+    TempDir data;
+    zr_rt::block_on(*runtime, aot::run_creation(folder.path(), {}, 1, aot::launcher_known_java(data.path())));
+    EXPECT_FALSE(fs::exists(fs::path(file("a_planted", "aot.part").string() + ".ran")));
+    EXPECT_EQ(zr_testkit::read_file(file("a_planted", "tries")), "x");
+}
+
 TEST_F(Creation, APausedRunKeepsTheTrainingFilesForLater) {
     trained("a_slow", "echo started > \"$part\"; sleep 30");
     commands::CancelToken token;
@@ -132,7 +141,7 @@ TEST_F(Creation, APausedRunKeepsTheTrainingFilesForLater) {
         token.cancel();
     });
     auto started = std::chrono::steady_clock::now();
-    zr_rt::block_on(*runtime, aot::run_creation(folder.path(), token, 1));
+    zr_rt::block_on(*runtime, aot::run_creation(folder.path(), token, 1, trust_all));
     stopper.join();
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
     EXPECT_FALSE(fs::exists(file("a_slow", "aot.part")));

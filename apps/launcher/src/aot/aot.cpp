@@ -1,6 +1,8 @@
 #include "aot/aot.hpp"
 
 #include "state/app_state.hpp"
+#include "zr_mc/java/detect.hpp"
+#include "zr_mc/java/runtime.hpp"
 #include "zr_log/log.hpp"
 #include "zr_rt/process.hpp"
 #include "zr_rt/runtime.hpp"
@@ -118,7 +120,9 @@ void schedule_creation(const std::shared_ptr<state::AppState>& state, asio::any_
         slot.token = token;
         slot.generation = generation;
     }
-    zr_rt::spawn(executor, run_creation(aot_folder(state->data_dir()), token, generation), "aot creation");
+    zr_rt::spawn(executor,
+                 run_creation(aot_folder(state->data_dir()), token, generation, launcher_known_java(state->data_dir())),
+                 "aot creation");
 }
 
 void pause_creation() {
@@ -155,8 +159,25 @@ asio::awaitable<std::pair<Ended, std::optional<int>>> wait_for_creation(zr_rt::C
 
 }  // namespace
 
+TrustedJava launcher_known_java(fs::path data_dir) {
+    return [data_dir = std::move(data_dir)](const fs::path& java) {
+        if (zr_mc::java::runtime::is_managed_runtime_path(data_dir, java))
+            return true;
+        std::error_code ec;
+        auto wanted = fs::canonical(java, ec);
+        if (ec)
+            return false;
+        for (const auto& found : zr_mc::java::detect::find_java_installs()) {
+            auto candidate = fs::canonical(found, ec);
+            if (!ec && candidate == wanted)
+                return true;
+        }
+        return false;
+    };
+}
+
 asio::awaitable<void> run_creation(fs::path folder, commands::CancelToken token, std::uint64_t generation,
-                                   std::chrono::milliseconds limit) {
+                                   TrustedJava trusted, std::chrono::milliseconds limit) {
     auto jobs = co_await zr_rt::spawn_blocking([&] { return model::pending_trainings(folder); });
     auto executor = co_await asio::this_coro::executor;
     for (const auto& job : jobs) {
@@ -176,10 +197,14 @@ asio::awaitable<void> run_creation(fs::path folder, commands::CancelToken token,
                         "-XX:AOTCache=" + part.string(), "@" + job.args.string()};
         options.working_dir = folder;
         options.stdin_mode = options.stdout_mode = options.stderr_mode = zr_rt::Stdio::Null;
-        auto child = zr_rt::spawn_process(executor, std::move(options));
+        bool allowed = co_await zr_rt::spawn_blocking([&] { return trusted && trusted(job.java); });
         std::optional<int> status;
         bool succeeded = false;
-        if (!child) {
+        auto child = allowed ? zr_rt::spawn_process(executor, std::move(options))
+                             : std::unexpected(std::make_error_code(std::errc::permission_denied));
+        if (!allowed) {
+            ZR_WARN(log_target, "the recorded Java is not one the launcher knows; not started", {"java", job.java});
+        } else if (!child) {
             ZR_WARN(log_target, "could not start the AOT cache creation", {"error", child.error().message()},
                     {"java", job.java});
         } else {

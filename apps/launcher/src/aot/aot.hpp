@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -68,8 +69,13 @@ bool creation_running();
 
 inline constexpr std::chrono::seconds creation_limit{600};
 
+// Whether a Java recorded in the AOT folder may be run: the path comes from a file, so only a
+// Java the launcher installed or found on the computer is started.
+using TrustedJava = std::function<bool(const std::filesystem::path& java)>;
+TrustedJava launcher_known_java(std::filesystem::path data_dir);
+
 boost::asio::awaitable<void> run_creation(std::filesystem::path folder, commands::CancelToken token,
-                                          std::uint64_t generation,
+                                          std::uint64_t generation, TrustedJava trusted,
                                           std::chrono::milliseconds limit = creation_limit);
 
 // Ninety seconds after start-up, the first creation run.
