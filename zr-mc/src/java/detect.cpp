@@ -11,9 +11,7 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <pwd.h>
-#include <sstream>
 #include <unistd.h>
 
 namespace zr_mc::java {
@@ -481,17 +479,10 @@ std::optional<ReleaseInfo> read_release_info(const fs::path& executable) {
         home->parent_path() != *home)
         places.push_back(home->parent_path() / "release");
     for (const auto& place : places) {
-        std::ifstream in(place, std::ios::binary);
-        if (!in)
+        auto contents = text::read_file(place);
+        if (!contents || !text::valid_utf8(*contents))
             continue;
-        std::ostringstream buffer;
-        buffer << in.rdbuf();
-        if (in.bad())
-            continue;
-        auto contents = buffer.str();
-        if (!text::valid_utf8(contents))
-            continue;
-        return parse_release_file(contents);
+        return parse_release_file(*contents);
     }
     return std::nullopt;
 }

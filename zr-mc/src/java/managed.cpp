@@ -6,8 +6,6 @@
 #include "zr_rt/runtime.hpp"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 namespace zr_mc::java::managed {
 
@@ -18,17 +16,6 @@ using gamefiles::sibling_with_suffix;
 namespace {
 
 constexpr std::string_view log_target = "zr_mc::java::managed";
-
-std::optional<std::string> read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad())
-        return std::nullopt;
-    return buffer.str();
-}
 
 bool exists_no_follow(const fs::path& path) {
     std::error_code ec;
@@ -43,7 +30,7 @@ bool regular_file(const fs::path& path) {
 }  // namespace
 
 std::optional<RuntimeMarker> read_marker_blocking(const fs::path& folder) {
-    auto body = read_text(folder / runtime::marker_file_name);
+    auto body = text::read_file(folder / runtime::marker_file_name);
     if (!body)
         return std::nullopt;
     return runtime::parse_marker(*body);
@@ -197,7 +184,7 @@ std::expected<SwapOutcome, Error> swap_staged_runtime(const fs::path& folder) {
 
 std::size_t seed_staged_runtime(const fs::path& installed, const fs::path& staged,
                                 const std::map<std::string, RuntimeFile>& files) {
-    auto kept = read_text(installed / runtime::manifest_file_name);
+    auto kept = text::read_file(installed / runtime::manifest_file_name);
     if (!kept)
         return 0;
     auto old_manifest = runtime::parse_runtime_manifest(*kept);

@@ -11,8 +11,6 @@
 #include "zr_net/client.hpp"
 #include "zr_rt/runtime.hpp"
 
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 
 namespace zr_mc::java::runtime {
@@ -26,21 +24,6 @@ using zr_json::RecordSource;
 namespace {
 
 constexpr std::string_view log_target = "zr_mc::java::runtime";
-
-std::optional<std::string> read_whole_file(const fs::path& path, std::error_code& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = std::error_code(errno ? errno : ENOENT, std::generic_category());
-        return std::nullopt;
-    }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) {
-        error = std::make_error_code(std::errc::io_error);
-        return std::nullopt;
-    }
-    return buffer.str();
-}
 
 template <class T, class Reader>
 Read<T> required(const RecordSource& source, std::string_view key, std::size_t index, Reader reader) {
@@ -184,10 +167,7 @@ asio::awaitable<std::expected<RuntimeIndex, Error>> fetch_runtime_index(GamePath
         download_error = std::move(fresh.error());
     }
     auto cache = runtime_index_cache_path(game.data_dir);
-    auto cached = co_await zr_rt::spawn_blocking([&] {
-        std::error_code error;
-        return read_whole_file(cache, error);
-    });
+    auto cached = co_await zr_rt::spawn_blocking([&] { return text::read_file(cache); });
     if (!cached) {
         if (download_error)
             co_return std::unexpected(std::move(*download_error));
@@ -240,11 +220,11 @@ asio::awaitable<std::expected<RuntimeManifest, Error>> fetch_runtime_manifest(Ga
     if (!fetched)
         co_return std::unexpected(Error::from_download(std::move(fetched.error())));
     auto body = co_await zr_rt::spawn_blocking([&]() -> std::expected<std::string, Error> {
-        std::error_code error;
-        auto text = read_whole_file(destination, error);
-        if (!text)
-            return std::unexpected(Error::io(destination, error));
-        return std::move(*text);
+        errno = 0;
+        auto body = text::read_file(destination);
+        if (!body)
+            return std::unexpected(Error::io(destination, std::error_code(errno ? errno : EIO, std::generic_category())));
+        return std::move(*body);
     });
     if (!body)
         co_return std::unexpected(std::move(body.error()));
@@ -673,8 +653,7 @@ UpdateSchedule parse_update_schedule(std::string_view body) {
 }
 
 UpdateSchedule read_update_schedule(const fs::path& data_dir) {
-    std::error_code error;
-    auto body = read_whole_file(update_schedule_path(data_dir), error);
+    auto body = text::read_file(update_schedule_path(data_dir));
     if (!body)
         return {};
     return parse_update_schedule(*body);
@@ -734,10 +713,7 @@ asio::awaitable<std::expected<RuntimeIndex, Error>> index_for_ensure(const GameP
                                                                      const EnsureOptions& options) {
     if (installed && options.prefer_installed) {
         auto cache = runtime_index_cache_path(game.data_dir);
-        auto cached = co_await zr_rt::spawn_blocking([&] {
-            std::error_code error;
-            return read_whole_file(cache, error);
-        });
+        auto cached = co_await zr_rt::spawn_blocking([&] { return text::read_file(cache); });
         if (cached)
             if (auto index = parse_runtime_index(*cached))
                 co_return std::move(*index);

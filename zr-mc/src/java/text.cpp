@@ -1,6 +1,8 @@
 #include "java/text.hpp"
 
 #include <cstdint>
+#include <fstream>
+#include <sstream>
 
 namespace zr_mc::java::text {
 
@@ -71,6 +73,17 @@ bool valid_utf8(std::string_view bytes) {
         i += n;
     }
     return true;
+}
+
+std::optional<std::string> read_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    if (in.bad())
+        return std::nullopt;
+    return buffer.str();
 }
 
 }  // namespace zr_mc::java::text

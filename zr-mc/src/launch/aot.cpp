@@ -1,12 +1,11 @@
 #include "zr_mc/launch/aot.hpp"
 
+#include "java/text.hpp"
 #include "zr_log/log.hpp"
 #include "zr_mc/paths.hpp"
 #include "zr_net/hash.hpp"
 
 #include <charconv>
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 
 namespace zr_mc::launch::aot {
@@ -17,15 +16,6 @@ namespace {
 
 constexpr std::string_view log_target = "zr_mc::launch::aot";
 constexpr std::string_view extensions[] = {"aot", "aotconf", "tries", "java", "args", "aot.part"};
-
-std::optional<std::string> read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
-}
 
 bool regular_file(const fs::path& path) {
     std::error_code ec;
@@ -116,7 +106,7 @@ std::optional<std::string> aot_key(const std::vector<std::string>& arguments, st
         hasher.update(std::string_view("\0", 1));
     };
     feed(java.string());
-    feed(read_text(java_home / "release").value_or(""));
+    feed(java::text::read_file(java_home / "release").value_or(""));
     feed(identity(java_home / "lib" / "modules"));
     constexpr std::string_view left_out[] = {"-Dzorvanta.", "-Dminecraft.launcher.version=", "-Xms", "-Xmx"};
     for (std::size_t i = 0; i < main_class_index; ++i) {
@@ -158,7 +148,7 @@ AotPlan tidy_aot_cache(const fs::path& folder, std::string_view instance_id, std
     auto configuration = setup_file(folder, setup, key, "aotconf");
     if (!enough_space || regular_file(configuration))
         return {PlanKind::Off, {}};
-    if (tries_of(read_text(setup_file(folder, setup, key, "tries"))) < 3)
+    if (tries_of(java::text::read_file(setup_file(folder, setup, key, "tries"))) < 3)
         return {PlanKind::Train, configuration};
     return {PlanKind::Off, {}};
 }
@@ -184,7 +174,7 @@ std::string argument_file(const std::vector<std::string>& arguments) {
 std::expected<void, Error> write_training_files(const fs::path& folder, std::string_view setup, std::string_view key,
                                                 const fs::path& java, const std::vector<std::string>& arguments) {
     auto tries_path = setup_file(folder, setup, key, "tries");
-    auto previous = read_text(tries_path);
+    auto previous = java::text::read_file(tries_path);
     std::uint32_t tries = previous ? tries_of(previous) : 0;
     if (previous && previous->starts_with("x"))
         tries = 3;
@@ -220,7 +210,7 @@ std::vector<AotJob> pending_trainings(const fs::path& folder) {
         AotJob job{stem.substr(0, dot), stem.substr(dot + 1), configuration, {}, {}, {}};
         job.args = setup_file(folder, job.setup, job.key, "args");
         job.aot = setup_file(folder, job.setup, job.key, "aot");
-        auto java = read_text(setup_file(folder, job.setup, job.key, "java"));
+        auto java = java::text::read_file(setup_file(folder, job.setup, job.key, "java"));
         std::error_code status;
         if (!java || !fs::exists(job.args, status) || fs::exists(job.aot, status))
             continue;
