@@ -494,7 +494,7 @@ asio::awaitable<std::optional<RuntimeMarker>> read_marker(fs::path folder) {
 asio::awaitable<std::expected<void, Error>> write_marker(fs::path folder, RuntimeMarker marker) {
     auto body = marker_json(marker);
     auto path = folder / marker_file_name;
-    co_return co_await zr_rt::spawn_blocking([&] { return paths::write_file_atomic(path, std::string_view(body)); });
+    co_return co_await zr_rt::spawn_blocking([&] { return paths::write_file_synced(path, std::string_view(body)); });
 }
 
 namespace {
@@ -668,7 +668,7 @@ std::expected<void, Error> write_update_schedule(const UpdateSchedule& schedule,
     if (schedule.last_success) writer.number(*schedule.last_success); else writer.null();
     writer.end_object();
     auto body = std::move(writer).text();
-    return paths::write_file_atomic(update_schedule_path(data_dir), std::string_view(body));
+    return paths::write_file_synced(update_schedule_path(data_dir), std::string_view(body));
 }
 
 bool update_check_due(const UpdateSchedule& schedule, std::int64_t now_ms) {
