@@ -615,3 +615,34 @@ TEST(JavaChoice, AFailedUpdateFallsBackToTheInstalledCopyUnlessCancelled) {
     ASSERT_FALSE(stopped.has_value());
     EXPECT_EQ(zr_mc::to_string(stopped.error()), "operation cancelled");
 }
+
+TEST(RuntimeStaging, SeedsOnlyUnchangedFilesOfTheInstalledBuild) {
+    TempDir data;
+    auto installed = data.path() / "linux";
+    auto staged = data.path() / "linux.next";
+    auto file_entry = [](const std::string& sha1, std::uint64_t size) {
+        return R"({"type":"file","downloads":{"raw":{"sha1":")" + sha1 + R"(","size":)" + std::to_string(size) +
+               R"(,"url":"http://127.0.0.1:9/x"}}})";
+    };
+    EXPECT_EQ(managed::seed_staged_runtime(installed, staged, {}), 0u) << "nothing installed";
+
+    zr_testkit::write_file(installed / "same", "12345");
+    zr_testkit::write_file(installed / "resized", "123");
+    zr_testkit::write_file(installed / "changed", "abc");
+    zr_testkit::write_file(installed / "present", "12345");
+    zr_testkit::write_file(installed / manifest_file_name,
+                           R"({"files":{"same":)" + file_entry("s1", 5) + R"(,"resized":)" + file_entry("s2", 3) +
+                               R"(,"changed":)" + file_entry("s3", 3) + R"(,"present":)" + file_entry("s4", 5) + "}}");
+    zr_testkit::write_file(staged / "present", "partial staging");
+    auto next = parse_runtime_manifest(R"({"files":{"same":)" + file_entry("s1", 5) + R"(,"resized":)" +
+                                       file_entry("s2", 4) + R"(,"changed":)" + file_entry("other", 3) +
+                                       R"(,"present":)" + file_entry("s4", 5) + R"(,"../escape":)" +
+                                       file_entry("s1", 5) + "}}");
+    ASSERT_TRUE(next.has_value());
+    EXPECT_EQ(managed::seed_staged_runtime(installed, staged, next->files), 1u);
+    EXPECT_EQ(fs::hard_link_count(staged / "same"), 2u) << "linked, not copied";
+    EXPECT_FALSE(fs::exists(staged / "resized"));
+    EXPECT_FALSE(fs::exists(staged / "changed"));
+    EXPECT_EQ(zr_testkit::read_file(staged / "present"), "partial staging");
+    EXPECT_FALSE(fs::exists(data.path() / "escape"));
+}
