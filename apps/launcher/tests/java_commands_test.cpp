@@ -202,6 +202,30 @@ TEST(JavaQuestion, VerdictsAndTheQuestionALaunchSends) {
     }
 }
 
+TEST(JavaQuestion, TryAnywayIsRememberedForThisInstanceAndJavaOnly) {
+    std::mutex mutex;
+    zr_mc::java::AnsweredProblems answered;
+    zr_mc::java::JavaRequirement modern{"java-runtime-delta", 21, std::nullopt};
+    auto old_java = runs(17);
+    auto first = decide("a", "A", "/j/bin/java", old_java, modern, std::nullopt, std::nullopt, mutex, answered);
+    EXPECT_EQ(first.kind, Decision::Kind::Ask);
+    ASSERT_TRUE(first.question.has_value());
+    EXPECT_EQ(first.question->problem, Problem::TooOld);
+    EXPECT_EQ(decide("a", "A", "/j/bin/java", old_java, modern, std::nullopt, Choice::Install, mutex, answered).kind,
+              Decision::Kind::Install);
+    EXPECT_TRUE(answered.empty()) << "installing leaves the answers alone";
+    EXPECT_EQ(decide("a", "A", "/j/bin/java", old_java, modern, std::nullopt, Choice::TryAnyway, mutex, answered).kind,
+              Decision::Kind::GoOn);
+    EXPECT_EQ(decide("a", "A", "/j/bin/java", old_java, modern, std::nullopt, std::nullopt, mutex, answered).kind,
+              Decision::Kind::GoOn);
+    EXPECT_EQ(decide("b", "B", "/j/bin/java", old_java, modern, std::nullopt, std::nullopt, mutex, answered).kind,
+              Decision::Kind::Ask);
+    EXPECT_EQ(decide("a", "A", "/k/bin/java", old_java, modern, std::nullopt, std::nullopt, mutex, answered).kind,
+              Decision::Kind::Ask);
+    EXPECT_EQ(decide("a", "A", "/j/bin/java", runs(21), modern, std::nullopt, std::nullopt, mutex, answered).kind,
+              Decision::Kind::GoOn);
+}
+
 }  // namespace
 
 namespace {

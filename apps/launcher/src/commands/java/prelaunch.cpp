@@ -1,5 +1,6 @@
 #include "commands/java/prelaunch.hpp"
 
+#include "zr_log/log.hpp"
 #include "zr_mc/java/runtime.hpp"
 
 namespace zorvanta_launcher_lib::commands::java::question {
@@ -93,6 +94,37 @@ std::optional<Question> question_for(std::string instance_id, std::string instan
     auto automatic_major = zr_mc::java::runtime::component_major_version(requirement.component).value_or(8);
     question.automatic = automatic_major >= min && (!requirement.max || automatic_major <= *requirement.max);
     return question;
+}
+
+Decision decide(std::string_view instance_id, std::string_view instance_name, const std::filesystem::path& java,
+                const Status& status, const zr_mc::java::JavaRequirement& requirement,
+                std::optional<std::uint32_t> mods_min, std::optional<Choice> choice, std::mutex& answered_mutex,
+                zr_mc::java::AnsweredProblems& answered) {
+    Decision decision;
+    decision.verdict = verdict(status, requirement, mods_min);
+    ZR_INFO("zorvanta_launcher_lib::commands::java", "pre-launch Java check", {"instance", instance_id},
+            {"verdict", zr_mc::java::java_problem_code(decision.verdict)},
+            {"min", std::max(requirement.min, mods_min.value_or(0))},
+            {"max", requirement.max ? std::to_string(*requirement.max) : std::string("none")});
+    if (decision.verdict.kind == JavaProblem::Kind::Fine)
+        return decision;
+    if (choice == Choice::Install) {
+        decision.kind = Decision::Kind::Install;
+        return decision;
+    }
+    {
+        std::lock_guard lock(answered_mutex);
+        if (choice == Choice::TryAnyway) {
+            zr_mc::java::remember_problem_answer(answered, instance_id, java, decision.verdict);
+            return decision;
+        }
+        if (zr_mc::java::problem_answered(answered, instance_id, java, decision.verdict))
+            return decision;
+    }
+    decision.kind = Decision::Kind::Ask;
+    decision.question = question_for(std::string(instance_id), std::string(instance_name), decision.verdict,
+                                     requirement, mods_min);
+    return decision;
 }
 
 }  // namespace zorvanta_launcher_lib::commands::java::question

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,5 +50,23 @@ std::optional<Question> question_for(std::string instance_id, std::string instan
                                      const zr_mc::java::JavaProblem& problem,
                                      const zr_mc::java::JavaRequirement& requirement,
                                      std::optional<std::uint32_t> mods_min);
+
+// The player's answer to an earlier question: "Kur ve oyna" or "Yine de dene".
+enum class Choice { Install, TryAnyway };
+
+struct Decision {
+    enum class Kind { GoOn, Ask, Install };
+    Kind kind = Kind::GoOn;
+    zr_mc::java::JavaProblem verdict;
+    std::optional<Question> question;  // Ask
+};
+
+// The check of a custom Java before a launch: a fine Java goes on; a problem the player chose
+// to try anyway (now or earlier this session, for this instance and this Java) goes on; an
+// answer "Install" leaves the switch to the caller; anything else asks.
+Decision decide(std::string_view instance_id, std::string_view instance_name, const std::filesystem::path& java,
+                const zr_mc::java::prelaunch::CustomJavaStatus& status, const zr_mc::java::JavaRequirement& requirement,
+                std::optional<std::uint32_t> mods_min, std::optional<Choice> choice, std::mutex& answered_mutex,
+                zr_mc::java::AnsweredProblems& answered);
 
 }  // namespace zorvanta_launcher_lib::commands::java::question
