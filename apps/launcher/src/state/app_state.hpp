@@ -135,6 +135,15 @@ struct GameHandle {
     commands::CancelToken end;
 };
 
+class JavaSlot {
+public:
+    virtual ~JavaSlot() = default;
+    // A Java runtime job (install, update, removal) is under way; background work waits.
+    virtual bool job_running() = 0;
+    // No game runs any more: the runtime update worker looks again.
+    virtual void wake_updates() = 0;
+};
+
 // A game the launcher started or adopted.
 struct RunningGame {
     std::string instance_id;
@@ -199,6 +208,7 @@ public:
     std::shared_ptr<OverlaySlot> overlay;
     std::shared_ptr<CloudDizSlot> cloud_diz;
     std::shared_ptr<ContentSlot> content;
+    std::shared_ptr<JavaSlot> java;
 
     // Small records, each behind its own lock; take `preparing_launch` before
     // `running_games` when both are needed.
