@@ -194,7 +194,7 @@ TEST(AotSchedule, NoRunWhileTheFeatureIsOffOrAGameRuns) {
     aot::aot_cache_flag() = true;
     {
         std::lock_guard lock(state->running_games_mutex);
-        state->running_games.push_back({"pack", 1, {}, {}, false, false});
+        state->running_games.push_back({.instance_id = "pack", .number = 1});
     }
     aot::schedule_creation(state, runtime->executor());
     EXPECT_FALSE(aot::creation_running());

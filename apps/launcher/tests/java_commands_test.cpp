@@ -77,7 +77,7 @@ TEST_F(JavaCommands, AStagedRuntimeWaitsForRunningGamesAndPreparedLaunches) {
     make_runtime(next, "2", "b");
     {
         std::lock_guard lock(state->running_games_mutex);
-        state->running_games.push_back({"pack", 42, {}, {}, false, false});
+        state->running_games.push_back({.instance_id = "pack", .number = 42});
     }
     EXPECT_EQ(commands::java::apply_staged_runtime(*state, folder)->kind, SwapOutcome::Kind::InUse);
     EXPECT_EQ(zr_mc::java::managed::read_marker_blocking(folder)->version, "1");
@@ -133,7 +133,7 @@ TEST_F(JavaCommands, OverviewRemovalAndFolderAnswerThroughTheInvokeHandler) {
     EXPECT_TRUE(fs::exists(folder));
     {
         std::lock_guard lock(state->running_games_mutex);
-        state->running_games.push_back({"pack", 42, {}, {}, false, false});
+        state->running_games.push_back({.instance_id = "pack", .number = 42});
     }
     auto refused = call("java_runtime_remove", R"({"component":"java-runtime-delta","platform":"linux"})");
     EXPECT_FALSE(refused.ok);
@@ -271,7 +271,7 @@ TEST_F(JavaCommands, UpdateWaitsForTheRunningGameThenSwapsTheNewBuildIn) {
     auto second_sha1 = serve_build(server, "21.0.2");
     {
         std::lock_guard lock(state->running_games_mutex);
-        state->running_games.push_back({"pack", 42, {}, {}, false, false});
+        state->running_games.push_back({.instance_id = "pack", .number = 42});
     }
     auto invoke = std::make_shared<RecordingInvoke>("java_runtime_update",
                                                     R"({"component":"java-runtime-delta","platform":"linux"})");

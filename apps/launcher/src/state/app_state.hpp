@@ -150,7 +150,7 @@ struct RunningGame {
     // The game's number: the page names the game by it.
     std::uint64_t number = 0;
     std::shared_ptr<GameHandle> handle = std::make_shared<GameHandle>();
-    std::filesystem::path game_dir;
+    std::filesystem::path game_dir{};
     std::chrono::steady_clock::time_point started{};
     bool ended = false;
     bool shares_folder = false;

@@ -34,7 +34,7 @@ struct PageAnswer {
     std::string value;  // the answer's JSON text: the result, or the failure value
     // The messages of the call's channel (with `$channel` in the arguments): those received by
     // the answer and until the channel ends or stays quiet for 100 ms.
-    std::vector<std::string> messages;
+    std::vector<std::string> messages{};
 };
 
 PageAnswer page_call(std::string_view command, std::string_view args_json = "{}");
