@@ -116,7 +116,8 @@ std::expected<AssetIndexFile, std::string> parse_asset_index_file(std::string_vi
 }
 
 boost::asio::awaitable<std::expected<AssetIndex, Error>> read_asset_index(std::filesystem::path path) {
-    co_return co_await zr_rt::spawn_blocking([path]() -> std::expected<AssetIndex, Error> {
+    // Named before the await: g++ 12 destroys a capturing lambda written inside co_await twice.
+    auto read = [path]() -> std::expected<AssetIndex, Error> {
         std::ifstream in(path, std::ios::binary);
         if (!in) {
             std::error_code error;
@@ -128,7 +129,9 @@ boost::asio::awaitable<std::expected<AssetIndex, Error>> read_asset_index(std::f
         auto index = parse_asset_index(bytes);
         if (!index) return std::unexpected(Error::invalid_json(path.string(), index.error()));
         return std::move(*index);
-    });
+    };
+    auto index = co_await zr_rt::spawn_blocking(std::move(read));
+    co_return index;
 }
 
 std::string asset_index_id(const version::resolve::ResolvedVersion& version) {

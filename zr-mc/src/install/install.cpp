@@ -176,12 +176,13 @@ boost::asio::awaitable<std::expected<void, Error>> ensure_files(const GameContex
         co_return std::expected<void, Error>{};
     }
     // Offline: presence checks only; a stat per file, so one blocking job serves thousands.
-    auto missing = co_await zr_rt::spawn_blocking([&downloadable, mode] {
+    auto check_all = [&downloadable, mode] {
         std::vector<std::filesystem::path> absent;
         for (const auto& item : downloadable)
             if (!zr_net::hash::file_matches_blocking(item.path, item.size, item.expected, mode)) absent.push_back(item.path);
         return absent;
-    });
+    };
+    auto missing = co_await zr_rt::spawn_blocking(check_all);
     if (!missing.empty()) {
         ZR_WARN(log_target, "files missing in offline mode", {"stage", stage_name(set.stage)},
                 {"missing", missing.size()}, {"first", missing.front()});
@@ -248,15 +249,16 @@ boost::asio::awaitable<std::expected<InstallOutcome, Error>> install_version(
     if (!copies) co_return std::unexpected(copies.error());
     if (!copies->empty()) {
         bool allow_link = layout->mode == assets::LegacyMode::Virtual;
-        auto cancel = context.cancel;
-        auto copied = co_await zr_rt::spawn_blocking([&copies, allow_link, cancel]() -> std::expected<void, Error> {
+        const auto& cancel = context.cancel;
+        auto copy_all = [&copies, allow_link, &cancel]() -> std::expected<void, Error> {
             for (const auto& entry : *copies) {
                 if (cancel.is_cancelled()) return std::unexpected(Error::cancelled());
                 if (auto placed = link_or_copy(entry.source, entry.destination, entry.size, allow_link); !placed)
                     return placed;
             }
             return {};
-        });
+        };
+        auto copied = co_await zr_rt::spawn_blocking(copy_all);
         if (!copied) co_return std::unexpected(copied.error());
     }
     outcome.timings.mark("assets");
@@ -282,7 +284,8 @@ boost::asio::awaitable<std::expected<InstallOutcome, Error>> install_version(
             co_return std::unexpected(done.error());
         if (source != *own_jar &&
             !zr_net::hash::file_matches_blocking(*own_jar, item.size, item.expected, verify_mode(effective_level(context)))) {
-            auto placed = co_await zr_rt::spawn_blocking([&] { return place_own_jar(source, *own_jar); });
+            auto place = [&] { return place_own_jar(source, *own_jar); };
+            auto placed = co_await zr_rt::spawn_blocking(place);
             if (!placed) co_return std::unexpected(placed.error());
         }
     } else {
@@ -307,9 +310,9 @@ boost::asio::awaitable<std::expected<InstallOutcome, Error>> install_version(
     outcome.natives_dir = *folder;
     auto subdirs = natives::natives_subdirs(version);
     auto library_subdir = natives::library_path_subdir(version);
-    auto progress = context.progress;
-    auto cancel = context.cancel;
-    auto extracted = co_await zr_rt::spawn_blocking([&]() -> std::expected<void, Error> {
+    const auto& progress = context.progress;
+    const auto& cancel = context.cancel;
+    auto unpack_all = [&]() -> std::expected<void, Error> {
         namespace fs = std::filesystem;
         std::error_code error;
         fs::create_directories(*folder, error);
@@ -329,7 +332,8 @@ boost::asio::awaitable<std::expected<InstallOutcome, Error>> install_version(
             if (progress) (*progress)(InstallProgress{InstallStage::Natives, {jars.size(), done, 0, 0, 0, 0}});
         }
         return {};
-    });
+    };
+    auto extracted = co_await zr_rt::spawn_blocking(unpack_all);
     if (!extracted) co_return std::unexpected(extracted.error());
     outcome.timings.mark("natives");
 

@@ -310,8 +310,10 @@ std::expected<std::vector<std::string>, Error> parse_game_version_list(std::stri
 boost::asio::awaitable<std::expected<VersionManifest, Error>> fetch_version_manifest(const GameContext& context,
                                                                                      bool offline) {
     auto path = cache_path(context);
+    // Named before the await: g++ 12 destroys a capturing lambda written inside co_await twice.
+    auto read_cache = [&path] { return read_cache_blocking(path); };
     if (offline) {
-        auto cached = co_await zr_rt::spawn_blocking([path] { return read_cache_blocking(path); });
+        auto cached = co_await zr_rt::spawn_blocking(read_cache);
         if (!cached) co_return std::unexpected(cached.error());
         if (!*cached) co_return std::unexpected(Error::offline());
         co_return std::move(**cached);
@@ -322,8 +324,8 @@ boost::asio::awaitable<std::expected<VersionManifest, Error>> fetch_version_mani
         std::string_view text(reinterpret_cast<const char*>(body->data()), body->size());
         auto manifest = parse_version_manifest(text);
         if (manifest) {
-            auto written = co_await zr_rt::spawn_blocking(
-                [&path, &body] { return paths::write_file_atomic(path, std::span<const std::uint8_t>(*body)); });
+            auto write = [&path, &body] { return paths::write_file_atomic(path, std::span<const std::uint8_t>(*body)); };
+            auto written = co_await zr_rt::spawn_blocking(write);
             if (!written) ZR_WARN(log_target, "could not cache the version manifest", {"error", to_string(written.error())});
             co_return std::move(*manifest);
         }
@@ -331,7 +333,7 @@ boost::asio::awaitable<std::expected<VersionManifest, Error>> fetch_version_mani
     } else {
         fetch_error = Error::network(zr_net::error::to_string(body.error()), body.error().is_disk_full());
     }
-    auto cached = co_await zr_rt::spawn_blocking([path] { return read_cache_blocking(path); });
+    auto cached = co_await zr_rt::spawn_blocking(read_cache);
     if (cached && *cached) {
         ZR_WARN(log_target, "version manifest fetch failed, using the cached copy", {"error", to_string(fetch_error)});
         co_return std::move(**cached);

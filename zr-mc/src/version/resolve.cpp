@@ -141,7 +141,8 @@ boost::asio::awaitable<std::expected<std::optional<model::VersionJson>, Error>> 
     const GameContext& context, std::string id) {
     auto path = paths::version_json_path(context.root, id);
     if (!path) co_return std::unexpected(path.error());
-    auto bytes = co_await zr_rt::spawn_blocking([&path] { return read_file_blocking(*path); });
+    auto read = [&path] { return read_file_blocking(*path); };
+    auto bytes = co_await zr_rt::spawn_blocking(read);
     if (!bytes) co_return std::unexpected(bytes.error());
     if (!*bytes) co_return std::optional<model::VersionJson>{};
     auto version = model::parse_version_json(**bytes, path->string());
