@@ -11,7 +11,9 @@
 #include <zr_log/log.hpp>
 #include <zr_rt/runtime.hpp>
 
+#include <atomic>
 #include <fstream>
+#include <thread>
 #include <iterator>
 
 namespace zr_mc::install {
@@ -86,6 +88,33 @@ std::expected<void, Error> place_own_jar(const std::filesystem::path& source, co
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) return std::unexpected(Error::io(source, std::make_error_code(std::errc::io_error)));
     return paths::write_file_atomic(own, std::span<const std::uint8_t>(bytes));
+}
+
+// The items of a set that do not pass `mode` yet. One blocking job checks them all: size and
+// presence checks are a stat each, in order; digest checks spread over the cores. The
+// download layer then gets only what is missing, and a second install costs the checks alone.
+std::vector<Download> not_in_place(std::vector<Download> items, VerifyMode mode, const zr_net::download::CancelToken& cancel) {
+    std::vector<char> passes(items.size(), 0);
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i; (i = next.fetch_add(1)) < items.size();) {
+            if (cancel.is_cancelled()) return;
+            passes[i] = zr_net::hash::file_matches_blocking(items[i].path, items[i].size, items[i].expected, mode);
+        }
+    };
+    unsigned threads = mode == VerifyMode::Full ? std::max(1u, std::thread::hardware_concurrency()) : 1u;
+    threads = static_cast<unsigned>(std::min<std::size_t>(threads, (items.size() + 63) / 64));
+    if (threads <= 1) {
+        work();
+    } else {
+        std::vector<std::jthread> helpers;
+        for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(work);
+        work();
+    }
+    std::vector<Download> pending;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (!passes[i]) pending.push_back(std::move(items[i]));
+    return pending;
 }
 
 }  // namespace
@@ -164,6 +193,10 @@ boost::asio::awaitable<std::expected<void, Error>> ensure_files(const GameContex
         }
     }
     if (!context.offline) {
+        auto check = [&downloadable, mode, &context] { return not_in_place(std::move(downloadable), mode, context.cancel); };
+        auto pending = co_await zr_rt::spawn_blocking(check);
+        if (context.cancel.is_cancelled()) co_return std::unexpected(Error::cancelled());
+        if (pending.empty()) co_return std::expected<void, Error>{};
         zr_net::download::DownloadOptions options;
         options.concurrency = std::max(1u, set.concurrency);
         options.verify = mode;
@@ -171,7 +204,7 @@ boost::asio::awaitable<std::expected<void, Error>> ensure_files(const GameContex
         if (auto sink = stage_progress(context, set.stage))
             options.progress = std::make_shared<std::function<void(const zr_net::download::DownloadProgress&)>>(
                 [sink](const zr_net::download::DownloadProgress& figures) { (*sink)(InstallProgress{{}, figures}); });
-        auto done = co_await zr_net::download::download_all(std::move(downloadable), game.client, options);
+        auto done = co_await zr_net::download::download_all(std::move(pending), game.client, options);
         if (!done) co_return std::unexpected(from_download(done.error()));
         co_return std::expected<void, Error>{};
     }
