@@ -120,6 +120,17 @@ TEST(InstallEndToEnd, SecondInstallMakesNoRequestsAndOfflineOnlyChecks) {
     EXPECT_EQ(server.requests().size(), 0u);
     EXPECT_EQ(second->natives_dir, first->natives_dir);
 
+    // A loader profile that runs its parent's jar gets its own jar as a link to it; the next
+    // install finds it in place.
+    zr_testkit::write_file(dir.path() / "versions/loader-1/loader-1.json",
+                           R"({"id":"loader-1","inheritsFrom":"fake-1","jar":"fake-1","mainClass":"loader.Main","libraries":[]})");
+    auto loader = rt.run(install_from(game, context, &*manifest, "loader-1"));
+    ASSERT_TRUE(loader) << to_string(loader.error());
+    EXPECT_EQ(loader->client_jar, dir.path() / "versions/loader-1/loader-1.jar");
+    EXPECT_TRUE(fs::equivalent(loader->client_jar, first->client_jar));
+    EXPECT_NE(loader->natives_dir, first->natives_dir);  // another version id, another folder
+    EXPECT_EQ(loader->class_path.back(), loader->client_jar);
+
     // Offline, with the server gone: the kept manifest and presence checks only.
     server.stop();
     auto capture = zr_testkit::LogCapture::install("info");
