@@ -1,5 +1,6 @@
 #include "zr_mc/install/assets.hpp"
 
+#include "files.hpp"
 #include "text.hpp"
 #include "zr_mc/paths.hpp"
 #include "zr_mc/safe_path.hpp"
@@ -10,8 +11,6 @@
 #include <zr_json/strict.hpp>
 #include <zr_rt/runtime.hpp>
 
-#include <fstream>
-#include <iterator>
 #include <unordered_set>
 
 namespace zr_mc::install::assets {
@@ -118,15 +117,10 @@ std::expected<AssetIndexFile, std::string> parse_asset_index_file(std::string_vi
 boost::asio::awaitable<std::expected<AssetIndex, Error>> read_asset_index(std::filesystem::path path) {
     // Named before the await: g++ 12 destroys a capturing lambda written inside co_await twice.
     auto read = [path]() -> std::expected<AssetIndex, Error> {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            std::error_code error;
-            if (!std::filesystem::exists(path, error) && !error) return AssetIndex{};
-            return std::unexpected(Error::io(path, error ? error : std::make_error_code(std::errc::permission_denied)));
-        }
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (in.bad()) return std::unexpected(Error::io(path, std::make_error_code(std::errc::io_error)));
-        auto index = parse_asset_index(bytes);
+        auto bytes = files::read_if_present(path);
+        if (!bytes) return std::unexpected(bytes.error());
+        if (!*bytes) return AssetIndex{};
+        auto index = parse_asset_index(**bytes);
         if (!index) return std::unexpected(Error::invalid_json(path.string(), index.error()));
         return std::move(*index);
     };

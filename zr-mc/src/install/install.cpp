@@ -1,5 +1,6 @@
 #include "zr_mc/install/install.hpp"
 
+#include "files.hpp"
 #include "text.hpp"
 #include "zr_mc/context.hpp"
 #include "zr_mc/install/natives.hpp"
@@ -12,9 +13,7 @@
 #include <zr_rt/runtime.hpp>
 
 #include <atomic>
-#include <fstream>
 #include <thread>
-#include <iterator>
 
 namespace zr_mc::install {
 namespace {
@@ -83,11 +82,10 @@ std::expected<void, Error> place_own_jar(const std::filesystem::path& source, co
     }
     fs::create_hard_link(source, own, error);
     if (!error) return {};
-    std::ifstream in(source, std::ios::binary);
-    if (!in) return std::unexpected(Error::io(source, std::make_error_code(std::errc::no_such_file_or_directory)));
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::unexpected(Error::io(source, std::make_error_code(std::errc::io_error)));
-    return paths::write_file_atomic(own, std::span<const std::uint8_t>(bytes));
+    auto bytes = files::read_if_present(source);
+    if (!bytes) return std::unexpected(bytes.error());
+    if (!*bytes) return std::unexpected(Error::io(source, std::make_error_code(std::errc::no_such_file_or_directory)));
+    return paths::write_file_atomic(own, std::string_view(**bytes));
 }
 
 // The items of a set that do not pass `mode` yet. One blocking job checks them all: size and

@@ -1,5 +1,6 @@
 #include "zr_mc/version/manifest.hpp"
 
+#include "files.hpp"
 #include "text.hpp"
 #include "zr_mc/context.hpp"
 #include "zr_mc/paths.hpp"
@@ -12,8 +13,6 @@
 #include <zr_rt/runtime.hpp>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 namespace zr_mc::version::manifest {
 namespace {
@@ -227,15 +226,10 @@ std::filesystem::path cache_path(const GameContext& context) {
 
 // The kept manifest; nothing when there is none.
 std::expected<std::optional<VersionManifest>, Error> read_cache_blocking(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::error_code error;
-        if (!std::filesystem::exists(path, error) && !error) return std::optional<VersionManifest>{};
-        return std::unexpected(Error::io(path, error ? error : std::make_error_code(std::errc::permission_denied)));
-    }
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::unexpected(Error::io(path, std::make_error_code(std::errc::io_error)));
-    auto manifest = parse_version_manifest(bytes);
+    auto bytes = files::read_if_present(path);
+    if (!bytes) return std::unexpected(bytes.error());
+    if (!*bytes) return std::optional<VersionManifest>{};
+    auto manifest = parse_version_manifest(**bytes);
     if (!manifest) return std::unexpected(manifest.error());
     return std::optional<VersionManifest>(std::move(*manifest));
 }

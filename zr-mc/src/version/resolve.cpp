@@ -1,5 +1,6 @@
 #include "zr_mc/version/resolve.hpp"
 
+#include "files.hpp"
 #include "text.hpp"
 #include "zr_mc/context.hpp"
 #include "zr_mc/loaders/forge/libraries.hpp"
@@ -9,8 +10,6 @@
 #include <zr_net/download.hpp>
 #include <zr_rt/runtime.hpp>
 
-#include <fstream>
-#include <iterator>
 #include <unordered_set>
 
 namespace zr_mc::version::resolve {
@@ -30,17 +29,6 @@ std::optional<std::pair<model::Artifact, std::string>> client_download(const mod
     return std::pair{found->second, version.id};
 }
 
-std::expected<std::optional<std::string>, Error> read_file_blocking(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::error_code error;
-        if (!std::filesystem::exists(path, error) && !error) return std::optional<std::string>{};
-        return std::unexpected(Error::io(path, error ? error : std::make_error_code(std::errc::permission_denied)));
-    }
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::unexpected(Error::io(path, std::make_error_code(std::errc::io_error)));
-    return std::optional<std::string>(std::move(bytes));
-}
 
 }  // namespace
 
@@ -141,7 +129,7 @@ boost::asio::awaitable<std::expected<std::optional<model::VersionJson>, Error>> 
     const GameContext& context, std::string id) {
     auto path = paths::version_json_path(context.root, id);
     if (!path) co_return std::unexpected(path.error());
-    auto read = [&path] { return read_file_blocking(*path); };
+    auto read = [&path] { return files::read_if_present(*path); };
     auto bytes = co_await zr_rt::spawn_blocking(read);
     if (!bytes) co_return std::unexpected(bytes.error());
     if (!*bytes) co_return std::optional<model::VersionJson>{};
