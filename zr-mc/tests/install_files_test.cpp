@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace fs = std::filesystem;
 using namespace zr_mc;
 using namespace zr_mc::install;
@@ -178,6 +180,15 @@ TEST(Natives, ExtractionFlatTreeAndRefusals) {
     ASSERT_FALSE(broken);
     EXPECT_EQ(broken.error().kind, ErrorKind::Archive);
     EXPECT_FALSE(fs::exists(dir.path() / "c/libx.so"));
+    // An entry claiming 512 MiB is refused before anything is read or reserved.
+    auto bomb = zr_mc_test::make_zip({{"libbig.so", "tiny", false}});
+    auto directory = bomb.rfind(std::string("PK\x01\x02", 4));
+    std::uint32_t claimed = 512u << 20;
+    std::memcpy(bomb.data() + directory + 24, &claimed, 4);
+    write_file(dir.path() / "bomb.jar", bomb);
+    auto refused = natives::extract_natives({dir.path() / "bomb.jar", {}, true}, dir.path() / "b");
+    ASSERT_FALSE(refused);
+    EXPECT_NE(to_string(refused.error()).find("over the limit"), std::string::npos) << to_string(refused.error());
     write_file(dir.path() / "not.jar", "not a zip");
     EXPECT_EQ(natives::extract_natives({dir.path() / "not.jar", {}, true}, dir.path()).error().kind, ErrorKind::Archive);
     EXPECT_EQ(natives::extract_natives({dir.path() / "absent.jar", {}, true}, dir.path()).error().kind, ErrorKind::Io);

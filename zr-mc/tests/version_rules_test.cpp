@@ -106,6 +106,12 @@ TEST(MavenCoordinates, PathsAndRefusals) {
     EXPECT_EQ(maven_url("https://m.example///", parse_coordinate("g:a:v").value()), "https://m.example/g/a/v/a-v.jar");
     EXPECT_EQ(parse_sha1_text("  ABCDEF0123456789abcdef0123456789ABCDEF01  forge.jar"), "abcdef0123456789abcdef0123456789abcdef01");
     EXPECT_FALSE(parse_sha1_text("abcdef0123456789abcdef0123456789abcdef0"));
+    auto capture = zr_testkit::LogCapture::install("warn");
+    auto read = read_installer_libraries({nlohmann::json::parse(R"({"name":"g:a:1"})"), nlohmann::json(7),
+                                          nlohmann::json::parse(R"({"name":"g:b:1"})")});
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[1].name, "g:b:1");
+    EXPECT_TRUE(capture->contains("skipping malformed installer library"));
 }
 
 TEST(NativeClassifiers, ChoiceAndFit) {

@@ -313,9 +313,12 @@ boost::asio::awaitable<std::expected<InstallOutcome, Error>> install_version(
         client_set.stage = InstallStage::Client;
         if (auto done = co_await ensure_files(game, context, std::move(client_set)); !done)
             co_return std::unexpected(done.error());
-        if (source != *own_jar &&
-            !zr_net::hash::file_matches_blocking(*own_jar, item.size, item.expected, verify_mode(effective_level(context)))) {
-            auto place = [&] { return place_own_jar(source, *own_jar); };
+        if (source != *own_jar) {
+            auto mode = verify_mode(effective_level(context));
+            auto place = [&]() -> std::expected<void, Error> {
+                if (zr_net::hash::file_matches_blocking(*own_jar, item.size, item.expected, mode)) return {};
+                return place_own_jar(source, *own_jar);
+            };
             auto placed = co_await zr_rt::spawn_blocking(place);
             if (!placed) co_return std::unexpected(placed.error());
         }

@@ -129,6 +129,7 @@ std::expected<void, Error> extract_natives(const NativeJar& jar, const std::file
         if (archive.error().io) return std::unexpected(Error::io(jar.path, archive.error().code));
         return std::unexpected(Error::archive(jar.path, archive.error().message));
     }
+    std::uint64_t unpacked = 0;
     for (const auto& entry : archive->entries()) {
         if (entry.raw_name.empty() || entry.raw_name.back() == '/' || entry.raw_name.back() == '\\') continue;
         std::string name = zip::is_valid_utf8(entry.raw_name) ? entry.raw_name : zip::cp437_to_utf8(entry.raw_name);
@@ -149,6 +150,9 @@ std::expected<void, Error> extract_natives(const NativeJar& jar, const std::file
             destination = std::move(*joined);
         }
         if (entry.size <= entry_size_limit && same_file(destination, entry.size, entry.crc32)) continue;
+        unpacked += entry.size;
+        if (unpacked > jar_size_limit)
+            return std::unexpected(Error::archive(jar.path, name + ": the jar unpacks to more than the limit"));
         auto bytes = archive->read(entry, entry_size_limit);
         if (!bytes) return std::unexpected(Error::archive(jar.path, name + ": " + bytes.error()));
         auto written = paths::write_file_atomic(destination, std::span<const std::uint8_t>(*bytes));

@@ -24,6 +24,8 @@ using loaders::forge::NativeJar;
 
 // No single entry of a native jar may unpack to more than this.
 inline constexpr std::uint64_t entry_size_limit = 256ull << 20;
+// Nor may one jar unpack to more than this in all (a small archive can claim huge entries).
+inline constexpr std::uint64_t jar_size_limit = 1ull << 30;
 
 // "{id}-{first 10 hex digits of the SHA-1 of the set's fingerprint}".
 std::string natives_key(const std::filesystem::path& root, const version::resolve::ResolvedVersion& version,

@@ -5,6 +5,9 @@
 #include "zr_mc/safe_path.hpp"
 #include "zr_mc/version/resolve.hpp"
 
+#include <zr_json/json.hpp>
+#include <zr_log/log.hpp>
+
 #include <algorithm>
 #include <unordered_set>
 
@@ -260,6 +263,18 @@ std::expected<LibraryPlan, Error> install_libraries(const std::filesystem::path&
         }
     }
     return plan;
+}
+
+std::vector<Library> read_installer_libraries(const std::vector<version::model::Json>& elements) {
+    std::vector<Library> libraries;
+    for (const auto& element : elements) {
+        auto library = version::model::library_from_value(element);
+        if (library)
+            libraries.push_back(std::move(*library));
+        else
+            ZR_WARN("zr_mc::loaders::forge::installer", "skipping malformed installer library", {"error", library.error()});
+    }
+    return libraries;
 }
 
 std::optional<std::string> parse_sha1_text(std::string_view raw) {

@@ -81,6 +81,9 @@ std::expected<LibraryPlan, Error> install_libraries(const std::filesystem::path&
                                                     const version::resolve::ResolvedVersion& version,
                                                     const version::rules::Platform& platform);
 
+// An installer's library list: elements that do not read are skipped with a warning.
+std::vector<version::model::Library> read_installer_libraries(const std::vector<version::model::Json>& elements);
+
 // The first word of a published checksum text when it is 40 hexadecimal digits, lower-cased.
 std::optional<std::string> parse_sha1_text(std::string_view text);
 
