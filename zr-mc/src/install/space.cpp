@@ -1,6 +1,10 @@
 #include "zr_mc/install/space.hpp"
 
 #include "text.hpp"
+#include "zr_mc/context.hpp"
+#include "zr_mc/install/assets.hpp"
+#include "zr_mc/install/install.hpp"
+#include "zr_mc/loaders/forge/libraries.hpp"
 #include "zr_mc/paths.hpp"
 #include "zr_mc/version/resolve.hpp"
 
@@ -107,6 +111,39 @@ std::expected<std::optional<zr_net::download::Download>, Error> client_jar_downl
     auto item = zr_net::download::Download::from_url(*version.client->url, *place);
     item.size = version.client->size;
     return std::optional<zr_net::download::Download>(std::move(item));
+}
+
+boost::asio::awaitable<std::expected<std::uint64_t, Error>> version_missing_bytes(
+    const GameContext& game, const version::resolve::ResolvedVersion& version, const version::rules::Platform& platform,
+    zr_net::download::CancelToken cancel) {
+    auto plan = loaders::forge::install_libraries(game.root, game.servers, version, platform);
+    if (!plan) co_return std::unexpected(plan.error());
+    auto items = std::move(plan->downloads);
+    auto index_target = assets::asset_index_target(game.root, version);
+    if (!index_target) co_return std::unexpected(index_target.error());
+    if (index_target->item) {
+        InstallContext context;
+        context.cancel = cancel;
+        FileSet index_set;
+        index_set.items.push_back(*index_target->item);
+        index_set.stage = InstallStage::Metadata;
+        if (auto fetched = co_await ensure_files(game, context, std::move(index_set)); !fetched)
+            co_return std::unexpected(fetched.error());
+    }
+    auto index = co_await assets::read_asset_index(index_target->path);
+    if (!index) co_return std::unexpected(index.error());
+    auto objects = assets::object_downloads(game.root, game.servers.asset_objects, *index);
+    if (!objects) co_return std::unexpected(objects.error());
+    for (auto& item : *objects) items.push_back(std::move(item));
+    auto logging = log_config_path(game.root, version);
+    if (!logging) co_return std::unexpected(logging.error());
+    if (*logging && (*logging)->item) items.push_back(*(*logging)->item);
+    auto client = client_jar_download(game.root, version);
+    if (!client) co_return std::unexpected(client.error());
+    if (*client) items.push_back(std::move(**client));
+    auto missing = co_await zr_net::download::missing_bytes(std::move(items), cancel);
+    if (!missing) co_return std::unexpected(Error::cancelled());
+    co_return *missing;
 }
 
 }  // namespace zr_mc::install::space

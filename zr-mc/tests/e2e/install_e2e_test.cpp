@@ -4,6 +4,7 @@
 
 #include <zr_mc/context.hpp>
 #include <zr_mc/install/install.hpp>
+#include <zr_mc/install/space.hpp>
 #include <zr_mc/paths.hpp>
 #include <zr_mc/version/manifest.hpp>
 #include <zr_mc/version/resolve.hpp>
@@ -97,6 +98,14 @@ TEST(InstallEndToEnd, SecondInstallMakesNoRequestsAndOfflineOnlyChecks) {
 
     auto manifest = rt.run(version::manifest::fetch_version_manifest(game, false));
     ASSERT_TRUE(manifest) << to_string(manifest.error());
+    auto resolved = rt.run(version::resolve::resolve_version(game, version.id, &*manifest));
+    ASSERT_TRUE(resolved);
+    auto missing_before = rt.run(install::space::version_missing_bytes(game, *resolved, game.platform, {}));
+    ASSERT_TRUE(missing_before) << to_string(missing_before.error());
+    std::uint64_t expected_missing = 0;  // everything but the version file, the index and the manifest
+    for (const auto& file : version.files)
+        if (!file.path.starts_with("/v1/") && !file.path.starts_with("/indexes/")) expected_missing += file.bytes.size();
+    EXPECT_EQ(*missing_before, expected_missing);
     auto first = rt.run(install_from(game, context, &*manifest, version.id));
     ASSERT_TRUE(first) << to_string(first.error());
     EXPECT_GE(server.requests().size(), version.files.size());
@@ -114,6 +123,7 @@ TEST(InstallEndToEnd, SecondInstallMakesNoRequestsAndOfflineOnlyChecks) {
     EXPECT_EQ(present, version.object_count);
     EXPECT_EQ(first->timings.stages().size(), 6u);
 
+    EXPECT_EQ(rt.run(install::space::version_missing_bytes(game, *resolved, game.platform, {})).value(), 0u);
     server.clear_requests();
     auto second = rt.run(install_from(game, context, &*manifest, version.id));
     ASSERT_TRUE(second) << to_string(second.error());

@@ -11,6 +11,13 @@
 #include "zr_mc/error.hpp"
 #include "zr_net/download.hpp"
 
+#include <boost/asio/awaitable.hpp>
+
+#include "zr_mc/version/rules.hpp"
+
+namespace zr_mc {
+struct GameContext;
+}
 namespace zr_mc::version::resolve {
 struct ResolvedVersion;
 }
@@ -47,5 +54,14 @@ std::string format_size(std::uint64_t bytes, bool decimal_point);
 // The client jar's download for the room estimate (sizes only, no digest).
 std::expected<std::optional<zr_net::download::Download>, Error> client_jar_download(
     const std::filesystem::path& root, const version::resolve::ResolvedVersion& version);
+
+// The bytes a version still needs in the data folder: its libraries, asset objects, logging
+// configuration and client jar whose files are not there with their expected sizes (sizes
+// only: hashing every file before each launch would double its cost). The asset index itself
+// is fetched first when missing, so that its objects are known. The Java runtime is counted by
+// its own owner.
+boost::asio::awaitable<std::expected<std::uint64_t, Error>> version_missing_bytes(
+    const GameContext& game, const version::resolve::ResolvedVersion& version, const version::rules::Platform& platform,
+    zr_net::download::CancelToken cancel);
 
 }  // namespace zr_mc::install::space
