@@ -3,6 +3,7 @@
 #include <zr_mc/context.hpp>
 #include <zr_mc/install/install.hpp>
 #include <zr_mc/version/manifest.hpp>
+#include <zr_mc/version/resolve.hpp>
 #include <zr_testkit/files.hpp>
 #include <zr_testkit/log_capture.hpp>
 #include <zr_testkit/stand_in_server.hpp>
@@ -102,4 +103,42 @@ TEST(FileSets, GeneratedFilesCancellationAndOfflineChecks) {
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().kind, ErrorKind::Offline);
     EXPECT_TRUE(capture->contains("missing=3"));
+}
+
+TEST(InstallOffline, OldVersionGetsItsResourcesCopyFromLocalFiles) {
+    zr_mc_test::Runtime rt;
+    zr_testkit::TempDir dir;
+    auto game = game_at(dir.path(), "http://127.0.0.1:1/none");
+    auto root = dir.path();
+    const std::string bytes = "sound";
+    const auto hash = zr_mc_test::sha1_hex(bytes);
+    zr_testkit::write_file(root / "assets/indexes/pre-1.6.json",
+                           R"({"map_to_resources":true,"objects":{"sound/a.ogg":{"hash":")" + hash + R"(","size":5}}})");
+    zr_testkit::write_file(root / "assets/objects" / hash.substr(0, 2) / hash, bytes);
+    zr_testkit::write_file(root / "versions/old/old.jar", "jar");
+    auto version = version::resolve::merge_chain(
+        {version::model::parse_version_json(R"({"id":"old","mainClass":"M","assets":"pre-1.6"})", "old").value()});
+    ASSERT_TRUE(version);
+
+    install::InstallContext context;
+    context.offline = true;
+    auto capture = zr_testkit::LogCapture::install("warn");
+    auto without_folder = rt.run(install::install_version(game, context, *version));
+    ASSERT_TRUE(without_folder) << to_string(without_folder.error());
+    EXPECT_TRUE(capture->contains("no game directory given; skipping resources copy"));
+    EXPECT_EQ(without_folder->asset_layout.mode, install::assets::LegacyMode::Resources);
+
+    context.game_dir = root / "instance/minecraft";
+    auto with_folder = rt.run(install::install_version(game, context, *version));
+    ASSERT_TRUE(with_folder) << to_string(with_folder.error());
+    EXPECT_EQ(zr_testkit::read_file(root / "instance/minecraft/resources/sound/a.ogg"), bytes);
+    EXPECT_EQ(with_folder->class_path, (std::vector<fs::path>{root / "versions/old/old.jar"}));
+
+    // Without its jar and without an address for it: offline says so, online it is not found.
+    fs::remove(root / "versions/old/old.jar");
+    EXPECT_EQ(rt.run(install::install_version(game, context, *version)).error().kind, ErrorKind::Offline);
+    context.offline = false;
+    EXPECT_EQ(rt.run(install::install_version(game, context, *version)).error().kind, ErrorKind::NotFound);
+    context.cancel.cancel();
+    EXPECT_EQ(rt.run(install::install_version(game, context, *version)).error().kind, ErrorKind::Cancelled);
 }
