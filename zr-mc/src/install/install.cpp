@@ -12,6 +12,8 @@
 #include <zr_log/log.hpp>
 #include <zr_rt/runtime.hpp>
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <thread>
 
@@ -88,6 +90,14 @@ std::expected<void, Error> place_own_jar(const std::filesystem::path& source, co
     return paths::write_file_atomic(own, std::string_view(**bytes));
 }
 
+// Size and presence checks with one stat call each: what a launch of an installed version pays
+// for every file, so it stays at the cost of the stat itself.
+bool passes_without_digest(const Download& item, VerifyMode mode) {
+    struct stat info {};
+    if (::stat(item.path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    return mode == VerifyMode::Exists || !item.size || static_cast<std::uint64_t>(info.st_size) == *item.size;
+}
+
 // The items of a set that do not pass `mode` yet. One blocking job checks them all: size and
 // presence checks are a stat each, in order; digest checks spread over the cores. The
 // download layer then gets only what is missing, and a second install costs the checks alone.
@@ -97,7 +107,9 @@ std::vector<Download> not_in_place(std::vector<Download> items, VerifyMode mode,
     auto work = [&] {
         for (std::size_t i; (i = next.fetch_add(1)) < items.size();) {
             if (cancel.is_cancelled()) return;
-            passes[i] = zr_net::hash::file_matches_blocking(items[i].path, items[i].size, items[i].expected, mode);
+            passes[i] = mode == VerifyMode::Full ? zr_net::hash::file_matches_blocking(items[i].path, items[i].size,
+                                                                                        items[i].expected, mode)
+                                                 : passes_without_digest(items[i], mode);
         }
     };
     unsigned threads = mode == VerifyMode::Full ? std::max(1u, std::thread::hardware_concurrency()) : 1u;
