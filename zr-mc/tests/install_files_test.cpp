@@ -168,6 +168,11 @@ TEST(Natives, ExtractionFlatTreeAndRefusals) {
     EXPECT_EQ(read_file(dir.path() / "tree/skip/me.so"), "s");
     EXPECT_FALSE(fs::exists(dir.path() / "tree/META-INF"));
 
+    // A name that is not UTF-8 is read as code page 437, as old zip tools wrote it.
+    write_file(dir.path() / "cp437.jar", zr_mc_test::make_zip({{"d\x81r/lib.so", "u", false}}));
+    ASSERT_TRUE(natives::extract_natives({dir.path() / "cp437.jar", {}, false}, dir.path() / "cp437"));
+    EXPECT_EQ(read_file(dir.path() / "cp437" / "d\xC3\xBCr/lib.so"), "u");
+
     write_file(dir.path() / "evil.jar", zr_mc_test::make_zip({{"../evil.so", "x"}}));
     auto evil = natives::extract_natives({dir.path() / "evil.jar", {}, false}, dir.path() / "tree");
     ASSERT_FALSE(evil);
