@@ -10,27 +10,28 @@ std::expected<std::string, Error> check_component(std::string_view name) {
     return std::string(name);
 }
 
-std::expected<fs::path, Error> safe_join_relative(const fs::path& root, std::string_view relative) {
+std::expected<fs::path, Error> safe_join_relative(const fs::path& folder, std::string_view relative) {
     auto refuse = [&] {
         return std::unexpected(Error::invalid_data("unsafe relative path `" + std::string(relative) + "`"));
     };
-    if (relative.find('\0') != std::string_view::npos || relative.starts_with('/') || relative.starts_with('\\'))
+    if (relative.empty() || relative.find('\0') != std::string_view::npos || relative.front() == '/' ||
+        relative.front() == '\\')
         return refuse();
-    fs::path out = root;
+    auto joined = folder;
+    bool added = false;
     std::size_t start = 0;
     while (start <= relative.size()) {
         auto end = relative.find_first_of("/\\", start);
-        if (end == std::string_view::npos)
-            end = relative.size();
+        if (end == std::string_view::npos) end = relative.size();
         auto piece = relative.substr(start, end - start);
-        if (piece != ".") {
-            if (piece.empty() || piece == "..")
-                return refuse();
-            out /= std::string(piece);
-        }
         start = end + 1;
+        if (piece.empty() || piece == ".") continue;
+        if (piece == "..") return refuse();
+        joined /= std::string(piece);
+        added = true;
     }
-    return out;
+    if (!added) return refuse();
+    return joined;
 }
 
 }  // namespace zr_mc

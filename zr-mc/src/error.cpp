@@ -1,5 +1,7 @@
 #include "zr_mc/error.hpp"
 
+#include <cerrno>
+
 namespace zr_mc {
 
 namespace {
@@ -31,13 +33,32 @@ Error Error::invalid_json(std::string subject, std::string message) {
     out.detail = std::move(message);
     return out;
 }
+Error Error::archive(std::filesystem::path path, std::string text) {
+    return make(ErrorKind::Archive, std::move(path), {}, std::move(text));
+}
 Error Error::not_supported(std::string text) { return make(ErrorKind::NotSupported, {}, {}, std::move(text)); }
 Error Error::java(std::string text) { return make(ErrorKind::Java, {}, {}, std::move(text)); }
 Error Error::offline() { return make(ErrorKind::Offline); }
+Error Error::not_enough_room(std::uint64_t required, std::uint64_t needed, std::uint64_t free) {
+    auto out = make(ErrorKind::NotEnoughRoom);
+    out.required = required;
+    out.needed = needed;
+    out.free = free;
+    return out;
+}
+Error Error::version_not_found(std::string id) { return make(ErrorKind::VersionNotFound, {}, {}, std::move(id)); }
 
 bool Error::is_cancelled() const {
     return kind == ErrorKind::Cancelled ||
            (kind == ErrorKind::Network && network.kind == zr_net::error::DownloadErrorKind::Cancelled);
+}
+
+bool Error::is_disk_full() const {
+    if (kind == ErrorKind::NotEnoughRoom) return true;
+    if (kind == ErrorKind::Network && network.is_disk_full()) return true;
+    if (code == std::errc::no_space_on_device || (code.category() == std::system_category() && code.value() == EDQUOT))
+        return true;
+    return text.find("No space left on device") != std::string::npos || text.find("Disk quota exceeded") != std::string::npos;
 }
 
 std::string to_string(const Error& error) {
@@ -50,9 +71,14 @@ std::string to_string(const Error& error) {
         case ErrorKind::Cancelled: return "operation cancelled";
         case ErrorKind::Network: return zr_net::error::to_string(error.network);
         case ErrorKind::InvalidJson: return "invalid JSON in " + error.text + ": " + error.detail;
+        case ErrorKind::Archive: return "archive error in " + error.path.string() + ": " + error.text;
         case ErrorKind::NotSupported: return "not supported: " + error.text;
         case ErrorKind::Java: return "no suitable Java runtime: " + error.text;
         case ErrorKind::Offline: return "this operation needs an internet connection";
+        case ErrorKind::NotEnoughRoom:
+            return "not enough room: " + std::to_string(error.required) + " bytes needed for " +
+                   std::to_string(error.needed) + " bytes, " + std::to_string(error.free) + " bytes free";
+        case ErrorKind::VersionNotFound: return "Minecraft version " + error.text + " was not found";
     }
     return "operation failed";
 }

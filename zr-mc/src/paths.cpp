@@ -1,5 +1,7 @@
 #include "zr_mc/paths.hpp"
 
+#include "zr_mc/safe_path.hpp"
+
 #include <fcntl.h>
 #include <sys/random.h>
 #include <unistd.h>
@@ -143,6 +145,26 @@ void fsync_path(const fs::path& path) {
     if (fd < 0) return;
     fsync_retrying(fd);
     ::close(fd);
+}
+
+namespace {
+std::expected<fs::path, Error> version_file(const fs::path& root, std::string_view id, std::string_view suffix) {
+    auto folder = gamefiles::version_dir(root, id);
+    if (!folder) return std::unexpected(folder.error());
+    return *folder / (std::string(id) + std::string(suffix));
+}
+}  // namespace
+
+std::expected<fs::path, Error> version_json_path(const fs::path& root, std::string_view id) {
+    return version_file(root, id, ".json");
+}
+std::expected<fs::path, Error> version_jar_path(const fs::path& root, std::string_view name) {
+    return version_file(root, name, ".jar");
+}
+std::expected<fs::path, Error> natives_dir(const fs::path& root, std::string_view key) {
+    auto checked = check_component(key);
+    if (!checked) return std::unexpected(checked.error());
+    return root / "natives" / std::string(key);
 }
 
 }  // namespace zr_mc::paths

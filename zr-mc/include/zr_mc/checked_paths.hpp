@@ -15,8 +15,9 @@ namespace zr_mc {
 // One path component from outside; refuses "", ".", "..", and any "/", "\" or NUL.
 std::expected<std::string, Error> check_component(std::string_view name);
 
-// `root` joined with a relative path from outside ("/" and "\" both separate); refuses a
-// leading separator, a NUL and any piece that is not one plain name; "." pieces are skipped.
+// Joins a relative path from outside under `folder` ("/" and "\" both separate): refuses a
+// text holding NUL, beginning with "/" or "\", with a ".." piece, or naming the folder itself
+// ("unsafe relative path `{}`"); empty and "." pieces are skipped.
 std::expected<std::filesystem::path, Error> safe_join_relative(const std::filesystem::path& root,
                                                                std::string_view relative);
 

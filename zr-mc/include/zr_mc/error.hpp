@@ -1,6 +1,7 @@
 // The game library's error: a kind, the path or subject it concerns and the lower layer's text.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -10,26 +11,32 @@
 namespace zr_mc {
 
 enum class ErrorKind {
-    Io,             // "I/O error at {path}: {system error}"
-    InvalidData,    // "invalid data: {text}"
-    NotFound,       // "{text} not found"
-    AlreadyExists,  // "{path} already exists"
-    Cancelled,      // "operation cancelled"
-    Network,        // the download layer's own text
-    InvalidJson,    // "invalid JSON in {subject}: {message}"
-    NotSupported,   // "not supported: {text}"
-    Java,           // "no suitable Java runtime: {text}"
-    Offline,        // "this operation needs an internet connection"
+    Io,               // "I/O error at {path}: {system error}"
+    InvalidData,      // "invalid data: {text}"
+    NotFound,         // "{text} not found"
+    AlreadyExists,    // "{path} already exists"
+    Cancelled,        // "operation cancelled"
+    Network,          // the download layer's own text
+    InvalidJson,      // "invalid JSON in {subject}: {message}"
+    Archive,          // "archive error in {path}: {text}"
+    NotSupported,     // "not supported: {text}"
+    Java,             // "no suitable Java runtime: {text}"
+    Offline,          // "this operation needs an internet connection"
+    NotEnoughRoom,    // "not enough room: {required} bytes needed for {needed} bytes, {free} bytes free"
+    VersionNotFound,  // "Minecraft version {text} was not found"
 };
 
 struct Error {
     ErrorKind kind;
-    std::filesystem::path path;  // Io, AlreadyExists
+    std::filesystem::path path;  // Io, AlreadyExists, Archive
     std::error_code code;        // Io
-    std::string text;            // InvalidData, NotFound, NotSupported, Java, InvalidJson's
-                                 // subject; for Io an error without a code
+    std::string text;            // InvalidData, NotFound, NotSupported, Java, Archive, VersionNotFound,
+                                 // InvalidJson's subject; for Io an error without a code
     std::string detail;          // InvalidJson: the reader's message
     zr_net::error::DownloadError network{};  // Network
+    std::uint64_t required = 0;  // NotEnoughRoom
+    std::uint64_t needed = 0;    // NotEnoughRoom
+    std::uint64_t free = 0;      // NotEnoughRoom
 
     static Error io(std::filesystem::path path, std::error_code code);
     static Error io(std::filesystem::path path, std::string text);
@@ -39,12 +46,18 @@ struct Error {
     static Error cancelled();
     static Error from_download(zr_net::error::DownloadError error);
     static Error invalid_json(std::string subject, std::string message);
+    static Error archive(std::filesystem::path path, std::string text);
     static Error not_supported(std::string text);
     static Error java(std::string text);
     static Error offline();
+    static Error not_enough_room(std::uint64_t required, std::uint64_t needed, std::uint64_t free);
+    static Error version_not_found(std::string id);
 
     // Cancelled here, or the download layer's own cancellation.
     bool is_cancelled() const;
+    // The not-enough-room kind, a download stopped by a full disk or quota, and any error
+    // whose system error (or text) reports one.
+    bool is_disk_full() const;
 };
 
 std::string to_string(const Error& error);

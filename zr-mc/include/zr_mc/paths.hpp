@@ -34,4 +34,10 @@ std::expected<void, Error> write_file_atomic(const std::filesystem::path& target
 // Flushes a file or folder to disk; every failure is swallowed.
 void fsync_path(const std::filesystem::path& path);
 
+// versions/<id>/<id>.json and versions/<name>/<name>.jar; the id passes the component check.
+std::expected<std::filesystem::path, Error> version_json_path(const std::filesystem::path& root, std::string_view id);
+std::expected<std::filesystem::path, Error> version_jar_path(const std::filesystem::path& root, std::string_view name);
+// natives/<key>, the unpacked native libraries of one version and platform.
+std::expected<std::filesystem::path, Error> natives_dir(const std::filesystem::path& root, std::string_view key);
+
 }  // namespace zr_mc::paths

@@ -237,10 +237,12 @@ error::CmdError cmd_error(const zr_mc::Error& failure) {
     auto details = zr_mc::to_string(failure);
     switch (failure.kind) {
         case zr_mc::ErrorKind::Cancelled:
-            return error::CmdError::make("IPTAL", error::pick("Cancelled.", "İşlem iptal edildi."), details);
+            return error::CmdError::cancelled(details);
+        case zr_mc::ErrorKind::NotEnoughRoom:
+            return error::CmdError::disk_space(failure.required, failure.free, details);
         case zr_mc::ErrorKind::Network:
-            if (failure.is_cancelled())
-                return error::CmdError::make("IPTAL", error::pick("Cancelled.", "İşlem iptal edildi."), details);
+            if (failure.is_cancelled()) return error::CmdError::cancelled(details);
+            if (failure.is_disk_full()) return error::CmdError::disk_full(details);
             return error::CmdError::make("AG",
                                          error::pick("The connection dropped during the download. Try again.",
                                                      "İndirme sırasında bağlantı sorunu oldu. Tekrar dene."),
@@ -258,6 +260,8 @@ error::CmdError cmd_error(const zr_mc::Error& failure) {
                                          error::pick("This needs an internet connection.",
                                                      "Bunun için internet bağlantısı gerekiyor."),
                                          details);
+        case zr_mc::ErrorKind::Archive:
+        case zr_mc::ErrorKind::VersionNotFound:
         case zr_mc::ErrorKind::Io:
         case zr_mc::ErrorKind::InvalidData:
         case zr_mc::ErrorKind::NotFound:

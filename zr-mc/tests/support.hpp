@@ -1,0 +1,41 @@
+// Helpers of the game library's tests: fixtures of real files, a runtime, small zip files.
+#pragma once
+
+#include <zr_rt/runtime.hpp>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zr_mc_test {
+
+// The shared folder of real files written by others (ZR_FIXTURES_DIR, else a "shared/fixtures"
+// folder beside one of the source folder's ancestors).
+std::filesystem::path fixtures_dir();
+std::vector<std::filesystem::path> fixture_files(const std::string& folder, const std::string& extension = ".json");
+std::string read_text(const std::filesystem::path& path);
+
+struct Runtime {
+    std::shared_ptr<zr_rt::Runtime> runtime;
+    Runtime();
+    ~Runtime();
+    template <class T>
+    T run(boost::asio::awaitable<T> task) {
+        return zr_rt::block_on(*runtime, std::move(task));
+    }
+};
+
+struct ZipEntry {
+    std::string name;
+    std::string data;
+    bool deflate = true;
+};
+// A zip archive holding the entries in order.
+std::string make_zip(const std::vector<ZipEntry>& entries);
+
+std::string sha1_hex(std::string_view bytes);
+
+}  // namespace zr_mc_test
