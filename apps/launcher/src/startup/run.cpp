@@ -119,7 +119,9 @@ void run(std::vector<std::string> arguments) {
     if (reset_result.outcome) shell::set_show_at_start();
 
     // 8. Typed registry: the start-up frame's commands; each command family adds its table.
-    auto dispatcher = std::make_shared<dispatch::Dispatcher>(startup::command_handlers(), (*runtime)->executor());
+    std::vector<dispatch::CommandHandler> handlers(startup::command_handlers().begin(), startup::command_handlers().end());
+    handlers.insert(handlers.end(), dispatch::command_handlers().begin(), dispatch::command_handlers().end());
+    auto dispatcher = std::make_shared<dispatch::Dispatcher>(handlers, (*runtime)->executor());
     auto guard = std::make_shared<dispatch::InvokeGuard>(dispatcher);
 
     // 9. UI language.
