@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <functional>
+
 #include "support.hpp"
 
 namespace {
@@ -30,6 +32,16 @@ TEST(AppState, NewDataFolderIsPrivateAndGetsTheLayout) {
     zr_log::set_sink(nullptr);
 }
 
+TEST(AppState, NewDataFolderIsPrivateHoweverItIsWritten) {
+    for (const char* written : {"a/data", "a/data/", "a/data//", "a/./data/"}) {
+        SCOPED_TRACE(written);
+        TempDir dir;
+        auto data = dir.path() / "a" / "data";
+        ASSERT_TRUE(AppState::create(dir.path().string() + "/" + written, {"1", {}}));
+        EXPECT_EQ(fs::status(data).permissions() & fs::perms::all, fs::perms::owner_all);
+    }
+}
+
 TEST(AppState, ExistingFolderKeepsItsMode) {
     TempDir dir;
     fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
@@ -43,29 +55,42 @@ TEST(AppState, FolderThatCannotBeMadeFails) {
     EXPECT_FALSE(AppState::create(dir.path() / "file" / "data", {"1", {}}));
 }
 
-TEST(AppState, UnreadableAccountsFileStartsEmptyAndUntouched) {
-    TempDir dir;
-    fs::create_directories(dir.path() / "accounts.json" / "inside");
-    auto capture = LogCapture::install();
-    auto built = AppState::create(dir.path(), {"1", {}});
-    ASSERT_TRUE(built);
-    EXPECT_TRUE((*built)->accounts_unreadable());
-    EXPECT_TRUE((*built)->saved_accounts().accounts.empty());
-    EXPECT_TRUE(fs::is_directory(dir.path() / "accounts.json" / "inside"));
-    EXPECT_TRUE(capture->contains("the saved accounts cannot be read"));
-    zr_log::set_sink(nullptr);
-}
-
-TEST(AppState, DamagedAccountsFileIsSetAside) {
-    TempDir dir;
-    write_file(dir.path() / "accounts.json", "{\"accounts\":[{\"kind\":\"guest\"}]}");
-    auto built = AppState::create(dir.path(), {"1", {}});
-    ASSERT_TRUE(built);
-    EXPECT_FALSE((*built)->accounts_unreadable());
-    EXPECT_FALSE(fs::exists(dir.path() / "accounts.json"));
-    bool aside = false;
-    for (const auto& entry : fs::directory_iterator(dir.path())) aside = aside || entry.path().filename().string().starts_with("accounts.json.corrupt-");
-    EXPECT_TRUE(aside);
+TEST(AppState, AccountsFileMissingDamagedOrUnreadable) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        bool starts;
+        std::size_t accounts;
+        bool set_aside;
+    };
+    static const char* one = R"({"activeAccountId":null,"accounts":[
+      {"id":"11111111-1111-1111-1111-111111111111","kind":"offline","username":"a","uuid":"22222222-2222-2222-2222-222222222222","addedAt":"2025-01-01T00:00:00Z"}]})";
+    const Case cases[] = {
+        {"missing", [](const fs::path&) {}, true, 0, false},
+        {"valid", [](const fs::path& f) { write_file(f, one); }, true, 1, false},
+        {"damaged", [](const fs::path& f) { write_file(f, R"({"accounts":[{"kind":"guest"}]})"); }, true, 0, true},
+        {"repeated key", [](const fs::path& f) { write_file(f, R"({"accounts":[],"accounts":[]})"); }, true, 0, true},
+        {"unreadable: a folder in its place", [](const fs::path& f) { fs::create_directories(f / "inside"); }, false, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        auto file = dir.path() / "accounts.json";
+        c.make(file);
+        auto built = AppState::create(dir.path(), {"1", {}});
+        ASSERT_EQ(built.has_value(), c.starts) << (built ? "" : built.error());
+        bool aside = false;
+        for (const auto& entry : fs::directory_iterator(dir.path()))
+            aside = aside || entry.path().filename().string().starts_with("accounts.json.corrupt-");
+        EXPECT_EQ(aside, c.set_aside);
+        if (built) {
+            EXPECT_EQ((*built)->saved_accounts().accounts.size(), c.accounts);
+        } else {
+            // The file is left exactly as it was, and the error says what could not be read.
+            EXPECT_TRUE(fs::is_directory(file / "inside"));
+            EXPECT_NE(built.error().find("accounts.json"), std::string::npos) << built.error();
+        }
+    }
 }
 
 TEST(SwitchFiles, DefaultsAndValues) {

@@ -74,7 +74,12 @@ std::pair<bool, bool> read_switch_file(const fs::path& path) {
     }
 }
 
-std::expected<void, std::error_code> create_data_folder(const fs::path& data_dir) {
+std::expected<void, std::error_code> create_data_folder(const fs::path& given) {
+    // "/x/data/" names the folder "data" too: without this its parent would be "/x/data"
+    // itself, made by create_directories with the umask's mode instead of 0700.
+    fs::path data_dir = given;
+    while (data_dir.has_parent_path() && !data_dir.has_filename() && data_dir != data_dir.root_path())
+        data_dir = data_dir.parent_path();
     std::error_code error;
     if (fs::is_directory(data_dir, error)) return {};
     auto parent = data_dir.parent_path();
@@ -102,16 +107,11 @@ std::expected<std::shared_ptr<AppState>, std::string> AppState::create(fs::path 
         state->secrets_ = std::make_unique<SessionStore>();
     }
 
+    // A missing or damaged file gives no accounts; one that exists but cannot be read stops
+    // the start, so that a later save never writes an empty list over the player's accounts.
     auto accounts = zr_auth::store::load_accounts_file(state->data_dir_ / "accounts.json");
-    if (accounts) {
-        state->accounts_ = std::move(*accounts);
-    } else {
-        // An existing file that cannot be read is left untouched and the launcher starts
-        // without accounts rather than not at all.
-        state->accounts_unreadable_ = true;
-        ZR_WARN(target, "the saved accounts cannot be read; starting without them and leaving the file untouched",
-                {"error", zr_auth::to_string(accounts.error())});
-    }
+    if (!accounts) return std::unexpected(zr_auth::to_string(accounts.error()));
+    state->accounts_ = std::move(*accounts);
 
     auto [fast_enabled, fast_flag] = read_switch_file(state->data_dir_ / "fast-packs.json");
     switches().fast_packs_enabled = fast_enabled;

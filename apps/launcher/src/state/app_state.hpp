@@ -149,7 +149,8 @@ class AppState {
 public:
     // Builds the state for the data folder: creates it (0700 when new), loads the saved
     // accounts, picks the secret store, reads the small settings files and prepares the
-    // game-file layout. Fails only when the data folder or the layout cannot be made.
+    // game-file layout. Fails when the data folder or the layout cannot be made, or when the
+    // accounts file exists but cannot be read.
     static std::expected<std::shared_ptr<AppState>, std::string> create(std::filesystem::path data_dir, Options options);
 
     const std::filesystem::path& data_dir() const { return data_dir_; }
@@ -159,9 +160,6 @@ public:
     SecretStore& secrets() { return *secrets_; }
     // A copy of the saved accounts as loaded at start.
     zr_auth::store::AccountsFile saved_accounts() const;
-    // The accounts file could not be read at start: the list is empty for this run and the
-    // file must not be overwritten.
-    bool accounts_unreadable() const { return accounts_unreadable_; }
 
     // Service slots.
     std::shared_ptr<SocialSlot> social;
@@ -197,7 +195,6 @@ private:
     std::unique_ptr<SecretStore> secrets_;
     mutable std::mutex accounts_mutex_;
     zr_auth::store::AccountsFile accounts_;
-    bool accounts_unreadable_ = false;
 };
 
 // Creates the data folder with its parents; a folder made here gets mode 0700 (it holds

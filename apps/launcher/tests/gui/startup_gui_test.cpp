@@ -69,7 +69,8 @@ TEST(StartupGui, StartsInOrderAfterAResetAndKeepsTheGame) {
     EXPECT_FALSE(fs::exists(data / "logs" / "launcher.2020-01-01.log"));
     EXPECT_FALSE(fs::exists(data / "diz" / "accounts.json.tmp"));
     EXPECT_EQ(read_file(data / "instances" / "main" / "minecraft" / "saves" / "w" / "level.dat"), "world");
-    EXPECT_TRUE(fs::exists(data / "reset-pending-secrets" / "1741356330000" / "accounts.json"));
+    EXPECT_FALSE(fs::exists(data / "reset-pending-secrets"));
+    EXPECT_TRUE(fs::exists(data / "reset-pending-secrets.json"));
 
     struct stat status {};
     ASSERT_EQ(::stat(only_log_file(data / "logs").c_str(), &status), 0);
