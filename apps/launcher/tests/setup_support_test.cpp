@@ -31,6 +31,11 @@ TEST(PrepareFile, EnabledIsRequired) {
         {R"({"instanceId":"main"})", {true, std::nullopt}},
         {R"({"enabled":"no"})", {true, std::nullopt}},
         {"", {true, std::nullopt}},
+        {R"({"enabled":false,"enabled":false})", {true, std::nullopt}},
+        {R"({"enabled":false,"instanceId":"a","instanceId":"b"})", {true, std::nullopt}},
+        {R"({"enabled":false,"instanceId":7})", {true, std::nullopt}},
+        {R"({"enabled":false} x)", {true, std::nullopt}},
+        {R"([true])", {true, std::nullopt}},
     };
     for (const auto& c : cases) {
         write_file(path, c.text);
