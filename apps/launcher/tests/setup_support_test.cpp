@@ -79,6 +79,9 @@ TEST(PagePlugins, Scripts) {
     EXPECT_EQ(plugins::language_script({"tr_TR.UTF-8", "Europe/Istanbul"}),
               R"(window.__ZR_SYSTEM__ = {"language":"tr_TR.UTF-8","timeZone":"Europe/Istanbul","region":null};)");
     EXPECT_EQ(plugins::language_script({std::nullopt, std::nullopt}), R"(window.__ZR_SYSTEM__ = {"language":null,"timeZone":null,"region":null};)");
+    // An English system in Turkey outside Istanbul's zone: the region lets the page see Turkey.
+    EXPECT_EQ(plugins::language_script({"en_TR.UTF-8", "UTC", "TR"}),
+              R"(window.__ZR_SYSTEM__ = {"language":"en_TR.UTF-8","timeZone":"UTC","region":"TR"};)");
 }
 
 TEST(PagePlugins, WindowStateFileAndHandOver) {
