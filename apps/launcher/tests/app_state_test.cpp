@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "support.hpp"
+#include "zr_net/client.hpp"
 
 namespace {
 
@@ -27,6 +28,12 @@ TEST(AppState, NewDataFolderIsPrivateAndGetsTheLayout) {
     EXPECT_TRUE(app.secrets_session_only());
     EXPECT_TRUE(capture->contains("WARN zorvanta_launcher_lib::state: OS keychain unavailable; account secrets are kept for this session only"));
     EXPECT_EQ(app.user_agent(), "ZorvantaLauncher/2.2.9 (+https://zorvanta.gg)");
+    ASSERT_TRUE(app.http());
+    const auto& http = app.http()->config();
+    EXPECT_EQ(http.user_agent, app.user_agent());
+    EXPECT_EQ(http.connect_timeout, std::chrono::seconds(10));
+    EXPECT_EQ(http.read_timeout, std::chrono::seconds(30));
+    EXPECT_EQ(app.http()->retries, 3u);
     EXPECT_TRUE(app.saved_accounts().accounts.empty());
     EXPECT_FALSE(app.library_jobs->busy());
     zr_log::set_sink(nullptr);

@@ -11,6 +11,7 @@
 #include "commands/modrinth/jobs.hpp"
 #include "zr_log/log.hpp"
 #include "zr_mc/paths.hpp"
+#include "zr_net/client.hpp"
 
 namespace zorvanta_launcher_lib::state {
 namespace fs = std::filesystem;
@@ -99,6 +100,16 @@ std::expected<std::shared_ptr<AppState>, std::string> AppState::create(fs::path 
 
     if (auto made = create_data_folder(state->data_dir_); !made)
         return std::unexpected(state->data_dir_.string() + ": " + made.error().message());
+
+    zr_net::client::ClientConfig http;
+    http.user_agent = state->user_agent();
+    http.connect_timeout = std::chrono::seconds(10);
+    http.read_timeout = std::chrono::seconds(30);
+    http.retries = 3;
+    auto client = zr_net::client::HttpClient::create(std::move(http), zr_net::client::RedirectPolicy::limited(10));
+    if (!client) return std::unexpected(zr_net::error::to_string(client.error()));
+    client->retries = 3;
+    state->http_ = std::make_shared<const zr_net::client::HttpClient>(std::move(*client));
 
     if (options.keychain_store) state->secrets_ = options.keychain_store();
     state->secrets_session_only_ = state->secrets_ == nullptr;

@@ -22,6 +22,10 @@
 #include "commands/jobs.hpp"
 #include "zr_auth/store.hpp"
 
+namespace zr_net::client {
+class HttpClient;
+}
+
 namespace zorvanta_launcher_lib::state {
 
 // An account's session secrets.
@@ -156,6 +160,9 @@ public:
     const std::filesystem::path& data_dir() const { return data_dir_; }
     const std::string& version() const { return version_; }
     std::string user_agent() const;
+    // The main HTTP client: the launcher's user agent, 10 s to connect, 30 s of silence at
+    // most while reading, up to 10 redirects and 3 attempts per request.
+    const std::shared_ptr<const zr_net::client::HttpClient>& http() const { return http_; }
     bool secrets_session_only() const { return secrets_session_only_; }
     SecretStore& secrets() { return *secrets_; }
     // A copy of the saved accounts as loaded at start.
@@ -193,6 +200,7 @@ private:
     std::string version_;
     bool secrets_session_only_ = true;
     std::unique_ptr<SecretStore> secrets_;
+    std::shared_ptr<const zr_net::client::HttpClient> http_;
     mutable std::mutex accounts_mutex_;
     zr_auth::store::AccountsFile accounts_;
 };
