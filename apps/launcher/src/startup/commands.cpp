@@ -2,12 +2,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <mutex>
+
+#include <boost/asio/this_coro.hpp>
 
 #include "dispatch/arguments.hpp"
 #include "startup/deep_link.hpp"
 #include "startup/window.hpp"
 #include "state/app_state.hpp"
+#include "zr_rt/channel.hpp"
+#include "zr_rt/time.hpp"
 #include "zr_shell/app.hpp"
 
 namespace zorvanta_launcher_lib::startup {
@@ -72,7 +77,14 @@ boost::asio::awaitable<void> desktop_notify(Call call) {
         std::lock_guard lock(notifier_mutex);
         notifier = notifier_value;
     }
-    bool shown = notifier && notifier(*title, body);
+    bool shown = false;
+    if (notifier) {
+        // The desktop answers on the main thread; this task waits without holding a worker.
+        auto answer = zr_rt::Channel<bool>::bounded(co_await boost::asio::this_coro::executor, 1);
+        notifier(*title, body, [answer](bool taken) { answer->try_send(taken); });
+        auto received = co_await zr_rt::timeout(std::chrono::seconds(10), answer->receive());
+        shown = received && *received && **received;
+    }
     dispatch::answer_json(call, shown ? "true" : "false");
 }
 
