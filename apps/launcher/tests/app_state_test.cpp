@@ -100,6 +100,18 @@ TEST(AppState, AccountsFileMissingDamagedOrUnreadable) {
     }
 }
 
+TEST(AppState, BothJobTablesTellWhenTheirJobsChange) {
+    TempDir dir;
+    int changes = 0;
+    auto built = AppState::create(dir.path(), {"1", {}, [&changes] { ++changes; }});
+    ASSERT_TRUE(built);
+    for (const auto& table : {(*built)->library_jobs, (*built)->content_jobs}) {
+        int before = changes;
+        { auto job = table->begin("job"); }
+        EXPECT_EQ(changes, before + 2);  // its start and its end
+    }
+}
+
 TEST(SwitchFiles, DefaultsAndValues) {
     TempDir dir;
     struct Case { const char* text; bool enabled, flag; };

@@ -133,8 +133,8 @@ std::expected<std::shared_ptr<AppState>, std::string> AppState::create(fs::path 
 
     if (auto layout = zr_mc::paths::ensure_layout(state->data_dir_); !layout) return std::unexpected(zr_mc::to_string(layout.error()));
 
-    state->library_jobs = std::make_shared<commands::library::LibraryJobs>();
-    state->content_jobs = std::make_shared<commands::modrinth::ContentJobs>();
+    state->library_jobs = std::make_shared<commands::library::LibraryJobs>(options.on_jobs_changed);
+    state->content_jobs = std::make_shared<commands::modrinth::ContentJobs>(options.on_jobs_changed);
     return state;
 }
 

@@ -147,6 +147,9 @@ struct Options {
     // Opens the keychain store when the desktop keyring works; empty or a null store
     // (no keyring) keeps secrets for this session only.
     std::function<std::unique_ptr<SecretStore>()> keychain_store;
+    // Told whenever a job of either job table starts or ends: what holds the cleanup back
+    // has changed (the page's cleanup status follows it).
+    std::function<void()> on_jobs_changed;
 };
 
 class AppState {
