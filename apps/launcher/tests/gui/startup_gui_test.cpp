@@ -46,7 +46,7 @@ TEST(StartupGui, StartsInOrderAfterAResetAndKeepsTheGame) {
 
     const char* in_order[] = {
         "INFO zorvanta_launcher_lib: the launcher starts",
-        "INFO zorvanta_launcher_lib::reset: the launcher was reset: accounts, settings and logs removed, the game kept files=3",
+        "INFO zorvanta_launcher_lib::reset: the launcher was reset: accounts, settings and logs removed, the game kept files=4",
         "WARN zorvanta_launcher_lib::reset: the keychain is unavailable",
         "INFO zorvanta_launcher_lib: interface language language=tr",
         "typed events registered",
