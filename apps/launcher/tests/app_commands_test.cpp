@@ -1,6 +1,7 @@
 // The application commands' own work: keeping the language pick and switching the backend's
 // language, and the data folder's path as page text.
 #include "commands/app/app.hpp"
+#include "zr_api/types.hpp"
 #include "support.hpp"
 
 namespace zorvanta_launcher_lib::testing {
@@ -54,22 +55,11 @@ TEST(AppSetLanguage, AnUnwritablePickIsLoggedAndTheLanguageStillChanges) {
     EXPECT_TRUE(log->contains("could not keep the language pick"));
 }
 
-TEST(AppInfo, DataFolderBytesThatAreNoUtf8BecomeReplacementCharacters) {
-    struct Case {
-        std::string raw, text;
-    };
-    const Case cases[] = {
-        {"/home/ayşe/.zorvanta", "/home/ayşe/.zorvanta"},
-        {"/home/a\xff" "b", "/home/a\xEF\xBF\xBD" "b"},
-        {"/x/\xC3", "/x/\xEF\xBF\xBD"},                          // cut short
-        {"/x/\xC0\xAF", "/x/\xEF\xBF\xBD\xEF\xBF\xBD"},          // overlong "/"
-        {"/x/\xED\xA0\x80", "/x/\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a surrogate
-        {"/x/\xF0\x9F\x8E\xAE", "/x/\xF0\x9F\x8E\xAE"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.raw);
-        EXPECT_EQ(commands::app::utf8_or_replacement(c.raw), c.text);
-    }
+TEST(AppInfo, AnswersItsKeysInOrderWithTheDataFolderAsValidText) {
+    commands::app::AppInfo info{"2.2.9", "linux", "x86_64", false, false, "/home/a\xff" "b", true, 15872};
+    EXPECT_EQ(commands::app::to_json_text(info),
+              "{\"version\":\"2.2.9\",\"os\":\"linux\",\"arch\":\"x86_64\",\"debug\":false,\"secureStorage\":false,"
+              "\"dataDir\":\"/home/a\xEF\xBF\xBD" "b\",\"startMinimized\":true,\"systemMemoryMb\":15872}");
 }
 
 TEST(AppInfo, ReportsTheStartHiddenTestAndTheSystemMemory) {

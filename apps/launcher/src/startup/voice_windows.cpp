@@ -19,6 +19,17 @@ std::shared_ptr<zr_shell::Window> find_window(zr_shell::App& app, std::string_vi
 
 }  // namespace
 
+// Builds the window and keeps it to its page; the build's error text, empty on success.
+std::string open_on_own_page(zr_shell::App& app, const zr_shell::WindowSpec& spec) {
+    std::string error;
+    auto window = app.create_window_and_wait(spec, &error);
+    if (!window) return error.empty() ? std::string("the window could not be built") : error;
+    app.run_on_main_and_wait([&] {
+        window->set_navigation_guard([page = spec.url](std::string_view url) { return own_page(url, page); });
+    });
+    return {};
+}
+
 std::atomic<bool>& voice_window_replacing() {
     static std::atomic<bool> replacing{false};
     return replacing;
@@ -47,14 +58,10 @@ void open_voice_window(zr_shell::App& app, VoiceWindowMode mode, const std::func
     spec.width = 320;
     spec.height = 240;
     spec.visible = false;
-    std::string error;
-    auto window = app.create_window_and_wait(spec, &error);
-    if (!window) {
+    if (auto error = open_on_own_page(app, spec); !error.empty()) {
         ZR_WARN("zorvanta_launcher_lib::voice", "voice: the voice window did not open", {"error", error});
         if (not_opened) not_opened();
-        return;
     }
-    app.run_on_main_and_wait([&] { window->set_navigation_guard([](std::string_view url) { return own_page(url, "voice.html"); }); });
 }
 
 }  // namespace zorvanta_launcher_lib::voice
@@ -71,13 +78,8 @@ void open_share_window(zr_shell::App& app, bool on_top) {
     spec.min_width = 480;
     spec.min_height = 300;
     spec.always_on_top = on_top;
-    std::string error;
-    auto window = app.create_window_and_wait(spec, &error);
-    if (!window) {
+    if (auto error = open_on_own_page(app, spec); !error.empty())
         ZR_WARN("zorvanta_launcher_lib::voice::share", "share: the \"Yayın\" window did not open", {"error", error});
-        return;
-    }
-    app.run_on_main_and_wait([&] { window->set_navigation_guard([](std::string_view url) { return own_page(url, "share.html"); }); });
 }
 
 }  // namespace zorvanta_launcher_lib::voice::share

@@ -6,11 +6,13 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace zr_shell {
 class App;
 class Window;
+struct WindowSpec;
 }  // namespace zr_shell
 
 namespace zorvanta_launcher_lib::voice {
@@ -23,6 +25,10 @@ std::atomic<bool>& voice_window_replacing();
 
 // Whether `url` shows exactly `page` of the launcher's own page origin.
 bool own_page(std::string_view url, std::string_view page);
+
+// Builds a window of the launcher's page (from the blocking pool) and keeps it to that page;
+// the build's error text, empty on success.
+std::string open_on_own_page(zr_shell::App& app, const zr_shell::WindowSpec& spec);
 
 // Opens the hidden voice window ("voice", voice.html); Open keeps one that exists, Reopen
 // replaces it. On failure logs a warning and calls `not_opened` (the voice machine's notice).

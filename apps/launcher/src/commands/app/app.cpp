@@ -14,32 +14,6 @@ namespace {
 constexpr const char* target = "zorvanta_launcher_lib::commands::app";
 }  // namespace
 
-std::string utf8_or_replacement(std::string_view raw) {
-    std::string text;
-    text.reserve(raw.size());
-    for (std::size_t i = 0; i < raw.size();) {
-        auto byte = static_cast<unsigned char>(raw[i]);
-        std::size_t length = byte < 0x80 ? 1 : (byte >> 5) == 0x6 ? 2 : (byte >> 4) == 0xE ? 3 : (byte >> 3) == 0x1E ? 4 : 0;
-        bool valid = length != 0 && i + length <= raw.size();
-        for (std::size_t k = 1; valid && k < length; ++k) valid = (static_cast<unsigned char>(raw[i + k]) & 0xC0) == 0x80;
-        if (valid && length > 1) {
-            // Overlong forms, surrogates and values past U+10FFFF are no UTF-8 either.
-            std::uint32_t code = byte & (0x7F >> length);
-            for (std::size_t k = 1; k < length; ++k) code = (code << 6) | (static_cast<unsigned char>(raw[i + k]) & 0x3F);
-            constexpr std::uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-            valid = code >= smallest[length] && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
-        }
-        if (valid) {
-            text.append(raw.substr(i, length));
-            i += length;
-        } else {
-            text += "\xEF\xBF\xBD";
-            ++i;
-        }
-    }
-    return text;
-}
-
 std::uint64_t system_memory_mb() {
     struct sysinfo info {};
     if (::sysinfo(&info) != 0) return 0;
@@ -53,7 +27,7 @@ LauncherFacts collect_facts(const state::AppState* state, const std::vector<std:
     facts.debug = true;
 #endif
     facts.secure_storage = state && !state->secrets_session_only();
-    if (state) facts.data_dir = utf8_or_replacement(state->data_dir().native());
+    if (state) facts.data_dir = state->data_dir().native();
     facts.start_minimized = shell::starts_hidden(arguments);
     facts.system_memory_mb = system_memory_mb();
     return facts;

@@ -20,7 +20,7 @@ struct LauncherFacts {
     std::string version;
     bool debug = false;
     bool secure_storage = false;
-    std::string data_dir;  // bytes that are no UTF-8 replaced by U+FFFD
+    std::string data_dir;  // as the system has it; the answer's writer replaces bytes that are no UTF-8
     bool start_minimized = false;
     std::uint64_t system_memory_mb = 0;
 };
@@ -32,9 +32,6 @@ LauncherFacts current_facts();
 
 // The installed memory in MiB, rounded down; 0 when the system does not say.
 std::uint64_t system_memory_mb();
-
-// Text for the page: bytes that are no UTF-8 become U+FFFD.
-std::string utf8_or_replacement(std::string_view raw);
 
 // Keeps the pick in the data folder's `language` file and makes `lang` the current language.
 // True when the current language changed (the tray and other texts must then follow).
