@@ -6,6 +6,9 @@
 #include "zr_log/log.hpp"
 
 namespace zr_shell {
+
+void register_image_operations(App& app, App::Impl& impl);
+
 namespace {
 
 using nlohmann::json;
@@ -246,7 +249,7 @@ void App::Impl::register_core_operations() {
     app.register_operation("__channel__", "fetch", [](std::shared_ptr<PluginCall> call) { call->resolve("null"); });
 
     // ---- resources ----
-    app.register_operation("resources", "close", [](std::shared_ptr<PluginCall> call) { call->resolve("null"); });
+    register_image_operations(app, *this);
 }
 
 }  // namespace zr_shell

@@ -71,7 +71,9 @@ std::shared_ptr<zr_shell::App> make_app() {
     table.command_scopes[1].allow_values = {R"({"url":"https://*"})"};
     table.allowed_operations["plugin:window|nothing"] = {grant("main")};
     for (const char* operation : {"plugin:window|set_progress_bar", "plugin:window|inner_position", "plugin:window|outer_position",
-                                  "plugin:webview|webview_position", "plugin:app|toolkit_version"})
+                                  "plugin:webview|webview_position", "plugin:app|toolkit_version",
+                                  "plugin:image|new", "plugin:image|from_bytes", "plugin:image|from_path", "plugin:image|size",
+                                  "plugin:image|rgba", "plugin:resources|close"})
         table.allowed_operations[operation] = {grant("main")};
     setup.authority = std::make_shared<zr_shell::CallAuthority>(std::vector<std::string>{}, std::move(table));
     auto created = zr_shell::App::create(std::move(setup));
@@ -377,6 +379,29 @@ TEST_F(ShellGui, TaskbarProgressReachesTheSessionBusAndPositionsAreMeasured) {
     EXPECT_EQ(evaluate(*main, "window.__ZR_INTERNALS__.invoke('plugin:app|toolkit_version')"),
               "\"" + std::to_string(gtk_get_major_version()) + "." + std::to_string(gtk_get_minor_version()) + "." +
                   std::to_string(gtk_get_micro_version()) + "\"");
+}
+
+TEST_F(ShellGui, ImagesAreMadeReadAndReleasedByResourceId) {
+    auto main = open_window("main");
+    ASSERT_TRUE(main);
+    const auto run = [&](const std::string& script) {
+        return evaluate(*main, "(async () => { const i = window.__ZR_INTERNALS__.invoke; try { " + script + " } catch (e) { return 'refused: ' + e; } })()");
+    };
+    EXPECT_EQ(run("const rid = await i('plugin:image|new', {rgba: [1,2,3,4, 5,6,7,8], width: 2, height: 1});"
+                  "const size = await i('plugin:image|size', {rid}); const rgba = await i('plugin:image|rgba', {rid});"
+                  "return size.width + 'x' + size.height + ' ' + rgba.join(',');"),
+              "\"2x1 1,2,3,4,5,6,7,8\"");
+    EXPECT_EQ(run("return await i('plugin:image|new', {rgba: [1,2,3], width: 2, height: 1});"),
+              "\"refused: the rgba bytes do not match the width and height\"");
+    // A 1 by 1 PNG of one opaque red pixel.
+    const char* png = "[137,80,78,71,13,10,26,10,0,0,0,13,73,72,68,82,0,0,0,1,0,0,0,1,8,2,0,0,0,144,119,83,222,0,0,0,12,73,68,"
+                      "65,84,8,215,99,248,207,192,0,0,3,1,1,0,24,221,141,176,0,0,0,0,73,69,78,68,174,66,96,130]";
+    EXPECT_EQ(run(std::string("const rid = await i('plugin:image|from_bytes', {bytes: ") + png +
+                  "}); const rgba = await i('plugin:image|rgba', {rid}); await i('plugin:resources|close', {rid});"
+                  "const gone = await i('plugin:image|size', {rid}).then(() => 'kept', e => e); return rgba.join(',') + ' ' + gone;"),
+              "\"255,0,0,255 resource id invalid\"");
+    EXPECT_EQ(run("return await i('plugin:image|from_bytes', {bytes: [1,2,3]});"), "\"refused: the bytes are not an image\"");
+    EXPECT_EQ(run("return await i('plugin:image|from_path', {path: '/etc/passwd'});"), "\"refused: path not allowed\"");
 }
 
 }  // namespace
