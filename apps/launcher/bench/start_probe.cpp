@@ -53,6 +53,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s program [arguments...]\n", argv[0]);
         return 2;
     }
+    // Windows come and go while the tree is walked; Xlib's default handler would end the probe
+    // at the first one that vanished.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
         std::fprintf(stderr, "no display\n");

@@ -65,7 +65,7 @@ struct Rect {
 // and sends input through the XTEST extension.
 class Screen {
 public:
-    Screen() : display_(XOpenDisplay(nullptr)) {}
+    Screen() : display_((XSetErrorHandler(ignore_errors), XOpenDisplay(nullptr))) {}
     ~Screen() {
         if (display_) XCloseDisplay(display_);
     }
@@ -127,6 +127,10 @@ public:
     }
 
 private:
+    // Windows come and go while the tree is walked; Xlib's default handler would end the test
+    // process at the first one that vanished.
+    static int ignore_errors(Display*, XErrorEvent*) { return 0; }
+
     std::vector<unsigned long> cardinals(Window window, const char* name, Atom type) {
         Atom actual = 0;
         int format = 0;
