@@ -616,7 +616,8 @@ def gen_commands_header(commands, cpp, dispatched_only, types_header):
            '#pragma once', '',
            '#include <expected>', '',
            '#include <boost/asio/awaitable.hpp>', '',
-           '#include "dispatch/context.hpp"', '#include "error/cmd_error.hpp"', '#include "%s"' % types_header, '']
+           '#include "dispatch/context.hpp"', '#include "error/cmd_error.hpp"', '#include "zr_lang/lang_json.hpp"',
+           '#include "%s"' % types_header, '']
     module = None
     for c in commands:
         if dispatched_only and not c['dispatch']:

@@ -36,6 +36,20 @@ std::expected<struct statfs, std::error_code> nearest_statfs(const fs::path& pat
     }
 }
 
+// The refusal of remove_link: compares equal to std::errc::file_exists ("already exists")
+// and says in its own words why nothing was removed.
+class FolderInPlaceCategory final : public std::error_category {
+public:
+    const char* name() const noexcept override { return "zr_data::folder_in_place"; }
+    std::string message(int) const override { return "a folder is where a link belongs"; }
+    std::error_condition default_error_condition(int) const noexcept override { return std::errc::file_exists; }
+};
+
+std::error_code folder_in_place() {
+    static const FolderInPlaceCategory category;
+    return {EEXIST, category};
+}
+
 std::uint64_t block_unit(const struct statfs& facts) {
     return static_cast<std::uint64_t>(facts.f_frsize != 0 ? facts.f_frsize : facts.f_bsize);
 }
@@ -51,7 +65,7 @@ std::expected<void, std::error_code> remove_link(const fs::path& path) {
     }
     if (status.type() == fs::file_type::not_found) return {};
     if (status.type() == fs::file_type::directory)
-        return std::unexpected(std::make_error_code(std::errc::file_exists));  // "a folder is where a link belongs"
+        return std::unexpected(folder_in_place());
     if (::unlink(path.c_str()) != 0) return std::unexpected(std::error_code(errno, std::system_category()));
     return {};
 }

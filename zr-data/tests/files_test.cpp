@@ -46,6 +46,7 @@ TEST(RemoveLink, RemovesOnlyTheLinkItself) {
     auto refused = zr_data::remove_link(dir.path() / "folder");
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error(), std::errc::file_exists);
+    EXPECT_EQ(refused.error().message(), "a folder is where a link belongs");
     EXPECT_TRUE(fs::exists(dir.path() / "folder" / "keep.txt"));
 
     write_file(dir.path() / "file", "f");

@@ -128,8 +128,50 @@ std::optional<std::string> first_locale(std::optional<std::string_view> language
     return std::nullopt;
 }
 
+namespace {
+// The zone's name as the system gives it.
+std::optional<std::string> named_zone(std::optional<std::string_view> tz_variable, const std::filesystem::path& localtime,
+                                      const std::filesystem::path& timezone_file);
+
+// The zone database's other names of UTC; the launcher reports them all as "UTC".
+std::optional<std::string> utc_as_utc(std::optional<std::string> name) {
+    if (!name) return name;
+    for (std::string_view alias : {"Etc/UTC", "Etc/UCT", "Etc/Universal", "Etc/Zulu", "UCT", "Universal", "Zulu"})
+        if (*name == alias) return std::string("UTC");
+    return name;
+}
+}  // namespace
+
+std::optional<std::string> region_of(std::string_view locale) {
+    // language[_territory][.codeset][@modifier], or a tag such as en-US.
+    auto end = locale.find_first_of(".@");
+    if (end != std::string_view::npos) locale = locale.substr(0, end);
+    auto separator = locale.find_first_of("_-");
+    if (separator == std::string_view::npos) return std::nullopt;
+    auto territory = locale.substr(separator + 1);
+    if (auto more = territory.find_first_of("_-"); more != std::string_view::npos) {
+        // en-Latn-US: a four-letter script comes before the region.
+        if (more == 4) territory = territory.substr(5);
+        else territory = territory.substr(0, more);
+    }
+    bool letters = territory.size() == 2;
+    for (char c : territory) letters = letters && std::isalpha(static_cast<unsigned char>(c));
+    bool digits = territory.size() == 3;
+    for (char c : territory) digits = digits && std::isdigit(static_cast<unsigned char>(c));
+    if (!letters && !digits) return std::nullopt;
+    std::string region(territory);
+    for (auto& c : region) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return region;
+}
+
 std::optional<std::string> zone_name(std::optional<std::string_view> tz_variable, const std::filesystem::path& localtime,
                                      const std::filesystem::path& timezone_file) {
+    return utc_as_utc(named_zone(tz_variable, localtime, timezone_file));
+}
+
+namespace {
+std::optional<std::string> named_zone(std::optional<std::string_view> tz_variable, const std::filesystem::path& localtime,
+                                      const std::filesystem::path& timezone_file) {
     auto from_zone_path = [](std::string_view text) -> std::optional<std::string> {
         auto at = text.find("zoneinfo/");
         if (at == std::string_view::npos) return std::nullopt;
@@ -173,10 +215,13 @@ std::optional<std::string> zone_name(std::optional<std::string_view> tz_variable
     return std::nullopt;
 }
 
+}  // namespace
+
 SystemLocale system_locale() {
     SystemLocale facts;
     facts.locale = first_locale(env("LANGUAGE"), env("LC_ALL"), env("LC_MESSAGES"), env("LANG"));
     facts.time_zone = zone_name(env("TZ"), "/etc/localtime", "/etc/timezone");
+    if (facts.locale) facts.region = region_of(*facts.locale);
     return facts;
 }
 

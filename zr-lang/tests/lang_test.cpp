@@ -122,8 +122,36 @@ TEST(SystemLocale, ZoneNameFromVariableLinkOrFile) {
     fs::create_symlink("/usr/share/zoneinfo/Europe/Istanbul", dir.path() / "localtime");
     EXPECT_EQ(zr_lang::zone_name(std::nullopt, dir.path() / "localtime", none), "Europe/Istanbul");
     write(dir.path() / "timezone", "Etc/UTC\n");
-    EXPECT_EQ(zr_lang::zone_name(std::nullopt, none, dir.path() / "timezone"), "Etc/UTC");
+    EXPECT_EQ(zr_lang::zone_name(std::nullopt, none, dir.path() / "timezone"), "UTC");
     EXPECT_EQ(zr_lang::zone_name(std::nullopt, none, none), std::nullopt);
+}
+
+TEST(SystemLocale, UtcUnderAnyOfItsNamesIsUtc) {
+    TempDir dir;
+    auto none = dir.path() / "none";
+    for (const char* name : {"UTC", "Etc/UTC", "Etc/UCT", "Etc/Universal", "Etc/Zulu", "Universal", "/usr/share/zoneinfo/Etc/UTC"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(zr_lang::zone_name(name, none, none), "UTC");
+    }
+    fs::create_symlink("/usr/share/zoneinfo/Etc/UTC", dir.path() / "localtime");
+    EXPECT_EQ(zr_lang::zone_name(std::nullopt, dir.path() / "localtime", none), "UTC");
+    EXPECT_EQ(zr_lang::zone_name("Etc/GMT-3", none, none), "Etc/GMT-3");
+}
+
+TEST(SystemLocale, RegionIsTheLocalesCountry) {
+    struct Case {
+        const char* locale;
+        std::optional<std::string> region;
+    };
+    const Case cases[] = {
+        {"en_TR.UTF-8", "TR"}, {"en-TR", "TR"}, {"tr_TR@euro", "TR"}, {"en_us", "US"}, {"sr-Latn-RS", "RS"},
+        {"es-419", "419"}, {"tr", std::nullopt}, {"tr.UTF-8", std::nullopt}, {"C", std::nullopt}, {"POSIX", std::nullopt},
+        {"en_", std::nullopt}, {"en_TUR", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        EXPECT_EQ(zr_lang::region_of(c.locale), c.region);
+    }
 }
 
 TEST(Current, StartsTurkishAndFollowsSetCurrent) {

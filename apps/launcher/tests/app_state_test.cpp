@@ -2,7 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <functional>
+
 #include "support.hpp"
+#include "zr_net/client.hpp"
 
 namespace {
 
@@ -25,9 +28,25 @@ TEST(AppState, NewDataFolderIsPrivateAndGetsTheLayout) {
     EXPECT_TRUE(app.secrets_session_only());
     EXPECT_TRUE(capture->contains("WARN zorvanta_launcher_lib::state: OS keychain unavailable; account secrets are kept for this session only"));
     EXPECT_EQ(app.user_agent(), "ZorvantaLauncher/2.2.9 (+https://zorvanta.gg)");
+    ASSERT_TRUE(app.http());
+    const auto& http = app.http()->config();
+    EXPECT_EQ(http.user_agent, app.user_agent());
+    EXPECT_EQ(http.connect_timeout, std::chrono::seconds(10));
+    EXPECT_EQ(http.read_timeout, std::chrono::seconds(30));
+    EXPECT_EQ(app.http()->retries, 3u);
     EXPECT_TRUE(app.saved_accounts().accounts.empty());
     EXPECT_FALSE(app.library_jobs->busy());
     zr_log::set_sink(nullptr);
+}
+
+TEST(AppState, NewDataFolderIsPrivateHoweverItIsWritten) {
+    for (const char* written : {"a/data", "a/data/", "a/data//", "a/./data/"}) {
+        SCOPED_TRACE(written);
+        TempDir dir;
+        auto data = dir.path() / "a" / "data";
+        ASSERT_TRUE(AppState::create(dir.path().string() + "/" + written, {"1", {}}));
+        EXPECT_EQ(fs::status(data).permissions() & fs::perms::all, fs::perms::owner_all);
+    }
 }
 
 TEST(AppState, ExistingFolderKeepsItsMode) {
@@ -43,29 +62,54 @@ TEST(AppState, FolderThatCannotBeMadeFails) {
     EXPECT_FALSE(AppState::create(dir.path() / "file" / "data", {"1", {}}));
 }
 
-TEST(AppState, UnreadableAccountsFileStartsEmptyAndUntouched) {
-    TempDir dir;
-    fs::create_directories(dir.path() / "accounts.json" / "inside");
-    auto capture = LogCapture::install();
-    auto built = AppState::create(dir.path(), {"1", {}});
-    ASSERT_TRUE(built);
-    EXPECT_TRUE((*built)->accounts_unreadable());
-    EXPECT_TRUE((*built)->saved_accounts().accounts.empty());
-    EXPECT_TRUE(fs::is_directory(dir.path() / "accounts.json" / "inside"));
-    EXPECT_TRUE(capture->contains("the saved accounts cannot be read"));
-    zr_log::set_sink(nullptr);
+TEST(AppState, AccountsFileMissingDamagedOrUnreadable) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        bool starts;
+        std::size_t accounts;
+        bool set_aside;
+    };
+    static const char* one = R"({"activeAccountId":null,"accounts":[
+      {"id":"11111111-1111-1111-1111-111111111111","kind":"offline","username":"a","uuid":"22222222-2222-2222-2222-222222222222","addedAt":"2025-01-01T00:00:00Z"}]})";
+    const Case cases[] = {
+        {"missing", [](const fs::path&) {}, true, 0, false},
+        {"valid", [](const fs::path& f) { write_file(f, one); }, true, 1, false},
+        {"damaged", [](const fs::path& f) { write_file(f, R"({"accounts":[{"kind":"guest"}]})"); }, true, 0, true},
+        {"repeated key", [](const fs::path& f) { write_file(f, R"({"accounts":[],"accounts":[]})"); }, true, 0, true},
+        {"unreadable: a folder in its place", [](const fs::path& f) { fs::create_directories(f / "inside"); }, false, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        auto file = dir.path() / "accounts.json";
+        c.make(file);
+        auto built = AppState::create(dir.path(), {"1", {}});
+        ASSERT_EQ(built.has_value(), c.starts) << (built ? "" : built.error());
+        bool aside = false;
+        for (const auto& entry : fs::directory_iterator(dir.path()))
+            aside = aside || entry.path().filename().string().starts_with("accounts.json.corrupt-");
+        EXPECT_EQ(aside, c.set_aside);
+        if (built) {
+            EXPECT_EQ((*built)->saved_accounts().accounts.size(), c.accounts);
+        } else {
+            // The file is left exactly as it was, and the error says what could not be read.
+            EXPECT_TRUE(fs::is_directory(file / "inside"));
+            EXPECT_NE(built.error().find("accounts.json"), std::string::npos) << built.error();
+        }
+    }
 }
 
-TEST(AppState, DamagedAccountsFileIsSetAside) {
+TEST(AppState, BothJobTablesTellWhenTheirJobsChange) {
     TempDir dir;
-    write_file(dir.path() / "accounts.json", "{\"accounts\":[{\"kind\":\"guest\"}]}");
-    auto built = AppState::create(dir.path(), {"1", {}});
+    int changes = 0;
+    auto built = AppState::create(dir.path(), {"1", {}, [&changes] { ++changes; }});
     ASSERT_TRUE(built);
-    EXPECT_FALSE((*built)->accounts_unreadable());
-    EXPECT_FALSE(fs::exists(dir.path() / "accounts.json"));
-    bool aside = false;
-    for (const auto& entry : fs::directory_iterator(dir.path())) aside = aside || entry.path().filename().string().starts_with("accounts.json.corrupt-");
-    EXPECT_TRUE(aside);
+    for (const auto& table : {(*built)->library_jobs, (*built)->content_jobs}) {
+        int before = changes;
+        { auto job = table->begin("job"); }
+        EXPECT_EQ(changes, before + 2);  // its start and its end
+    }
 }
 
 TEST(SwitchFiles, DefaultsAndValues) {

@@ -1,5 +1,6 @@
 #include "startup/logging.hpp"
 
+#include <glib.h>
 #include <sys/stat.h>
 
 #include <regex>
@@ -58,6 +59,12 @@ TEST(LogInstall, WritesThePrivateDayFileOnce) {
     auto text = read_file(file);
     EXPECT_NE(text.find("DEBUG zorvanta_launcher_lib::identity: a debug line of our own"), std::string::npos);
     EXPECT_EQ(text.find("another library"), std::string::npos);
+    // GTK's own warnings take GLib's structured road, and reach the day file too.
+    g_log_structured("Gtk", G_LOG_LEVEL_WARNING, "MESSAGE", "a structured warning of the toolkit", "CODE_FILE", "gtkwindow.c");
+    g_log("Gdk", G_LOG_LEVEL_WARNING, "a plain warning of the toolkit");
+    text = read_file(file);
+    EXPECT_NE(text.find(" WARN glib::Gtk: a structured warning of the toolkit"), std::string::npos) << text;
+    EXPECT_NE(text.find(" WARN glib::Gdk: a plain warning of the toolkit"), std::string::npos) << text;
     EXPECT_EQ(text.find("\x1b["), std::string::npos);
     struct stat status {};
     ASSERT_EQ(::stat(file.c_str(), &status), 0);

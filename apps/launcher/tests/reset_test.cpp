@@ -24,12 +24,13 @@ class FakeKeychain final : public reset::SecretCleanup {
 public:
     bool usable = true;
     std::vector<std::string> removed;
-    std::string fail_for;
+    std::string fail_for = "(none)";
     bool social = false;
     bool available() override { return usable; }
     bool delete_account_session(const zr_auth::model::Account& account) override {
         if (account.username == fail_for) return false;
-        removed.push_back(account.username);
+        // A session named by a note of ids comes without the account's other data.
+        removed.push_back(account.username.empty() ? account.id.to_string() : account.username);
         return true;
     }
     std::pair<std::uint64_t, std::uint64_t> forget_diz_logins(const fs::path& file) override {
@@ -87,7 +88,7 @@ TEST(PendingReset, RemovesSecretsThenFilesAndKeepsTheGame) {
     zr_log::set_sink(nullptr);
 }
 
-TEST(PendingReset, WithoutKeychainTheListsWaitForALaterStart) {
+TEST(PendingReset, WithoutKeychainTheListsGoAndOnlyTheSessionNamesWaitForALaterStart) {
     TempDir dir;
     fill(dir.path());
     ASSERT_TRUE(zr_data::reset::write_request(dir.path(), {99, std::nullopt}));
@@ -97,31 +98,64 @@ TEST(PendingReset, WithoutKeychainTheListsWaitForALaterStart) {
     ASSERT_TRUE(result.outcome);
     EXPECT_TRUE(result.outcome->secrets_deferred);
     EXPECT_EQ(result.outcome->secrets, 0u);
+    EXPECT_EQ(result.outcome->secrets_kept, 0u);
     EXPECT_FALSE(fs::exists(dir.path() / "accounts.json"));
+    EXPECT_FALSE(fs::exists(dir.path() / "diz" / "accounts.json"));
     EXPECT_FALSE(fs::exists(dir.path() / "reset-request.json"));
-    auto kept = dir.path() / reset::pending_secrets_folder / "99";
-    EXPECT_TRUE(fs::exists(kept / "accounts.json"));
+    EXPECT_FALSE(fs::exists(dir.path() / reset::legacy_pending_secrets_folder));
+    // The note names the sessions by account id and holds nothing else of the accounts.
+    auto note = read_file(dir.path() / reset::pending_secrets_note);
+    EXPECT_EQ(note, reset::write_note({{*zr_auth::model::Uuid::parse("11111111-1111-1111-1111-111111111111"),
+                                        *zr_auth::model::Uuid::parse("33333333-3333-3333-3333-333333333333")},
+                                       true}));
+    EXPECT_EQ(note.find("\"username\""), std::string::npos);
 
     auto capture = LogCapture::install();
     reset::log_outcome(result);
     EXPECT_TRUE(capture->contains("WARN zorvanta_launcher_lib::reset: the keychain is unavailable"));
 
-    // A start with the keychain still closed keeps the lists.
+    // A second reset while the keychain is still closed adds its accounts to the same note.
+    write_file(dir.path() / "accounts.json", R"({"activeAccountId":null,"accounts":[
+      {"id":"55555555-5555-5555-5555-555555555555","kind":"offline","username":"c","uuid":"66666666-6666-6666-6666-666666666666","addedAt":"2025-01-01T00:00:00Z"}]})");
+    ASSERT_TRUE(zr_data::reset::write_request(dir.path(), {100, std::nullopt}));
     auto still = reset::carry_out(dir.path(), keychain, own_pid());
     ASSERT_TRUE(still.deferred);
     EXPECT_FALSE(still.deferred->finished);
-    EXPECT_TRUE(fs::exists(kept));
+    EXPECT_TRUE(still.outcome);
 
-    // Once it opens, the secrets go and so do the lists.
+    // Once the keychain opens, the named sessions and the social session go, and so does the note.
     keychain.usable = true;
+
     auto later = reset::carry_out(dir.path(), keychain, own_pid());
     ASSERT_TRUE(later.deferred);
     EXPECT_TRUE(later.deferred->finished);
-    EXPECT_EQ(later.deferred->secrets, 4u);
-    EXPECT_EQ(keychain.removed, (std::vector<std::string>{"a", "b"}));
-    EXPECT_FALSE(fs::exists(dir.path() / reset::pending_secrets_folder));
+    EXPECT_EQ(later.deferred->secrets, 3u);
+    EXPECT_EQ(keychain.removed, (std::vector<std::string>{"11111111-1111-1111-1111-111111111111",
+                                                          "33333333-3333-3333-3333-333333333333",
+                                                          "55555555-5555-5555-5555-555555555555"}));
+    EXPECT_TRUE(keychain.social);
+    EXPECT_FALSE(fs::exists(dir.path() / reset::pending_secrets_note));
     EXPECT_FALSE(later.outcome);
     zr_log::set_sink(nullptr);
+}
+
+TEST(PendingReset, ListsAnEarlierBuildMovedAsideAreWorkedThroughAndRemoved) {
+    TempDir dir;
+    auto kept = dir.path() / reset::legacy_pending_secrets_folder / "42";
+    write_file(kept / "accounts.json", two_accounts);
+    FakeKeychain keychain;
+    keychain.usable = false;
+    auto waiting = reset::carry_out(dir.path(), keychain, own_pid());
+    ASSERT_TRUE(waiting.deferred);
+    EXPECT_FALSE(waiting.deferred->finished);
+    EXPECT_TRUE(fs::exists(kept / "accounts.json"));
+
+    keychain.usable = true;
+    auto done = reset::carry_out(dir.path(), keychain, own_pid());
+    ASSERT_TRUE(done.deferred);
+    EXPECT_TRUE(done.deferred->finished);
+    EXPECT_EQ(keychain.removed, (std::vector<std::string>{"a", "b"}));
+    EXPECT_FALSE(fs::exists(dir.path() / reset::legacy_pending_secrets_folder));
 }
 
 TEST(PendingReset, AnAppliedRequestThatCouldNotBeDroppedDoesNotResetAgain) {

@@ -31,6 +31,11 @@ TEST(PrepareFile, EnabledIsRequired) {
         {R"({"instanceId":"main"})", {true, std::nullopt}},
         {R"({"enabled":"no"})", {true, std::nullopt}},
         {"", {true, std::nullopt}},
+        {R"({"enabled":false,"enabled":false})", {true, std::nullopt}},
+        {R"({"enabled":false,"instanceId":"a","instanceId":"b"})", {true, std::nullopt}},
+        {R"({"enabled":false,"instanceId":7})", {true, std::nullopt}},
+        {R"({"enabled":false} x)", {true, std::nullopt}},
+        {R"([true])", {true, std::nullopt}},
     };
     for (const auto& c : cases) {
         write_file(path, c.text);
@@ -74,6 +79,9 @@ TEST(PagePlugins, Scripts) {
     EXPECT_EQ(plugins::language_script({"tr_TR.UTF-8", "Europe/Istanbul"}),
               R"(window.__ZR_SYSTEM__ = {"language":"tr_TR.UTF-8","timeZone":"Europe/Istanbul","region":null};)");
     EXPECT_EQ(plugins::language_script({std::nullopt, std::nullopt}), R"(window.__ZR_SYSTEM__ = {"language":null,"timeZone":null,"region":null};)");
+    // An English system in Turkey outside Istanbul's zone: the region lets the page see Turkey.
+    EXPECT_EQ(plugins::language_script({"en_TR.UTF-8", "UTC", "TR"}),
+              R"(window.__ZR_SYSTEM__ = {"language":"en_TR.UTF-8","timeZone":"UTC","region":"TR"};)");
 }
 
 TEST(PagePlugins, WindowStateFileAndHandOver) {

@@ -1,6 +1,8 @@
 #include "startup/commands.hpp"
 
 #include <chrono>
+#include <mutex>
+#include <thread>
 
 #include "startup/deep_link.hpp"
 #include "support.hpp"
@@ -47,10 +49,10 @@ TEST_F(StartupCommands, DeepLinkPendingOnce) {
 TEST_F(StartupCommands, DesktopNotify) {
     int shown = 0;
     std::optional<std::string> last_body;
-    startup::set_notifier([&](const std::string&, const std::optional<std::string>& body) {
+    startup::set_notifier([&](const std::string&, const std::optional<std::string>& body, std::function<void(bool)> answer) {
         ++shown;
         last_body = body;
-        return true;
+        answer(true);
     });
     auto quiet = call(*dispatcher_, "desktop_notify", R"({"title":"t","body":"b","id":1,"tag":"chat-1","popup":false})");
     EXPECT_EQ(quiet.json, "true");
@@ -89,6 +91,34 @@ TEST_F(StartupCommands, DesktopNotify) {
     EXPECT_EQ(call(*dispatcher_, "desktop_notify", R"({"title":"t","id":2,"tag":null,"popup":true})").json, "false");
     EXPECT_EQ(call(*dispatcher_, "desktop_notify_clear", R"({"tag":"anything"})").json, "null");
     EXPECT_EQ(call(*dispatcher_, "desktop_notify_clear", "{}").outcome, Outcome::Rejected);
+}
+
+TEST_F(StartupCommands, ANotificationWaitsForTheDesktopWithoutHoldingTheOnlyWorker) {
+    std::mutex mutex;
+    std::function<void(bool)> pending;
+    startup::set_notifier([&](const std::string&, const std::optional<std::string>&, std::function<void(bool)> answer) {
+        std::lock_guard lock(mutex);
+        pending = std::move(answer);
+    });
+    auto notify = std::make_shared<RecordingInvoke>("desktop_notify", R"({"title":"t","id":3,"tag":null,"popup":true})");
+    ASSERT_TRUE(dispatcher_->invoke_handler(notify));
+    // The runtime has one worker: another asynchronous command still gets it meanwhile.
+    EXPECT_EQ(call(*dispatcher_, "desktop_notify_clear", R"({"tag":"x"})").json, "null");
+    EXPECT_EQ(notify->answer_count(), 0);
+    std::function<void(bool)> answer;
+    for (int i = 0; i < 200 && !answer; ++i) {
+        {
+            std::lock_guard lock(mutex);
+            answer = pending;
+        }
+        if (!answer) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(answer);
+    std::thread desktop([answer] { answer(true); });
+    desktop.join();
+    ASSERT_TRUE(notify->wait(std::chrono::seconds(5)));
+    EXPECT_EQ(notify->answer_json(), "true");
+    startup::set_notifier({});
 }
 
 TEST_F(StartupCommands, CancelWithoutApplicationAnswersNull) {

@@ -66,6 +66,14 @@ struct App::Impl {
     mutable std::mutex scope_mutex;
     std::vector<ScopeFolder> scope;
 
+    // Shell-side objects a page holds by id (images for now); released by resources|close.
+    struct Image {
+        std::uint32_t width = 0, height = 0;
+        std::vector<std::uint8_t> rgba;  // width * height * 4 bytes
+    };
+    std::map<std::uint32_t, std::shared_ptr<Image>> images;
+    std::uint32_t next_resource = 1;
+
     std::filesystem::path executable;  // as started: an update may replace the file, and a relaunch runs the new one
     GMainLoop* loop = nullptr;
     int exit_code = 0;

@@ -1,10 +1,14 @@
 // The shell's own core groups of page operations: app, event, window, webview and friends.
 #include "app_impl.hpp"
 #include "call_json.hpp"
+#include "zr_shell/taskbar.hpp"
 #include "zr_json/json.hpp"
 #include "zr_log/log.hpp"
 
 namespace zr_shell {
+
+void register_image_operations(App& app, App::Impl& impl);
+
 namespace {
 
 using nlohmann::json;
@@ -32,7 +36,11 @@ void App::Impl::register_core_operations() {
     constant("app", "name", [](App& a) { return json(a.identity().name); });
     constant("app", "version", [](App& a) { return json(a.identity().version); });
     constant("app", "identifier", [](App& a) { return json(a.identity().identifier); });
-    constant("app", "toolkit_version", [](App&) { return json("1.0.0"); });
+    // The toolkit under the shell: the GTK the process runs with.
+    constant("app", "toolkit_version", [](App&) {
+        return json(std::to_string(gtk_get_major_version()) + "." + std::to_string(gtk_get_minor_version()) + "." +
+                    std::to_string(gtk_get_micro_version()));
+    });
     constant("app", "bundle_type", [](App&) { return json(nullptr); });
     constant("app", "supports_multiple_windows", [](App&) { return json(true); });
     constant("app", "register_listener", [](App&) { return json(nullptr); });
@@ -148,7 +156,7 @@ void App::Impl::register_core_operations() {
         return json{{"width", size.width}, {"height", size.height}};
     });
     on_window("inner_position", [](Window& w, const json&) {
-        const auto position = w.outer_position();
+        const auto position = w.inner_position();
         return json{{"x", position.x}, {"y", position.y}};
     });
     on_window("outer_position", [](Window& w, const json&) {
@@ -191,8 +199,21 @@ void App::Impl::register_core_operations() {
         w.request_user_attention(args.contains("value") && args["value"] == 1);
         return json(nullptr);
     });
-    // Taskbar progress has no standard carrier on this desktop; accepted and ignored.
-    on_window("set_progress_bar", [](Window&, const json&) { return json(nullptr); });
+    // Taskbar progress and urgency go to the docks over the session bus; a desktop without
+    // a session bus or a dock simply shows nothing.
+    app.register_operation("window", "set_progress_bar", [this, &app](std::shared_ptr<PluginCall> call) {
+        const auto args = detail::call_args(*call);
+        const std::string own(call->window_label());
+        if (args.contains("label") && args["label"].is_string() && args["label"].get<std::string>() != own)
+            return call->reject(json_string("a page may act only on its own window"));
+        if (windows.find(own) == windows.end())
+            return call->reject(json_string("window not found"));
+        auto state = launcher_entry_state(detail::dump_json(args.value("value", json(nullptr))));
+        if (!state)
+            return call->reject(json_string("invalid progress bar state"));
+        send_launcher_entry(app.identity().identifier, *state);
+        call->resolve("null");
+    });
     on_window("activity_name", [](Window&, const json&) { return json(nullptr); });
     on_window("scene_identifier", [](Window&, const json&) { return json(nullptr); });
 
@@ -203,8 +224,10 @@ void App::Impl::register_core_operations() {
             list.push_back({{"label", label}, {"windowLabel", label}});
         call->resolve(detail::dump_json(list));
     });
-    app.register_operation("webview", "webview_position", [](std::shared_ptr<PluginCall> call) {
-        call->resolve(R"({"x":0,"y":0})");
+    app.register_operation("webview", "webview_position", [this](std::shared_ptr<PluginCall> call) {
+        auto found = windows.find(call->window_label());
+        const auto position = found == windows.end() ? PhysicalPosition{} : found->second->webview_position();
+        call->resolve(detail::dump_json(json{{"x", position.x}, {"y", position.y}}));
     });
     app.register_operation("webview", "webview_size", [this](std::shared_ptr<PluginCall> call) {
         auto found = windows.find(call->window_label());
@@ -226,7 +249,7 @@ void App::Impl::register_core_operations() {
     app.register_operation("__channel__", "fetch", [](std::shared_ptr<PluginCall> call) { call->resolve("null"); });
 
     // ---- resources ----
-    app.register_operation("resources", "close", [](std::shared_ptr<PluginCall> call) { call->resolve("null"); });
+    register_image_operations(app, *this);
 }
 
 }  // namespace zr_shell

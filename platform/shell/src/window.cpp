@@ -193,6 +193,26 @@ PhysicalPosition Window::outer_position() const {
     const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(w));
     return {x * scale, y * scale};
 }
+PhysicalPosition Window::inner_position() const {
+    ZR_WINDOW_OR_RETURN({});
+    GdkWindow* gdk = gdk_of(*state_);
+    if (!gdk)
+        return outer_position();
+    int x = 0, y = 0;
+    gdk_window_get_origin(gdk, &x, &y);
+    const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(w));
+    return {x * scale, y * scale};
+}
+PhysicalPosition Window::webview_position() const {
+    ZR_WINDOW_OR_RETURN({});
+    if (!state_->view)
+        return {};
+    int x = 0, y = 0;
+    if (!gtk_widget_translate_coordinates(GTK_WIDGET(state_->view), GTK_WIDGET(w), 0, 0, &x, &y))
+        return {};
+    const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(w));
+    return {x * scale, y * scale};
+}
 void Window::set_inner_size(PhysicalSize size) {
     ZR_WINDOW_OR_RETURN();
     const int scale = std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(w)));

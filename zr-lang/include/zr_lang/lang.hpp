@@ -31,6 +31,7 @@ using Pick = std::optional<Lang>;
 struct SystemLocale {
     std::optional<std::string> locale;     // the most preferred locale, e.g. "tr_TR.UTF-8"
     std::optional<std::string> time_zone;  // e.g. "Europe/Istanbul", "UTC"
+    std::optional<std::string> region{};    // the locale's country, e.g. "TR" for en_TR.UTF-8
 };
 
 // Reads a pick file ("tr", "en" or "auto"); anything unreadable or unknown is automatic.
@@ -45,7 +46,11 @@ SystemLocale system_locale();
 std::optional<std::string> first_locale(std::optional<std::string_view> language, std::optional<std::string_view> lc_all,
                                         std::optional<std::string_view> lc_messages, std::optional<std::string_view> lang);
 
-// The name of the zone that the TZ value or the /etc/localtime link names, if any.
+// The country code of a locale ("en_TR.UTF-8" and "en-TR" give "TR"); none without one.
+std::optional<std::string> region_of(std::string_view locale);
+
+// The name of the zone that the TZ value or the /etc/localtime link names, if any; UTC under
+// any of its names is "UTC".
 std::optional<std::string> zone_name(std::optional<std::string_view> tz_variable, const std::filesystem::path& localtime,
                                      const std::filesystem::path& timezone_file);
 

@@ -6,6 +6,7 @@ import { HomeScreen } from "./screens/Home";
 import { PlaceholderScreen } from "./screens/Placeholder";
 import { PlayBar } from "./screens/PlayBar";
 import { SettingsScreen } from "./screens/Settings";
+import { TitleBar } from "./screens/TitleBar";
 
 const NAV = [
   { to: "/", key: "nav.home" },
@@ -27,7 +28,7 @@ function RootLayout() {
         ))}
       </nav>
       <div className="main-column">
-        <header className="titlebar">Zorvanta Launcher</header>
+        <TitleBar />
         <main className="screen-area">
           <Outlet />
         </main>

@@ -2,13 +2,18 @@
 
 #include <boost/asio/awaitable.hpp>
 
+#include <chrono>
 #include <mutex>
+
+#include <boost/asio/this_coro.hpp>
 
 #include "dispatch/arguments.hpp"
 #include "dispatch/context.hpp"
 #include "startup/deep_link.hpp"
 #include "startup/window.hpp"
 #include "state/app_state.hpp"
+#include "zr_rt/channel.hpp"
+#include "zr_rt/time.hpp"
 #include "zr_shell/app.hpp"
 
 namespace zorvanta_launcher_lib::startup {
@@ -72,7 +77,12 @@ boost::asio::awaitable<bool> desktop_notify(dispatch::CommandContext, std::strin
         std::lock_guard lock(startup::notifier_mutex);
         notifier = startup::notifier_value;
     }
-    co_return notifier && notifier(title, body);
+    if (!notifier) co_return false;
+    // The desktop answers on the main thread; this task waits without holding a worker.
+    auto answer = zr_rt::Channel<bool>::bounded(co_await boost::asio::this_coro::executor, 1);
+    notifier(title, body, [answer](bool taken) { answer->try_send(taken); });
+    auto received = co_await zr_rt::timeout(std::chrono::seconds(10), answer->receive());
+    co_return received && *received && **received;
 }
 
 boost::asio::awaitable<void> desktop_notify_clear(dispatch::CommandContext, std::string) { co_return; }

@@ -16,9 +16,11 @@ namespace zorvanta_launcher_lib::startup {
 // generated table.
 std::span<const dispatch::CommandHandler> command_handlers();
 
-// Shows a desktop notification; true when the desktop took it. Set once the shell's
-// notifications plug-in exists; without it every notification reports false.
-using Notifier = std::function<bool(const std::string& title, const std::optional<std::string>& body)>;
+// Shows a desktop notification and calls `answer` once with true when the desktop took it,
+// from any thread and at any later time. Set once the shell's notifications plug-in exists;
+// without it every notification reports false.
+using Notifier = std::function<void(const std::string& title, const std::optional<std::string>& body,
+                                    std::function<void(bool shown)> answer)>;
 void set_notifier(Notifier notifier);
 
 }  // namespace zorvanta_launcher_lib::startup

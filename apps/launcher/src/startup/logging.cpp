@@ -74,15 +74,37 @@ private:
 std::atomic<bool> sink_installed{false};
 std::atomic<bool> bridge_installed{false};
 
-void glib_to_log(const gchar* domain, GLogLevelFlags flags, const gchar* message, gpointer) {
+void glib_to_log(const gchar* domain, GLogLevelFlags flags, std::string_view message) {
     zr_log::Level level = zr_log::Level::Info;
     if (flags & (G_LOG_LEVEL_ERROR | G_LOG_LEVEL_CRITICAL)) level = zr_log::Level::Error;
     else if (flags & G_LOG_LEVEL_WARNING) level = zr_log::Level::Warn;
     else if (flags & (G_LOG_LEVEL_MESSAGE | G_LOG_LEVEL_INFO)) level = zr_log::Level::Info;
     else if (flags & G_LOG_LEVEL_DEBUG) level = zr_log::Level::Debug;
-    std::string target_name = std::string("glib::") + (domain ? domain : "default");
-    if (zr_log::maybe_enabled(level) && zr_log::enabled(level, target_name))
-        zr_log::write(level, target_name, message ? message : "");
+    std::string target_name = std::string("glib::") + (domain && domain[0] ? domain : "default");
+    if (zr_log::maybe_enabled(level) && zr_log::enabled(level, target_name)) zr_log::write(level, target_name, std::string(message));
+}
+
+// The plain g_log() road.
+void glib_plain_to_log(const gchar* domain, GLogLevelFlags flags, const gchar* message, gpointer) {
+    glib_to_log(domain, flags, message ? message : "");
+}
+
+// The structured road: GTK and GLib built with structured logging call g_log_structured(),
+// which never reaches the plain handler.
+GLogWriterOutput glib_structured_to_log(GLogLevelFlags flags, const GLogField* fields, gsize count, gpointer) {
+    const gchar* domain = nullptr;
+    std::string_view message;
+    for (gsize i = 0; i < count; ++i) {
+        std::string_view key = fields[i].key;
+        auto text = [&] {
+            auto* value = static_cast<const char*>(fields[i].value);
+            return fields[i].length < 0 ? std::string_view(value) : std::string_view(value, static_cast<std::size_t>(fields[i].length));
+        };
+        if (key == "GLIB_DOMAIN" && fields[i].length < 0) domain = static_cast<const gchar*>(fields[i].value);
+        else if (key == "MESSAGE" && fields[i].value) message = text();
+    }
+    glib_to_log(domain, flags, message);
+    return G_LOG_WRITER_HANDLED;
 }
 
 }  // namespace
@@ -130,7 +152,10 @@ void install(const fs::path& data_dir) {
     zr_log::set_filter(std::move(filter));
     zr_log::set_sink(std::make_shared<LauncherSink>(std::move(file)));
 
-    if (!bridge_installed.exchange(true)) g_log_set_default_handler(glib_to_log, nullptr);
+    if (!bridge_installed.exchange(true)) {
+        g_log_set_default_handler(glib_plain_to_log, nullptr);
+        g_log_set_writer_func(glib_structured_to_log, nullptr, nullptr);
+    }
 }
 
 void install_panic_hook(std::function<void(std::string_view what)> record) {

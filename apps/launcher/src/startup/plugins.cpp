@@ -21,7 +21,7 @@ std::string language_script(const zr_lang::SystemLocale& system) {
         nlohmann::ordered_json facts;
         facts["language"] = system.locale ? nlohmann::ordered_json(*system.locale) : nlohmann::ordered_json(nullptr);
         facts["timeZone"] = system.time_zone ? nlohmann::ordered_json(*system.time_zone) : nlohmann::ordered_json(nullptr);
-        facts["region"] = nullptr;
+        facts["region"] = system.region ? nlohmann::ordered_json(*system.region) : nlohmann::ordered_json(nullptr);
         object = facts.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     } catch (const std::exception&) {
         object = "{}";

@@ -1,10 +1,16 @@
 #include "startup/reset.hpp"
 
-#include <fstream>
+#include <algorithm>
 #include <thread>
+#include <tuple>
+
+#include <nlohmann/json.hpp>
 
 #include "zr_auth/store.hpp"
+#include "zr_data/files.hpp"
 #include "zr_data/reset.hpp"
+#include "zr_json/strict.hpp"
+#include "zr_mc/paths.hpp"
 #include "zr_desktop/process.hpp"
 #include "zr_log/log.hpp"
 
@@ -49,42 +55,95 @@ std::pair<std::uint64_t, std::uint64_t> clean_secrets(SecretCleanup& secrets, co
     return {removed, failed};
 }
 
-// Moves the lists the keychain clean-up needs out of the reset's way, so that a later start
-// with a usable keychain can finish it. A move that fails leaves that list to the reset.
-void keep_lists(const fs::path& data_dir, std::int64_t at_ms) {
-    auto folder = data_dir / pending_secrets_folder / std::to_string(at_ms);
+// The names of the secrets a reset could not remove, read back from the note; none when the
+// note is missing or is not one.
+std::optional<PendingSecrets> read_note(const fs::path& path) {
+    auto text = zr_data::read_text(path);
+    if (!text) return std::nullopt;
+    auto document = zr_json::parse_strict(*text);
+    if (!document || !document->is_object()) return std::nullopt;
+    PendingSecrets note;
+    if (auto sessions = document->find("accountSessions"); sessions != document->end() && sessions->is_array()) {
+        for (const auto& id : *sessions) {
+            if (!id.is_string()) continue;
+            if (auto parsed = zr_auth::model::Uuid::parse(id.get<std::string>())) note.account_sessions.push_back(*parsed);
+        }
+    }
+    if (auto social = document->find("socialSession"); social != document->end() && social->is_boolean())
+        note.social_session = social->get<bool>();
+    return note;
+}
+
+// Keeps the names of the saved accounts' sessions (their ids, nothing else of the accounts)
+// so that a later start with a keychain can remove them; the account list itself goes with
+// the reset. Names already waiting from an earlier reset stay in the note.
+bool keep_names(const fs::path& data_dir) {
+    auto note_path = data_dir / pending_secrets_note;
+    PendingSecrets note = read_note(note_path).value_or(PendingSecrets{});
+    if (auto loaded = zr_auth::store::load_accounts_file(data_dir / "accounts.json")) {
+        for (const auto& account : loaded->accounts)
+            if (std::find(note.account_sessions.begin(), note.account_sessions.end(), account.id) == note.account_sessions.end())
+                note.account_sessions.push_back(account.id);
+    }
+    note.social_session = true;
+    return zr_mc::paths::write_file_atomic(note_path, write_note(note)).has_value();
+}
+
+// Secrets left by a reset of an earlier build, which moved whole account lists aside.
+std::pair<std::uint64_t, std::uint64_t> finish_legacy_lists(const fs::path& data_dir, SecretCleanup& secrets) {
+    std::uint64_t removed = 0, failed = 0;
+    auto folder = data_dir / legacy_pending_secrets_folder;
     std::error_code error;
-    fs::create_directories(folder, error);
-    if (error) return;
-    auto lists = lists_in(folder);
-    auto keep = [](const fs::path& from, const fs::path& to) {
-        std::error_code ignored;
-        if (fs::exists(from, ignored) && !fs::exists(to, ignored)) fs::rename(from, to, ignored);
-    };
-    keep(data_dir / "accounts.json", lists.accounts);
-    keep(data_dir / "diz" / "accounts.json", lists.diz_accounts);
-    keep(data_dir / "cloud-diz" / "copies.json", lists.cloud_copies);
-    std::ofstream(lists.social) << "";
+    if (!fs::is_directory(folder, error)) return {0, 0};
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        auto lists = lists_in(it->path());
+        auto [done, kept] = clean_secrets(secrets, lists.accounts, lists.diz_accounts, lists.cloud_copies);
+        removed += done;
+        failed += kept;
+    }
+    fs::remove_all(folder, error);
+    return {removed, failed};
 }
 
 std::optional<Deferred> finish_deferred(const fs::path& data_dir, SecretCleanup& secrets) {
-    auto folder = data_dir / pending_secrets_folder;
+    auto note_path = data_dir / pending_secrets_note;
     std::error_code error;
-    if (!fs::is_directory(folder, error)) return std::nullopt;
+    bool legacy = fs::is_directory(data_dir / legacy_pending_secrets_folder, error);
+    auto note = read_note(note_path);
+    bool note_there = fs::exists(note_path, error);
+    if (!legacy && !note_there) return std::nullopt;
     if (!secrets.available()) return Deferred{false, 0, 0};
-    // One folder per reset that had to leave its secrets behind.
     Deferred done{true, 0, 0};
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        auto lists = lists_in(it->path());
-        auto [removed, failed] = clean_secrets(secrets, lists.accounts, lists.diz_accounts, lists.cloud_copies);
-        done.secrets += removed;
-        done.secrets_kept += failed;
+    std::tie(done.secrets, done.secrets_kept) = finish_legacy_lists(data_dir, secrets);
+    if (note) {
+        for (const auto& id : note->account_sessions) {
+            // The keychain names a session by its account's id alone.
+            zr_auth::model::Account account;
+            account.id = id;
+            if (secrets.delete_account_session(account)) ++done.secrets;
+            else ++done.secrets_kept;
+        }
+        if (note->social_session) secrets.forget_social_session();
     }
-    fs::remove_all(folder, error);
+    // Worked through once: a removal that failed is counted, not retried for ever.
+    fs::remove(note_path, error);
     return done;
 }
 
 }  // namespace
+
+std::string write_note(const PendingSecrets& note) {
+    zr_json::Writer writer(zr_json::Layout::Pretty);
+    writer.begin_object();
+    writer.key("accountSessions");
+    writer.begin_array();
+    for (const auto& id : note.account_sessions) writer.string(id.to_string());
+    writer.end_array();
+    writer.key("socialSession");
+    writer.boolean(note.social_session);
+    writer.end_object();
+    return std::move(writer).text();
+}
 
 StartReset carry_out(const fs::path& data_dir, SecretCleanup& secrets, std::uint32_t own_pid, std::chrono::milliseconds wait_limit) {
     StartReset result;
@@ -110,7 +169,7 @@ StartReset carry_out(const fs::path& data_dir, SecretCleanup& secrets, std::uint
         outcome.secrets = removed;
         outcome.secrets_kept = failed;
     } else {
-        keep_lists(data_dir, request->at_ms);
+        keep_names(data_dir);
         outcome.secrets_deferred = true;
     }
 
@@ -151,7 +210,7 @@ void log_outcome(const StartReset& result) {
             {"secrets_kept", outcome.secrets_kept});
     if (outcome.secrets_deferred)
         ZR_WARN(target, "the keychain is unavailable: stored sessions stay in it until a later start can remove them",
-                {"kept_in", std::string(pending_secrets_folder)});
+                {"kept_in", std::string(pending_secrets_note)});
     if (outcome.request_stuck && !outcome.mark_failed)
         ZR_WARN(target, "the reset request could not be dropped; it is marked as done so it will not reset again");
     if (outcome.request_stuck && outcome.mark_failed)

@@ -9,13 +9,15 @@
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
+#include <string>
 
 #include "zr_auth/model.hpp"
 
 namespace zorvanta_launcher_lib::reset {
 
 // The keychain side of a reset. The desktop keychain layer implements it; without one the
-// reset keeps the lists of what must still be removed and finishes at a later start.
+// reset keeps the names of what must still be removed and finishes at a later start.
 class SecretCleanup {
 public:
     virtual ~SecretCleanup() = default;
@@ -49,7 +51,7 @@ struct Outcome {
     std::uint64_t files_in_use = 0;
     std::uint64_t secrets = 0;
     std::uint64_t secrets_kept = 0;
-    // The keychain could not be opened: the lists of secrets still to remove were kept.
+    // The keychain could not be opened: the names of the secrets still to remove were kept.
     bool secrets_deferred = false;
     // The request could not be dropped; a mark keeps later starts from resetting again.
     bool request_stuck = false;
@@ -76,8 +78,18 @@ struct StartReset {
     std::optional<Deferred> deferred;
 };
 
-// The folder in the data folder that keeps the lists of secrets still to remove.
-inline constexpr std::string_view pending_secrets_folder = "reset-pending-secrets";
+// The note in the data folder that names the secrets a reset without a keychain could not
+// remove: the saved accounts' ids and whether the social session is among them. It holds no
+// other account data.
+inline constexpr std::string_view pending_secrets_note = "reset-pending-secrets.json";
+// Where earlier builds moved whole account lists instead; worked through and removed.
+inline constexpr std::string_view legacy_pending_secrets_folder = "reset-pending-secrets";
+
+struct PendingSecrets {
+    std::vector<zr_auth::model::Uuid> account_sessions;
+    bool social_session = false;
+};
+std::string write_note(const PendingSecrets& note);
 
 // Start-up step: carries out a pending reset in the data folder. `own_pid` is this
 // process's id; `wait_limit` bounds the wait for the asking launcher.

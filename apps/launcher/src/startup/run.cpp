@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <future>
 #include <mutex>
 
 #include "catalogue/catalogue.hpp"
@@ -55,17 +54,13 @@ std::string working_folder() {
     return error ? std::string() : folder.string();
 }
 
-// Shows a notification through the plug-in on the main thread and waits for its answer.
+// Shows a notification through the plug-in on the main thread; its answer comes back there.
 startup::Notifier notifier_over(std::shared_ptr<zr_shell::App> app, std::shared_ptr<zr_shell::plugins::Notifications> notifications) {
-    return [app, notifications](const std::string& title, const std::optional<std::string>& body) {
-        auto answer = std::make_shared<std::promise<bool>>();
-        auto shown = answer->get_future();
-        app->run_on_main([notifications, answer, title, body] {
+    return [app, notifications](const std::string& title, const std::optional<std::string>& body, std::function<void(bool)> answer) {
+        app->run_on_main([notifications, answer = std::move(answer), title, body] {
             notifications->show({title, body.value_or(""), 0, false},
-                                [answer](std::optional<std::uint32_t> id) { answer->set_value(id.has_value()); });
+                                [answer](std::optional<std::uint32_t> id) { answer(id.has_value()); });
         });
-        if (shown.wait_for(std::chrono::seconds(10)) != std::future_status::ready) return false;
-        return shown.get();
     };
 }
 

@@ -45,7 +45,10 @@ std::optional<std::string> setup(zr_shell::App& app) {
 
     // 2. Managed application state.
     auto data = data_dir();
-    auto built = state::AppState::create(data, {version_text(), {}});
+    // A job starting or ending changes what holds the cleanup back; the page asks for the
+    // new status itself, so the event carries nothing.
+    auto jobs_changed = [&app] { app.emit("cleanup-status-changed", "null"); };
+    auto built = state::AppState::create(data, {version_text(), {}, jobs_changed});
     if (!built) return built.error();
     auto state = *built;
 

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <mutex>
 
+#include "zr_json/strict.hpp"
 #include "zr_data/files.hpp"
 #include "zr_log/log.hpp"
 
@@ -54,25 +55,29 @@ std::string install_id(const fs::path& data_dir) {
 }
 
 namespace prepare {
-PrepareSettings read_prepare(const fs::path& path) {
-    PrepareSettings defaults;
-    auto text = zr_data::read_text(path);
-    if (!text) return defaults;
-    try {
-        auto document = nlohmann::json::parse(*text);
-        if (!document.is_object()) return defaults;
-        auto enabled = document.find("enabled");
-        if (enabled == document.end() || !enabled->is_boolean()) return defaults;
-        PrepareSettings settings;
-        settings.enabled = enabled->get<bool>();
-        if (auto instance = document.find("instanceId"); instance != document.end() && !instance->is_null()) {
-            if (!instance->is_string()) return defaults;
-            settings.instance_id = instance->get<std::string>();
-        }
-        return settings;
-    } catch (const std::exception&) {
-        return defaults;
+std::expected<PrepareSettings, std::string> parse_prepare(std::string_view text) {
+    // Strict: a repeated key is damage too, not a last-one-wins read.
+    auto document = zr_json::parse_strict(text);
+    if (!document) return std::unexpected(document.error().message);
+    if (!document->is_object()) return std::unexpected(zr_json::invalid_type(*document, "struct PrepareFile"));
+    auto enabled = document->find("enabled");
+    if (enabled == document->end()) return std::unexpected(zr_json::missing_field("enabled"));
+    auto flag = zr_json::read_bool(*enabled);
+    if (!flag) return std::unexpected(flag.error());
+    PrepareSettings settings;
+    settings.enabled = *flag;
+    if (auto instance = document->find("instanceId"); instance != document->end() && !instance->is_null()) {
+        auto id = zr_json::read_string(*instance);
+        if (!id) return std::unexpected(id.error());
+        settings.instance_id = std::move(*id);
     }
+    return settings;
+}
+
+PrepareSettings read_prepare(const fs::path& path) {
+    auto text = zr_data::read_text(path);
+    if (!text) return {};
+    return parse_prepare(*text).value_or(PrepareSettings{});
 }
 }  // namespace prepare
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,8 +23,10 @@ struct PrepareSettings {
     std::optional<std::string> instance_id;
     bool operator==(const PrepareSettings&) const = default;
 };
-// `prepare.json`: {"enabled": bool (required), "instanceId": text or null}; anything
-// unreadable gives the defaults.
+// `prepare.json`: {"enabled": bool (required), "instanceId": text or null}; unknown keys
+// are skipped, a repeated key or any other fault is an error.
+std::expected<PrepareSettings, std::string> parse_prepare(std::string_view text);
+// The file's settings; a missing, unreadable or damaged file gives the defaults.
 PrepareSettings read_prepare(const std::filesystem::path& path);
 }  // namespace prepare
 

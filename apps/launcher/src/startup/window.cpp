@@ -189,7 +189,10 @@ void show_window_later(zr_shell::App& app) {
         co_await zr_rt::sleep_for(std::chrono::seconds(4));
         app->run_on_main([app] {
             auto window = app->window("main");
-            if (window && !window->is_visible()) window->show();
+            if (!window || window->is_visible()) return;
+            // The page shows its window after its first frame; reaching this means it did not.
+            ZR_WARN("zorvanta_launcher_lib::shell", "the page did not show its window; shown late");
+            window->show();
         });
     }(app.shared_from_this()), "late show");
 }
@@ -203,9 +206,14 @@ void rebuild_tray(zr_shell::App& app) {
             return;
         }
         std::vector<zr_shell::plugins::TrayItem> menu;
-        for (const auto& item : tray::menu_items(tray::current_state(shared->state<state::AppState>().get())))
+        std::string labels;
+        for (const auto& item : tray::menu_items(tray::current_state(shared->state<state::AppState>().get()))) {
             menu.push_back({item.id, item.label, item.enabled});
+            labels += (labels.empty() ? "" : " | ") + (item.separator() ? std::string("-") : item.label);
+        }
         icon->set_menu(std::move(menu));
+        icon->set_tooltip(tray::tooltip(identity::current()));
+        ZR_DEBUG("zorvanta_launcher_lib::tray", "tray menu rebuilt", {"items", labels});
     });
 }
 

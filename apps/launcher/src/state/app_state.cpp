@@ -11,6 +11,7 @@
 #include "commands/modrinth/jobs.hpp"
 #include "zr_log/log.hpp"
 #include "zr_mc/paths.hpp"
+#include "zr_net/client.hpp"
 
 namespace zorvanta_launcher_lib::state {
 namespace fs = std::filesystem;
@@ -74,7 +75,12 @@ std::pair<bool, bool> read_switch_file(const fs::path& path) {
     }
 }
 
-std::expected<void, std::error_code> create_data_folder(const fs::path& data_dir) {
+std::expected<void, std::error_code> create_data_folder(const fs::path& given) {
+    // "/x/data/" names the folder "data" too: without this its parent would be "/x/data"
+    // itself, made by create_directories with the umask's mode instead of 0700.
+    fs::path data_dir = given;
+    while (data_dir.has_parent_path() && !data_dir.has_filename() && data_dir != data_dir.root_path())
+        data_dir = data_dir.parent_path();
     std::error_code error;
     if (fs::is_directory(data_dir, error)) return {};
     auto parent = data_dir.parent_path();
@@ -95,6 +101,16 @@ std::expected<std::shared_ptr<AppState>, std::string> AppState::create(fs::path 
     if (auto made = create_data_folder(state->data_dir_); !made)
         return std::unexpected(state->data_dir_.string() + ": " + made.error().message());
 
+    zr_net::client::ClientConfig http;
+    http.user_agent = state->user_agent();
+    http.connect_timeout = std::chrono::seconds(10);
+    http.read_timeout = std::chrono::seconds(30);
+    http.retries = 3;
+    auto client = zr_net::client::HttpClient::create(std::move(http), zr_net::client::RedirectPolicy::limited(10));
+    if (!client) return std::unexpected(zr_net::error::to_string(client.error()));
+    client->retries = 3;
+    state->http_ = std::make_shared<const zr_net::client::HttpClient>(std::move(*client));
+
     if (options.keychain_store) state->secrets_ = options.keychain_store();
     state->secrets_session_only_ = state->secrets_ == nullptr;
     if (!state->secrets_) {
@@ -102,16 +118,11 @@ std::expected<std::shared_ptr<AppState>, std::string> AppState::create(fs::path 
         state->secrets_ = std::make_unique<SessionStore>();
     }
 
+    // A missing or damaged file gives no accounts; one that exists but cannot be read stops
+    // the start, so that a later save never writes an empty list over the player's accounts.
     auto accounts = zr_auth::store::load_accounts_file(state->data_dir_ / "accounts.json");
-    if (accounts) {
-        state->accounts_ = std::move(*accounts);
-    } else {
-        // An existing file that cannot be read is left untouched and the launcher starts
-        // without accounts rather than not at all.
-        state->accounts_unreadable_ = true;
-        ZR_WARN(target, "the saved accounts cannot be read; starting without them and leaving the file untouched",
-                {"error", zr_auth::to_string(accounts.error())});
-    }
+    if (!accounts) return std::unexpected(zr_auth::to_string(accounts.error()));
+    state->accounts_ = std::move(*accounts);
 
     auto [fast_enabled, fast_flag] = read_switch_file(state->data_dir_ / "fast-packs.json");
     switches().fast_packs_enabled = fast_enabled;
@@ -122,8 +133,8 @@ std::expected<std::shared_ptr<AppState>, std::string> AppState::create(fs::path 
 
     if (auto layout = zr_mc::paths::ensure_layout(state->data_dir_); !layout) return std::unexpected(zr_mc::to_string(layout.error()));
 
-    state->library_jobs = std::make_shared<commands::library::LibraryJobs>();
-    state->content_jobs = std::make_shared<commands::modrinth::ContentJobs>();
+    state->library_jobs = std::make_shared<commands::library::LibraryJobs>(options.on_jobs_changed);
+    state->content_jobs = std::make_shared<commands::modrinth::ContentJobs>(options.on_jobs_changed);
     return state;
 }
 

@@ -23,6 +23,10 @@
 #include "error/cmd_error.hpp"
 #include "zr_auth/store.hpp"
 
+namespace zr_net::client {
+class HttpClient;
+}
+
 namespace zorvanta_launcher_lib::state {
 
 // An account's session secrets.
@@ -180,25 +184,29 @@ struct Options {
     // Opens the keychain store when the desktop keyring works; empty or a null store
     // (no keyring) keeps secrets for this session only.
     std::function<std::unique_ptr<SecretStore>()> keychain_store;
+    // Told whenever a job of either job table starts or ends: what holds the cleanup back
+    // has changed (the page's cleanup status follows it).
+    std::function<void()> on_jobs_changed{};
 };
 
 class AppState {
 public:
     // Builds the state for the data folder: creates it (0700 when new), loads the saved
     // accounts, picks the secret store, reads the small settings files and prepares the
-    // game-file layout. Fails only when the data folder or the layout cannot be made.
+    // game-file layout. Fails when the data folder or the layout cannot be made, or when the
+    // accounts file exists but cannot be read.
     static std::expected<std::shared_ptr<AppState>, std::string> create(std::filesystem::path data_dir, Options options);
 
     const std::filesystem::path& data_dir() const { return data_dir_; }
     const std::string& version() const { return version_; }
     std::string user_agent() const;
+    // The main HTTP client: the launcher's user agent, 10 s to connect, 30 s of silence at
+    // most while reading, up to 10 redirects and 3 attempts per request.
+    const std::shared_ptr<const zr_net::client::HttpClient>& http() const { return http_; }
     bool secrets_session_only() const { return secrets_session_only_; }
     SecretStore& secrets() { return *secrets_; }
     // A copy of the saved accounts as loaded at start.
     zr_auth::store::AccountsFile saved_accounts() const;
-    // The accounts file could not be read at start: the list is empty for this run and the
-    // file must not be overwritten.
-    bool accounts_unreadable() const { return accounts_unreadable_; }
 
     // Service slots.
     std::shared_ptr<SocialSlot> social;
@@ -233,9 +241,9 @@ private:
     std::string version_;
     bool secrets_session_only_ = true;
     std::unique_ptr<SecretStore> secrets_;
+    std::shared_ptr<const zr_net::client::HttpClient> http_;
     mutable std::mutex accounts_mutex_;
     zr_auth::store::AccountsFile accounts_;
-    bool accounts_unreadable_ = false;
 };
 
 // Creates the data folder with its parents; a folder made here gets mode 0700 (it holds

@@ -132,6 +132,10 @@ public:
     PhysicalSize inner_size() const;
     PhysicalSize outer_size() const;
     PhysicalPosition outer_position() const;
+    // The client area's top left corner on the screen, without the frame.
+    PhysicalPosition inner_position() const;
+    // The web view's top left corner inside the window.
+    PhysicalPosition webview_position() const;
     double scale_factor() const;
     // Requests an inner size in physical pixels.
     void set_inner_size(PhysicalSize size);

@@ -3,6 +3,9 @@
 #include <fstream>
 #include <thread>
 
+#include <gio/gio.h>
+#include <gtk/gtk.h>
+
 #include "gui_support.hpp"
 #include "zr_shell/plugins/desktop.hpp"
 
@@ -67,6 +70,11 @@ std::shared_ptr<zr_shell::App> make_app() {
     table.allowed_operations["plugin:opener|open_url"].front().scope_ref = 1;
     table.command_scopes[1].allow_values = {R"({"url":"https://*"})"};
     table.allowed_operations["plugin:window|nothing"] = {grant("main")};
+    for (const char* operation : {"plugin:window|set_progress_bar", "plugin:window|inner_position", "plugin:window|outer_position",
+                                  "plugin:webview|webview_position", "plugin:app|toolkit_version",
+                                  "plugin:image|new", "plugin:image|from_bytes", "plugin:image|from_path", "plugin:image|size",
+                                  "plugin:image|rgba", "plugin:resources|close"})
+        table.allowed_operations[operation] = {grant("main")};
     setup.authority = std::make_shared<zr_shell::CallAuthority>(std::vector<std::string>{}, std::move(table));
     auto created = zr_shell::App::create(std::move(setup));
     if (!created)
@@ -325,6 +333,75 @@ TEST_F(ShellGui, NavigationGuardKeepsTheWindowOnItsPage) {
     window->eval("location.href = '/index.html'");
     pump_for(std::chrono::milliseconds(300));
     EXPECT_EQ(window->url(), "zr://localhost/second.html");
+}
+
+TEST_F(ShellGui, TaskbarProgressReachesTheSessionBusAndPositionsAreMeasured) {
+    auto main = open_window("main");
+    ASSERT_TRUE(main);
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    ASSERT_NE(bus, nullptr) << "the GUI tests run with a private session bus";
+    struct Heard {
+        std::vector<std::string> updates;
+    } heard;
+    const guint subscription = g_dbus_connection_signal_subscribe(
+        bus, nullptr, "com.canonical.Unity.LauncherEntry", "Update", nullptr, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+        [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters, gpointer data) {
+            gchar* text = g_variant_print(parameters, FALSE);
+            static_cast<Heard*>(data)->updates.emplace_back(text);
+            g_free(text);
+        },
+        &heard, nullptr);
+    const auto set = [&](const char* value) {
+        return evaluate(*main, std::string("window.__ZR_INTERNALS__.invoke('plugin:window|set_progress_bar', {label: 'main', value: ") +
+                                   value + "}).then(() => 'ok', e => e)");
+    };
+    EXPECT_EQ(set("{status: 'normal', progress: 40}"), "\"ok\"");
+    EXPECT_EQ(set("{status: 'error', progress: 100}"), "\"ok\"");
+    EXPECT_EQ(set("{status: 'none'}"), "\"ok\"");
+    EXPECT_EQ(set("{status: 'spinning'}"), "\"invalid progress bar state\"");
+    EXPECT_TRUE(pump_until([&] { return heard.updates.size() >= 3; }));
+    ASSERT_EQ(heard.updates.size(), 3u);
+    EXPECT_NE(heard.updates[0].find("('application://gg.zorvanta.shelltest.desktop', {'progress': <0.4"), std::string::npos)
+        << heard.updates[0];
+    EXPECT_NE(heard.updates[0].find("'progress-visible': <true>, 'urgent': <false>"), std::string::npos) << heard.updates[0];
+    EXPECT_NE(heard.updates[1].find("'progress': <1.0>, 'progress-visible': <true>, 'urgent': <true>"), std::string::npos) << heard.updates[1];
+    EXPECT_NE(heard.updates[2].find("'progress-visible': <false>, 'urgent': <false>"), std::string::npos) << heard.updates[2];
+    g_dbus_connection_signal_unsubscribe(bus, subscription);
+    g_object_unref(bus);
+
+    // The view fills the window; without a frame the client area starts where the window does.
+    EXPECT_EQ(evaluate(*main, "window.__ZR_INTERNALS__.invoke('plugin:webview|webview_position').then(p => p.x + ',' + p.y)"), "\"0,0\"");
+    const auto position = [&](const char* operation) {
+        return evaluate(*main, std::string("window.__ZR_INTERNALS__.invoke('plugin:window|") + operation +
+                                   "', {label: 'main'}).then(p => typeof p.x === 'number' ? p.x + ',' + p.y : 'none')");
+    };
+    EXPECT_EQ(position("inner_position"), position("outer_position"));
+    EXPECT_EQ(evaluate(*main, "window.__ZR_INTERNALS__.invoke('plugin:app|toolkit_version')"),
+              "\"" + std::to_string(gtk_get_major_version()) + "." + std::to_string(gtk_get_minor_version()) + "." +
+                  std::to_string(gtk_get_micro_version()) + "\"");
+}
+
+TEST_F(ShellGui, ImagesAreMadeReadAndReleasedByResourceId) {
+    auto main = open_window("main");
+    ASSERT_TRUE(main);
+    const auto run = [&](const std::string& script) {
+        return evaluate(*main, "(async () => { const i = window.__ZR_INTERNALS__.invoke; try { " + script + " } catch (e) { return 'refused: ' + e; } })()");
+    };
+    EXPECT_EQ(run("const rid = await i('plugin:image|new', {rgba: [1,2,3,4, 5,6,7,8], width: 2, height: 1});"
+                  "const size = await i('plugin:image|size', {rid}); const rgba = await i('plugin:image|rgba', {rid});"
+                  "return size.width + 'x' + size.height + ' ' + rgba.join(',');"),
+              "\"2x1 1,2,3,4,5,6,7,8\"");
+    EXPECT_EQ(run("return await i('plugin:image|new', {rgba: [1,2,3], width: 2, height: 1});"),
+              "\"refused: the rgba bytes do not match the width and height\"");
+    // A 1 by 1 PNG of one opaque red pixel.
+    const char* png = "[137,80,78,71,13,10,26,10,0,0,0,13,73,72,68,82,0,0,0,1,0,0,0,1,8,2,0,0,0,144,119,83,222,0,0,0,12,73,68,"
+                      "65,84,8,215,99,248,207,192,0,0,3,1,1,0,24,221,141,176,0,0,0,0,73,69,78,68,174,66,96,130]";
+    EXPECT_EQ(run(std::string("const rid = await i('plugin:image|from_bytes', {bytes: ") + png +
+                  "}); const rgba = await i('plugin:image|rgba', {rid}); await i('plugin:resources|close', {rid});"
+                  "const gone = await i('plugin:image|size', {rid}).then(() => 'kept', e => e); return rgba.join(',') + ' ' + gone;"),
+              "\"255,0,0,255 resource id invalid\"");
+    EXPECT_EQ(run("return await i('plugin:image|from_bytes', {bytes: [1,2,3]});"), "\"refused: the bytes are not an image\"");
+    EXPECT_EQ(run("return await i('plugin:image|from_path', {path: '/etc/passwd'});"), "\"refused: path not allowed\"");
 }
 
 }  // namespace

@@ -41,6 +41,18 @@ export const appWindow = {
   minimize(): Promise<void> {
     return invoke("plugin:window|minimize", { label: this.label() });
   },
+  toggleMaximize(): Promise<void> {
+    return invoke("plugin:window|toggle_maximize", { label: this.label() });
+  },
+  close(): Promise<void> {
+    return invoke("plugin:window|close", { label: this.label() });
+  },
+  startDragging(): Promise<void> {
+    return invoke("plugin:window|start_dragging", { label: this.label() });
+  },
+  isMaximized(): Promise<boolean> {
+    return invoke("plugin:window|is_maximized", { label: this.label() });
+  },
   isVisible(): Promise<boolean> {
     return invoke("plugin:window|is_visible", { label: this.label() });
   },

@@ -40,7 +40,17 @@ export type AdoptedGameView = {
   account: unknown | null;
 };
 
-export type AppInfo = unknown;
+/** The launcher's facts for the settings' About section and the page's start. */
+export type AppInfo = {
+  version: string;
+  os: string;
+  arch: string;
+  debug: boolean;
+  secureStorage: boolean;
+  dataDir: string;
+  startMinimized: boolean;
+  systemMemoryMb: number;
+};
 
 export type AppearanceView = unknown;
 

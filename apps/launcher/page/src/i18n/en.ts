@@ -75,6 +75,7 @@ const en = {
   window: {
     minimize: "Minimise",
     maximize: "Maximise",
+    restore: "Restore",
     close: "Close",
   },
   home: {

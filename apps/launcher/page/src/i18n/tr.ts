@@ -75,6 +75,7 @@ const tr = {
   window: {
     minimize: "Küçült",
     maximize: "Büyüt",
+    restore: "Önceki Boyut",
     close: "Kapat",
   },
   home: {

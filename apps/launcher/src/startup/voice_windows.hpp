@@ -1,0 +1,48 @@
+// The voice and share windows: two more windows of the launcher's own page, opened while it
+// runs. Window creation waits for the main thread, so the openers are called from the
+// runtime's blocking pool, never from the main thread.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace zr_shell {
+class App;
+class Window;
+struct WindowSpec;
+}  // namespace zr_shell
+
+namespace zorvanta_launcher_lib::voice {
+
+enum class VoiceWindowMode { Open, Reopen };
+
+// True while an opener closes the old voice window to replace it: that close is not the
+// player leaving. The voice window's destroy handler reads and clears it.
+std::atomic<bool>& voice_window_replacing();
+
+// Whether `url` shows exactly `page` of the launcher's own page origin.
+bool own_page(std::string_view url, std::string_view page);
+
+// Builds a window of the launcher's page (from the blocking pool) and keeps it to that page;
+// the build's error text, empty on success.
+std::string open_on_own_page(zr_shell::App& app, const zr_shell::WindowSpec& spec);
+
+// Opens the hidden voice window ("voice", voice.html); Open keeps one that exists, Reopen
+// replaces it. On failure logs a warning and calls `not_opened` (the voice machine's notice).
+void open_voice_window(zr_shell::App& app, VoiceWindowMode mode, const std::function<void()>& not_opened = {});
+
+}  // namespace zorvanta_launcher_lib::voice
+
+namespace zorvanta_launcher_lib::voice::share {
+// Opens the share window ("share", share.html) titled in the UI language, above other
+// windows when `on_top`.
+void open_share_window(zr_shell::App& app, bool on_top = false);
+}  // namespace zorvanta_launcher_lib::voice::share
+
+namespace zorvanta_launcher_lib::voice::window {
+// The window labelled "share", if any (any thread).
+std::shared_ptr<zr_shell::Window> share_window(zr_shell::App& app);
+}  // namespace zorvanta_launcher_lib::voice::window
