@@ -1,0 +1,380 @@
+#include "zr_mc/shared_files.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "zr_testkit/files.hpp"
+#include "zr_testkit/temp_dir.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace zr_mc::shared_files;
+using namespace std::chrono_literals;
+using Clock = std::chrono::system_clock;
+using zr_testkit::TempDir;
+using zr_testkit::write_file;
+
+ScanContext context_now() {
+    ScanContext context;
+    context.now = Clock::now();
+    return context;
+}
+
+// Sets a path's own modification time (a link itself, not what it names).
+void age(const fs::path& path, std::chrono::seconds by) {
+    auto when = Clock::now() - by;
+    auto since = when.time_since_epoch();
+    timespec times[2];
+    times[0].tv_sec = times[1].tv_sec = std::chrono::duration_cast<std::chrono::seconds>(since).count();
+    times[0].tv_nsec = times[1].tv_nsec = 0;
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+// Ages every entry of a tree, the root included.
+void age_tree(const fs::path& root, std::chrono::seconds by) {
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it)
+        age(it->path(), by);
+    age(root, by);
+}
+
+std::vector<std::string> names_of(const std::vector<SharedTarget>& targets, const fs::path& base) {
+    std::vector<std::string> out;
+    for (const auto& target : targets)
+        out.push_back(target.path.lexically_relative(base).string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST(SharedOrder, VersionAwareComparison) {
+    struct Case {
+        std::string_view left, right;
+        int order;
+    };
+    const Case cases[] = {
+        {"1.20.10", "1.20.9", 1}, {"1.20.1", "1.20", 1},   {"1.21-pre1", "1.21", 1}, {"007", "7", -1},
+        {"1.10", "1.9", 1},       {"", "1", -1},           {"1.20.1", "1.20.1", 0},  {"a", "b", -1},
+        {"1..2", "1.2", -1},      {"23w14a", "23w13a", 1}, {"99999999999999999999", "1", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.left) + " vs " + std::string(c.right));
+        EXPECT_EQ(compare_versions(c.left, c.right), c.order);
+        EXPECT_EQ(compare_versions(c.right, c.left), -c.order);
+    }
+}
+
+TEST(SharedOrder, ItemsByKindJavaGameVersionAndName) {
+    auto item = [](std::string id, SharedKind kind, std::string name, std::optional<std::string> minecraft = {},
+                   std::optional<std::uint32_t> java = {}) {
+        SharedItem out;
+        out.id = std::move(id);
+        out.kind = kind;
+        out.name = std::move(name);
+        out.minecraft = std::move(minecraft);
+        out.java_major = java;
+        return out;
+    };
+    std::vector<SharedItem> items = {
+        item("assets", SharedKind::Assets, ""),
+        item("runtime:java-runtime-gamma", SharedKind::JavaRuntime, "java-runtime-gamma", {}, 17),
+        item("runtime:odd", SharedKind::JavaRuntime, "odd"),
+        item("runtime:java-runtime-delta", SharedKind::JavaRuntime, "java-runtime-delta", {}, 21),
+        item("version:fabric-loader-0.15.7-1.20.4", SharedKind::LoaderProfile, "fabric-loader-0.15.7-1.20.4", "1.20.4"),
+        item("version:1.20.1", SharedKind::GameVersion, "1.20.1", "1.20.1"),
+        item("libraries", SharedKind::Libraries, ""),
+        item("version:1.20.10", SharedKind::GameVersion, "1.20.10", "1.20.10"),
+        item("version:1.20.9", SharedKind::GameVersion, "1.20.9", "1.20.9"),
+    };
+    sort_items(items);
+    std::vector<std::string> ids;
+    for (const auto& i : items)
+        ids.push_back(i.id);
+    EXPECT_EQ(ids, (std::vector<std::string>{"version:1.20.10", "version:1.20.9", "version:1.20.1",
+                                             "version:fabric-loader-0.15.7-1.20.4", "runtime:java-runtime-delta",
+                                             "runtime:java-runtime-gamma", "runtime:odd", "libraries", "assets"}));
+}
+
+TEST(SharedTotals, GroupsCountOnlyWhenEveryItemIsChosen) {
+    std::vector<SharedItem> items(3);
+    items[0].id = "version:a";
+    items[0].bytes = 10;
+    items[1].id = "version:b";
+    items[1].bytes = 20;
+    items[2].id = "assets";
+    items[2].bytes = 5;
+    std::vector<SharedGroup> groups = {{{"version:a", "version:b"}, 100}};
+    EXPECT_EQ(bytes_freed_by(items, groups, {"version:a"}), 10u);
+    EXPECT_EQ(bytes_freed_by(items, groups, {"version:a", "version:b", "version:a"}), 130u);
+    EXPECT_EQ(bytes_freed_by(items, groups, {"version:a", "version:b", "assets", "unknown"}), 135u);
+    EXPECT_EQ(bytes_freed_by(items, groups, {}), 0u);
+}
+
+TEST(SharedWalks, TimesAndSizesNeverFollowLinks) {
+    TempDir dir;
+    auto folder = dir.path() / "1.20.1";
+    write_file(folder / "1.20.1.jar", std::string(1000, 'j'));
+    write_file(folder / "deep/a/b.txt", "12345");
+    write_file(dir.path() / "outside/big.bin", std::string(5000, 'o'));
+    fs::create_directory_symlink(dir.path() / "outside", folder / "link");
+    age_tree(folder, 3 * 86400s);
+    age(folder / "link", 3 * 86400s);
+    auto context = context_now();
+
+    auto size = folder_size(folder);
+    EXPECT_EQ(size.files, 2u);
+    EXPECT_EQ(size.bytes, 1005u);
+    EXPECT_FALSE(is_recent(newest_mtime(folder), context));
+    // The fresh file behind the link does not make the folder recent.
+    write_file(dir.path() / "outside/new.txt", "x");
+    EXPECT_FALSE(is_recent(newest_mtime(folder), context));
+    write_file(folder / "deep/a/new.txt", "x");
+    EXPECT_TRUE(is_recent(newest_mtime(folder), context));
+    EXPECT_FALSE(newest_mtime(dir.path() / "missing"));
+
+    struct Case {
+        std::string name;
+        std::optional<Clock::time_point> time;
+        bool recent;
+    };
+    const Case cases[] = {
+        {"absent", std::nullopt, false},
+        {"an hour ago", context.now - 1h, true},
+        {"two days ago", context.now - 48h, false},
+        {"exactly the grace ago", context.now - 86400s, false},
+        {"in the future", context.now + 1h, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(is_recent(c.time, context), c.recent) << c.name;
+}
+
+// A store with used index "17" and unused index "1.20", each naming objects.
+struct AssetStore {
+    TempDir dir;
+    fs::path root = dir.path();
+    fs::path assets = dir.path() / "assets";
+    std::string used_hash = "aa" + std::string(38, '1');
+    std::string unused_hash = "bb" + std::string(38, '2');
+
+    AssetStore() {
+        write_file(assets / "indexes/17.json", R"({"objects":{"a/used.ogg":{"hash":")" + used_hash + R"(","size":4}}})");
+        write_file(assets / "indexes/1.20.json",
+                   R"({"objects":{"b/unused.ogg":{"hash":")" + unused_hash + R"(","size":6}}})");
+        write_file(assets / "indexes/1.20.json.bak", "old");
+        write_file(assets / ("objects/aa/" + used_hash), "used");
+        write_file(assets / ("objects/bb/" + unused_hash), "unused");
+        write_file(assets / "objects/stray.bin", "top level");
+        write_file(assets / "objects/cc/deeper/third.bin", "three levels");
+        write_file(assets / "log_configs/client-1.12.xml", "<xml/>");
+        write_file(assets / "log_configs/client-old.xml", "<old/>");
+        // The legacy copy of 1.20: one file hard-linked to its object, one plain copy.
+        fs::create_directories(assets / "virtual/1.20/b");
+        fs::create_hard_link(assets / ("objects/bb/" + unused_hash), assets / "virtual/1.20/b/unused.ogg");
+        write_file(assets / "virtual/1.20/extra.txt", "12345678");
+        write_file(assets / "virtual/17/a/used.ogg", "used");
+        age_tree(assets, 3 * 86400s);
+    }
+
+    std::optional<std::vector<SharedTarget>> walk() {
+        return walk_assets(root, {"17"}, {"client-1.12.xml"}, context_now());
+    }
+};
+
+TEST(AssetWalk, OffersWhatNoUsedIndexNeeds) {
+    AssetStore store;
+    write_file(store.assets / "objects/dd/fresh", "new");  // recent: stays
+    auto targets = store.walk();
+    ASSERT_TRUE(targets);
+    EXPECT_EQ(names_of(*targets, store.assets),
+              (std::vector<std::string>{"indexes/1.20.json", "log_configs/client-old.xml",
+                                        "objects/bb/" + store.unused_hash, "virtual/1.20"}));
+    // Objects come first, the legacy copy last; it frees only what it does not share.
+    EXPECT_FALSE(targets->front().is_folder);
+    const auto& copy = targets->back();
+    EXPECT_TRUE(copy.is_folder);
+    EXPECT_EQ(copy.files, 2u);
+    EXPECT_EQ(copy.bytes, 8u);
+
+    // Without its index the copy's hard links are not recognised and count in full.
+    fs::remove(store.assets / "indexes/1.20.json");
+    targets = store.walk();
+    ASSERT_TRUE(targets);
+    EXPECT_EQ(targets->back().bytes, 14u);
+}
+
+TEST(AssetWalk, DoubtAboutWhatIsUsedKeepsEverything) {
+    struct Case {
+        std::string name;
+        std::function<void(AssetStore&)> change;
+        bool verdict;
+    };
+    const Case cases[] = {
+        {"a used index that was deleted names nothing",
+         [](AssetStore& s) { fs::remove(s.assets / "indexes/17.json"); }, true},
+        {"a used index that cannot be read",
+         [](AssetStore& s) {
+             fs::remove(s.assets / "indexes/17.json");
+             fs::create_directory(s.assets / "indexes/17.json");
+         },
+         false},
+        {"a used index that does not parse", [](AssetStore& s) { write_file(s.assets / "indexes/17.json", "{"); }, false},
+        {"a link in place of virtual",
+         [](AssetStore& s) {
+             fs::rename(s.assets / "virtual", s.root / "elsewhere");
+             fs::create_directory_symlink(s.root / "elsewhere", s.assets / "virtual");
+         },
+         false},
+        {"a link in place of objects",
+         [](AssetStore& s) {
+             fs::rename(s.assets / "objects", s.root / "elsewhere");
+             fs::create_directory_symlink(s.root / "elsewhere", s.assets / "objects");
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AssetStore store;
+        c.change(store);
+        auto targets = store.walk();
+        EXPECT_EQ(targets.has_value(), c.verdict);
+        if (targets && c.name.starts_with("a used index that was deleted")) {
+            auto names = names_of(*targets, store.assets);
+            EXPECT_NE(std::find(names.begin(), names.end(), "objects/aa/" + store.used_hash), names.end());
+        }
+    }
+    // An index id that cannot name a file is doubt too.
+    AssetStore store;
+    EXPECT_FALSE(walk_assets(store.root, {"../17"}, {}, context_now()));
+}
+
+TEST(Removal, BuriedNamesAndTheSweep) {
+    struct Case {
+        std::string_view name;
+        bool buried;
+    };
+    const Case cases[] = {{".1.20.1.gone", true}, {".1.20.1.gone7", true},   {".1.20.1.gone99", true},
+                          {".1.20.1.gone.tmp", false}, {"1.20.1.gone", false}, {".1.20.1", false},
+                          {".a.gone.gone", true},      {".a.gonex", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(is_buried_name(c.name), c.buried) << c.name;
+
+    TempDir dir;
+    auto versions = dir.path() / "versions";
+    write_file(versions / ".1.20.1.gone/a.jar", "a");
+    write_file(versions / ".1.20.1.gone7/deep/b.jar", "b");
+    write_file(versions / ".1.20.1.gone.tmp/c", "c");
+    write_file(versions / "1.20.1.gone/d", "d");
+    write_file(dir.path() / "precious/e", "e");
+    fs::create_directories(dir.path() / "runtimes");
+    fs::create_directory_symlink(dir.path() / "precious", dir.path() / "runtimes/.x.gone");
+    sweep_buried(dir.path());
+    EXPECT_FALSE(fs::exists(versions / ".1.20.1.gone"));
+    EXPECT_FALSE(fs::exists(versions / ".1.20.1.gone7"));
+    EXPECT_TRUE(fs::exists(versions / ".1.20.1.gone.tmp/c"));
+    EXPECT_TRUE(fs::exists(versions / "1.20.1.gone/d"));
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "runtimes/.x.gone"));
+    EXPECT_TRUE(fs::exists(dir.path() / "precious/e"));
+}
+
+SharedTarget folder_target(const fs::path& path, std::uint64_t files, std::uint64_t bytes) {
+    return {path, files, bytes, true};
+}
+
+TEST(Removal, DeletesChosenItemsAndNeverLeavesTheStore) {
+    TempDir dir;
+    auto root = dir.path() / "data";
+    auto versions = root / "versions";
+    write_file(versions / "1.8.9/1.8.9.jar", "jar");
+    write_file(versions / "1.9/1.9.jar", "jar");
+    write_file(versions / ".1.9.gone/left", "x");  // the first burial name is taken
+    write_file(root / "libraries/a/b/c/old.jar", "lib");
+    write_file(root / "libraries/keep/kept.jar", "lib");
+    fs::create_directories(root / "libraries/empty/x/y");
+    write_file(dir.path() / "outside/precious.txt", "mine");
+    fs::create_directory_symlink(dir.path() / "outside", versions / "linked");
+
+    SharedScan scan;
+    auto add = [&](std::string id, std::uint64_t bytes, std::vector<SharedTarget> targets) {
+        SharedItem item;
+        item.id = id;
+        item.bytes = bytes;
+        for (const auto& t : targets)
+            item.files += t.files;
+        scan.items.push_back(item);
+        scan.targets[id] = std::move(targets);
+    };
+    add("version:1.8.9", 100, {folder_target(versions / "1.8.9", 1, 100)});
+    add("version:1.9", 200, {folder_target(versions / "1.9", 1, 200)});
+    add("version:gone", 50, {folder_target(versions / "gone", 1, 50)});  // already gone: removed
+    add("version:linked", 10, {folder_target(versions / "linked", 1, 10)});
+    add("libraries", 30,
+        {{root / "libraries/a/b/c/old.jar", 1, 3, false},
+         {root / "libraries/keep", 1, 27, false},  // a folder given as a file: it stays
+         {dir.path() / "outside/precious.txt", 1, 4, false}});
+    add("version:unchosen", 5, {folder_target(versions / "1.8.9", 1, 5)});
+    scan.groups = {{{"version:1.8.9", "version:1.9"}, 1000}, {{"libraries", "version:1.9"}, 500}};
+
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> calls;
+    auto stats = delete_chosen(root, scan,
+                               {"version:1.8.9", "version:1.9", "version:gone", "version:linked", "libraries",
+                                "version:1.9", "no-such-item"},
+                               {}, [&](std::uint64_t done, std::uint64_t total) { calls.emplace_back(done, total); });
+    ASSERT_TRUE(stats);
+    EXPECT_FALSE(fs::exists(versions / "1.8.9"));
+    EXPECT_FALSE(fs::exists(versions / "1.9"));
+    EXPECT_TRUE(fs::exists(versions / ".1.9.gone/left"));  // not this removal's to touch
+    EXPECT_FALSE(fs::exists(versions / ".1.9.gone1"));
+    EXPECT_FALSE(fs::exists(versions / "linked"));
+    EXPECT_TRUE(fs::exists(dir.path() / "outside/precious.txt"));  // neither through the link nor by path
+    EXPECT_FALSE(fs::exists(root / "libraries/a"));                // emptied folders are pruned
+    EXPECT_FALSE(fs::exists(root / "libraries/empty"));
+    EXPECT_TRUE(fs::exists(root / "libraries/keep/kept.jar"));
+    EXPECT_TRUE(fs::exists(root / "libraries"));
+    EXPECT_EQ(stats->removed, 5u);
+    EXPECT_EQ(stats->failed, 2u);
+    // Whole items and the group of the two versions; libraries kept 31 of its 30 bytes.
+    EXPECT_EQ(stats->freed, 100u + 200u + 50u + 10u + 0u + 1000u);
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.front(), std::make_pair(std::uint64_t{0}, std::uint64_t{7}));
+    EXPECT_EQ(calls.back(), std::make_pair(std::uint64_t{7}, std::uint64_t{7}));
+}
+
+TEST(Removal, BurialNamesRunOutAndCancelStopsAtOnce) {
+    TempDir dir;
+    auto versions = dir.path() / "versions";
+    write_file(versions / "1.20.1/1.20.1.jar", "jar");
+    for (int n = 0; n <= 99; ++n)
+        fs::create_directories(versions / (".1.20.1.gone" + (n == 0 ? std::string() : std::to_string(n))));
+    SharedScan scan;
+    scan.items.resize(2);
+    scan.items[0].id = "version:other";
+    scan.items[0].files = 1;
+    scan.items[1].id = "version:1.20.1";
+    scan.items[1].files = 1;
+    scan.targets["version:1.20.1"] = {folder_target(versions / "1.20.1", 1, 3)};
+    write_file(versions / "other/x", "x");
+    scan.targets["version:other"] = {folder_target(versions / "other", 1, 1)};
+
+    auto stats = delete_chosen(dir.path(), scan, {"version:1.20.1"}, {}, {});
+    ASSERT_TRUE(stats);
+    EXPECT_EQ(stats->failed, 1u);
+    EXPECT_TRUE(fs::exists(versions / "1.20.1/1.20.1.jar"));
+
+    bool stop = false;
+    std::uint64_t calls = 0;
+    auto cancelled = delete_chosen(dir.path(), scan, {"version:other", "version:1.20.1"}, [&] { return stop; },
+                                   [&](std::uint64_t done, std::uint64_t) {
+                                       ++calls;
+                                       stop = done > 0;  // cancel after the first target
+                                   });
+    ASSERT_FALSE(cancelled);
+    EXPECT_EQ(cancelled.error().kind, zr_mc::ErrorKind::Cancelled);
+    EXPECT_FALSE(fs::exists(versions / "other"));  // what was deleted stays deleted
+    EXPECT_EQ(calls, 2u);                           // no final progress after a cancel
+}
+
+}  // namespace

@@ -95,8 +95,10 @@ Read read_whole(const fs::path& path, std::string& out) {
     auto status = fs::status(path, error);
     if (status.type() == fs::file_type::not_found)
         return Read::Missing;
+    if (error || status.type() != fs::file_type::regular)
+        return Read::Failed;
     std::ifstream in(path, std::ios::binary);
-    if (error || !in)
+    if (!in)
         return Read::Failed;
     out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return in.bad() ? Read::Failed : Read::Ok;
