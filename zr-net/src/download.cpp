@@ -15,6 +15,7 @@
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -717,23 +718,69 @@ Found look_blocking(const Download& entry, VerifyMode verify, const CancelToken&
     return found;
 }
 
+// The present check without a digest: what metadata alone decides (absent, wrong size, no
+// digest wanted), or nothing when only reading the file can tell.
+std::optional<Found> look_without_digest(const Download& entry, VerifyMode verify) {
+    struct stat info {};
+    Found found;
+    bool regular = ::stat(entry.path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    if (regular) {
+        bool size_fits = !entry.size || static_cast<std::uint64_t>(info.st_size) == *entry.size;
+        if (verify == VerifyMode::Exists ||
+            (size_fits && (verify == VerifyMode::Size || !entry.expected)))
+            return Found{true, 0};
+        if (size_fits)
+            return std::nullopt;
+    }
+    if (entry.expected)
+        found.partial = partial_length(part_path(entry.path));
+    return found;
+}
+
+// An entry after its present check: counted when present, else fetched over its sources.
+asio::awaitable<std::expected<EntryOutcome, DownloadError>> fetch_entry(const client::HttpClient& client,
+                                                                       const Download& entry,
+                                                                       const DownloadOptions& options,
+                                                                       const std::shared_ptr<Counters>& counters,
+                                                                       Found found);
+
+// One trip to the blocking pool for the file and its partial file. A cancel is not raced
+// against it: the digest of a present file asks the token between chunks and ends within one
+// chunk, and a plain wait costs far less than a race for every entry of a set.
+asio::awaitable<std::optional<Found>> look(const Download& entry, const DownloadOptions& options) {
+    const auto& stop = options.cancel;
+    auto check = [&entry, verify = options.verify, &stop] { return look_blocking(entry, verify, stop); };
+    if (stop.is_cancelled())
+        co_return std::nullopt;
+    auto looking = zr_net::detail::on_blocking_pool(std::move(check));
+    auto found = co_await std::move(looking);
+    if (stop.is_cancelled())
+        co_return std::nullopt;
+    co_return found;
+}
+
 }  // namespace
 
 asio::awaitable<std::expected<EntryOutcome, DownloadError>> download_entry(const client::HttpClient& client,
                                                                           const Download& entry,
                                                                           const DownloadOptions& options,
                                                                           const std::shared_ptr<Counters>& counters) {
-    const auto& stop = options.cancel;
-    // One trip to the blocking pool for the file and its partial file. A cancel is not raced
-    // against it: the digest of a present file asks the token between chunks and ends within
-    // one chunk, and a plain wait costs far less than a race for every entry of a set.
-    auto look = [&entry, verify = options.verify, &stop] { return look_blocking(entry, verify, stop); };
-    if (stop.is_cancelled())
-        co_return std::unexpected(DownloadError::cancelled());
-    auto looking = zr_net::detail::on_blocking_pool(std::move(look));
+    auto looking = look(entry, options);
     auto found = co_await std::move(looking);
-    if (stop.is_cancelled())
+    if (!found)
         co_return std::unexpected(DownloadError::cancelled());
+    auto fetching = fetch_entry(client, entry, options, counters, *found);
+    co_return co_await std::move(fetching);
+}
+
+namespace {
+
+asio::awaitable<std::expected<EntryOutcome, DownloadError>> fetch_entry(const client::HttpClient& client,
+                                                                       const Download& entry,
+                                                                       const DownloadOptions& options,
+                                                                       const std::shared_ptr<Counters>& counters,
+                                                                       Found found) {
+    const auto& stop = options.cancel;
     if (found.present) {
         counters->files_done.fetch_add(1);
         if (entry.size)
@@ -791,6 +838,8 @@ asio::awaitable<std::expected<EntryOutcome, DownloadError>> download_entry(const
     co_return std::unexpected(std::move(*last));
 }
 
+}  // namespace
+
 // Sets
 
 asio::awaitable<void> report_progress(std::chrono::milliseconds interval, std::shared_ptr<Counters> counters,
@@ -841,6 +890,19 @@ std::vector<Download> distinct_by_path(std::vector<Download> entries) {
     return out;
 }
 
+// The present checks of a few entries made in one trip to the blocking pool: the entry whose
+// turn it is gets its full check, the next unclaimed entries the part that metadata decides.
+// Each file is looked at by one batch only, and most entries find their answer waiting.
+struct LookBatch {
+    explicit LookBatch(asio::any_io_executor executor) : done(std::move(executor), 1) {}
+    std::vector<std::size_t> indices;          // the first is the entry that made the batch
+    std::vector<std::optional<Found>> found;   // nothing: only a digest can tell
+    std::atomic<bool> finished{false};
+    Signal done;                               // closed when `found` is filled
+};
+
+constexpr std::size_t look_batch_size = 8;
+
 struct SetRun {
     std::vector<Download> entries;
     client::HttpClient client;
@@ -848,14 +910,71 @@ struct SetRun {
     std::shared_ptr<Counters> counters;
     std::mutex mutex;
     std::vector<EntryReport> reports;  // in finishing order
+    std::vector<std::shared_ptr<LookBatch>> batch_of;  // under `mutex`
+
+    // The entry's present check, from the batch that claimed it or from a new batch.
+    asio::awaitable<std::optional<Found>> look_for(std::size_t index) {
+        auto executor = co_await asio::this_coro::executor;
+        std::shared_ptr<LookBatch> batch;
+        bool mine = false;
+        {
+            std::lock_guard lock(mutex);
+            batch = batch_of[index];
+            if (!batch) {
+                batch = std::make_shared<LookBatch>(executor);
+                for (std::size_t i = index; i < entries.size() && batch->indices.size() < look_batch_size; ++i)
+                    if (!batch_of[i]) {
+                        batch_of[i] = batch;
+                        batch->indices.push_back(i);
+                    }
+                mine = true;
+            }
+        }
+        if (mine) {
+            // The waiters wake on every path, a cancel or an exception included.
+            struct Finish {
+                LookBatch& batch;
+                ~Finish() {
+                    batch.finished.store(true, std::memory_order_release);
+                    batch.done.close();
+                }
+            } finish{*batch};
+            auto check = [this, batch, &stop = options.cancel, verify = options.verify] {
+                batch->found.resize(batch->indices.size());
+                batch->found[0] = look_blocking(entries[batch->indices[0]], verify, stop);
+                for (std::size_t k = 1; k < batch->indices.size(); ++k)
+                    batch->found[k] = look_without_digest(entries[batch->indices[k]], verify);
+            };
+            if (options.cancel.is_cancelled())
+                co_return std::nullopt;
+            auto looking = zr_net::detail::on_blocking_pool(std::move(check));
+            co_await std::move(looking);
+        } else if (!batch->finished.load(std::memory_order_acquire)) {
+            co_await batch->done.async_receive(asio::as_tuple(asio::use_awaitable));
+        }
+        if (options.cancel.is_cancelled())
+            co_return std::nullopt;
+        auto at = std::find(batch->indices.begin(), batch->indices.end(), index) - batch->indices.begin();
+        if (static_cast<std::size_t>(at) < batch->found.size() && batch->found[static_cast<std::size_t>(at)])
+            co_return batch->found[static_cast<std::size_t>(at)];
+        // A file of the right size whose digest is wanted: its own full check.
+        auto own = look(entries[index], options);
+        co_return co_await std::move(own);
+    }
 
     asio::awaitable<void> operator()(std::size_t index) {
         const auto& entry = entries[index];
         EntryReport report;
         report.dest = entry.path;
         report.origin = entry.urls.empty() ? "none" : std::string(error::classify_download_source(entry.urls.front()));
-        auto running = download_entry(client, entry, options, counters);
-        report.result = co_await std::move(running);
+        auto looking = look_for(index);
+        auto found = co_await std::move(looking);
+        if (!found) {
+            report.result = std::unexpected(DownloadError::cancelled());
+        } else {
+            auto running = fetch_entry(client, entry, options, counters, *found);
+            report.result = co_await std::move(running);
+        }
         if (!report.result && report.result.error().is_disk_full())
             options.cancel.cancel();
         std::lock_guard lock(mutex);
@@ -893,6 +1012,7 @@ asio::awaitable<std::expected<DownloadSummary, DownloadError>> download_all(std:
 
     run->options = options;
     run->options.cancel = options.cancel.child();
+    run->batch_of.resize(run->entries.size());
     auto entries_run = run_bounded(run->entries.size(), std::max(options.concurrency, 1u), run);
     co_await std::move(entries_run);
 

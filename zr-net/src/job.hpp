@@ -8,6 +8,7 @@
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/asio/experimental/concurrent_channel.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -31,6 +32,19 @@ public:
     static boost::asio::awaitable<std::shared_ptr<BlockingJob>> start(F work) {
         auto executor = co_await boost::asio::this_coro::executor;
         auto job = std::make_shared<BlockingJob>(executor);
+        if (auto runtime = zr_rt::current()) {
+            // The pool's thread wakes the waiter itself: one hand-off back instead of two.
+            boost::asio::post(runtime->blocking_executor(), [job, work = std::move(work)]() mutable {
+                try {
+                    job->result_.emplace(work());
+                } catch (...) {
+                    job->failure_ = std::current_exception();
+                }
+                job->done_.try_send(boost::system::error_code{});
+            });
+            co_return job;
+        }
+        // Without an installed runtime the pool is reached through a task of its own.
         boost::asio::co_spawn(
             executor,
             [job, work = std::move(work)]() mutable -> boost::asio::awaitable<void> {
