@@ -378,3 +378,143 @@ TEST(Removal, BurialNamesRunOutAndCancelStopsAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Store {
+    TempDir dir;
+    fs::path root = dir.path();
+    fs::path versions = dir.path() / "versions";
+    StoreUse use;
+
+    void version(const std::string& name, std::size_t jar_bytes = 3, std::optional<std::string> parent = {}) {
+        write_file(versions / name / (name + ".json"), "{}");
+        write_file(versions / name / (name + ".jar"), std::string(jar_bytes, 'j'));
+        if (parent)
+            use.inherits_from[name] = *parent;
+    }
+
+    void make_old() { age_tree(root, 3 * 86400s); }
+};
+
+std::vector<std::string> ids_of(const SharedScan& scan) {
+    std::vector<std::string> out;
+    for (const auto& item : scan.items)
+        out.push_back(item.id);
+    return out;
+}
+
+const SharedItem& item_of(const SharedScan& scan, std::string_view id) {
+    for (const auto& item : scan.items)
+        if (item.id == id)
+            return item;
+    throw std::runtime_error("no item " + std::string(id));
+}
+
+}  // namespace
+
+TEST(JudgeUnused, VersionsLoadersRuntimesLibrariesAndTheirOrder) {
+    Store store;
+    store.version("1.20.1");
+    store.version("fabric-loader-0.15.7-1.20.1", 3, "1.20.1");
+    store.version("fabric-loader-0.14.0-1.19.4", 3, "1.19.4");
+    store.version("1.19.4");
+    store.version("1.8.9");
+    store.version("1.20.1-forge-47.2.0");
+    store.version("neoforge-21.1.5", 3, "1.21.1");
+    store.version("quilt-loader-0.20");
+    write_file(store.dir.path() / "elsewhere/1.7/1.7.jar", "jar");
+    fs::create_directory_symlink(store.dir.path() / "elsewhere/1.7", store.versions / "1.7");
+    write_file(store.versions / ".1.6.gone/x", "x");
+    write_file(store.root / "natives/1.8.9-0a1B2c3D4e/lwjgl.so", "12345");
+    write_file(store.root / "natives/1.19.4-0a1b2c3d4/skip.so", "1");
+    write_file(store.root / "natives/-0a1b2c3d4e/skip.so", "1");
+    write_file(store.root / "natives/1.7.10-0123456789/orphan.so", "1234");
+    write_file(store.root / "natives/1.20.1-0123456789/used.so", "1");
+    write_file(store.root / "runtimes/java-runtime-gamma/linux/bin/java", "j");
+    write_file(store.root / "runtimes/jre-legacy/linux/.zorvanta-runtime.json", R"({"version":" \"1.8.0_392\" "})");
+    write_file(store.root / "runtimes/custom/linux/.zorvanta-runtime.json", R"({"version":"17.0.9"})");
+    write_file(store.root / "runtimes/java-runtime-delta/linux/bin/java", "j");
+    write_file(store.root / "runtimes/java-runtime-beta/linux/bin/java", "j");
+    write_file(store.root / "libraries/org/used/used-1.jar", "used");
+    write_file(store.root / "libraries/org/old/old-1.jar", "old!!");
+    store.make_old();
+    store.version("1.21-fresh");  // modified now: stays
+    write_file(store.root / "libraries/org/new/new-1.jar", "new");
+
+    store.use.versions = {"1.20.1", "fabric-loader-0.15.7-1.20.1"};
+    store.use.library_paths = {"org/used/used-1.jar"};
+    store.use.runtime_components = {"java-runtime-beta"};
+    auto context = context_now();
+    context.java_in_use = {store.root / "runtimes/java-runtime-delta/linux/bin/java"};
+    auto scan = judge_unused(store.root, store.use, context);
+
+    EXPECT_TRUE(scan.complete);
+    EXPECT_EQ(ids_of(scan),
+              (std::vector<std::string>{"version:1.19.4", "version:1.8.9", "version:neoforge-21.1.5",
+                                        "version:1.20.1-forge-47.2.0", "version:fabric-loader-0.14.0-1.19.4",
+                                        "version:quilt-loader-0.20", "runtime:java-runtime-gamma", "runtime:custom",
+                                        "runtime:jre-legacy", "libraries"}));
+    const auto& fabric = item_of(scan, "version:fabric-loader-0.14.0-1.19.4");
+    EXPECT_EQ(fabric.kind, SharedKind::LoaderProfile);
+    EXPECT_EQ(fabric.loader, LoaderKind::Fabric);
+    EXPECT_EQ(fabric.loader_version, "0.14.0");
+    EXPECT_EQ(fabric.minecraft, "1.19.4");
+    const auto& forge = item_of(scan, "version:1.20.1-forge-47.2.0");
+    EXPECT_EQ(forge.loader, LoaderKind::Forge);
+    EXPECT_EQ(forge.loader_version, "47.2.0");
+    EXPECT_EQ(forge.minecraft, "1.20.1");
+    const auto& neoforge = item_of(scan, "version:neoforge-21.1.5");
+    EXPECT_EQ(neoforge.loader, LoaderKind::NeoForge);
+    EXPECT_EQ(neoforge.loader_version, "21.1.5");
+    EXPECT_EQ(neoforge.minecraft, "1.21.1");
+    const auto& quilt = item_of(scan, "version:quilt-loader-0.20");
+    EXPECT_EQ(quilt.loader_version, "0.20");
+    EXPECT_FALSE(quilt.minecraft);
+    // A plain version carries its native folder along.
+    const auto& plain = item_of(scan, "version:1.8.9");
+    EXPECT_EQ(plain.kind, SharedKind::GameVersion);
+    EXPECT_EQ(plain.minecraft, "1.8.9");
+    EXPECT_EQ(plain.files, 3u);
+    EXPECT_EQ(plain.bytes, 2u + 3u + 5u);
+    EXPECT_EQ(scan.targets["version:1.8.9"].size(), 2u);
+    EXPECT_EQ(item_of(scan, "runtime:jre-legacy").java_major, 8u);
+    EXPECT_EQ(item_of(scan, "runtime:custom").java_major, 17u);
+    EXPECT_EQ(item_of(scan, "runtime:java-runtime-gamma").java_major, 17u);
+    // The library item: the native folder left without its version, then the unused file.
+    EXPECT_EQ(names_of(scan.targets["libraries"], store.root),
+              (std::vector<std::string>{"libraries/org/old/old-1.jar", "natives/1.7.10-0123456789"}));
+    EXPECT_EQ(item_of(scan, "libraries").bytes, 9u);
+
+    // A used version that could not be read keeps libraries, assets and runtimes.
+    store.use.complete = false;
+    auto partial = judge_unused(store.root, store.use, context);
+    EXPECT_FALSE(partial.complete);
+    for (const auto& item : partial.items)
+        EXPECT_TRUE(item.kind == SharedKind::GameVersion || item.kind == SharedKind::LoaderProfile) << item.id;
+}
+
+TEST(JudgeUnused, HardLinkedJarsFormGroups) {
+    Store store;
+    store.version("1.16.5", 2000);
+    fs::create_directories(store.versions / "1.16.4");
+    write_file(store.versions / "1.16.4/1.16.4.json", "{}");
+    fs::create_hard_link(store.versions / "1.16.5/1.16.5.jar", store.versions / "1.16.4/1.16.4.jar");
+    store.version("1.12", 700);
+    fs::create_directories(store.versions / "1.12.2");
+    fs::create_hard_link(store.versions / "1.12/1.12.jar", store.versions / "1.12.2/1.12.2.jar");
+    store.version("1.10", 700);  // same size as the 1.12 jars, another file
+    store.make_old();
+    store.use.versions = {"1.12.2"};
+    auto scan = judge_unused(store.root, store.use, context_now());
+
+    EXPECT_EQ(item_of(scan, "version:1.16.5").bytes, 2u);  // the document only
+    EXPECT_EQ(item_of(scan, "version:1.16.4").bytes, 2u);
+    EXPECT_EQ(item_of(scan, "version:1.12").bytes, 2u);     // its partner stays: no group
+    EXPECT_EQ(item_of(scan, "version:1.10").bytes, 702u);
+    ASSERT_EQ(scan.groups.size(), 1u);
+    EXPECT_EQ(scan.groups[0].items, (std::vector<std::string>{"version:1.16.4", "version:1.16.5"}));
+    EXPECT_EQ(scan.groups[0].bytes, 2000u);
+    EXPECT_EQ(bytes_freed_by(scan.items, scan.groups, {"version:1.16.5"}), 2u);
+    EXPECT_EQ(bytes_freed_by(scan.items, scan.groups, {"version:1.16.5", "version:1.16.4"}), 2004u);
+}

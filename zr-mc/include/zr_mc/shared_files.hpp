@@ -129,6 +129,34 @@ std::optional<std::vector<SharedTarget>> walk_assets(const std::filesystem::path
                                                     const std::unordered_set<std::string>& used_log_configs,
                                                     const ScanContext& context);
 
+// ---- Judging the store ----
+
+// What the instances use, as version documents tell it: the first half of the scan.
+struct StoreUse {
+    std::set<std::string> versions;  // version folder names that stay
+    std::unordered_set<std::string> library_paths;  // below "libraries", "/"-separated
+    std::unordered_set<std::string> asset_indexes;
+    std::unordered_set<std::string> log_configs;
+    std::unordered_set<std::string> runtime_components;
+    std::map<std::string, std::string> inherits_from;  // version folder to the parent its document names
+    // False when some used version could not be read: libraries, assets and runtimes stay.
+    bool complete = true;
+};
+
+// The second half of the scan: which version folders (with their native library folders),
+// Java runtimes, library files and asset files nothing uses, with the bytes deleting them
+// frees; client jars hard-linked into several version folders count once, in groups. It
+// only reads the disk and never fails.
+SharedScan judge_unused(const std::filesystem::path& root, const StoreUse& use, const ScanContext& context);
+
+// The loader and versions a version folder's name tells ("fabric-loader-0.15.7-1.20.1").
+struct NameClass {
+    std::optional<LoaderKind> loader;  // nothing: not a loader's name
+    std::optional<std::string> loader_version;
+    std::optional<std::string> minecraft;
+};
+NameClass classify_version_name(std::string_view name, const std::optional<std::string>& parent);
+
 // ---- Removal ----
 
 struct RemovalStats {
