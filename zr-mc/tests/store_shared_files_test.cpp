@@ -8,6 +8,9 @@
 
 #include <algorithm>
 
+#include <zr_json/json.hpp>
+#include <zr_json/strict.hpp>
+
 #include "zr_testkit/files.hpp"
 #include "zr_testkit/temp_dir.hpp"
 
@@ -517,4 +520,128 @@ TEST(JudgeUnused, HardLinkedJarsFormGroups) {
     EXPECT_EQ(scan.groups[0].bytes, 2000u);
     EXPECT_EQ(bytes_freed_by(scan.items, scan.groups, {"version:1.16.5"}), 2u);
     EXPECT_EQ(bytes_freed_by(scan.items, scan.groups, {"version:1.16.5", "version:1.16.4"}), 2004u);
+}
+
+TEST(LibraryDownload, WhichRecordGivesTheJar) {
+    struct Case {
+        std::string name;
+        std::string library;
+        std::optional<std::string> path;
+        std::vector<std::string> urls;
+        std::optional<ExpectedHash> hash;
+        std::optional<std::uint64_t> size;
+    };
+    const Case cases[] = {
+        {"artifact with a path and an empty address",
+         R"({"name":"a:b:1","downloads":{"artifact":{"path":"x/y.jar","url":"","sha1":" ABCDEF ","size":5}}})",
+         "x/y.jar", {}, ExpectedHash{HashKind::Sha1, "abcdef"}, 5},
+        {"only name and url",
+         R"({"name":"net.fabricmc:fabric-loader:0.15.7","url":"https://maven.fabricmc.net/"})",
+         "net/fabricmc/fabric-loader/0.15.7/fabric-loader-0.15.7.jar",
+         {"https://maven.fabricmc.net/net/fabricmc/fabric-loader/0.15.7/fabric-loader-0.15.7.jar",
+          "https://libraries.minecraft.net/net/fabricmc/fabric-loader/0.15.7/fabric-loader-0.15.7.jar",
+          "https://repo1.maven.org/maven2/net/fabricmc/fabric-loader/0.15.7/fabric-loader-0.15.7.jar"},
+         std::nullopt, std::nullopt},
+        {"natives without downloads", R"({"name":"a:b:1","natives":{"linux":"natives-linux"}})", std::nullopt, {},
+         std::nullopt, std::nullopt},
+        {"classifiers without an artifact",
+         R"({"name":"a:b:1","downloads":{"classifiers":{"natives-linux":{"path":"n.jar"}}}})", std::nullopt, {},
+         std::nullopt, std::nullopt},
+        {"library-level sha256 when sha1 is blank",
+         R"({"name":"a:b:1@zip","sha1":"  ","sha256":"FF00","size":9,"url":"https://m.example/"})", "a/b/1/b-1.zip",
+         {"https://m.example/a/b/1/b-1.zip", "https://libraries.minecraft.net/a/b/1/b-1.zip",
+          "https://repo1.maven.org/maven2/a/b/1/b-1.zip"},
+         ExpectedHash{HashKind::Sha256, "ff00"}, 9},
+        {"a name that is no coordinate", R"({"name":"not a coordinate"})", std::nullopt, {}, std::nullopt,
+         std::nullopt},
+        {"a coordinate that climbs out", R"({"name":"..:b:1"})", std::nullopt, {}, std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto file = library_download(zr_json::Json::parse(c.library));
+        ASSERT_EQ(file.has_value(), c.path.has_value());
+        if (!file)
+            continue;
+        EXPECT_EQ(file->path, *c.path);
+        EXPECT_EQ(file->urls, c.urls);
+        EXPECT_EQ(file->hash, c.hash);
+        EXPECT_EQ(file->size, c.size);
+    }
+}
+
+TEST(FindUnusedSharedFiles, WhatUsedVersionsNeedStays) {
+    Store store;
+    auto json = [&](const std::string& name, const std::string& text) {
+        write_file(store.versions / name / (name + ".json"), text);
+        write_file(store.versions / name / (name + ".jar"), "jar");
+    };
+    json("1.20.1", R"({"id":"1.20.1","assetIndex":{"id":"5"},"javaVersion":{"component":"java-runtime-gamma"},
+        "logging":{"client":{"file":{"id":"client-1.12.xml"}}},
+        "libraries":[
+          {"name":"org.lwjgl:lwjgl:3.3.1","natives":{"linux":"natives-linux-${arch}"}},
+          {"name":"com.example:mac-only:1","rules":[{"action":"allow","os":{"name":"osx"}}]},
+          42]})");
+    // An installer-made library (no address) is kept through the profile's installer record.
+    json("fabric-loader-0.15.7-1.20.1", R"({"id":"fabric-loader-0.15.7-1.20.1","inheritsFrom":"1.20.1","libraries":[
+          {"name":"com.example:made:1","downloads":{"artifact":{"path":"com/example/made/1/made-1.jar","url":""}}}]})");
+    write_file(store.versions / "fabric-loader-0.15.7-1.20.1/zorvanta-loader.json",
+               R"({"format":1,"kind":"fabric","minecraft":"1.20.1","loader":"0.15.7",
+                   "files":[{"path":"\\libraries\\net\\marker\\only.jar","sha1":"x","size":1}]})");
+    json("fabric-loader-0.14.0-1.19.4", R"({"inheritsFrom":"1.19.4"})");
+    json("1.19.4", R"({"assets":"3"})");
+    json("1.8.9", R"({"id":"1.8.9"})");
+    for (auto path : {"org/lwjgl/lwjgl/3.3.1/lwjgl-3.3.1.jar", "org/lwjgl/lwjgl/3.3.1/lwjgl-3.3.1-natives-linux-32.jar",
+                      "org/lwjgl/lwjgl/3.3.1/lwjgl-3.3.1-natives-linux-64.jar", "com/example/mac-only/1/mac-only-1.jar",
+                      "com/example/made/1/made-1.jar", "net/marker/only.jar", "org/unused/gone/1/gone-1.jar"})
+        write_file(store.root / "libraries" / path, "lib");
+    write_file(store.root / "runtimes/java-runtime-gamma/x", "x");
+    write_file(store.root / "runtimes/jre-legacy/x", "x");
+    store.make_old();
+
+    std::vector<InstanceUse> instances = {{"1.20.1", "0.15.7", LoaderKind::Fabric}, {"  ", std::nullopt, std::nullopt}};
+    auto context = context_now();
+    auto scan = find_unused_shared_files(store.root, instances, context);
+    ASSERT_TRUE(scan.complete);
+    EXPECT_EQ(ids_of(scan), (std::vector<std::string>{"version:1.19.4", "version:1.8.9",
+                                                      "version:fabric-loader-0.14.0-1.19.4", "runtime:jre-legacy",
+                                                      "libraries"}));
+    EXPECT_EQ(names_of(scan.targets["libraries"], store.root / "libraries"),
+              (std::vector<std::string>{"org/unused/gone/1/gone-1.jar"}));
+
+    // An instance whose loader is not known keeps everything built on its game version.
+    auto unknown = find_unused_shared_files(store.root, {{"1.19.4", std::nullopt, std::nullopt}}, context);
+    auto ids = ids_of(unknown);
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), "version:fabric-loader-0.14.0-1.19.4"), 0);
+
+    // A used loader profile whose installer record is gone, with a library nobody can fetch:
+    // libraries, assets and runtimes are not judged at all.
+    fs::remove(store.versions / "fabric-loader-0.15.7-1.20.1/zorvanta-loader.json");
+    auto partial = find_unused_shared_files(store.root, instances, context);
+    EXPECT_FALSE(partial.complete);
+    EXPECT_EQ(ids_of(partial), (std::vector<std::string>{"version:1.19.4", "version:1.8.9",
+                                                         "version:fabric-loader-0.14.0-1.19.4"}));
+    // So does a used version whose document is missing.
+    write_file(store.versions / "fabric-loader-0.15.7-1.20.1/zorvanta-loader.json",
+               R"(["fabric"])");  // does not read either
+    fs::remove(store.versions / "1.20.1/1.20.1.json");
+    EXPECT_FALSE(find_unused_shared_files(store.root, instances, context).complete);
+}
+
+TEST(DeleteUnusedSharedFiles, ItemsUsedAgainStay) {
+    Store store;
+    write_file(store.versions / "1.8.9/1.8.9.json", "{}");
+    write_file(store.versions / "1.12/1.12.json", "{}");
+    write_file(store.versions / ".old.gone3/x", "x");
+    store.make_old();
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> calls;
+    auto stats = delete_unused_shared_files(store.root, {{"1.12", std::nullopt, LoaderKind::Vanilla}}, context_now(),
+                                            {"version:1.8.9", "version:1.12"}, {},
+                                            [&](std::uint64_t done, std::uint64_t total) { calls.emplace_back(done, total); });
+    ASSERT_TRUE(stats);
+    EXPECT_FALSE(fs::exists(store.versions / "1.8.9"));
+    EXPECT_TRUE(fs::exists(store.versions / "1.12/1.12.json"));
+    EXPECT_FALSE(fs::exists(store.versions / ".old.gone3"));
+    EXPECT_EQ(stats->removed, 1u);
+    EXPECT_EQ(stats->freed, 2u);
+    EXPECT_EQ(calls.back(), std::make_pair(std::uint64_t{1}, std::uint64_t{1}));
 }

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <set>
 #include <string>
@@ -157,6 +158,51 @@ struct NameClass {
 };
 NameClass classify_version_name(std::string_view name, const std::optional<std::string>& parent);
 
+// ---- Library jars ----
+
+// The addresses a library's jar is fetched from when its record names none of its own.
+struct LibraryServers {
+    std::string game_libraries = "https://libraries.minecraft.net";
+    std::string maven_central = "https://repo1.maven.org/maven2";
+};
+
+enum class HashKind : std::uint8_t { Sha1, Sha256, Sha512 };
+struct ExpectedHash {
+    HashKind kind = HashKind::Sha1;
+    std::string hex;  // lower case
+    bool operator==(const ExpectedHash&) const = default;
+};
+
+// A library's main jar: where it lies below "libraries" ("/"-separated), where to fetch it
+// (an empty list: an installer makes it), and what it must look like.
+struct LibraryFile {
+    std::optional<std::uint64_t> size;
+    std::string path;
+    std::vector<std::string> urls;
+    std::optional<ExpectedHash> hash;
+};
+
+// The main jar of one entry of a version document's `libraries`, or nothing when it has none.
+std::optional<LibraryFile> library_download(const nlohmann::json& library, const LibraryServers& servers = {});
+
+// ---- The whole scan ----
+
+// What one instance uses.
+struct InstanceUse {
+    std::string version;
+    std::optional<std::string> loader_version;
+    std::optional<LoaderKind> loader;  // nothing: not known
+};
+
+// The first half of the scan: what the instances' versions need, read from their documents,
+// loader markers and inheritance chains.
+StoreUse find_store_use(const std::filesystem::path& root, const std::vector<InstanceUse>& instances,
+                        const ScanContext& context);
+
+// Both halves: every shared item that nothing uses.
+SharedScan find_unused_shared_files(const std::filesystem::path& root, const std::vector<InstanceUse>& instances,
+                                    const ScanContext& context);
+
 // ---- Removal ----
 
 struct RemovalStats {
@@ -189,5 +235,14 @@ std::expected<RemovalStats, Error> delete_chosen(const std::filesystem::path& ro
                                                  const std::vector<std::string>& ids,
                                                  const std::function<bool()>& stopped,
                                                  const RemovalProgress& progress);
+
+// The whole removal: the sweep of buried folders, a fresh scan, and the deletion of the
+// chosen items that are still unused.
+std::expected<RemovalStats, Error> delete_unused_shared_files(const std::filesystem::path& root,
+                                                              const std::vector<InstanceUse>& instances,
+                                                              const ScanContext& context,
+                                                              const std::vector<std::string>& ids,
+                                                              const std::function<bool()>& stopped,
+                                                              const RemovalProgress& progress);
 
 }  // namespace zr_mc::shared_files
