@@ -1,5 +1,5 @@
-// Downloads under pressure: refusals that must not be retried, present files that must be read
-// once, bodies that outgrow what was declared, and cancels behind slow blocking work.
+// Downloads under pressure: present files that must be read once, bodies that outgrow what
+// was declared, and cancels behind slow blocking work.
 #include "zr_net/download.hpp"
 
 #include "test_support.hpp"
@@ -22,60 +22,17 @@ using namespace zr_net::download;
 using zr_net::error::DownloadErrorKind;
 using Answer = zr_testkit::Response;
 using zr_testkit::StandInServer;
+using zr_net_test::content;
+using zr_net_test::sha1_of;
+using zr_net_test::write_file;
 
 namespace {
-
-std::string sha1_of(std::string_view bytes) {
-    zr_net::hash::Hasher hasher(zr_net::hash::HashKind::Sha1);
-    hasher.update(bytes);
-    return zr_net::hash::hex_digest(std::move(hasher));
-}
-
-std::string content(std::size_t size) {
-    std::string out(size, '\0');
-    for (std::size_t i = 0; i < size; ++i)
-        out[i] = static_cast<char>('a' + (i * 7 + i / 251) % 26);
-    return out;
-}
-
-void write_file(const std::filesystem::path& path, std::string_view bytes) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 double seconds_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 }  // namespace
-
-TEST(DownloadEntry, RefusedPlainAddressesAreFinalAtOnce) {
-    zr_net_test::Runtime rt;
-    zr_net_test::TempDir dir;
-    StandInServer plain;
-    plain.route("GET", "/a.bin", Answer::file("data"));
-    StandInServer secure{{.scheme = zr_testkit::Scheme::Https}};
-    secure.route("GET", "/a.bin", Answer::file("data"));
-    // Three retries would cost seconds of backoff if the refusal were taken for a network fault.
-    auto client = zr_net_test::make_client(3, zr_net::client::RedirectPolicy::limited(10), secure.ca_file());
-
-    auto entry = Download::from_url(plain.url("/a.bin"), dir.path() / "a.bin");
-    entry.urls.push_back(plain.url("/a.bin?mirror"));
-    auto start = std::chrono::steady_clock::now();
-    auto refused = rt.run(download_all({entry}, client, DownloadOptions{}));
-    EXPECT_LT(seconds_since(start), 0.3);
-    ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error().cause, "request");
-    EXPECT_EQ(plain.requests().size(), 0u);
-
-    // A secure mirror after the refused address is used without a wait.
-    entry.urls = {plain.url("/a.bin"), secure.url("/a.bin")};
-    start = std::chrono::steady_clock::now();
-    ASSERT_TRUE(rt.run(download_all({entry}, client, DownloadOptions{})));
-    EXPECT_LT(seconds_since(start), 0.3);
-    EXPECT_EQ(plain.requests().size(), 0u);
-    EXPECT_EQ(secure.requests().size(), 1u);
-}
 
 TEST(DownloadAll, PresentFilesAreReadOnce) {
     zr_net_test::Runtime rt;

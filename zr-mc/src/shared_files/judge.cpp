@@ -13,37 +13,13 @@
 
 namespace zr_mc::shared_files {
 namespace fs = std::filesystem;
+using detail::followed_status;
+using detail::is_folder;
+using detail::is_link;
+using detail::modified;
+using detail::own_status;
 
 namespace {
-
-std::optional<struct stat> own_status(const fs::path& path) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0)
-        return std::nullopt;
-    return info;
-}
-
-std::optional<struct stat> followed_status(const fs::path& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0)
-        return std::nullopt;
-    return info;
-}
-
-bool is_link(const fs::path& path) {
-    auto info = own_status(path);
-    return info && S_ISLNK(info->st_mode);
-}
-
-bool is_folder(const fs::path& path) {
-    auto info = followed_status(path);
-    return info && S_ISDIR(info->st_mode);
-}
-
-std::chrono::system_clock::time_point modified(const struct stat& info) {
-    return std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
-        std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec)));
-}
 
 std::string normalise_relative_path(std::string path) {
     std::replace(path.begin(), path.end(), '\\', '/');

@@ -11,17 +11,13 @@
 
 namespace zr_mc::shared_files {
 namespace fs = std::filesystem;
+using detail::is_link;
 
 namespace {
 
 constexpr std::string_view log_target = "zr_mc::shared_files";
 
 std::error_code last_error() { return {errno, std::system_category()}; }
-
-bool is_link(const fs::path& path) {
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
-}
 
 bool exists_unfollowed(const fs::path& path) {
     struct stat info {};

@@ -14,6 +14,11 @@
 
 namespace zr_mc::shared_files {
 namespace fs = std::filesystem;
+using detail::followed_status;
+using detail::is_folder;
+using detail::is_link;
+using detail::modified;
+using detail::own_status;
 using Clock = std::chrono::system_clock;
 
 namespace {
@@ -36,30 +41,6 @@ std::string lossy_name(std::string_view bytes) {
         i += length;
     }
     return out;
-}
-
-std::optional<struct stat> own_status(const fs::path& path) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0)
-        return std::nullopt;
-    return info;
-}
-
-std::optional<struct stat> followed_status(const fs::path& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0)
-        return std::nullopt;
-    return info;
-}
-
-Clock::time_point modified(const struct stat& info) {
-    return Clock::time_point(std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(info.st_mtim.tv_sec) +
-                                                                         std::chrono::nanoseconds(info.st_mtim.tv_nsec)));
-}
-
-bool is_link(const fs::path& path) {
-    auto info = own_status(path);
-    return info && S_ISLNK(info->st_mode);
 }
 
 // One path component from outside: not empty, ".", ".." and without "/", "\" or NUL.

@@ -4,6 +4,7 @@
 #include <zr_json/strict.hpp>
 
 #include <array>
+#include <chrono>
 
 namespace zr_mc::store::quick_play {
 namespace {
@@ -65,15 +66,6 @@ bool blank(std::string_view text) {
         at += length;
     }
     return true;
-}
-
-std::int64_t days_from_civil(std::int64_t year, unsigned month, unsigned day) {
-    year -= month <= 2;
-    const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
-    const auto yoe = static_cast<unsigned>(year - era * 400);
-    const unsigned doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
 }
 
 std::optional<int> digits(std::string_view text, std::size_t at, std::size_t count) {
@@ -214,7 +206,10 @@ std::optional<std::int64_t> parse_rfc3339_ms(std::string_view text) {
     if (at != text.size())
         return std::nullopt;
     // A leap second counts as the last second of its minute.
-    auto seconds = days_from_civil(*year, static_cast<unsigned>(*month), static_cast<unsigned>(*day)) * 86400 +
+    auto date = std::chrono::year(*year) / std::chrono::month(static_cast<unsigned>(*month)) /
+                std::chrono::day(static_cast<unsigned>(*day));
+    auto days = std::chrono::sys_days(date).time_since_epoch().count();
+    auto seconds = static_cast<std::int64_t>(days) * 86400 +
                    *hour * 3600 + *minute * 60 + std::min(*second, 59) - offset_minutes * 60;
     return seconds * 1000 + millis;
 }
