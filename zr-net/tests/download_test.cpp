@@ -406,6 +406,8 @@ TEST(MissingBytes, CountsDeclaredSizesOfAbsentFiles) {
         write_file(entries[i].path, "0123456789");
     write_file(entries[30].path, "short");    // wrong size: missing
     entries[99].size.reset();                 // no size: adds nothing
+    // The room check judges sizes only: a digest that would not match is never computed.
+    entries[0].expected = zr_net::hash::Checksum{std::string(40, '0'), zr_net::hash::HashKind::Sha1};
     EXPECT_EQ(rt.run(missing_bytes(entries, CancelToken{})).value(), 69u * 10);
     CancelToken cancelled;
     cancelled.cancel();
