@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "zr_testkit/files.hpp"
+#include "zr_testkit/temp_dir.hpp"
+
 #include <string>
 
 namespace {
@@ -144,6 +147,39 @@ TEST(LatestQuickPlayEntry, NewestWinsAndOneBadElementSpoilsTheText) {
     };
     for (const char* text : spoiled)
         EXPECT_FALSE(latest_quick_play_entry(text)) << text;
+}
+
+TEST(ReadQuickPlayLog, FindsTheWorldAndRefusesBadFiles) {
+    zr_testkit::TempDir dir;
+    auto game = dir.path();
+    auto log = game / "quickPlay/log.json";
+    EXPECT_FALSE(read_quick_play_log(game));  // no history yet
+    zr_testkit::write_file(game / "saves/New World/level.dat", "x");
+    struct Case {
+        std::string name;
+        std::string text;
+        bool entry;
+        std::optional<std::string> world;
+    };
+    const Case cases[] = {
+        {"a world that is there", R"([{"type":"singleplayer","id":"New World"}])", true, "New World"},
+        {"a world that is gone", R"([{"type":"singleplayer","id":"Old World"}])", true, std::nullopt},
+        {"an identifier that climbs out", R"([{"type":"singleplayer","id":"..\/saves"}])", true, std::nullopt},
+        {"a parent identifier", R"([{"type":"singleplayer","id":".."}])", true, std::nullopt},
+        {"a server", R"([{"type":"multiplayer","id":"New World"}])", true, std::nullopt},
+        {"not UTF-8", "[{\"type\":\"singleplayer\",\"id\":\"\xFF\"}]", false, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        zr_testkit::write_file(log, c.text);
+        auto found = read_quick_play_log(game);
+        ASSERT_EQ(found.has_value(), c.entry);
+        if (!found)
+            continue;
+        EXPECT_EQ(found->world.has_value(), c.world.has_value());
+        if (found->world && c.world)
+            EXPECT_EQ(*found->world, game / "saves" / *c.world);
+    }
 }
 
 }  // namespace

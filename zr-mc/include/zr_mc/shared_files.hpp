@@ -4,6 +4,7 @@
 #pragma once
 
 #include "zr_mc/error.hpp"
+#include "zr_mc/loaders.hpp"
 
 #include <chrono>
 #include <cstdint>
@@ -24,9 +25,8 @@ namespace zr_mc::shared_files {
 enum class SharedKind : std::uint8_t { GameVersion, LoaderProfile, JavaRuntime, Libraries, Assets };
 std::string_view word(SharedKind kind);
 
-// The mod loader of a loader profile.
-enum class LoaderKind : std::uint8_t { Vanilla, Fabric, Quilt, Forge, NeoForge };
-std::string_view word(LoaderKind kind);
+using loaders::LoaderKind;
+using loaders::word;
 
 // Something no instance uses.
 struct SharedItem {

@@ -21,22 +21,6 @@ std::string_view word(SharedKind kind) {
     return "";
 }
 
-std::string_view word(LoaderKind kind) {
-    switch (kind) {
-    case LoaderKind::Vanilla:
-        return "vanilla";
-    case LoaderKind::Fabric:
-        return "fabric";
-    case LoaderKind::Quilt:
-        return "quilt";
-    case LoaderKind::Forge:
-        return "forge";
-    case LoaderKind::NeoForge:
-        return "neoForge";
-    }
-    return "";
-}
-
 namespace {
 
 bool is_ascii_alnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }

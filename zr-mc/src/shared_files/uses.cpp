@@ -207,7 +207,6 @@ std::optional<std::vector<std::string>> marker_files(std::string_view text) {
     if (!document)
         return std::nullopt;
     static constexpr std::string_view fields[] = {"format", "kind", "minecraft", "loader", "files"};
-    static constexpr std::string_view kinds[] = {"vanilla", "fabric", "quilt", "forge", "neoForge"};
     auto source = zr_json::RecordSource::open(*document, "LoaderMarker", 5);
     if (!source)
         return std::nullopt;
@@ -217,7 +216,7 @@ std::optional<std::vector<std::string>> marker_files(std::string_view text) {
         if (values[i] == nullptr)
             return std::nullopt;
     }
-    if (!zr_json::read_u32(*values[0]) || !zr_json::read_word(*values[1], kinds) ||
+    if (!zr_json::read_u32(*values[0]) || !zr_json::read_word(*values[1], loaders::loader_kind_words) ||
         !zr_json::read_string(*values[2]) || !zr_json::read_string(*values[3]) || !values[4]->is_array())
         return std::nullopt;
     std::vector<std::string> paths;

@@ -4,6 +4,9 @@
 #include <zr_json/strict.hpp>
 
 #include <array>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
 #include <chrono>
 
 namespace zr_mc::store::quick_play {
@@ -103,6 +106,27 @@ std::optional<RawQuickPlayEntry> read_raw(const zr_json::Json& value) {
     if (!type || !id)
         return std::nullopt;
     return raw;
+}
+
+bool valid_utf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        auto lead = static_cast<unsigned char>(text[i]);
+        std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+        if (length == 0 || i + length > text.size() || (length == 2 && lead < 0xC2) || lead > 0xF4)
+            return false;
+        char32_t code = length == 1 ? lead : lead & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k) {
+            auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (next & 0x3F);
+        }
+        if ((length == 3 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) ||
+            (length == 4 && (code < 0x10000 || code > 0x10FFFF)))
+            return false;
+        i += length;
+    }
+    return true;
 }
 
 }  // namespace
@@ -252,6 +276,31 @@ std::optional<QuickPlayEntry> latest_quick_play_entry(std::string_view text) {
             best = std::move(entry);
     }
     return best;
+}
+
+std::optional<QuickPlayLog> read_quick_play_log(const std::filesystem::path& game_dir) {
+    auto path = game_dir / "quickPlay" / "log.json";
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad() || !valid_utf8(text))
+        return std::nullopt;
+    auto entry = latest_quick_play_entry(text);
+    if (!entry)
+        return std::nullopt;
+    QuickPlayLog log{std::move(*entry), std::nullopt};
+    const auto& id = log.entry.identifier;
+    if (log.entry.kind == QuickPlayKind::Singleplayer && id != "." && id != ".." &&
+        id.find_first_of("/\\") == std::string::npos) {
+        auto world = game_dir / "saves" / id;
+        if (::stat(world.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+            log.world = world;
+    }
+    return log;
 }
 
 }  // namespace zr_mc::store::quick_play

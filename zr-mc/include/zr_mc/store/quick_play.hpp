@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,5 +46,14 @@ std::optional<std::int64_t> parse_rfc3339_ms(std::string_view text);
 // whole text. An entry without a time ranks below every entry with one; of equal entries the
 // later wins.
 std::optional<QuickPlayEntry> latest_quick_play_entry(std::string_view text);
+
+// The newest entry of a game folder's history, and for a singleplayer entry the world folder
+// under "saves" it names, when that folder is there. A missing or unreadable file, or one that
+// is not UTF-8, gives nothing.
+struct QuickPlayLog {
+    QuickPlayEntry entry;
+    std::optional<std::filesystem::path> world;
+};
+std::optional<QuickPlayLog> read_quick_play_log(const std::filesystem::path& game_dir);
 
 }  // namespace zr_mc::store::quick_play
