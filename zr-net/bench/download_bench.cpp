@@ -103,7 +103,7 @@ std::string make_content(std::size_t index, std::size_t size) {
         double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                      static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
         int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-        std::fprintf(out, "%d %.3f %ld\n", code, cpu, usage.ru_maxrss);
+        std::fprintf(out, "%d %.3f %ld %ld\n", code, cpu, usage.ru_maxrss, usage.ru_nvcsw + usage.ru_nivcsw);
         std::fflush(out);
     }
     std::_Exit(0);
@@ -118,6 +118,7 @@ struct Figures {
     double cpu = 0;
     long peak_rss_kib = 0;
     std::uint64_t connections = 0;
+    long switches = 0;  // voluntary and involuntary context switches
     bool ok = true;
 };
 
@@ -136,10 +137,11 @@ double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static
 void print(const Figures& f) {
     double mb = static_cast<double>(f.bytes) / 1e6;
     std::printf("%-12s %-7s files %5zu  %8.1f MB  wall %6.2f s  %8.1f files/s  %7.1f MB/s  connections %4llu  "
-                "peak RSS %6.1f MiB  CPU %6.2f s%s\n",
+                "peak RSS %6.1f MiB  CPU %6.2f s  CPU/file %6.1f us  switches/file %5.1f%s\n",
                 f.tool.c_str(), f.set.c_str(), f.files, mb, f.wall, static_cast<double>(f.files) / f.wall,
                 mb / f.wall, static_cast<unsigned long long>(f.connections), static_cast<double>(f.peak_rss_kib) / 1024,
-                f.cpu, f.ok ? "" : "  FAILED");
+                f.cpu, f.cpu * 1e6 / static_cast<double>(f.files),
+                static_cast<double>(f.switches) / static_cast<double>(f.files), f.ok ? "" : "  FAILED");
 }
 
 }  // namespace
@@ -207,6 +209,8 @@ int main(int argc, char** argv) {
     if (const char* blocking = std::getenv("ZR_BENCH_BLOCKING"))
         runtime_options.blocking_threads = static_cast<unsigned>(std::stoul(blocking));
     auto runtime = zr_rt::Runtime::create(runtime_options).value();
+    // As the launcher does at start-up.
+    zr_rt::install(runtime);
     zr_net::client::ClientConfig config;
     config.user_agent = zr_net::client::launcher_user_agent("bench", "https://zorvanta.invalid");
     auto client = zr_net::client::HttpClient::create(config, zr_net::client::RedirectPolicy::limited(10)).value();
@@ -233,6 +237,7 @@ int main(int argc, char** argv) {
         rusage after{};
         getrusage(RUSAGE_SELF, &after);
         f.cpu = seconds(after.ru_utime) + seconds(after.ru_stime) - seconds(before.ru_utime) - seconds(before.ru_stime);
+        f.switches = after.ru_nvcsw + after.ru_nivcsw - before.ru_nvcsw - before.ru_nivcsw;
         f.peak_rss_kib = peak_rss_kib();
         f.connections = connections() - before_connections;
         f.ok = result.has_value() && result->downloaded == set.size();
@@ -260,8 +265,10 @@ int main(int argc, char** argv) {
         int status = 1;
         double cpu = 0;
         long peak = 0;
-        if (std::fscanf(from_curl_runner, "%d %lf %ld", &status, &cpu, &peak) != 3)
+        long switches = 0;
+        if (std::fscanf(from_curl_runner, "%d %lf %ld %ld", &status, &cpu, &peak, &switches) != 4)
             status = 1;
+        f.switches = switches;
         f.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         f.cpu = cpu;
         f.peak_rss_kib = peak;

@@ -11,6 +11,8 @@
 
 namespace zr_net::detail {
 
+// The caller waits until the work has returned, whatever happens meanwhile: for work that
+// refers to the caller's frame, and for short work.
 template <class F>
 boost::asio::awaitable<std::invoke_result_t<F>> on_blocking_pool(F work) {
     co_return co_await zr_rt::spawn_blocking(std::move(work));

@@ -181,6 +181,8 @@ std::string json_error_text(const nlohmann::json::parse_error& failure, std::spa
     return text + " at line " + std::to_string(line) + " column " + std::to_string(column);
 }
 
+TransportError interrupted_error() { return TransportError{TransportClass::Other, 0, 0, "operation cancelled"}; }
+
 }  // namespace
 
 std::string launcher_user_agent(std::string_view version, std::string_view website) {
@@ -230,6 +232,8 @@ const std::string& Response::url() const { return transfer_->head.url; }
 asio::awaitable<std::expected<std::optional<std::vector<std::uint8_t>>, TransportError>> Response::next_chunk() {
     auto& transfer = *transfer_;
     for (;;) {
+        if (transfer.interrupted)
+            co_return std::unexpected(interrupted_error());
         if (transfer.failure)
             co_return std::unexpected(*transfer.failure);
         if (transfer.finished)
@@ -254,13 +258,23 @@ asio::awaitable<std::expected<std::optional<std::vector<std::uint8_t>>, Transpor
                 transfer.failure = done->failure;
             continue;
         }
-        auto [code, event] = co_await transfer.channel.async_receive(asio::as_tuple(asio::use_awaitable));
-        if (code) {
-            // Only a cancelled wait gets here; the transfer itself goes on until dropped.
-            throw boost::system::system_error(code);
+        // An event already waiting is taken without a trip through the executor.
+        detail::Event event;
+        bool ready = transfer.channel.try_receive([&event](boost::system::error_code, detail::Event received) {
+            event = std::move(received);
+        });
+        if (!ready) {
+            auto [code, received] = co_await transfer.channel.async_receive(asio::as_tuple(asio::use_awaitable));
+            if (code) {
+                // Only a cancelled wait gets here; the transfer itself goes on until dropped.
+                throw boost::system::system_error(code);
+            }
+            event = std::move(received);
         }
         if (auto* done = std::get_if<detail::Done>(&event))
             transfer.done = std::move(*done);
+        if (std::holds_alternative<detail::Interrupted>(event))
+            transfer.interrupted = true;
     }
 }
 
@@ -285,11 +299,19 @@ std::expected<HttpClient, DownloadError> HttpClient::create(ClientConfig config,
 
 const ClientConfig& HttpClient::config() const { return engine_->config(); }
 
-asio::awaitable<std::expected<Response, TransportError>> HttpClient::send(std::string url,
-                                                                         std::uint64_t range_from) const {
+asio::awaitable<std::expected<Response, TransportError>> HttpClient::send(
+    std::string url, std::uint64_t range_from, const download::CancelToken* stop) const {
     auto transfer = std::make_shared<detail::Transfer>(co_await asio::this_coro::executor);
     if (auto failure = engine_->prepare(*transfer, url, range_from))
         co_return std::unexpected(std::move(*failure));
+    if (stop != nullptr) {
+        if (stop->is_cancelled())
+            co_return std::unexpected(interrupted_error());
+        transfer->interrupt = stop->on_cancel([weak = std::weak_ptr<detail::Transfer>(transfer)] {
+            if (auto alive = weak.lock())
+                alive->channel.try_send(boost::system::error_code{}, detail::Interrupted{});
+        });
+    }
     engine_->add(transfer);
     // From here the response owns the transfer and stops it when it is dropped, also when
     // this wait is cancelled.
@@ -302,6 +324,8 @@ asio::awaitable<std::expected<Response, TransportError>> HttpClient::send(std::s
         state.head = std::move(*head);
         co_return std::move(response);
     }
+    if (std::holds_alternative<detail::Interrupted>(event))
+        co_return std::unexpected(interrupted_error());
     state.finished = true;
     if (auto* done = std::get_if<detail::Done>(&event); done && !done->ok)
         co_return std::unexpected(done->failure);

@@ -1,6 +1,7 @@
 #include "zr_net/download.hpp"
 
 #include "blocking.hpp"
+#include "job.hpp"
 #include "text.hpp"
 #include "zr_log/log.hpp"
 
@@ -14,11 +15,13 @@
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <fcntl.h>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <set>
 #include <sys/stat.h>
@@ -190,47 +193,162 @@ struct PartialFile {
     }
 };
 
-// Writes the pending bytes (and with `finish` puts the file in place); what was written
-// counts as written, done and received.
-asio::awaitable<PartialFile::Step> flush(PartialFile& file, std::vector<std::uint8_t>& pending, bool finish,
-                                         std::uint64_t& written, Counters& counters) {
-    if (pending.empty() && !finish && file.fd >= 0)
-        co_return PartialFile::Step{};
-    auto batch = std::exchange(pending, {});
-    auto step = [&file, &batch, finish] { return file.write(batch, finish); };
-    auto done = co_await zr_net::detail::on_blocking_pool(std::move(step));
-    if (!done.error || done.where == PartialFile::Where::Destination) {
-        written += batch.size();
-        counters.bytes_done.fetch_add(batch.size());
-        counters.bytes_received.fetch_add(batch.size());
+// The partial file of one attempt and the write that a cancel left running, if any. The
+// file is shared with the blocking pool's writes, so that a write that hangs can be left
+// behind.
+struct Writer {
+    std::shared_ptr<PartialFile> file;
+    std::shared_ptr<zr_net::detail::BlockingJob<PartialFile::Step>> left_running;
+    std::size_t left_running_size = 0;
+
+    void count(std::size_t bytes, std::uint64_t& written, Counters& counters) {
+        written += bytes;
+        counters.bytes_done.fetch_add(bytes);
+        counters.bytes_received.fetch_add(bytes);
     }
-    co_return done;
-}
+
+    static bool counts(const PartialFile::Step& step) {
+        return !step.error || step.where == PartialFile::Where::Destination;
+    }
+
+    asio::awaitable<std::shared_ptr<zr_net::detail::BlockingJob<PartialFile::Step>>> start(
+        std::vector<std::uint8_t>& pending, bool finish) {
+        auto batch = std::make_shared<std::vector<std::uint8_t>>(std::exchange(pending, {}));
+        auto step = [file = file, batch, finish] { return file->write(*batch, finish); };
+        auto starting = zr_net::detail::BlockingJob<PartialFile::Step>::start(std::move(step));
+        co_return co_await std::move(starting);
+    }
+
+    // Writes the pending bytes (and with `finish` puts the file in place) unless the token
+    // fires first, which is examined before the write starts; nullopt then, and a write
+    // already started is left to end on its own. What was written counts as written, done
+    // and received.
+    asio::awaitable<std::optional<PartialFile::Step>> flush(std::vector<std::uint8_t>& pending, bool finish,
+                                                            std::uint64_t& written, Counters& counters,
+                                                            const CancelToken& stop) {
+        if (pending.empty() && !finish && file->fd >= 0)
+            co_return PartialFile::Step{};
+        if (stop.is_cancelled())
+            co_return std::nullopt;
+        auto size = pending.size();
+        auto started = start(pending, finish);
+        auto job = co_await std::move(started);
+        auto waiting = job->wait(stop);
+        auto step = co_await std::move(waiting);
+        if (!step) {
+            left_running = std::move(job);
+            left_running_size = size;
+            co_return std::nullopt;
+        }
+        if (counts(*step))
+            count(size, written, counters);
+        co_return step;
+    }
+
+    // After a cancel, for a partial file that may be resumed: the write left running and the
+    // bytes that arrived intact get at most `limit` to reach the disk; their outcome is not
+    // waited for beyond that.
+    asio::awaitable<void> settle(std::vector<std::uint8_t>& pending, std::uint64_t& written, Counters& counters,
+                                 std::chrono::milliseconds limit) {
+        auto deadline = std::chrono::steady_clock::now() + limit;
+        auto left = [deadline] {
+            return std::max(std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                                  std::chrono::steady_clock::now()),
+                            std::chrono::milliseconds(0));
+        };
+        if (left_running) {
+            auto waiting = left_running->wait_for(left());
+            auto step = co_await std::move(waiting);
+            left_running.reset();
+            if (!step)
+                co_return;  // still hanging: nothing more is queued behind it
+            if (!step->error)
+                count(left_running_size, written, counters);
+            else
+                co_return;
+        }
+        if (pending.empty())
+            co_return;
+        auto size = pending.size();
+        auto started = start(pending, false);
+        auto job = co_await std::move(started);
+        auto waiting = job->wait_for(left());
+        auto step = co_await std::move(waiting);
+        if (step && !step->error)
+            count(size, written, counters);
+    }
+};
+
+// How long a cancelled download waits for its partial file's writes when it keeps the file.
+constexpr std::chrono::milliseconds flush_after_cancel{2000};
 
 }  // namespace
 
 // CancelToken
 
-struct CancelToken::State {
+struct CancelTokenState {
     std::mutex mutex;
     std::atomic<bool> cancelled{false};
-    std::vector<std::weak_ptr<State>> children;
+    std::vector<std::weak_ptr<CancelTokenState>> children;
+    std::map<std::uint64_t, std::function<void()>> callbacks;
+    std::uint64_t next_callback = 1;
     Signal signal{asio::system_executor(), 1};
 
     void cancel() {
-        std::vector<std::weak_ptr<State>> to_cancel;
+        std::vector<std::weak_ptr<CancelTokenState>> to_cancel;
+        std::map<std::uint64_t, std::function<void()>> to_call;
         {
             std::lock_guard lock(mutex);
             if (cancelled.exchange(true))
                 return;
             to_cancel.swap(children);
+            to_call.swap(callbacks);
         }
         signal.close();  // wakes every waiter, now and later
+        for (auto& [id, callback] : to_call)
+            callback();
         for (auto& child : to_cancel)
             if (auto alive = child.lock())
                 alive->cancel();
     }
 };
+
+CancelToken::Registration::Registration(Registration&& other) noexcept
+    : state_(std::move(other.state_)), id_(std::exchange(other.id_, 0)) {}
+
+CancelToken::Registration& CancelToken::Registration::operator=(Registration&& other) noexcept {
+    std::swap(state_, other.state_);
+    std::swap(id_, other.id_);
+    return *this;
+}
+
+CancelToken::Registration::~Registration() {
+    if (id_ == 0)
+        return;
+    if (auto state = state_.lock()) {
+        std::function<void()> dropped;
+        std::lock_guard lock(state->mutex);
+        if (auto found = state->callbacks.find(id_); found != state->callbacks.end()) {
+            dropped = std::move(found->second);
+            state->callbacks.erase(found);
+        }
+    }
+}
+
+CancelToken::Registration CancelToken::on_cancel(std::function<void()> callback) const {
+    Registration registration;
+    {
+        std::lock_guard lock(state_->mutex);
+        if (!state_->cancelled.load()) {
+            registration.state_ = state_;
+            registration.id_ = state_->next_callback++;
+            state_->callbacks.emplace(registration.id_, std::move(callback));
+            return registration;
+        }
+    }
+    callback();
+    return registration;
+}
 
 CancelToken::CancelToken() : state_(std::make_shared<State>()) {}
 CancelToken::CancelToken(std::shared_ptr<State> state) : state_(std::move(state)) {}
@@ -353,13 +471,15 @@ AttemptError step_failure(const PartialFile::Step& step, const std::filesystem::
 }  // namespace
 
 std::expected<hash::Hasher, DownloadError> hash_prefix(hash::Hasher hasher, const std::filesystem::path& part,
-                                                       std::uint64_t count) {
+                                                       std::uint64_t count, const CancelToken* stop) {
     Fd file(::open(part.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.fd < 0)
         return std::unexpected(DownloadError::io_error(part, last_error()));
     std::vector<std::uint8_t> buffer(prefix_buffer_size);
     std::uint64_t done = 0;
     while (done < count) {
+        if (stop != nullptr && stop->is_cancelled())
+            return std::unexpected(DownloadError::cancelled());
         auto want = static_cast<std::size_t>(std::min<std::uint64_t>(count - done, buffer.size()));
         auto got = ::read(file.fd, buffer.data(), want);
         if (got < 0)
@@ -395,12 +515,13 @@ asio::awaitable<std::expected<void, AttemptError>> download_attempt(const client
     }
 
     // The request half.
-    auto sent = co_await unless_cancelled(stop, client.send(url, offset));
-    if (!sent)
+    auto sending = client.send(url, offset, &stop);
+    auto sent = co_await std::move(sending);
+    if (stop.is_cancelled())
         co_return std::unexpected(request_half(DownloadError::cancelled()));
-    if (!*sent)
-        co_return std::unexpected(request_half(DownloadError::request(url, std::move(sent->error()))));
-    auto response = std::move(**sent);
+    if (!sent)
+        co_return std::unexpected(request_half(DownloadError::request(url, std::move(sent.error()))));
+    auto response = std::move(*sent);
     if (offset > 0 && !accepts_resume(response.status(), response.header("content-range"), offset)) {
         offset = 0;
         auto status = response.status();
@@ -408,12 +529,13 @@ asio::awaitable<std::expected<void, AttemptError>> download_attempt(const client
             ZR_DEBUG(log_target, "partial download not resumable", {"url", url}, {"status", status});
             auto drop_stale_partial = [part] { remove_quietly(part); };
             co_await zr_net::detail::on_blocking_pool(std::move(drop_stale_partial));
-            auto again = co_await unless_cancelled(stop, client.send(url, 0));
-            if (!again)
+            auto resending = client.send(url, 0, &stop);
+            auto again = co_await std::move(resending);
+            if (stop.is_cancelled())
                 co_return std::unexpected(request_half(DownloadError::cancelled()));
-            if (!*again)
-                co_return std::unexpected(request_half(DownloadError::request(url, std::move(again->error()))));
-            response = std::move(**again);
+            if (!again)
+                co_return std::unexpected(request_half(DownloadError::request(url, std::move(again.error()))));
+            response = std::move(*again);
         }
     }
     if (response.status() < 200 || response.status() > 299)
@@ -428,24 +550,28 @@ asio::awaitable<std::expected<void, AttemptError>> download_attempt(const client
     std::optional<hash::Hasher> hasher;
     if (entry.expected)
         hasher.emplace(entry.expected->kind);
-    PartialFile file{part, entry.path, entry.executable};
+    Writer writer;
+    writer.file = std::make_shared<PartialFile>(PartialFile{part, entry.path, entry.executable});
     if (offset > 0) {
         if (hasher) {
-            auto hash_existing = [h = std::move(*hasher), part, offset]() mutable {
-                return hash_prefix(std::move(h), part, offset);
+            auto hash_existing = [h = std::move(*hasher), part, offset, stop]() mutable {
+                return hash_prefix(std::move(h), part, offset, &stop);
             };
-            std::optional<std::expected<hash::Hasher, DownloadError>> prefix;
+            std::optional<std::optional<std::expected<hash::Hasher, DownloadError>>> prefix;
             std::string panic;
             try {
-                prefix.emplace(co_await zr_net::detail::on_blocking_pool(std::move(hash_existing)));
+                auto hashing = zr_net::detail::on_blocking_pool_unless(stop, std::move(hash_existing));
+                prefix.emplace(co_await std::move(hashing));
             } catch (const std::exception& failure) {
                 panic = failure.what();
             }
             if (!prefix)
                 co_return std::unexpected(write_half(DownloadError::setup("hash task panicked: " + panic)));
             if (!*prefix)
-                co_return std::unexpected(write_half(std::move(prefix->error())));
-            hasher = std::move(**prefix);
+                co_return std::unexpected(write_half(DownloadError::cancelled()));
+            if (!**prefix)
+                co_return std::unexpected(write_half(std::move((*prefix)->error())));
+            hasher = std::move(***prefix);
         }
         auto reopen_partial = [part, offset]() -> std::expected<Fd, std::error_code> {
             Fd out(::open(part.c_str(), O_WRONLY | O_CLOEXEC));
@@ -459,26 +585,45 @@ asio::awaitable<std::expected<void, AttemptError>> download_attempt(const client
         auto opened = co_await zr_net::detail::on_blocking_pool(std::move(reopen_partial));
         if (!opened)
             co_return std::unexpected(write_half(DownloadError::io_error(part, opened.error())));
-        file.fd = std::exchange(opened->fd, -1);
+        writer.file->fd = std::exchange(opened->fd, -1);
         written = offset;
         counters->bytes_done.fetch_add(offset);
         ZR_DEBUG(log_target, "download resumed", {"dest", entry.path}, {"from", offset});
     }
+    // A body never grows past the declared size, or past the client's body limit when no size
+    // is declared: a server that sends more is cut off instead of filling the disk.
+    const std::uint64_t cap = entry.size ? *entry.size : client.config().body_limit;
     // Received pieces are hashed at once and written in batches on the blocking pool.
     std::vector<std::uint8_t> pending;
     for (;;) {
-        auto next = co_await unless_cancelled(stop, response.next_chunk());
-        if (!next || !*next) {
-            // What arrived intact is kept on disk when the partial file may be resumed.
-            if (client.keep_partial && entry.expected && (file.fd >= 0 || !pending.empty()))
-                co_await flush(file, pending, false, written, *counters);
-            if (!next)
-                co_return std::unexpected(write_half(DownloadError::cancelled()));
-            co_return std::unexpected(write_half(DownloadError::request(url, std::move(next->error()))));
+        auto reading = response.next_chunk();
+        auto next = co_await std::move(reading);
+        if (stop.is_cancelled()) {
+            if (client.keep_partial && entry.expected) {
+                auto settling = writer.settle(pending, written, *counters, flush_after_cancel);
+                co_await std::move(settling);
+            }
+            co_return std::unexpected(write_half(DownloadError::cancelled()));
         }
-        if (!**next)
+        if (!next) {
+            // What arrived intact is kept on disk when the partial file may be resumed.
+            if (client.keep_partial && entry.expected && (writer.file->fd >= 0 || !pending.empty())) {
+                auto flushing = writer.flush(pending, false, written, *counters, stop);
+                co_await std::move(flushing);
+            }
+            co_return std::unexpected(write_half(DownloadError::request(url, std::move(next.error()))));
+        }
+        if (!*next)
             break;
-        auto& chunk = ***next;
+        auto& chunk = **next;
+        auto received = written + pending.size() + chunk.size();
+        if (received > cap) {
+            if (entry.size)
+                co_return std::unexpected(write_half(DownloadError::size(entry.path, *entry.size, received)));
+            co_return std::unexpected(write_half(DownloadError::request(
+                url, {error::TransportClass::Limit, 0, 0,
+                      "response body larger than the limit of " + std::to_string(cap) + " bytes"})));
+        }
         if (hasher)
             hasher->update(std::span<const std::uint8_t>(chunk));
         if (pending.empty())
@@ -486,11 +631,17 @@ asio::awaitable<std::expected<void, AttemptError>> download_attempt(const client
         else
             pending.insert(pending.end(), chunk.begin(), chunk.end());
         if (pending.size() >= write_batch) {
-            if (stop.is_cancelled())
+            auto flushing = writer.flush(pending, false, written, *counters, stop);
+            auto step = co_await std::move(flushing);
+            if (!step) {
+                if (client.keep_partial && entry.expected) {
+                    auto settling = writer.settle(pending, written, *counters, flush_after_cancel);
+                    co_await std::move(settling);
+                }
                 co_return std::unexpected(write_half(DownloadError::cancelled()));
-            auto step = co_await flush(file, pending, false, written, *counters);
-            if (step.error)
-                co_return std::unexpected(step_failure(step, entry.path, part));
+            }
+            if (step->error)
+                co_return std::unexpected(step_failure(*step, entry.path, part));
         }
     }
 
@@ -503,9 +654,12 @@ asio::awaitable<std::expected<void, AttemptError>> download_attempt(const client
         if (actual != entry.expected->hex)
             co_return std::unexpected(write_half(DownloadError::checksum(entry.path, entry.expected->hex, actual)));
     }
-    auto step = co_await flush(file, pending, true, written, *counters);
-    if (step.error)
-        co_return std::unexpected(step_failure(step, entry.path, part));
+    auto finishing = writer.flush(pending, true, written, *counters, stop);
+    auto step = co_await std::move(finishing);
+    if (!step)
+        co_return std::unexpected(write_half(DownloadError::cancelled()));
+    if (step->error)
+        co_return std::unexpected(step_failure(*step, entry.path, part));
     co_return std::expected<void, AttemptError>{};
 }
 
@@ -552,14 +706,33 @@ struct Found {
     std::uint64_t partial = 0;
 };
 
-Found look_blocking(const Download& entry, VerifyMode verify) {
+Found look_blocking(const Download& entry, VerifyMode verify, const CancelToken& stop) {
     Found found;
     try {
-        found.present = hash::file_matches_blocking(entry.path, entry.size, entry.expected, verify);
+        found.present = hash::file_matches_blocking(entry.path, entry.size, entry.expected, verify, &stop);
     } catch (const std::exception&) {
         found.present = false;
     }
     if (!found.present && entry.expected)
+        found.partial = partial_length(part_path(entry.path));
+    return found;
+}
+
+// The present check without a digest: what metadata alone decides (absent, wrong size, no
+// digest wanted), or nothing when only reading the file can tell.
+std::optional<Found> look_without_digest(const Download& entry, VerifyMode verify) {
+    struct stat info {};
+    Found found;
+    bool regular = ::stat(entry.path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    if (regular) {
+        bool size_fits = !entry.size || static_cast<std::uint64_t>(info.st_size) == *entry.size;
+        if (verify == VerifyMode::Exists ||
+            (size_fits && (verify == VerifyMode::Size || !entry.expected)))
+            return Found{true, 0};
+        if (size_fits)
+            return std::nullopt;
+    }
+    if (entry.expected)
         found.partial = partial_length(part_path(entry.path));
     return found;
 }
@@ -571,18 +744,33 @@ asio::awaitable<std::expected<EntryOutcome, DownloadError>> fetch_entry(const cl
                                                                        const std::shared_ptr<Counters>& counters,
                                                                        Found found);
 
+// One trip to the blocking pool for the file and its partial file. A cancel is not raced
+// against it: the digest of a present file asks the token between chunks and ends within one
+// chunk, and a plain wait costs far less than a race for every entry of a set.
+asio::awaitable<std::optional<Found>> look(const Download& entry, const DownloadOptions& options) {
+    const auto& stop = options.cancel;
+    auto check = [&entry, verify = options.verify, &stop] { return look_blocking(entry, verify, stop); };
+    if (stop.is_cancelled())
+        co_return std::nullopt;
+    auto looking = zr_net::detail::on_blocking_pool(std::move(check));
+    auto found = co_await std::move(looking);
+    if (stop.is_cancelled())
+        co_return std::nullopt;
+    co_return found;
+}
+
 }  // namespace
 
 asio::awaitable<std::expected<EntryOutcome, DownloadError>> download_entry(const client::HttpClient& client,
                                                                           const Download& entry,
                                                                           const DownloadOptions& options,
                                                                           const std::shared_ptr<Counters>& counters) {
-    // One trip to the blocking pool for the file and its partial file.
-    auto look = [&entry, verify = options.verify] { return look_blocking(entry, verify); };
-    auto found = co_await unless_cancelled(options.cancel, zr_net::detail::on_blocking_pool(std::move(look)));
+    auto looking = look(entry, options);
+    auto found = co_await std::move(looking);
     if (!found)
         co_return std::unexpected(DownloadError::cancelled());
-    co_return co_await fetch_entry(client, entry, options, counters, *found);
+    auto fetching = fetch_entry(client, entry, options, counters, *found);
+    co_return co_await std::move(fetching);
 }
 
 namespace {
@@ -611,14 +799,17 @@ asio::awaitable<std::expected<EntryOutcome, DownloadError>> fetch_entry(const cl
                 co_return std::unexpected(DownloadError::cancelled());
             std::uint64_t written = 0;
             auto measured = std::exchange(first_partial, std::nullopt);
+            // Nothing could tell a file without a checksum from one changed on the way. The
+            // refusal is final for this address: no request, no retry, no wait before the next.
+            bool refused = !entry.expected && !is_https(url);
             std::expected<void, AttemptError> result;
-            if (!entry.expected && !is_https(url)) {
-                // Nothing could tell a file without a checksum from one changed on the way.
+            if (refused) {
                 result = std::unexpected(request_half(DownloadError::request(
                     url, {error::TransportClass::Invalid, 0, 0,
                           "a file without a checksum is only fetched over https"})));
             } else {
-                result = co_await download_attempt(client, entry, url, stop, counters, size_learned, written, measured);
+                auto attempting = download_attempt(client, entry, url, stop, counters, size_learned, written, measured);
+                result = co_await std::move(attempting);
             }
             if (result) {
                 counters->files_done.fetch_add(1);
@@ -631,7 +822,7 @@ asio::awaitable<std::expected<EntryOutcome, DownloadError>> fetch_entry(const cl
                 co_await after_failure(client, entry, failure.error, written, counters);
             if (failure.error.kind == DownloadErrorKind::Cancelled || failure.error.is_disk_full())
                 co_return std::unexpected(std::move(failure.error));
-            bool transient = is_transient(failure.error);
+            bool transient = !refused && is_transient(failure.error);
             ZR_DEBUG(log_target, "download attempt failed", {"url", url}, {"attempt", attempt},
                      {"error", error::to_string(failure.error)}, {"transient", transient});
             last = std::move(failure.error);
@@ -699,10 +890,18 @@ std::vector<Download> distinct_by_path(std::vector<Download> entries) {
     return out;
 }
 
-// The present checks run ahead of the entries, a few at a time, so that an entry whose
-// turn comes usually finds its check done and goes straight to the network. An entry whose
-// check is not done yet makes its own.
-constexpr std::size_t lookahead = 8;
+// The present checks of a few entries made in one trip to the blocking pool: the entry whose
+// turn it is gets its full check, the next unclaimed entries the part that metadata decides.
+// Each file is looked at by one batch only, and most entries find their answer waiting.
+struct LookBatch {
+    explicit LookBatch(asio::any_io_executor executor) : done(std::move(executor), 1) {}
+    std::vector<std::size_t> indices;          // the first is the entry that made the batch
+    std::vector<std::optional<Found>> found;   // nothing: only a digest can tell
+    std::atomic<bool> finished{false};
+    Signal done;                               // closed when `found` is filled
+};
+
+constexpr std::size_t look_batch_size = 8;
 
 struct SetRun {
     std::vector<Download> entries;
@@ -711,22 +910,56 @@ struct SetRun {
     std::shared_ptr<Counters> counters;
     std::mutex mutex;
     std::vector<EntryReport> reports;  // in finishing order
+    std::vector<std::shared_ptr<LookBatch>> batch_of;  // under `mutex`
 
-    std::vector<Found> looked;
-    std::unique_ptr<std::atomic<bool>[]> looked_ready;
-    std::atomic<bool> entries_done{false};
-
-    void prepare_lookahead() {
-        looked.resize(entries.size());
-        looked_ready = std::make_unique<std::atomic<bool>[]>(entries.size());
-    }
-
-    asio::awaitable<void> look_ahead(std::size_t index) {
-        if (options.cancel.is_cancelled() || entries_done.load())
-            co_return;
-        auto look = [this, index] { return look_blocking(entries[index], options.verify); };
-        looked[index] = co_await zr_net::detail::on_blocking_pool(std::move(look));
-        looked_ready[index].store(true, std::memory_order_release);
+    // The entry's present check, from the batch that claimed it or from a new batch.
+    asio::awaitable<std::optional<Found>> look_for(std::size_t index) {
+        auto executor = co_await asio::this_coro::executor;
+        std::shared_ptr<LookBatch> batch;
+        bool mine = false;
+        {
+            std::lock_guard lock(mutex);
+            batch = batch_of[index];
+            if (!batch) {
+                batch = std::make_shared<LookBatch>(executor);
+                for (std::size_t i = index; i < entries.size() && batch->indices.size() < look_batch_size; ++i)
+                    if (!batch_of[i]) {
+                        batch_of[i] = batch;
+                        batch->indices.push_back(i);
+                    }
+                mine = true;
+            }
+        }
+        if (mine) {
+            // The waiters wake on every path, a cancel or an exception included.
+            struct Finish {
+                LookBatch& batch;
+                ~Finish() {
+                    batch.finished.store(true, std::memory_order_release);
+                    batch.done.close();
+                }
+            } finish{*batch};
+            auto check = [this, batch, &stop = options.cancel, verify = options.verify] {
+                batch->found.resize(batch->indices.size());
+                batch->found[0] = look_blocking(entries[batch->indices[0]], verify, stop);
+                for (std::size_t k = 1; k < batch->indices.size(); ++k)
+                    batch->found[k] = look_without_digest(entries[batch->indices[k]], verify);
+            };
+            if (options.cancel.is_cancelled())
+                co_return std::nullopt;
+            auto looking = zr_net::detail::on_blocking_pool(std::move(check));
+            co_await std::move(looking);
+        } else if (!batch->finished.load(std::memory_order_acquire)) {
+            co_await batch->done.async_receive(asio::as_tuple(asio::use_awaitable));
+        }
+        if (options.cancel.is_cancelled())
+            co_return std::nullopt;
+        auto at = std::find(batch->indices.begin(), batch->indices.end(), index) - batch->indices.begin();
+        if (static_cast<std::size_t>(at) < batch->found.size() && batch->found[static_cast<std::size_t>(at)])
+            co_return batch->found[static_cast<std::size_t>(at)];
+        // A file of the right size whose digest is wanted: its own full check.
+        auto own = look(entries[index], options);
+        co_return co_await std::move(own);
     }
 
     asio::awaitable<void> operator()(std::size_t index) {
@@ -734,13 +967,13 @@ struct SetRun {
         EntryReport report;
         report.dest = entry.path;
         report.origin = entry.urls.empty() ? "none" : std::string(error::classify_download_source(entry.urls.front()));
-        if (looked_ready[index].load(std::memory_order_acquire)) {
-            if (options.cancel.is_cancelled())
-                report.result = std::unexpected(DownloadError::cancelled());
-            else
-                report.result = co_await fetch_entry(client, entry, options, counters, looked[index]);
+        auto looking = look_for(index);
+        auto found = co_await std::move(looking);
+        if (!found) {
+            report.result = std::unexpected(DownloadError::cancelled());
         } else {
-            report.result = co_await download_entry(client, entry, options, counters);
+            auto running = fetch_entry(client, entry, options, counters, *found);
+            report.result = co_await std::move(running);
         }
         if (!report.result && report.result.error().is_disk_full())
             options.cancel.cancel();
@@ -748,16 +981,6 @@ struct SetRun {
         reports.push_back(std::move(report));
     }
 };
-
-struct LookAhead {
-    std::shared_ptr<SetRun> run;
-    asio::awaitable<void> operator()(std::size_t index) { return run->look_ahead(index); }
-};
-
-asio::awaitable<void> run_entries(std::shared_ptr<SetRun> run, unsigned concurrency) {
-    co_await run_bounded(run->entries.size(), concurrency, run);
-    run->entries_done = true;
-}
 
 }  // namespace
 
@@ -789,13 +1012,9 @@ asio::awaitable<std::expected<DownloadSummary, DownloadError>> download_all(std:
 
     run->options = options;
     run->options.cancel = options.cancel.child();
-    run->prepare_lookahead();
-    {
-        using namespace asio::experimental::awaitable_operators;
-        auto looker = std::make_shared<LookAhead>(LookAhead{run});
-        co_await (run_entries(run, std::max(options.concurrency, 1u)) &&
-                  run_bounded(run->entries.size(), lookahead, looker));
-    }
+    run->batch_of.resize(run->entries.size());
+    auto entries_run = run_bounded(run->entries.size(), std::max(options.concurrency, 1u), run);
+    co_await std::move(entries_run);
 
     if (reporter_token) {
         reporter_token->cancel();

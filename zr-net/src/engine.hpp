@@ -3,6 +3,7 @@
 // falls behind pauses its transfer instead of letting the body pile up in memory.
 #pragma once
 
+#include "zr_net/cancel.hpp"
 #include "zr_net/client.hpp"
 
 #include <boost/asio/any_io_executor.hpp>
@@ -32,7 +33,10 @@ struct Done {
 // Body bytes wait in the transfer's inbox; this only says that there are some.
 struct DataReady {};
 
-using Event = std::variant<std::monostate, Head, DataReady, Done>;
+// The consumer's stop token fired: its wait ends, the transfer is dropped by the consumer.
+struct Interrupted {};
+
+using Event = std::variant<std::monostate, Head, DataReady, Done, Interrupted>;
 using Channel = boost::asio::experimental::concurrent_channel<void(boost::system::error_code, Event)>;
 
 class Engine;
@@ -63,6 +67,8 @@ struct Transfer {
     // Consumer side.
     Head head;
     bool finished = false;
+    bool interrupted = false;
+    download::CancelToken::Registration interrupt;
     std::optional<error::TransportError> failure;
     std::optional<Done> done;  // received while bytes were still waiting
 };

@@ -78,7 +78,7 @@ std::string hex_digest(Hasher hasher) {
 }
 
 std::expected<std::string, error::DownloadError> file_digest_blocking(const std::filesystem::path& path,
-                                                                      HashKind kind) {
+                                                                      HashKind kind, const download::CancelToken* stop) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return std::unexpected(error::DownloadError::io_error(path, {errno, std::system_category()}));
@@ -89,6 +89,8 @@ std::expected<std::string, error::DownloadError> file_digest_blocking(const std:
     Hasher hasher(kind);
     std::vector<std::uint8_t> buffer(read_buffer_size);
     for (;;) {
+        if (stop != nullptr && stop->is_cancelled())
+            return std::unexpected(error::DownloadError::cancelled());
         auto got = ::read(fd, buffer.data(), buffer.size());
         if (got < 0)
             return std::unexpected(error::DownloadError::io_error(path, {errno, std::system_category()}));
@@ -115,7 +117,8 @@ boost::asio::awaitable<std::expected<std::string, error::DownloadError>> file_di
 }
 
 bool file_matches_blocking(const std::filesystem::path& path, std::optional<std::uint64_t> size,
-                           const std::optional<Checksum>& expected, VerifyMode mode) {
+                           const std::optional<Checksum>& expected, VerifyMode mode,
+                           const download::CancelToken* stop) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return false;
@@ -125,7 +128,7 @@ bool file_matches_blocking(const std::filesystem::path& path, std::optional<std:
         return false;
     if (mode == VerifyMode::Size || !expected)
         return true;
-    auto digest = file_digest_blocking(path, expected->kind);
+    auto digest = file_digest_blocking(path, expected->kind, stop);
     return digest && *digest == expected->hex;
 }
 

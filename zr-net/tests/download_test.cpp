@@ -22,30 +22,15 @@ using namespace zr_net::download;
 using zr_net::error::DownloadErrorKind;
 using Answer = zr_testkit::Response;
 using zr_testkit::StandInServer;
+using zr_net_test::content;
+using zr_net_test::sha1_of;
+using zr_net_test::write_file;
 
 namespace {
-
-std::string sha1_of(std::string_view bytes) {
-    zr_net::hash::Hasher hasher(zr_net::hash::HashKind::Sha1);
-    hasher.update(bytes);
-    return zr_net::hash::hex_digest(std::move(hasher));
-}
-
-std::string content(std::size_t size, char seed = 'a') {
-    std::string out(size, '\0');
-    for (std::size_t i = 0; i < size; ++i)
-        out[i] = static_cast<char>(seed + (i * 7 + i / 251) % 26);
-    return out;
-}
 
 std::string read_file(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void write_file(const std::filesystem::path& path, std::string_view bytes) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
 }
 
 Download entry_for(const StandInServer& server, std::string_view name, const std::string& bytes,
@@ -196,8 +181,9 @@ TEST(DownloadAttempt, ResumesWithRangeAndHandlesServersThatDoNot) {
         ASSERT_EQ(requests.size(), c.requests);
         EXPECT_EQ(requests[0].header("Range"), "bytes=1000-");
         EXPECT_EQ(requests[0].header("Accept-Encoding"), "identity");
-        if (c.requests == 2)
+        if (c.requests == 2) {
             EXPECT_FALSE(requests[1].header("Range"));
+        }
         EXPECT_FALSE(std::filesystem::exists(part_path(entry.path)));
     }
 }
@@ -230,20 +216,30 @@ TEST(DownloadEntry, FilesWithoutChecksumNeedHttps) {
     plain.route("GET", "/a.bin", Answer::file("data"));
     StandInServer secure{{.scheme = zr_testkit::Scheme::Https}};
     secure.route("GET", "/a.bin", Answer::file("data"));
-    auto client = zr_net_test::make_client(2, zr_net::client::RedirectPolicy::limited(10), secure.ca_file());
+    // Three retries would cost seconds of backoff if the refusal were taken for a network fault.
+    auto client = zr_net_test::make_client(3, zr_net::client::RedirectPolicy::limited(10), secure.ca_file());
+    auto seconds_since = [](std::chrono::steady_clock::time_point start) {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
 
     auto entry = Download::from_url(plain.url("/a.bin"), dir.path() / "a.bin");
+    entry.urls.push_back(plain.url("/a.bin?mirror"));
+    auto start = std::chrono::steady_clock::now();
     auto refused = rt.run(download_all({entry}, client, DownloadOptions{}));
+    EXPECT_LT(seconds_since(start), 0.3);
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().cause, "request");
     EXPECT_EQ(plain.requests().size(), 0u);
     EXPECT_FALSE(std::filesystem::exists(entry.path));
 
-    // A secure mirror after it is used at once.
-    entry.urls.push_back(secure.url("/a.bin"));
+    // A secure mirror after the refused address is used at once.
+    entry.urls = {plain.url("/a.bin"), secure.url("/a.bin")};
+    start = std::chrono::steady_clock::now();
     ASSERT_TRUE(rt.run(download_all({entry}, client, DownloadOptions{})));
+    EXPECT_LT(seconds_since(start), 0.3);
     EXPECT_EQ(read_file(entry.path), "data");
     EXPECT_EQ(plain.requests().size(), 0u);
+    EXPECT_EQ(secure.requests().size(), 1u);
 }
 
 TEST(DownloadAttempt, CutBodiesAreRetriedAndResumedWhenKept) {
@@ -411,6 +407,8 @@ TEST(MissingBytes, CountsDeclaredSizesOfAbsentFiles) {
         write_file(entries[i].path, "0123456789");
     write_file(entries[30].path, "short");    // wrong size: missing
     entries[99].size.reset();                 // no size: adds nothing
+    // The room check judges sizes only: a digest that would not match is never computed.
+    entries[0].expected = zr_net::hash::Checksum{std::string(40, '0'), zr_net::hash::HashKind::Sha1};
     EXPECT_EQ(rt.run(missing_bytes(entries, CancelToken{})).value(), 69u * 10);
     CancelToken cancelled;
     cancelled.cancel();

@@ -49,3 +49,31 @@ inline zr_net::client::HttpClient make_client(
 }
 
 }  // namespace zr_net_test
+
+#include "zr_net/hash.hpp"
+
+#include <fstream>
+#include <string_view>
+
+namespace zr_net_test {
+
+inline std::string sha1_of(std::string_view bytes) {
+    zr_net::hash::Hasher hasher(zr_net::hash::HashKind::Sha1);
+    hasher.update(bytes);
+    return zr_net::hash::hex_digest(std::move(hasher));
+}
+
+// Bytes that differ from position to position, so that a shifted or repeated piece shows.
+inline std::string content(std::size_t size, char seed = 'a') {
+    std::string out(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        out[i] = static_cast<char>(seed + (i * 7 + i / 251) % 26);
+    return out;
+}
+
+inline void write_file(const std::filesystem::path& path, std::string_view bytes) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+}  // namespace zr_net_test

@@ -3,6 +3,7 @@
 // mirrors for JSON documents.
 #pragma once
 
+#include "zr_net/cancel.hpp"
 #include "zr_net/error.hpp"
 
 #include <boost/asio/awaitable.hpp>
@@ -72,7 +73,8 @@ public:
     // The address that answered, after redirects.
     const std::string& url() const;
 
-    // The next piece of the body; an empty optional at its end.
+    // The next piece of the body; an empty optional at its end. When the token given to
+    // `send` fires, the wait ends with an error and the caller looks at its token.
     boost::asio::awaitable<std::expected<std::optional<std::vector<std::uint8_t>>, error::TransportError>>
     next_chunk();
 
@@ -94,9 +96,12 @@ public:
     const ClientConfig& config() const;
 
     // One GET without retries. `range_from` above 0 asks for the rest of a file from that
-    // offset, uncompressed. A transport failure comes back as the library's error.
-    boost::asio::awaitable<std::expected<Response, error::TransportError>> send(std::string url,
-                                                                               std::uint64_t range_from = 0) const;
+    // offset, uncompressed. A transport failure comes back as the library's error. A given
+    // stop token ends the wait for the head and every wait for the body once it fires (an
+    // error the caller tells apart by looking at its token), without a race of coroutines
+    // per wait.
+    boost::asio::awaitable<std::expected<Response, error::TransportError>> send(
+        std::string url, std::uint64_t range_from = 0, const download::CancelToken* stop = nullptr) const;
 
 private:
     std::shared_ptr<detail::Engine> engine_;

@@ -3,6 +3,7 @@
 // stop on a full disk.
 #pragma once
 
+#include "zr_net/cancel.hpp"
 #include "zr_net/client.hpp"
 #include "zr_net/error.hpp"
 #include "zr_net/hash.hpp"
@@ -26,24 +27,6 @@ namespace zr_net::download {
 using error::DownloadError;
 using hash::Checksum;
 using hash::VerifyMode;
-
-// A hierarchical cancellation token: a child is cancelled with its parent; cancelling a
-// child leaves the parent alone. Copies share the same token.
-class CancelToken {
-public:
-    CancelToken();
-    CancelToken child() const;
-    void cancel() const;
-    bool is_cancelled() const;
-    // Completes once the token is cancelled (or when this wait itself is cancelled).
-    boost::asio::awaitable<void> cancelled() const;
-
-    struct State;
-
-private:
-    explicit CancelToken(std::shared_ptr<State> state);
-    std::shared_ptr<State> state_;
-};
 
 // One file of a set. An entry without an expected digest is fetched from https addresses
 // only: nothing else could tell it from a file changed on the way.
@@ -131,9 +114,9 @@ boost::asio::awaitable<std::expected<void, AttemptError>> download_attempt(
     std::optional<std::uint64_t> measured_partial = std::nullopt);
 
 // Feeds the first `count` bytes of a partial file to the hasher; blocking, for the blocking
-// pool.
+// pool. A given token is asked between chunks: `Cancelled` once it fires.
 std::expected<hash::Hasher, DownloadError> hash_prefix(hash::Hasher hasher, const std::filesystem::path& part,
-                                                       std::uint64_t count);
+                                                       std::uint64_t count, const CancelToken* stop = nullptr);
 
 // After a failed write half: takes the attempt's bytes back out of the progress and keeps
 // the partial file for a later resume or deletes it.

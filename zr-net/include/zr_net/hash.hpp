@@ -2,6 +2,7 @@
 // file that is already on disk is the one wanted.
 #pragma once
 
+#include "zr_net/cancel.hpp"
 #include "zr_net/error.hpp"
 
 #include <boost/asio/awaitable.hpp>
@@ -70,12 +71,17 @@ boost::asio::awaitable<std::expected<std::string, error::DownloadError>> file_di
 boost::asio::awaitable<bool> file_matches(std::filesystem::path path, std::optional<std::uint64_t> size,
                                           std::optional<Checksum> expected, VerifyMode mode);
 
-// The synchronous body of file_matches, for code that already runs on the blocking pool.
+// The synchronous body of file_matches, for code that already runs on the blocking pool. A
+// given token is asked between chunks of the digest: once it fires the file counts as not
+// matching and the rest is not read.
 bool file_matches_blocking(const std::filesystem::path& path, std::optional<std::uint64_t> size,
-                           const std::optional<Checksum>& expected, VerifyMode mode);
+                           const std::optional<Checksum>& expected, VerifyMode mode,
+                           const download::CancelToken* stop = nullptr);
 
-// The synchronous body of file_digest, for code that already runs on the blocking pool.
+// The synchronous body of file_digest, for code that already runs on the blocking pool; with
+// a token, `Cancelled` as soon as it fires between two chunks.
 std::expected<std::string, error::DownloadError> file_digest_blocking(const std::filesystem::path& path,
-                                                                      HashKind kind);
+                                                                      HashKind kind,
+                                                                      const download::CancelToken* stop = nullptr);
 
 }  // namespace zr_net::hash
