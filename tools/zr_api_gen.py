@@ -195,7 +195,12 @@ class NamedType:
                  'default': f.get('default'), 'has_default': 'default' in f,
                  # Writing: "absent" leaves the key out when an optional member holds no value,
                  # "empty" also when a list, map or text is empty.
-                 'omit': f.get('omit')}
+                 'omit': f.get('omit'),
+                 # A record member whose own members stand in this record's object, with no key
+                 # of its own.
+                 'flatten': bool(f.get('flatten'))}
+        if field['flatten'] and field['type'].kind != 'named':
+            raise SchemaError('%s.%s: only a named record is flattened' % (self.name, f['name']))
         if field['omit'] not in (None, 'absent', 'empty'):
             raise SchemaError('%s.%s: omit is "absent" or "empty"' % (self.name, f['name']))
         if field['omit'] == 'absent' and field['type'].kind != 'optional':
@@ -309,7 +314,9 @@ def ordered_types(types):
             raise SchemaError('types hold each other by value: ' + name)
         state[name] = 1
         for ref, direct in types[name].references():
-            if direct:
+            # A type held in a list or map comes first too, unless that would close a cycle
+            # (a list may hold a type that is only declared).
+            if direct or state.get(ref) != 1:
                 visit(ref)
         state[name] = 2
         order.append(types[name])
@@ -465,6 +472,10 @@ def fields_reader(cpp, nt, fields, dst, source_var, struct_name, indent, tag=Non
         lines.append(p + 'if (auto repeated = %s.repeated(%s)) return std::unexpected(std::move(*repeated));'
                      % (source_var, keys_var))
     for i, f in enumerate(fields):
+        if f['flatten']:
+            lines += cpp.read(f['type'], '%s.whole()' % source_var, '%s.%s' % (dst, cpp_ident(f['name'])),
+                              lambda msg: 'return std::unexpected(%s);' % msg, indent)
+            continue
         ptr = cpp.fresh('m')
         lines.append(p + 'const nlohmann::json* %s = %s.find(%s, %d);' % (ptr, source_var, c_string(f['key']), i))
         optional = f['optional'] or f['type'].kind == 'optional'
@@ -496,6 +507,12 @@ def fields_writer(cpp, fields, value, indent):
     lines = []
     for f in fields:
         member = '%s.%s' % (value, cpp_ident(f['name']))
+        if f['flatten']:
+            inner = cpp.types[f['type'].name]
+            if inner.form != 'struct':
+                raise SchemaError('%s: only a record is flattened' % f['name'])
+            lines += fields_writer(cpp, inner.fields, member, indent)
+            continue
         if f['omit']:
             t = f['type']
             if t.kind == 'optional':
@@ -967,8 +984,9 @@ def gen_ts(types, commands):
             continue
         out += ts_doc(nt.doc)
         if nt.form == 'struct':
-            out.append('export type %s = {' % nt.name)
-            out += ts_fields(nt.fields, types, '  ')
+            flat = [f['type'].name for f in nt.fields if f['flatten']]
+            out.append('export type %s = %s{' % (nt.name, ''.join(name + ' & ' for name in flat)))
+            out += ts_fields([f for f in nt.fields if not f['flatten']], types, '  ')
             out.append('};')
         elif nt.form == 'enum':
             out.append('export type %s = %s;' % (nt.name, ' | '.join(ts_string(w['word']) for w in nt.words)))
@@ -978,8 +996,9 @@ def gen_ts(types, commands):
                 members = ['%s: %s' % (nt.tag, ts_string(v['word']))]
                 members += ['%s%s: %s' % (f['key'], '?' if f['optional'] or f['omit'] or f['has_default'] else '',
                                            ts_type(f['type'], types))
-                            for f in v['fields']]
-                parts.append('{ %s }' % '; '.join(members))
+                            for f in v['fields'] if not f['flatten']]
+                parts.append('{ %s }' % '; '.join(members) +
+                             ''.join(' & ' + f['type'].name for f in v['fields'] if f['flatten']))
             out.append('export type %s =' % nt.name)
             out += ['  | ' + p for p in parts]
             out[-1] += ';'

@@ -147,6 +147,8 @@ public:
     // saw twice in this object (RepeatedKeys::RefuseKnown under a RepeatedKeyScope); else nothing.
     std::optional<std::string> repeated(std::span<const std::string_view> keys) const;
     bool is_array() const { return array_; }
+    // The record's whole value, for a member whose own members stand in the same object.
+    const Json& whole() const { return *value_; }
     std::size_t array_length() const { return array_length_; }
 
 private:

@@ -5,6 +5,8 @@ import { invoke, invokeResult, Channel, type Result, type CmdError } from "../br
 
 export type { CmdError };
 
+export type AccountKind = "microsoft" | "offline";
+
 export type AccountRemoval = {
   activeId: string | null;
 };
@@ -12,7 +14,7 @@ export type AccountRemoval = {
 /** Account as the UI shows it (no secrets ever cross this boundary). */
 export type AccountView = {
   id: string;
-  kind: unknown;
+  kind: AccountKind;
   username: string;
   uuid: string;
   active: boolean;
@@ -25,24 +27,84 @@ export type AccountView = {
   avatar: string | null;
 };
 
+/** An add-on file and what is known about it. */
+export type AddonEntry = {
+  kind: ImportKind;
+  fileName: string;
+  enabled: boolean;
+  size: number;
+  sha1: string;
+  source: AddonSource | null;
+  update: AddonUpdate | null;
+};
+
+/** The answer of an install or update of add-ons. */
 export type AddonInstallReport = {
-  installed: unknown[];
-  alreadyInstalled: unknown[];
+  /** New files, the requested versions first, then dependencies. */
+  installed: AddonInstalled[];
+  /** Requested versions that were already installed. */
+  alreadyInstalled: AddonInstalled[];
+  /** Older files of an installed project that were removed to make room for the new version. */
   replaced: string[];
-  unresolved: unknown[];
-  conflicts: unknown[];
+  /** Required dependencies that could not be installed. */
+  unresolved: ModrinthUnresolvedDependency[];
+  /** Installed add-ons whose project a new version declares incompatible. */
+  conflicts: ModrinthDependencyConflict[];
+};
+
+/** A file that an install put in place or found already there. */
+export type AddonInstalled = {
+  kind: ImportKind;
+  projectId: string;
+  versionId: string;
+  versionNumber: string;
+  title: string | null;
+  fileName: string;
+  /** Installed because another project requires it. */
+  dependency: boolean;
+};
+
+export type AddonSource = {
+  projectId: string;
+  versionId: string;
+  versionNumber: string | null;
+  title: string | null;
+  iconUrl: string | null;
+};
+
+/** A newer compatible version of an installed add-on. */
+export type AddonUpdate = {
+  versionId: string;
+  versionNumber: string;
+  versionType: ModrinthVersionType;
+  datePublished: string;
 };
 
 export type AdoptedGameView = {
   game: number;
   instanceId: string;
   sinceMs: number;
-  account: unknown | null;
+  account: GameAccount | null;
 };
 
-export type AppInfo = unknown;
+/** Basic facts about the running launcher, shown in "Settings → About". */
+export type AppInfo = {
+  version: string;
+  os: string;
+  arch: string;
+  debug: boolean;
+  secureStorage: boolean;
+  dataDir: string;
+  startMinimized: boolean;
+  systemMemoryMb: number;
+};
 
 export type AppearanceView = unknown;
+
+export type AutoFixView = {
+  upgraded: UpgradedView[];
+  turnedOff: TurnedOffView[];
+};
 
 export type BackupProgress = {
   filesDone: number;
@@ -50,6 +112,9 @@ export type BackupProgress = {
   bytesDone: number;
   bytesTotal: number;
 };
+
+/** Why the launcher made a backup by itself. */
+export type BackupReason = "beforeSharing";
 
 export type BadgeRequestResult = unknown;
 
@@ -69,7 +134,7 @@ export type CallOutcome =
 
 export type CategoryView = {
   name: string;
-  projectType: unknown;
+  projectType: ModrinthProjectType;
   header: string;
 };
 
@@ -94,12 +159,20 @@ export type ChatPage = {
   more: boolean;
 };
 
-export type CleanupProgressView = unknown;
+export type CleanupBlock = "gameRunning" | "preparing" | "busy" | "dataJob";
 
-export type CleanupResultView = unknown;
+export type CleanupProgressView = {
+  done: number;
+  total: number;
+};
+
+export type CleanupResultView = {
+  freedBytes: number;
+  removedFiles: number;
+};
 
 export type CleanupStatusView = {
-  blocked: unknown | null;
+  blocked: CleanupBlock | null;
   freeBytes: number | null;
   diskBytes: number | null;
 };
@@ -109,6 +182,11 @@ export type CleanupSummaryView = {
   freeBytes: number | null;
 };
 
+export type ClientTweaks = {
+  dialogFocus?: boolean;
+};
+
+/** How a screenshot reached the clipboard. */
 export type ClipboardCopy = "image" | "path";
 
 export type CloudAccount = unknown;
@@ -217,17 +295,80 @@ export type ConnectOutcome = unknown;
 
 export type ConsoleLineView = unknown;
 
-export type ContentAddView = unknown;
+export type ContentAddView = {
+  added: string[];
+  /** Files that were not added (wrong type or a file with that name exists). */
+  skipped: string[];
+};
 
-export type ContentScanView = unknown;
+export type ContentEntryView = AddonEntry & {
+  /** Installed by the official pack: it is updated with the pack, not from the content page. */
+  fromPack: boolean;
+  /** Local path of the cached project icon. */
+  iconPath: string | null;
+  /** Installed by a ready-made set: it is updated with the set, not from the content page. */
+  modSet: SetBadgeView | null;
+};
 
-export type ContentSearchRequest = unknown;
+export type ContentScanView = {
+  entries: ContentEntryView[];
+  /** Modrinth was not reachable; the entries only carry what was known locally. */
+  offline: boolean;
+};
+
+export type ContentSearchRequest = {
+  projectType: ModrinthProjectType;
+  query: string;
+  sort: ModrinthSortIndex;
+  category: string | null;
+  offset: number;
+  /** 1–50. */
+  limit: number;
+  /** Show only what runs on this instance (its game version, and its loader for mods). */
+  instanceId: string | null;
+};
 
 export type ContentStatusView = {
   offline: boolean;
 };
 
-export type CrashView = unknown;
+export type CrashKind = "memoryReserve" | "outOfMemory" | "invalidJvmArgument" | "javaTooOld" | "javaTooNew" | "graphicsDriver" | "incompatibleMods" | "missingDependency" | "duplicateMods" | "modError" | "corruptedFiles" | "accessDenied" | "noOutput" | "notResponding" | "otherProgram" | "modCrash" | "unknown";
+
+/** A mod the crash points at, for the UI. */
+export type CrashSuspectView = {
+  name: string;
+  reason: SuspectReason;
+  /** The other mod involved, by name. */
+  related: string | null;
+  /** Strong evidence (weak: only seen in the stack trace). */
+  strong: boolean;
+};
+
+export type CrashView = {
+  title: string;
+  hint: string;
+  actions: string[];
+  mods: string[];
+  logFile: string | null;
+  crashReport: string | null;
+  kind: CrashKind;
+  instanceId: string;
+  /** Mods the crash points at, strongest evidence first. */
+  suspects: CrashSuspectView[];
+  /** "Onar" has something to do. */
+  repairable: boolean;
+  /** The first strongly suspected mod that can be turned off ("Bu modu kapat"). */
+  turnOff: TurnOffView | null;
+  /** "Yeniden yükle" makes sense (a mod crash in a set with mods). */
+  reinstall: boolean;
+  /** Memory crashes: the maximum memory to retry with. */
+  memory: MemoryAdviceView | null;
+  /**
+   * The JVM did not start because of the instance's own JVM arguments, and it has some:
+   * "Argümanları sıfırla ve tekrar dene" (`instance_set_jvm_args`).
+   */
+  resetJvmArgs: boolean;
+};
 
 export type CrewMuteEdit = unknown;
 
@@ -249,7 +390,16 @@ export type DatapackView = {
   icon: string | null;
 };
 
-export type DeepLink = unknown;
+/** Where a `zorvanta://` link (or a tray action) sends the user. */
+export type DeepLink =
+  | { kind: "home" }
+  | { kind: "play" }
+  | { kind: "playInstance"; id: string }
+  | { kind: "news"; id: string }
+  | { kind: "instance"; id: string }
+  | { kind: "diz" }
+  | { kind: "friend"; code: string }
+  | { kind: "crew"; link: string };
 
 export type DiscoverJoin = unknown;
 
@@ -294,34 +444,92 @@ export type DizSettingsSaveResult = unknown;
 
 export type DizSettingsView = unknown;
 
-export type DropResultView = unknown;
+/** What happened to the files of a drop. */
+export type DropResultView = {
+  /** Copied into the instance. */
+  added: DroppedFileView[];
+  /** A file of the same name is already there; nothing was replaced. */
+  existing: DroppedFileView[];
+  /** Not a mod, resource pack, shader pack or modpack. */
+  unknown: DroppedFileView[];
+  /** Mods dropped onto an instance without a mod loader (not copied). */
+  needsLoader: DroppedFileView[];
+  /** Mods not copied because the instance's mods were being changed (version switch, update). */
+  busy: DroppedFileView[];
+  /** Modpacks: the UI opens the import flow with them. */
+  modpacks: DroppedFileView[];
+  /** Copies that failed (disk full, file locked); details in the log. */
+  failed: DroppedFileView[];
+};
 
 export type DroppedFileView = {
   path: string;
   name: string;
-  kind: unknown;
+  kind: DroppedKind;
+};
+
+/** What a dropped file turned out to be. */
+export type DroppedKind = "mod" | "resourcePack" | "shaderPack" | "modpack" | "unknown";
+
+/** The pack no longer offers the instance's Minecraft version. */
+export type DroppedVersionView = {
+  minecraft: string;
+  /** The family's recommended Minecraft version. */
+  recommended: string | null;
 };
 
 export type EngineCommand = unknown;
 
+/**
+ * One published member of the official pack family (PACK-OFFER): what the launcher can suggest
+ * when the player picks its Minecraft version.
+ */
+export type FamilyMemberView = {
+  packId: string;
+  name: string;
+  version: string;
+  minecraft: string;
+  /** The member new installs get. */
+  default: boolean;
+};
+
 export type FastPacksView = unknown;
+
+/** What the button of an issue says. */
+export type FixLabel = "fix" | "disable" | "disableNamed" | "disableOld" | "enable";
+
+export type FixOfferView = {
+  label: FixLabel;
+  name: string | null;
+  count: number;
+};
 
 export type FriendGroup = {
   id: string;
   name: string;
 };
 
+/** The launcher account a game was started with. */
+export type GameAccount = {
+  id: string;
+  name: string;
+};
+
+/** One log of an instance: a session the launcher captured, or one of the game's own files. */
 export type GameLogSessionView = {
   fileName: string;
   source: LogSource;
+  /** When the session started (ISO 8601); for the game's dated archives, the day's start. */
   startedAt: string | null;
+  /** Last write to the log (the end of a finished session). */
   updatedAt: string | null;
   sizeBytes: number;
+  /** The running game is writing this log right now (captured sessions only). */
   live: boolean;
 };
 
 export type GameLogView = {
-  lines: unknown[];
+  lines: LogLine[];
   truncated: boolean;
   sizeBytes: number;
 };
@@ -386,18 +594,56 @@ export type ImportScanView = {
   zorvantaRemoved: boolean;
 };
 
-export type InstanceDetailView = unknown;
+export type InstanceDetailView = InstanceView & {
+  settings: InstanceSettingsView;
+  mods: ModView[];
+  resourcePacks: PackView[];
+  shaderPacks: PackView[];
+  worlds: WorldView[];
+  screenshots: ScreenshotView[];
+  servers: ServerView[];
+  systemMemoryMb: number;
+  /** The maximum memory "Otomatik" gives this instance now. */
+  autoMemoryMb: number;
+};
 
 export type InstanceDiskUsageView = {
   bytes: number;
   files: number;
 };
 
+/** A set an instance has. */
+export type InstanceSetView = {
+  id: string;
+  name: string;
+  nameEn: string | null;
+  summary: string | null;
+  summaryEn: string | null;
+  purpose: SetPurpose;
+  /** Installed for the instance's Minecraft version. */
+  installed: boolean;
+  /** The catalog has a variant for this instance (needed to install or update it). */
+  available: boolean;
+  /** The team changed the set's files since it was installed ("Güncelleme var"). */
+  updateAvailable: boolean;
+  /** The catalog no longer has the set: it keeps working and can be removed. */
+  retired: boolean;
+  /** The set's items under the current choices, like the mod center's. */
+  items: ModCenterItemView[];
+  /** Items the instance already has from elsewhere (the official pack, own mods). */
+  present: SetItemPreview[];
+  /** Applying now would change files (a file is missing, something it needed went away). */
+  pending: boolean;
+  issues: ModIssueView[];
+  /** Bytes of the files the set installed here. */
+  sizeBytes: number;
+};
+
 export type InstanceSetsView = {
   instanceId: string;
   mcVersion: string;
   loader: LoaderKind;
-  sets: unknown[];
+  sets: InstanceSetView[];
   gameRunning: boolean;
   unavailable: boolean;
 };
@@ -438,6 +684,8 @@ export type InstanceView = {
 
 export type InviteResult = "delivered" | "queued";
 
+export type IssueKind = "corrupt" | "unreadable" | "providedByLoader" | "duplicate" | "missingDependency" | "dependencyVersion" | "incompatibleMinecraft" | "incompatibleLoader" | "javaVersion" | "wrongLoader" | "breaks" | "conflicts" | "brokenMetadata" | "noMetadata" | "keyClash";
+
 export type ItemArtOverlayFiles = {
   doc: string;
   files: unknown[];
@@ -452,13 +700,44 @@ export type ItemAtlasFiles = {
 
 export type JavaCheckView = unknown;
 
+/** The answer to the Java question, for the next launch. */
+export type JavaChoice = "install" | "tryAnyway";
+
 export type JavaOverviewView = unknown;
 
-export type JobProgressView = unknown;
+export type JavaPromptProblem = "tooOld" | "tooNew" | "missing" | "broken";
+
+export type JavaPromptView = {
+  instanceId: string;
+  instanceName: string;
+  problem: JavaPromptProblem;
+  have: number | null;
+  need: number;
+  forMods: boolean;
+  fixable: boolean;
+  automatic: boolean;
+};
+
+export type JobProgressView = {
+  stage: string;
+  percent: number | null;
+  doneFiles: number;
+  totalFiles: number;
+  bytesPerSec: number;
+};
 
 export type JoinMode = "open" | "approval";
 
 export type JoinResult = "joined" | "requested";
+
+export type KeyChangeView = {
+  name: string;
+  modName: string;
+  action: string;
+  partner: string | null;
+  key: string;
+  to: string | null;
+};
 
 export type KeyFixView = {
   backup: string | null;
@@ -468,23 +747,43 @@ export type KeyFixView = {
 /** A language of the launcher's own texts. */
 export type Lang = "tr" | "en";
 
-export type LaunchEventView = unknown;
+export type LaunchEventView =
+  | { type: "progress" } & ProgressView
+  | { type: "offline" }
+  | { type: "launching" }
+  | { type: "started"; pid: number | null; game: number; firstStart: boolean; account: GameAccount | null }
+  | { type: "windowShown" }
+  | { type: "exited"; code: number | null; runtimeSecs: number }
+  | { type: "crashed" } & CrashView
+  | { type: "error"; code: string; message: string; details: string }
+  | { type: "cancelled" }
+  | { type: "packUpdated"; name: string; version: string; changelog: string | null; changedFiles: number }
+  | { type: "modsNotice" } & ModsNoticeView
+  | { type: "packVersionDropped"; minecraft: string; recommended: string | null }
+  | { type: "worldFromTitle"; mods: string[] }
+  | { type: "modsBlocked" } & ModCheckView
+  | { type: "modsAutoFixed" } & AutoFixView
+  | { type: "javaMismatch" } & JavaPromptView
+  | { type: "modsWarning" } & ModCheckView
+  | { type: "keyClash" } & ModCheckView
+  | { type: "newScreenshots"; count: number; recent: string[] }
+  | { type: "screenshotNotCopied" };
 
 export type LaunchSettings = {
   concurrentDownloads: number;
   verifyFiles: boolean;
   ignoreModIssues?: boolean;
-  quickPlay?: unknown | null;
-  java?: unknown | null;
+  quickPlay?: QuickPlay | null;
+  java?: JavaChoice | null;
   copyScreenshots?: boolean;
   overlay?: boolean | null;
   emoji?: boolean | null;
-  tweaks?: unknown | null;
+  tweaks?: ClientTweaks | null;
   account?: string | null;
   route?: string | null;
 };
 
-export type LeftoverKindView = unknown;
+export type LeftoverKindView = "cache" | "startCache" | "downloads" | "logs" | "crashReports";
 
 export type LeftoverView = {
   kind: LeftoverKindView;
@@ -492,7 +791,12 @@ export type LeftoverView = {
   files: number;
 };
 
-export type LegacyAccountImport = unknown;
+/** The result of importing the old launcher's session of a paid game account (Windows only). */
+export type LegacyAccountImport =
+  | { kind: "imported"; account: AccountView }
+  | { kind: "notFound" }
+  | { kind: "unreadable" }
+  | { kind: "unsupported" };
 
 export type LegacyImportReport = {
   premiumImported: boolean;
@@ -530,6 +834,19 @@ export type LoaderVersionView = {
   stable: boolean;
 };
 
+export type LogLevel = "trace" | "debug" | "info" | "warn" | "error" | "fatal";
+
+/** One parsed log entry (a stack trace stays inside `message`). */
+export type LogLine = {
+  /** Local wall-clock time `HH:MM:SS` when known. */
+  time: string | null;
+  level: LogLevel;
+  thread: string | null;
+  logger: string | null;
+  message: string;
+};
+
+/** Where a log comes from. */
 export type LogSource = "launcher" | "game";
 
 /** Steps of the Microsoft sign-in, for the UI's animated step list. */
@@ -548,7 +865,20 @@ export type McVersionView = {
   recommended: boolean;
 };
 
-export type MicrosoftLoginResult = unknown;
+/** "Belleği artır/düşür ve tekrar dene". */
+export type MemoryAdviceView = {
+  currentMb: number;
+  suggestedMb: number;
+  increase: boolean;
+};
+
+/** What a Microsoft sign-in did, so the page can say it plainly. */
+export type MicrosoftLoginOutcome = "added" | "alreadyAdded" | "relogged" | "otherAccount";
+
+export type MicrosoftLoginResult = {
+  account: AccountView;
+  outcome: MicrosoftLoginOutcome;
+};
 
 export type MigrationCheckView = unknown;
 
@@ -556,7 +886,60 @@ export type MigrationPlanView = unknown;
 
 export type MigrationResultView = unknown;
 
+/** Section of an item in the mod center (mirrors `zr_content::ItemCategory`). */
+export type ModCategory = "performance" | "visual" | "interface" | "gameplay" | "library" | "other";
+
 export type ModCenterApplyView = unknown;
+
+/** One recommended mod (pack item). */
+export type ModCenterItemView = {
+  id: string;
+  title: string;
+  summary: string | null;
+  category: ModCategory;
+  iconUrl: string | null;
+  /** The mod's official page, an https address only ("Mod sayfası"). */
+  pageUrl: string | null;
+  projectId: string | null;
+  fileName: string;
+  folder: string;
+  /** Installed only because other mods need it; never a choice. */
+  library: boolean;
+  defaultEnabled: boolean;
+  requires: string[];
+  selected: boolean;
+  /** Installed after applying: selected, or needed by an enabled item. */
+  enabled: boolean;
+  /** Added to the pack after the player's set was made and not confirmed yet ("Yeni"). */
+  isNew: boolean;
+  requiredBy: string[];
+  /** The launcher's in-game overlay needs it: it is installed for that too. */
+  launcherNeeds: boolean;
+  installed: boolean;
+  /** Installed, and the pack has a newer file for it ("Güncelleme var"). */
+  updateAvailable: boolean;
+  sizeBytes: number;
+  manual: ModChange | null;
+  /** The player replaced the file: it stays until "Önerilene döndür". */
+  modified: boolean;
+  disabledCopy: boolean;
+  versionOverride: VersionOverrideView | null;
+  /** File name of a jar of the player's that stands in for the mod. */
+  standIn: string | null;
+};
+
+export type ModCenterPackView = {
+  /** The pack's id. */
+  id: string;
+  /** The pack's name. */
+  name: string;
+  /** Newest version of the pack. */
+  version: string;
+  /** The version the instance has installed; null before the first sync. */
+  installedVersion: string | null;
+  /** The Minecraft version of the pack's manifest. */
+  minecraft: string;
+};
 
 export type ModCenterPreviewView = unknown;
 
@@ -565,27 +948,83 @@ export type ModCenterView = {
   mcVersion: string;
   loader: LoaderKind;
   managed: boolean;
-  pack: unknown | null;
-  items: unknown[];
+  pack: ModCenterPackView | null;
+  items: ModCenterItemView[];
   reset: boolean;
-  issues: unknown[];
-  dropped: unknown | null;
+  issues: ModIssueView[];
+  dropped: DroppedVersionView | null;
   unavailable: boolean;
   gameRunning: boolean;
+};
+
+/** A change the player made to a pack mod outside the launcher. */
+export type ModChange = "removed" | "disabled" | "enabled" | "replaced";
+
+export type ModChangeView = {
+  itemId: string;
+  title: string;
+  change: ModChange;
+  requiredBy: string[];
 };
 
 export type ModCheckView = {
   instanceId: string;
   minecraft: string;
   loader: LoaderKind;
-  issues: unknown[];
+  issues: ModHealthIssueView[];
   blocking: number;
   checkedFiles: number;
   repairable: boolean;
   hasMods: boolean;
 };
 
+export type ModHealthIssueView = {
+  /** Stable key (kind, files, other side). */
+  key: string;
+  severity: Severity;
+  kind: IssueKind;
+  mods: string[];
+  target: string | null;
+  madeFor: string | null;
+  java: number | null;
+  bundled: boolean;
+  files: string[];
+  offer: FixOfferView | null;
+  keys: KeyChangeView[];
+};
+
+export type ModIssueKind = "unreadable" | "notAFile" | "busy";
+
+/** A file the sync left alone because it could not handle it. */
+export type ModIssueView = {
+  fileName: string;
+  folder: string;
+  title: string | null;
+  kind: ModIssueKind;
+  detail: string;
+};
+
 export type ModSelectionInput = unknown;
+
+export type ModView = {
+  fileName: string;
+  name: string;
+  version: string;
+  authors: string[];
+  description: string;
+  enabled: boolean;
+  /** PNG as a data URL, when the jar has an icon. */
+  iconUrl: string | null;
+  fromPack: boolean;
+  itemId: string | null;
+  sizeBytes: number;
+  /** Modrinth project of the file, when known (local add-on index, no network). */
+  projectId: string | null;
+  /** Cached Modrinth project icon (local path) for files without an icon of their own. */
+  iconPath: string | null;
+  /** The ready-made set that installed the file (its badge). */
+  modSet: SetBadgeView | null;
+};
 
 export type ModpackExportRequest = {
   path: string;
@@ -638,11 +1077,175 @@ export type ModpackUpdateView = {
   publishedAt: string;
 };
 
-export type ModrinthProject = unknown;
+export type ModrinthDependency = {
+  versionId: string | null;
+  projectId: string | null;
+  /** Set for dependencies outside Modrinth. */
+  fileName: string | null;
+  dependencyType: ModrinthDependencyType;
+};
 
-export type ModrinthSearchResults = unknown;
+export type ModrinthDependencyConflict = {
+  /** The installed project that is incompatible. */
+  projectId: string;
+  title: string | null;
+  /** Project id of the version that declares the incompatibility. */
+  declaredBy: string;
+};
 
-export type ModrinthVersion = unknown;
+export type ModrinthDependencyType = "required" | "optional" | "incompatible" | "embedded" | "unknown";
+
+export type ModrinthDonationUrl = {
+  id: string;
+  platform: string;
+  url: string;
+};
+
+export type ModrinthFile = {
+  hashes: ModrinthHashes;
+  url: string;
+  filename: string;
+  primary: boolean;
+  size: number;
+  /** `required-resource-pack`, `optional-resource-pack`, … (mostly unset). */
+  fileType: string | null;
+};
+
+export type ModrinthGalleryImage = {
+  /** Compressed image (for thumbnails). */
+  url: string;
+  /** The original upload, when the API provides it. */
+  rawUrl: string | null;
+  featured: boolean;
+  title: string | null;
+  description: string | null;
+  created: string | null;
+  ordering: number | null;
+};
+
+export type ModrinthHashes = {
+  sha1: string | null;
+  sha512: string | null;
+};
+
+export type ModrinthLicense = {
+  id: string;
+  name: string;
+  url: string | null;
+};
+
+export type ModrinthProject = {
+  id: string;
+  slug: string | null;
+  projectType: ModrinthProjectType;
+  team: string;
+  title: string;
+  description: string;
+  /** Long description (Markdown). */
+  body: string;
+  published: string;
+  updated: string;
+  status: string | null;
+  license: ModrinthLicense | null;
+  clientSide: ModrinthSideSupport;
+  serverSide: ModrinthSideSupport;
+  downloads: number;
+  followers: number;
+  categories: string[];
+  additionalCategories: string[] | null;
+  gameVersions: string[];
+  loaders: string[];
+  /** Version ids. */
+  versions: string[];
+  iconUrl: string | null;
+  issuesUrl: string | null;
+  sourceUrl: string | null;
+  wikiUrl: string | null;
+  discordUrl: string | null;
+  donationUrls: ModrinthDonationUrl[] | null;
+  gallery: ModrinthGalleryImage[] | null;
+  color: number | null;
+};
+
+export type ModrinthProjectType = "mod" | "modpack" | "resourcepack" | "shader" | "datapack" | "plugin" | "unknown";
+
+export type ModrinthSearchHit = {
+  projectId: string;
+  projectType: ModrinthProjectType;
+  slug: string | null;
+  author: string;
+  title: string;
+  description: string;
+  categories: string[];
+  displayCategories: string[] | null;
+  /** Supported game versions. */
+  versions: string[];
+  downloads: number;
+  follows: number;
+  iconUrl: string | null;
+  dateCreated: string;
+  dateModified: string;
+  latestVersion: string | null;
+  license: string;
+  clientSide: ModrinthSideSupport;
+  serverSide: ModrinthSideSupport;
+  gallery: string[] | null;
+  featuredGallery: string | null;
+  color: number | null;
+};
+
+/** One page of results. */
+export type ModrinthSearchResults = {
+  hits: ModrinthSearchHit[];
+  offset: number;
+  limit: number;
+  totalHits: number;
+};
+
+/** Whether a project is needed on the client or server side. */
+export type ModrinthSideSupport = "required" | "optional" | "unsupported" | "unknown";
+
+/** The Modrinth search's sort order. */
+export type ModrinthSortIndex = "relevance" | "downloads" | "follows" | "newest" | "updated";
+
+export type ModrinthUnresolvedDependency = {
+  projectId: string | null;
+  versionId: string | null;
+  fileName: string | null;
+  title: string | null;
+  requiredBy: string;
+  reason: ModrinthUnresolvedReason;
+};
+
+/** Why a required dependency cannot be installed. */
+export type ModrinthUnresolvedReason = "noCompatibleVersion" | "notFound" | "external";
+
+export type ModrinthVersion = {
+  id: string;
+  projectId: string;
+  authorId: string | null;
+  name: string;
+  versionNumber: string;
+  changelog: string | null;
+  dependencies: ModrinthDependency[];
+  gameVersions: string[];
+  versionType: ModrinthVersionType;
+  loaders: string[];
+  featured: boolean;
+  status: string | null;
+  datePublished: string;
+  downloads: number;
+  files: ModrinthFile[];
+};
+
+/** The release channel of a Modrinth version. */
+export type ModrinthVersionType = "release" | "beta" | "alpha" | "unknown";
+
+export type ModsNoticeView = {
+  changes: ModChangeView[];
+  reset: boolean;
+  issues: number;
+};
 
 export type MovePlanView = {
   from: string;
@@ -674,21 +1277,42 @@ export type NewInstanceRequest = {
 };
 
 export type OfficialFamilyView = {
-  members: unknown[];
-  matched: unknown | null;
+  members: FamilyMemberView[];
+  matched: OfficialPackView | null;
   instanceId: string | null;
   instanceMinecraft: string | null;
   removed: boolean;
 };
 
+export type OfficialPackView = {
+  id: string;
+  name: string;
+  version: string;
+  mcVersion: string;
+  loader: LoaderKind;
+  summary: string | null;
+};
+
 export type OfficialStatus = {
-  pack: unknown | null;
+  pack: OfficialPackView | null;
   instanceId: string | null;
   removed: boolean;
 };
 
+export type OldSetView = {
+  /** `<instance id>/<minecraft>`, unique in the list. */
+  key: string;
+  instanceId: string;
+  instanceName: string;
+  minecraft: string;
+  loader: LoaderKind | null;
+  /** When the set was last played (else parked or prepared). */
+  lastUsedAt: string | null;
+  sizeBytes: number;
+};
+
 export type OldSetsView = {
-  sets: unknown[];
+  sets: OldSetView[];
   totalBytes: number;
   olderThanDays: number;
 };
@@ -696,6 +1320,9 @@ export type OldSetsView = {
 export type OverlayConfig = unknown;
 
 export type OverlayStateView = unknown;
+
+/** Why the player has their own version of a pack mod. */
+export type OverrideKind = "chosen" | "needed";
 
 export type PackItemVersionsView = unknown;
 
@@ -715,6 +1342,21 @@ export type PackPreview = {
   manualFiles: number;
   unsupported: string[];
   optional: unknown[];
+};
+
+export type PackView = {
+  fileName: string;
+  name: string;
+  description: string;
+  enabled: boolean;
+  iconUrl: string | null;
+  sizeBytes: number;
+  /** Modrinth project of the file, when known (local add-on index, no network). */
+  projectId: string | null;
+  /** Cached Modrinth project icon (local path) for packs without an icon of their own. */
+  iconPath: string | null;
+  /** The ready-made set that installed the pack (its badge). */
+  modSet: SetBadgeView | null;
 };
 
 export type PageReport = unknown;
@@ -997,6 +1639,15 @@ export type PresenceContext = {
   showElapsed: boolean;
 };
 
+export type ProgressView = {
+  stage: string;
+  percent: number;
+  doneFiles: number;
+  totalFiles: number;
+  bytesPerSec: number;
+  etaSecs: number | null;
+};
+
 export type ProjectBriefView = {
   id: string;
   title: string;
@@ -1006,22 +1657,71 @@ export type ProjectBriefView = {
 /** A sign-in provider of the friends service. */
 export type Provider = "discord" | "microsoft";
 
-export type ReinstallPreviewView = unknown;
+/** Join a world or server directly after start. */
+export type QuickPlay =
+  | { kind: "multiplayer"; host: string; port: number | null }
+  | { kind: "singleplayer"; world: string }
+  | { kind: "realms"; realm_id: string };
 
-export type ReinstallProgressView = unknown;
+/** A phase of "Yeniden yükle". */
+export type ReinstallPhase = "keepAside" | "trash" | "pack" | "modrinth" | "check";
 
-export type ReinstallResultView = unknown;
+export type ReinstallPreviewView = {
+  minecraft: string;
+  /** `config/` has files: mod settings go back to their defaults. */
+  resetsSettings: boolean;
+  /** Names of jars of unknown origin, kept aside. */
+  kept: string[];
+  packMods: number;
+  modrinthMods: number;
+  /** The official pack is needed but cannot be loaded now. */
+  needsNetwork: boolean;
+};
+
+export type ReinstallProgressView = {
+  phases: ReinstallPhase[];
+  phase: ReinstallPhase;
+  percent: number | null;
+  cancellable: boolean;
+};
+
+export type ReinstallResultView = {
+  /** Names of the jars kept aside. */
+  kept: string[];
+  /** Their folder, relative to the game folder (for "Klasörü aç"). */
+  keptFolder: string | null;
+  packSynced: boolean;
+  reinstalled: number;
+  /** Mods without a version for this game version: their old files came back. */
+  restored: string[];
+  settingsReset: boolean;
+  check: ModCheckView;
+  cancelled: boolean;
+};
+
+export type RemovedSetView = {
+  instanceId: string;
+  minecraft: string;
+  /** The launcher trash item ("Geri al" puts it back). */
+  trashId: string;
+  sizeBytes: number;
+};
 
 export type RemovedSetsView = {
-  removed: unknown[];
+  removed: RemovedSetView[];
   movedBytes: number;
   skipped: number;
 };
 
-export type RepairProgressView = unknown;
+export type RepairProgressView = {
+  steps: RepairStepView[];
+  percent: number | null;
+  checking: boolean;
+};
 
 export type RepairResultView = {
-  steps: unknown[];
+  steps: RepairStepView[];
+  /** The check after the repair. */
   check: ModCheckView;
   cancelled: boolean;
 };
@@ -1030,6 +1730,18 @@ export type RepairScope =
   | { kind: "all" }
   | { kind: "crash" }
   | { kind: "issue"; key: string };
+
+export type RepairStepKind = "verifyPack" | "redownloadPack" | "revertPack" | "redownload" | "enable" | "disable" | "disableOld" | "loader" | "java" | "update" | "fetch";
+
+/** One step of a repair. */
+export type RepairStepView = {
+  key: string;
+  kind: RepairStepKind;
+  /** The mod (display name), the loader or "Java 21"; empty for the pack check. */
+  name: string;
+  status: StepStatus;
+  note: StepNote | null;
+};
 
 export type ReportReason = "name" | "profile" | "harassment" | "inappropriate" | "spam" | "scam" | "other" | "voice";
 
@@ -1052,7 +1764,20 @@ export type RestoredWorldView = {
   replaced: TrashItemView | null;
 };
 
-export type ResumeView = unknown;
+export type ResumeKind = "world" | "server";
+
+/** Where "Devam et" goes. */
+export type ResumeView = {
+  kind: ResumeKind;
+  /** The world's or the server's name. */
+  name: string;
+  /** When it was played (ISO time). */
+  lastPlayedAt: string | null;
+  /** The world's or the server's icon (data URL). */
+  iconUrl: string | null;
+  /** Handed back to `launch_instance` (`settings.quickPlay`). */
+  quickPlay: QuickPlay;
+};
 
 export type RoomChatError = "off" | "stickersOff" | "rejected" | "rateLimited" | "muted" | "limited" | "notAllowed" | "gone" | "failed";
 
@@ -1074,13 +1799,37 @@ export type ScreenshotFileView = {
   thumb: string | null;
 };
 
+export type ScreenshotView = {
+  fileName: string;
+  /** Local path; the UI converts it with `convertFileSrc`. */
+  path: string;
+  takenAt: string;
+};
+
 export type SendOutcome = "requested" | "friends";
 
-export type ServerEdit = unknown;
+/** One change to the listed servers. */
+export type ServerEdit =
+  | { kind: "add"; name: string; address: string }
+  | { kind: "update"; index: number; was: string; name: string; address: string }
+  | { kind: "remove"; index: number; was: string }
+  | { kind: "restore"; index: number; server: ServerListEntry };
 
 export type ServerEditView = {
-  servers: unknown[];
-  removed: unknown | null;
+  servers: ServerView[];
+  removed: ServerListEntry | null;
+};
+
+/** One entry of the in-game server list. */
+export type ServerListEntry = {
+  name: string;
+  ip: string;
+  /** Base64 PNG without a data-URL prefix, exactly as the game stores it. */
+  icon: string | null;
+  /** Server resource pack choice: `None` = ask, `Some(true)` = accept, `Some(false)` = decline. */
+  acceptTextures: boolean | null;
+  /** Hidden entries (added via "Direct Connection") are kept by the game but not listed. */
+  hidden: boolean;
 };
 
 export type ServerStatusView = {
@@ -1091,6 +1840,14 @@ export type ServerStatusView = {
   maxPlayers: number;
   latencyMs: number | null;
   motd: string | null;
+  iconUrl: string | null;
+};
+
+/** A server of the instance's in-game server list, hidden "Direct Connection" entries left out. */
+export type ServerView = {
+  name: string;
+  address: string;
+  /** The icon the game saved for it (a PNG data URL). */
   iconUrl: string | null;
 };
 
@@ -1108,8 +1865,27 @@ export type SessionInfo = {
 
 export type SetApplyView = unknown;
 
+export type SetBadgeView = {
+  id: string;
+  name: string;
+  purpose: SetPurpose;
+};
+
+/** A set card. */
+export type SetCardView = {
+  id: string;
+  /** Turkish wording; the `*_en` fields carry the English one when the team wrote it. */
+  name: string;
+  nameEn: string | null;
+  summary: string | null;
+  summaryEn: string | null;
+  purpose: SetPurpose;
+  /** Newest Minecraft version first. */
+  variants: SetVariantView[];
+};
+
 export type SetCatalogView = {
-  sets: unknown[];
+  sets: SetCardView[];
   unavailable: boolean;
 };
 
@@ -1123,7 +1899,47 @@ export type SetInstanceRequest = {
   jvmArgs: string | null;
 };
 
-export type SetRef = unknown;
+/** Kind of a set item (from its file's folder). */
+export type SetItemKind = "mod" | "resourcePack" | "shaderPack";
+
+/** One item of a set, as the cards and the add dialog show it. */
+export type SetItemPreview = {
+  id: string;
+  title: string;
+  summary: string | null;
+  kind: SetItemKind;
+  iconUrl: string | null;
+  pageUrl: string | null;
+  projectId: string | null;
+  defaultEnabled: boolean;
+  /** Installed only because another item needs it; never a choice. */
+  library: boolean;
+  requires: string[];
+  sizeBytes: number;
+};
+
+/** What a set is for, the mark on its card. */
+export type SetPurpose = "pvp" | "performance" | "visual" | "other";
+
+export type SetRef = {
+  instanceId: string;
+  minecraft: string;
+};
+
+/** One Minecraft version (and loader) of a set. */
+export type SetVariantView = {
+  minecraft: string;
+  /** `None`: resource and shader packs only, for any loader (vanilla too). */
+  loader: LoaderKind | null;
+  /** The loader version a new instance from the set gets. */
+  loaderVersion: string | null;
+  items: SetItemPreview[];
+  /** What adding the set without changes installs (its default items and what they need). */
+  mods: number;
+  resourcePacks: number;
+  shaderPacks: number;
+  downloadBytes: number;
+};
 
 export type SettingsMeta = {
   version: number;
@@ -1133,6 +1949,8 @@ export type SettingsMeta = {
 };
 
 export type SettingsPage = unknown;
+
+export type Severity = "blocking" | "warning" | "info";
 
 export type ShaderView = {
   name: string;
@@ -1179,10 +1997,36 @@ export type ShareViewPrefs = {
 };
 
 export type SharedFilesView = {
-  items: unknown[];
-  groups: unknown[];
+  items: SharedItem[];
+  groups: SharedGroup[];
   totalBytes: number;
 };
+
+/** Bytes freed only when every listed item is deleted (files hard-linked into all of them). */
+export type SharedGroup = {
+  items: string[];
+  bytes: number;
+};
+
+/** Something no instance uses. */
+export type SharedItem = {
+  /** `version:<id>`, `runtime:<component>`, `libraries` or `assets`. */
+  id: string;
+  kind: SharedKind;
+  /** Version id or runtime component (empty for libraries and assets). */
+  name: string;
+  /** The game version (of a profile: the one it builds on). */
+  minecraft: string | null;
+  loader: LoaderKind | null;
+  loaderVersion: string | null;
+  /** Java runtimes: the Java version. */
+  javaMajor: number | null;
+  /** Bytes freed when only this item is deleted. */
+  bytes: number;
+  files: number;
+};
+
+export type SharedKind = "gameVersion" | "loaderProfile" | "javaRuntime" | "libraries" | "assets";
 
 export type SharedLogView = {
   id: string;
@@ -1258,13 +2102,25 @@ export type SourceMeasure = {
 
 export type StatusMode = "online" | "dnd" | "invisible";
 
+export type StepNote = "disabledInstead" | "noVersion" | "notFound" | "fromPack" | "notNeeded" | "offline" | "busy" | "packDecides" | "notPossible" | "keptByPack" | "cancelled";
+
+export type StepStatus = "pending" | "running" | "done" | "failed" | "skipped";
+
 export type SubServerView = {
   id: string;
   name: string;
   testersOnly: boolean;
 };
 
-export type SupportBundleView = unknown;
+export type SupportBundleView = {
+  path: string;
+  fileName: string;
+  /** Where it was saved: "downloads" | "desktop" | "home". */
+  folder: string;
+};
+
+/** What the logs say a suspected mod did. */
+export type SuspectReason = "requiresMissing" | "missing" | "requiresOtherVersion" | "wrongVersion" | "incompatibleMinecraft" | "needsNewerLoader" | "needsNewerJava" | "declaresIncompatible" | "incompatible" | "duplicate" | "mixinFailed" | "loadingFailed" | "namedInReport" | "inStackTrace" | "corruptFile";
 
 export type SwitchPreviewView = {
   from: string;
@@ -1303,21 +2159,87 @@ export type TelemetryView = {
   enabled: boolean;
 };
 
+/** Something in the launcher trash. */
 export type TrashItemView = {
   id: string;
-  kind: unknown;
+  kind: TrashKind;
   name: string;
   fileName: string;
   deletedAt: string;
+  /** When it is deleted for good. */
   expiresAt: string;
   sizeBytes: number;
 };
 
-export type TrashSummaryView = unknown;
+export type TrashKind = "world" | "backup" | "screenshot" | "modSet" | "versionSet" | "instance";
+
+export type TrashSummaryView = {
+  /** Everything listed below (expired items about to go are left out). */
+  items: number;
+  bytes: number;
+  /** The size cap: over it, the oldest items go first. */
+  capBytes: number;
+  /** When the oldest item is deleted by itself. */
+  nextExpiryAt: string | null;
+  /** Version sets in the trash (of instances that still exist), newest first. */
+  sets: TrashedSetView[];
+  /** Deleted instances, newest first (their pages are gone, so they are listed here). */
+  instances: TrashedInstanceView[];
+  /**
+   * Everything else, newest first (the instance pages list their own worlds, backups and
+   * screenshots too).
+   */
+  files: TrashedFileView[];
+};
+
+/** Anything else in the launcher trash: a world, a backup, a screenshot, the folders "Yeniden yükle" set aside, or a version set whose instance is itself in the trash. */
+export type TrashedFileView = {
+  trashId: string;
+  instanceId: string;
+  /** The instance it came from (also when that instance waits in the trash too). */
+  instanceName: string | null;
+  kind: TrashKind;
+  /** A world's own name; a file name for the others (the UI words them). */
+  name: string;
+  fileName: string;
+  deletedAt: string | null;
+  sizeBytes: number;
+  /** "Geri al" can put it back into its instance (through `trash_restore`). */
+  restorable: boolean;
+};
+
+/** An instance deleted from the library that waits in the launcher trash; "Geri al" brings it back through `instance_restore`. */
+export type TrashedInstanceView = {
+  trashId: string;
+  name: string;
+  deletedAt: string | null;
+  sizeBytes: number;
+};
+
+/** A version set in the launcher trash. */
+export type TrashedSetView = {
+  trashId: string;
+  instanceId: string;
+  instanceName: string;
+  minecraft: string;
+  deletedAt: string | null;
+  sizeBytes: number;
+};
 
 export type TroubleshootEvent = unknown;
 
 export type TroubleshootReport = unknown;
+
+/** A mod the crash dialog can turn off. */
+export type TurnOffView = {
+  file: string;
+  name: string;
+};
+
+export type TurnedOffView = {
+  name: string;
+  file: string;
+};
 
 export type UpdateProgress = unknown;
 
@@ -1328,7 +2250,14 @@ export type UpdateStatus = {
   notes: string | null;
 };
 
+/** Where `update_apply` is; streamed over its progress channel. */
 export type UpdateStep = "stoppingDiz" | "installing";
+
+export type UpgradedView = {
+  name: string;
+  version: string;
+  neededBy: string[];
+};
 
 export type VersionOptionsView = {
   current: string;
@@ -1337,6 +2266,14 @@ export type VersionOptionsView = {
   options: unknown[];
   partial: boolean;
   gameRunning: boolean;
+};
+
+/** The player's own version of a pack mod. */
+export type VersionOverrideView = {
+  versionNumber: string;
+  kind: OverrideKind;
+  /** For "needed": the mods that needed it, by name. */
+  neededBy: string[];
 };
 
 export type VoiceAnswer = {
@@ -1379,7 +2316,7 @@ export type WorldBackupView = {
   worldFolder: string | null;
   worldName: string | null;
   valid: boolean;
-  reason: unknown | null;
+  reason: BackupReason | null;
 };
 
 export type WorldDetailView = {
@@ -1406,6 +2343,15 @@ export type WorldOpenRequest = unknown;
 export type WorldOpenView = {
   open: boolean;
   account: string | null;
+};
+
+export type WorldView = {
+  folder: string;
+  name: string;
+  gameMode: string;
+  lastPlayedAt: string;
+  sizeBytes: number;
+  iconUrl: string | null;
 };
 
 export type ZorvantaSkinLook = {
