@@ -99,7 +99,24 @@ export type AppInfo = {
   systemMemoryMb: number;
 };
 
-export type AppearanceView = unknown;
+/** The active skin of an account. */
+export type AppearanceSkin = {
+  url: string;
+  variant: SkinVariant;
+  /** One of Mojang's default skins (Steve, Alex and the others) rather than an upload. */
+  isDefault: boolean;
+};
+
+/** What the appearance panel shows for a Microsoft account. */
+export type AppearanceView = {
+  accountId: string;
+  username: string;
+  skin: AppearanceSkin | null;
+  /** Capes the profile owns; at most one is `active`. */
+  capes: Cape[];
+  /** Minecraft Services could not be reached: this is the saved copy and may be out of date. */
+  stale: boolean;
+};
 
 export type AutoFixView = {
   upgraded: UpgradedView[];
@@ -118,6 +135,16 @@ export type BackupReason = "beforeSharing";
 
 export type BadgeRequestResult = unknown;
 
+export type BannerView = {
+  id: string;
+  /** "info", "warning", "event", "critical" or "unknown". */
+  level: string;
+  text: string;
+  url: string | null;
+  dismissible: boolean;
+  endsAt: string | null;
+};
+
 export type BetaAccess = {
   verdict: unknown;
   apply: string;
@@ -131,6 +158,13 @@ export type CallOutcome =
   | { status: "active" }
   | { status: "needsServer" }
   | { status: "serverHidden" };
+
+export type Cape = {
+  id: string;
+  name: string;
+  url: string;
+  active: boolean;
+};
 
 export type CategoryView = {
   name: string;
@@ -158,6 +192,9 @@ export type ChatPage = {
   messages: unknown[];
   more: boolean;
 };
+
+/** One row of the troubleshooter, in the order the rows are shown. */
+export type Check = "internet" | "server" | "content" | "friends" | "microsoft" | "discord" | "clock" | "disk" | "java" | "memory" | "mods" | "crash";
 
 export type CleanupBlock = "gameRunning" | "preparing" | "busy" | "dataJob";
 
@@ -291,6 +328,16 @@ export type CloudSaveOutcome =
   | { kind: "invalid"; issues: unknown[] }
   | { kind: "conflict"; account: CloudAccount };
 
+/** What a check found, stable for support (the summary writes it as `SERVER-UNREACHABLE`). */
+export type Code = "internetOk" | "internetSlow" | "internetOffline" | "internetLocal" | "internetSignIn" | "internetNoDns" | "internetInsecure" | "internetDown" | "serverOk" | "serverSlow" | "serverDown" | "serverNotFound" | "serverUnreachable" | "serverNeedsInternet" | "contentOk" | "contentUnreachable" | "contentMissing" | "contentNeedsInternet" | "friendsOk" | "friendsDown" | "friendsUnreachable" | "friendsNeedsInternet" | "microsoftOk" | "microsoftDown" | "microsoftUnreachable" | "microsoftNeedsInternet" | "discordOk" | "discordUnreachable" | "discordNeedsInternet" | "clockWrong" | "diskOk" | "diskLow" | "diskFull" | "diskUnknown" | "javaReady" | "javaDownloads" | "javaCustomOk" | "javaX86" | "javaMissing" | "javaBroken" | "javaTooOld" | "javaTooNew" | "javaUnknown" | "memoryTooHigh" | "memoryHigh" | "modsOk" | "modsWarning" | "modsBlocking" | "modsUnknown" | "crashNone" | "crashResolved" | "crashRecent" | "checkFailed";
+
+export type CommunityLink = {
+  platform: CommunityPlatform;
+  url: string;
+};
+
+export type CommunityPlatform = "wiki" | "discord" | "forum" | "instagram" | "tiktok" | "youtube" | "x" | "twitch" | "kick";
+
 export type ConnectOutcome = unknown;
 
 export type ConsoleLineView = unknown;
@@ -370,6 +417,11 @@ export type CrashView = {
   resetJvmArgs: boolean;
 };
 
+export type CreatedInstance = {
+  id: string;
+  name: string;
+};
+
 export type CrewMuteEdit = unknown;
 
 export type DataOverview = {
@@ -400,6 +452,13 @@ export type DeepLink =
   | { kind: "diz" }
   | { kind: "friend"; code: string }
   | { kind: "crew"; link: string };
+
+/** Where an item's copies went. */
+export type Destination = {
+  instanceId: string;
+  instanceName: string;
+  count: number;
+};
 
 export type DiscoverJoin = unknown;
 
@@ -480,6 +539,33 @@ export type DroppedVersionView = {
 
 export type EngineCommand = unknown;
 
+export type EventView = {
+  id: string;
+  title: string;
+  startsAt: string;
+  endsAt: string;
+  openEnded: boolean;
+  url: string | null;
+  newsId: string | null;
+  priority: number;
+  join: boolean;
+  fromFeed: boolean;
+};
+
+/** Numbers and names a row's words use. Never personal data. */
+export type Facts = {
+  latencyMs: number | null;
+  players: number | null;
+  freeBytes: number | null;
+  major: number | null;
+  need: number | null;
+  count: number | null;
+  minutes: number | null;
+  at: string | null;
+  crash: CrashKind | null;
+  name: string | null;
+};
+
 /**
  * One published member of the official pack family (PACK-OFFER): what the launcher can suggest
  * when the player picks its Minecraft version.
@@ -493,7 +579,30 @@ export type FamilyMemberView = {
   default: boolean;
 };
 
-export type FastPacksView = unknown;
+/** What Settings → Genel "Hızlı kaynak paketi yükleme" shows for the install Play opens. */
+export type FastPacksView = {
+  /** The signed config's `features.fastPacks`: the switch shows. */
+  shown: boolean;
+  /** The install follows the official pack (the switch works there only). */
+  official: boolean;
+  /**
+   * Its pack lists quick-pack for the install's Minecraft version; true while that cannot be
+   * read (offline without a cache), so no line claims what is not known.
+   */
+  available: boolean;
+};
+
+/** What one check found. */
+export type Finding = {
+  check: Check;
+  level: Level;
+  code: Code;
+  fix: Fix | null;
+  facts: Facts;
+};
+
+/** The one-tap fix a row offers. */
+export type Fix = "makeSpace" | "installJava" | "instanceSettings" | "repair" | "showMods" | "crashDetails" | "memoryAuto" | "clockSettings" | "statusPage";
 
 /** What the button of an issue says. */
 export type FixLabel = "fix" | "disable" | "disableNamed" | "disableOld" | "enable";
@@ -544,14 +653,49 @@ export type GraphicsState =
   | { kind: "firstLaunch"; preset: GraphicsPreset }
   | { kind: "unsupported" };
 
-export type GraphicsSwitch = unknown;
+export type GraphicsSwitch = {
+  /** The instance's graphics now. */
+  state: GraphicsState;
+  /** The copy of `options.txt` from before, for the undo; null when there was none to keep. */
+  backup: string | null;
+};
 
 export type GroupMember = {
   friend: string;
   group: string;
 };
 
-export type HomeView = unknown;
+export type HeroView = {
+  imagePath: string | null;
+  videoPath: string | null;
+  title: string;
+  subtitle: string;
+  newsId: string | null;
+  ctaLabel: string | null;
+  ctaUrl: string | null;
+  /** "embers", "sparks", "snow", "none" or "unknown". */
+  particles: string;
+};
+
+export type HomeView = {
+  hero: HeroView;
+  season: SeasonView;
+  banners: BannerView[];
+  events: EventView[];
+  news: NewsView[];
+  minecraft: MinecraftNewsView[];
+  maintenance: MaintenanceView | null;
+  status: StatusView | null;
+  packNotes: PackNotesView | null;
+  patchNotesId: string | null;
+  links: LinksView;
+  socNext: boolean;
+  packEdit: boolean;
+  serverAccounts: boolean;
+  iasSync: boolean;
+  offline: boolean;
+  fromCache: boolean;
+};
 
 export type HostPlace = unknown;
 
@@ -565,8 +709,29 @@ export type IdentityStep =
 /** What kind of file is being imported into a game directory. */
 export type ImportKind = "mod" | "resourcePack" | "shaderPack";
 
+/** A version, profile or instance of another launcher that can become an instance here. */
+export type ImportProfile = {
+  /** Stable within its source (`version:<id>`, `profile:<key>`, `instance:<folder>`). */
+  id: string;
+  name: string;
+  minecraft: string | null;
+  loader: LoaderKind;
+  loaderVersion: string | null;
+  /** Set when it cannot come over; the row says why. */
+  unsupported: Unsupported | null;
+  /** OptiFine was part of it: the instance is made without it (Sodium and Iris do its work). */
+  withoutOptifine: boolean;
+  ownFolder: boolean;
+  /** Mod files in its mods folder, before they are checked. */
+  modFiles: number;
+  hasOptions: boolean;
+  lastUsedMs: number | null;
+  /** An earlier import made it into this instance, which still exists. */
+  importedAs: string | null;
+};
+
 export type ImportProgress = {
-  stage: unknown;
+  stage: ImportStage;
   doneBytes: number;
   totalBytes: number;
   doneItems: number;
@@ -575,24 +740,43 @@ export type ImportProgress = {
 };
 
 export type ImportReport = {
-  outcomes: unknown[];
+  outcomes: ItemOutcome[];
   cancelled: boolean;
-  created: unknown[];
+  created: CreatedInstance[];
   officialId: string | null;
-  settings: unknown | null;
+  settings: SettingsChange | null;
 };
 
 export type ImportRequest = {
-  sources: unknown[];
+  sources: SourceRequest[];
 };
 
 export type ImportScanView = {
-  sources: unknown[];
+  sources: ImportSource[];
   freeBytes: number | null;
   reserveBytes: number;
-  zorvantaSettingsFrom: unknown | null;
+  zorvantaSettingsFrom: SettingsOrigin | null;
   zorvantaRemoved: boolean;
 };
+
+/** A kind of shared data. */
+export type ImportShared = "options" | "servers" | "worlds" | "resourcePacks" | "shaderPacks" | "screenshots";
+
+/** One launcher's data on this computer. */
+export type ImportSource = {
+  /** Stable between a scan and the import (`minecraft`, `curseforge`, ...). */
+  id: string;
+  kind: SourceKind;
+  /** Its folder (logs and support; the UI does not show paths). */
+  path: string;
+  shared: SharedData | null;
+  /** Most recently used first. */
+  profiles: ImportProfile[];
+  offlineName: string | null;
+  lastUsedMs: number | null;
+};
+
+export type ImportStage = "preparing" | "copying" | "finishing";
 
 export type InstanceDetailView = InstanceView & {
   settings: InstanceSettingsView;
@@ -611,6 +795,9 @@ export type InstanceDiskUsageView = {
   bytes: number;
   files: number;
 };
+
+/** The kind of instance, for the summary (never its name). */
+export type InstanceKind = "official" | "custom";
 
 /** A set an instance has. */
 export type InstanceSetView = {
@@ -697,6 +884,29 @@ export type ItemAtlasFiles = {
   large: string | null;
   index: string;
 };
+
+export type ItemOutcome = {
+  sourceId: string;
+  /** The launcher it came from (the summary names it). */
+  sourceKind: SourceKind;
+  item: ItemRef;
+  /** The profile's or instance's name; empty for shared data. */
+  label: string;
+  status: OutcomeStatus;
+  /** Things that came over (worlds, packs, screenshots, servers added, mods). */
+  copied: number;
+  /** Things that stayed behind. */
+  left: number;
+  reason: OutcomeReason | null;
+  /** The instances the copies went into. */
+  destinations: Destination[];
+  detail: string | null;
+};
+
+/** One item of a request. */
+export type ItemRef =
+  | { type: "shared"; kind: ImportShared }
+  | { type: "profile"; id: string };
 
 export type JavaCheckView = unknown;
 
@@ -806,11 +1016,17 @@ export type LegacyImportReport = {
   instanceId: string | null;
   copiedFiles: number;
   linkedFiles: number;
-  settings: unknown | null;
+  settings: SettingsChange | null;
   notes: string[];
 };
 
-export type LegacyImportRequest = unknown;
+export type LegacyImportRequest = {
+  premium: boolean;
+  nickname: boolean;
+  diz: boolean;
+  gameData: boolean;
+  worlds: boolean;
+};
 
 export type LegacyScan = {
   found: boolean;
@@ -824,6 +1040,23 @@ export type LegacyScan = {
   resourcePacks: number;
   shaderPacks: number;
   freeBytes: number | null;
+};
+
+/** How a check went. The calm states first: only `Warning` and `Problem` count as findings. */
+export type Level = "ok" | "note" | "warning" | "problem" | "skipped";
+
+export type LinkView = {
+  label: string;
+  url: string;
+};
+
+export type LinksView = {
+  website: string | null;
+  discord: string | null;
+  store: string | null;
+  support: string | null;
+  custom: LinkView[];
+  community: CommunityLink[];
 };
 
 /** The mod loader of an instance or a version. */
@@ -858,6 +1091,12 @@ export type LookupView = {
   code: string;
 };
 
+export type MaintenanceView = {
+  title: string;
+  message: string;
+  until: string | null;
+};
+
 export type McVersionView = {
   id: string;
   kind: string;
@@ -880,11 +1119,64 @@ export type MicrosoftLoginResult = {
   outcome: MicrosoftLoginOutcome;
 };
 
-export type MigrationCheckView = unknown;
+export type MigrationCheckView = {
+  from: string;
+  to: string;
+  own: number;
+  compatible: MigrationMoveView[];
+  alreadyThere: number;
+  offline: boolean;
+};
 
-export type MigrationPlanView = unknown;
+export type MigrationModView = {
+  fileName: string;
+  title: string;
+  projectId: string | null;
+  currentVersion: string | null;
+  targetVersionId: string | null;
+  targetVersionNumber: string | null;
+  sizeBytes: number;
+  status: MigrationStatus;
+};
+
+export type MigrationMoveView = {
+  title: string;
+  versionId: string;
+};
+
+export type MigrationPlanView = {
+  from: string;
+  to: string;
+  mods: MigrationModView[];
+  /** Modrinth could not be reached: nothing can be checked now. */
+  offline: boolean;
+};
 
 export type MigrationResultView = unknown;
+
+export type MigrationStatus = "compatible" | "alreadyThere" | "noVersion" | "unknown";
+
+export type MinecraftNewsView = {
+  id: string;
+  version: string;
+  /** "release" or "snapshot". */
+  kind: string;
+  title: string;
+  summary: string;
+  body: string;
+  coverPath: string | null;
+  coverBlurhash: string | null;
+  publishedAt: string;
+  expiresAt: string;
+  url: string;
+  en: MinecraftTextView | null;
+};
+
+export type MinecraftTextView = {
+  title: string;
+  summary: string | null;
+  body: string | null;
+};
 
 /** Section of an item in the mod center (mirrors `zr_content::ItemCategory`). */
 export type ModCategory = "performance" | "visual" | "interface" | "gameplay" | "library" | "other";
@@ -1276,6 +1568,23 @@ export type NewInstanceRequest = {
   jvmArgs?: string | null;
 };
 
+export type NewsView = {
+  id: string;
+  title: string;
+  summary: string;
+  body: string;
+  coverPath: string | null;
+  /** "update", "event", "announcement", "patchNotes", "community" or "unknown". */
+  category: string;
+  publishedAt: string;
+  pinned: boolean;
+  featured: boolean;
+  ctaLabel: string | null;
+  ctaUrl: string | null;
+  fromFeed: boolean;
+  sourceUrl: string | null;
+};
+
 export type OfficialFamilyView = {
   members: FamilyMemberView[];
   matched: OfficialPackView | null;
@@ -1317,6 +1626,10 @@ export type OldSetsView = {
   olderThanDays: number;
 };
 
+export type OutcomeReason = "noSpace" | "unreadable" | "alreadyThere" | "keptExisting" | "cancelled" | "failed" | "noTarget" | "incompatibleMods" | "notFound" | "unsupported" | "inUse" | "needsInstance";
+
+export type OutcomeStatus = "done" | "partial" | "skipped" | "failed";
+
 export type OverlayConfig = unknown;
 
 export type OverlayStateView = unknown;
@@ -1325,6 +1638,13 @@ export type OverlayStateView = unknown;
 export type OverrideKind = "chosen" | "needed";
 
 export type PackItemVersionsView = unknown;
+
+export type PackNotesView = {
+  name: string;
+  version: string;
+  publishedAt: string;
+  changelog: string;
+};
 
 export type PackPreview = {
   format: unknown;
@@ -1639,6 +1959,19 @@ export type PresenceContext = {
   showElapsed: boolean;
 };
 
+/** What one profile brings, read on demand. */
+export type ProfileMeasure = {
+  id: string;
+  /** Bytes the copy takes. */
+  bytes: number;
+  /** Mods that come over: made for its loader and Minecraft version. */
+  mods: number;
+  /** Mods left behind: made for another loader or Minecraft version, or broken files. */
+  leftMods: number;
+  /** Worlds of a profile with its own folder. */
+  worlds: number;
+};
+
 export type ProgressView = {
   stage: string;
   percent: number;
@@ -1806,6 +2139,12 @@ export type ScreenshotView = {
   takenAt: string;
 };
 
+export type SeasonView = {
+  /** "none", "halloween", "winter", "holiday", "event" or "unknown". */
+  season: string;
+  until: string | null;
+};
+
 export type SendOutcome = "requested" | "friends";
 
 /** One change to the listed servers. */
@@ -1941,11 +2280,22 @@ export type SetVariantView = {
   downloadBytes: number;
 };
 
+/** Game settings that an import changed in an instance; "Geri al" puts back exactly what was there. */
+export type SettingsChange = {
+  instanceId: string;
+  backup: string;
+};
+
 export type SettingsMeta = {
   version: number;
   updatedAt: number;
   device: string;
   size: number;
+};
+
+export type SettingsOrigin = {
+  sourceId: string;
+  profileId: string | null;
 };
 
 export type SettingsPage = unknown;
@@ -1996,6 +2346,16 @@ export type ShareViewPrefs = {
   duckSelf: boolean | null;
 };
 
+export type SharedData = {
+  /** `options.txt` is there (language, controls, video). */
+  options: boolean;
+  servers: number;
+  worlds: number;
+  resourcePacks: number;
+  shaderPacks: number;
+  screenshots: number;
+};
+
 export type SharedFilesView = {
   items: SharedItem[];
   groups: SharedGroup[];
@@ -2031,6 +2391,14 @@ export type SharedKind = "gameVersion" | "loaderProfile" | "javaRuntime" | "libr
 export type SharedLogView = {
   id: string;
   url: string;
+};
+
+/** Sizes of the shared data, for the rows and the free-space check. */
+export type SharedSizes = {
+  worlds: number;
+  resourcePacks: number;
+  shaderPacks: number;
+  screenshots: number;
 };
 
 export type ShortcutView = {
@@ -2094,13 +2462,35 @@ export type SocialView = {
   markDefs: unknown[];
 };
 
+/** The launcher a source belongs to. Names are brand names: the UI shows them as they are. */
+export type SourceKind = "minecraft" | "tLauncher" | "skLauncher" | "curseForge" | "modrinth" | "prism" | "polyMc" | "multiMc";
+
 export type SourceMeasure = {
   sourceId: string;
-  shared: unknown | null;
-  profiles: unknown[];
+  shared: SharedSizes | null;
+  profiles: ProfileMeasure[];
+};
+
+/** What to bring from one source. */
+export type SourceRequest = {
+  sourceId: string;
+  /** Shared data that goes into the Zorvanta instance. */
+  shared?: ImportShared[];
+  /** Profile ids, each becoming an instance. */
+  profiles?: string[];
+  settingsFrom?: string | null;
 };
 
 export type StatusMode = "online" | "dnd" | "invisible";
+
+export type StatusView = {
+  /** "outage", "degraded" or "notice". */
+  level: string;
+  title: string;
+  message: string;
+  url: string | null;
+  expiresAt: string;
+};
 
 export type StepNote = "disabledInstead" | "noVersion" | "notFound" | "fromPack" | "notNeeded" | "offline" | "busy" | "packDecides" | "notPossible" | "keptByPack" | "cancelled";
 
@@ -2226,9 +2616,36 @@ export type TrashedSetView = {
   sizeBytes: number;
 };
 
-export type TroubleshootEvent = unknown;
+/** What a run sends while it goes. */
+export type TroubleshootEvent =
+  | { type: "plan"; checks: Check[] }
+  | { type: "finding"; finding: Finding };
 
-export type TroubleshootReport = unknown;
+/** The instance the checks looked at, for the summary. */
+export type TroubleshootInstance = {
+  kind: InstanceKind;
+  minecraft: string;
+  loader: LoaderKind;
+  loaderVersion: string | null;
+  /** The Zorvanta pack's version. */
+  packVersion: string | null;
+};
+
+/** A run's result. */
+export type TroubleshootReport = {
+  findings: Finding[];
+  system: TroubleshootSystem;
+  instance: TroubleshootInstance | null;
+};
+
+/** The computer, for the summary. */
+export type TroubleshootSystem = {
+  launcher: string;
+  debug: boolean;
+  os: string;
+  arch: string;
+  memoryMb: number;
+};
 
 /** A mod the crash dialog can turn off. */
 export type TurnOffView = {
@@ -2241,7 +2658,16 @@ export type TurnedOffView = {
   file: string;
 };
 
-export type UpdateProgress = unknown;
+/** Why a profile cannot come over. */
+export type Unsupported =
+  | { kind: "loader"; name: string }
+  | { kind: "unknownVersion" };
+
+export type UpdateProgress = {
+  downloaded: number;
+  total: number | null;
+  done: boolean;
+};
 
 export type UpdateStatus = {
   state: string;
