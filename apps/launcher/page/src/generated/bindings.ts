@@ -166,6 +166,15 @@ export type Cape = {
   active: boolean;
 };
 
+/** Per-category counts for one action. */
+export type CategoryCounts = {
+  mods: number;
+  resourcePacks: number;
+  shaderPacks: number;
+  configs: number;
+  other: number;
+};
+
 export type CategoryView = {
   name: string;
   projectType: ModrinthProjectType;
@@ -423,6 +432,11 @@ export type CreatedInstance = {
 };
 
 export type CrewMuteEdit = unknown;
+
+export type CurseForgeModLink = {
+  name: string;
+  url: string;
+};
 
 export type DataOverview = {
   root: string;
@@ -697,9 +711,34 @@ export type HomeView = {
   fromCache: boolean;
 };
 
-export type HostPlace = unknown;
+/** Whether an instance's worlds offer "Arkadaşlarınla oyna". */
+export type HostPlace = {
+  shown: boolean;
+  /** The game runs this instance with this world (its folder) open and the overlay connected. */
+  playing?: string;
+};
 
-export type HostView = unknown;
+/**
+ * The player's own world session (`HostSession` in the interface): the common fields and its
+ * phase, written flat with `phase` naming the variant.
+ */
+export type HostSessionView =
+  | { phase: "opening"; instanceId: string; folder: string; worldName: string; guests: WorldGuest[]; max: number; step: WorldOpeningStep; percent?: number | null }
+  | { phase: "open"; instanceId: string; folder: string; worldName: string; guests: WorldGuest[]; max: number; mode: WorldGameMode; commands: boolean }
+  | { phase: "failed"; instanceId: string; folder: string; worldName: string; guests: WorldGuest[]; max: number; reason: WorldOpenFailure };
+
+/** Everything the page shows; sent whole on every change. */
+export type HostView = {
+  /** Grows with every view. */
+  seq: number;
+  /** Signed content, service and sign-in all allow it: false shows nothing. */
+  enabled: boolean;
+  /** Guest limit of a new session (Dezive, 1–7). */
+  maxGuests: number;
+  session: HostSessionView | null;
+  /** Newest first. */
+  invites: WorldInviteView[];
+};
 
 export type IdentityStep =
   | { kind: "browser"; url: string }
@@ -939,6 +978,13 @@ export type JobProgressView = {
 export type JoinMode = "open" | "approval";
 
 export type JoinResult = "joined" | "requested";
+
+export type KeptChangeView = {
+  item: PackChangeView;
+  reason: KeptReason;
+};
+
+export type KeptReason = "changed" | "removed" | "disabled" | "theirs";
 
 export type KeyChangeView = {
   name: string;
@@ -1181,7 +1227,13 @@ export type MinecraftTextView = {
 /** Section of an item in the mod center (mirrors `zr_content::ItemCategory`). */
 export type ModCategory = "performance" | "visual" | "interface" | "gameplay" | "library" | "other";
 
-export type ModCenterApplyView = unknown;
+export type ModCenterApplyView = {
+  downloaded: number;
+  restored: number;
+  removed: number;
+  /** Files that could not be changed (they stay; the next sync tries again). */
+  issues: number;
+};
 
 /** One recommended mod (pack item). */
 export type ModCenterItemView = {
@@ -1233,7 +1285,15 @@ export type ModCenterPackView = {
   minecraft: string;
 };
 
-export type ModCenterPreviewView = unknown;
+/** What applying a selection would do. */
+export type ModCenterPreviewView = {
+  items: ModCenterItemView[];
+  summary: SyncSummary;
+  /** Files would be downloaded, renamed or deleted. */
+  changesFiles: boolean;
+  /** Applying records something even without file changes (choices, new mods seen). */
+  recordsChoices: boolean;
+};
 
 export type ModCenterView = {
   instanceId: string;
@@ -1296,7 +1356,13 @@ export type ModIssueView = {
   detail: string;
 };
 
-export type ModSelectionInput = unknown;
+/** Choices from the mod center. */
+export type ModSelectionInput = {
+  /** Item id → selected (items not listed keep their choice). */
+  items?: Partial<{ [key in string]: boolean }>;
+  /** Items whose replaced file goes back to the pack's ("Önerilene döndür"). */
+  revert?: string[];
+};
 
 export type ModView = {
   fileName: string;
@@ -1336,9 +1402,30 @@ export type ModpackExportView = {
   offline: boolean;
 };
 
-export type ModpackImportRequest = unknown;
+export type ModpackFormat = "mrpack" | "prism" | "curseForge";
 
-export type ModpackImportView = unknown;
+export type ModpackImportRequest = {
+  /** The pack file on disk, in any of the three formats. */
+  path: string;
+  /** Instance name; the pack's own name when empty. */
+  name?: string | null;
+  /** Built-in icon key. */
+  icon: string;
+  /** Optional files of an `.mrpack` (their `path`) the player leaves out. */
+  skipOptional?: string[];
+};
+
+export type ModpackImportView = {
+  instance: InstanceView;
+  manualMods: CurseForgeModLink[];
+  manualCount: number;
+  /** Files written into the new instance (bundled and downloaded). */
+  files: number;
+  /** Archive entries left out because their paths were unsafe. */
+  skipped: number;
+  /** Parts of the source instance the launcher cannot reproduce. */
+  unsupported: string[];
+};
 
 export type ModpackInfoView = {
   projectId: string;
@@ -1351,16 +1438,23 @@ export type ModpackInfoView = {
 export type ModpackUpdatePlanView = {
   fromVersion: string | null;
   toVersion: string;
-  added: unknown[];
-  updated: unknown[];
-  removed: unknown[];
-  kept: unknown[];
+  added: PackChangeView[];
+  updated: PackChangeView[];
+  removed: PackChangeView[];
+  kept: KeptChangeView[];
   downloadBytes: number;
   loaderFrom: string | null;
   loaderTo: string | null;
 };
 
-export type ModpackUpdateResultView = unknown;
+/** What an update did. */
+export type ModpackUpdateResultView = {
+  versionNumber: string;
+  added: number;
+  updated: number;
+  removed: number;
+  kept: number;
+};
 
 export type ModpackUpdateView = {
   versionId: string;
@@ -1637,7 +1731,41 @@ export type OverlayStateView = unknown;
 /** Why the player has their own version of a pack mod. */
 export type OverrideKind = "chosen" | "needed";
 
-export type PackItemVersionsView = unknown;
+/** One file an update adds, changes, removes or leaves alone. */
+export type PackChangeView = {
+  /** Game-relative path. */
+  path: string;
+  /** The Modrinth project's title when known, else the file name. */
+  name: string;
+  /**
+   * First folder of the path (`mods`, `resourcepacks`, `shaderpacks`, `config`, …; empty at
+   * the top).
+   */
+  folder: string;
+  iconUrl: string | null;
+};
+
+/** One Modrinth version of a pack mod, for "Sürümü Değiştir". */
+export type PackItemVersionView = {
+  /** The Modrinth version id. */
+  id: string;
+  /** Its version number (`0.141.1+26.1.2`). */
+  number: string;
+  /** When it was published (RFC 3339). */
+  published: string;
+  sizeBytes: number;
+  /** A release (not a beta or an alpha). */
+  stable: boolean;
+  /** The pack's own version. */
+  pack: boolean;
+  /** The version installed for the player now. */
+  current: boolean;
+};
+
+export type PackItemVersionsView = {
+  /** Newest first. */
+  versions: PackItemVersionView[];
+};
 
 export type PackNotesView = {
   name: string;
@@ -1646,8 +1774,20 @@ export type PackNotesView = {
   changelog: string;
 };
 
+/** A file of an `.mrpack` the pack marks optional on the client. */
+export type PackOptionalFile = {
+  /** Where it goes in the game folder (`mods/x.jar`): what an import names to leave it out. */
+  path: string;
+  fileName: string;
+  /** `mods`, `resourcepacks`, `shaderpacks` or another folder. */
+  folder: string;
+  size: number;
+  /** Its Modrinth project (from the download link), for a name and an icon. */
+  projectId: string | null;
+};
+
 export type PackPreview = {
-  format: unknown;
+  format: ModpackFormat;
   name: string;
   packVersion: string | null;
   summary: string | null;
@@ -1661,7 +1801,7 @@ export type PackPreview = {
   bundledBytes: number;
   manualFiles: number;
   unsupported: string[];
-  optional: unknown[];
+  optional: PackOptionalFile[];
 };
 
 export type PackView = {
@@ -2202,7 +2342,13 @@ export type SessionInfo = {
   via?: Provider | null;
 };
 
-export type SetApplyView = unknown;
+export type SetApplyView = {
+  downloaded: number;
+  restored: number;
+  removed: number;
+  /** Files that could not be changed (they stay; the next sync tries again). */
+  issues: number;
+};
 
 export type SetBadgeView = {
   id: string;
@@ -2534,6 +2680,22 @@ export type SwitchPreviewView = {
 
 export type SwitchResultView = unknown;
 
+/** Dry-run summary for the UI (the mod center's "Uygula" and update notifications). */
+export type SyncSummary = {
+  /** Files that appear (downloads of new files and re-enabled items). */
+  added: CategoryCounts;
+  /** Files replaced by a newer version (including an item's new file name). */
+  updated: CategoryCounts;
+  /** Files that disappear (updates are not counted here). */
+  removed: CategoryCounts;
+  kept: number;
+  unchanged: number;
+  /** Bytes to download. */
+  downloadBytes: number;
+  /** Bytes deleted from the disk (removals and the old files of updated items). */
+  removeBytes: number;
+};
+
 export type TeamLookupView = {
   relation: string;
   code: string;
@@ -2758,18 +2920,92 @@ export type WorldDetailView = {
   readable: boolean;
 };
 
-export type WorldInviteOutcome = unknown;
+/** The game mode guests play in (`survival`, `creative`, `adventure`). */
+export type WorldGameMode = "survival" | "creative" | "adventure";
 
-export type WorldJoinAnswer = unknown;
+export type WorldGuest = {
+  friend: string;
+  name: string;
+  avatar?: string;
+  avatarUrl?: string;
+  /** The in-game name they came with, once they reached the world. */
+  gameName?: string;
+  state: WorldGuestState;
+};
+
+/** A friend in the player's world session. */
+export type WorldGuestState = "pending" | "invited" | "joining" | "in";
+
+/** The answer of `host_invite`: `sent`, or why not. */
+export type WorldInviteOutcome = "sent" | "daily" | "session" | "limited";
+
+/** A friend's world invite. */
+export type WorldInviteView = {
+  /** The world session; one invite per session. */
+  session: string;
+  from: string;
+  name: string;
+  avatar?: string;
+  avatarUrl?: string;
+  mc: string;
+  guests: number;
+  max: number;
+  /** Unix seconds. */
+  at: number;
+  quiet: boolean;
+  join?: WorldJoinStage | null;
+};
+
+/** The answer to a join's question. */
+export type WorldJoinAnswer =
+  | { kind: "copy"; name: string }
+  | { kind: "install" }
+  | { kind: "account"; accountId: string };
+
+/** What a join's window asks. */
+export type WorldJoinAsk =
+  | { kind: "copy"; mods: number; bytes: number; unknown: number }
+  | { kind: "install"; mc: string }
+  | { kind: "name"; verdict: WorldNameVerdict; name: string };
+
+/** How a "Katıl" ended. */
+export type WorldJoinFailure = "full" | "closed" | "removed" | "unreachable" | "hostPackOld" | "mods";
+
+/** Where a "Katıl" is. */
+export type WorldJoinStage =
+  | { kind: "preparing"; percent?: number | null }
+  | { kind: "ask"; ask: WorldJoinAsk }
+  | { kind: "ready"; instanceId: string; port: number; missing: number }
+  | { kind: "connecting" }
+  | { kind: "in" }
+  | { kind: "lost" }
+  | { kind: "failed"; failure: WorldJoinFailure };
+
+/** Why a name cannot come in: the host's own (or not a valid name), or bound to another friend. */
+export type WorldNameVerdict = "own" | "taken";
+
+/** Why the player's world did not open. */
+export type WorldOpenFailure = "limit" | "unavailable";
 
 export type WorldOpenOutcome = "start" | "running" | "cancelled";
 
-export type WorldOpenRequest = unknown;
+/** "Dünyayı aç" from the launcher. */
+export type WorldOpenRequest = {
+  instanceId: string;
+  folder: string;
+  mode: WorldGameMode;
+  commands: boolean;
+  /** Friend ids, at most the guest limit. */
+  invite: string[];
+};
 
 export type WorldOpenView = {
   open: boolean;
   account: string | null;
 };
+
+/** Where an opening from the launcher is. */
+export type WorldOpeningStep = "backup" | "starting" | "publishing";
 
 export type WorldView = {
   folder: string;
