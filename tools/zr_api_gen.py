@@ -152,8 +152,8 @@ class NamedType:
         self.reader = entry.get('reader')
         if self.reader is not None:
             unknown = set(self.reader) - {'repeated_keys', 'max_depth'}
-            if unknown or self.reader.get('repeated_keys', 'refuse') not in ('refuse', 'refuse_known'):
-                raise SchemaError('%s: reader takes repeated_keys (refuse, refuse_known) and max_depth' % self.name)
+            if unknown or self.reader.get('repeated_keys', 'refuse') not in ('refuse', 'refuse_known', 'last_wins'):
+                raise SchemaError('%s: reader takes repeated_keys (refuse, refuse_known, last_wins) and max_depth' % self.name)
         if 'fields' in entry:
             self.form = 'struct'
             self.fields = [self._field(f) for f in entry['fields']]
@@ -460,7 +460,7 @@ class Cpp:
         raise SchemaError('cannot write ' + repr(t))
 
 
-def fields_reader(cpp, nt, fields, dst, source_var, struct_name, indent, tag=None):
+def fields_reader(cpp, nt, fields, dst, source_var, struct_name, indent, tag=None, assign_defaults=False):
     """Reads the members of a record (or of a tagged variant) from a RecordSource."""
     p = ' ' * indent
     lines = []
@@ -480,7 +480,12 @@ def fields_reader(cpp, nt, fields, dst, source_var, struct_name, indent, tag=Non
         lines.append(p + 'const nlohmann::json* %s = %s.find(%s, %d);' % (ptr, source_var, c_string(f['key']), i))
         optional = f['optional'] or f['type'].kind == 'optional'
         if f['has_default']:
-            # A missing key keeps the member's default; a present one is read as it is.
+            # A missing key keeps the member's default; a present one is read as it is. Members of
+            # a variant get theirs here: a nested record cannot carry member initialisers into
+            # its enclosing record's variant.
+            if assign_defaults:
+                lines.append(p + 'if (%s == nullptr) %s.%s = %s;' % (
+                    ptr, dst, cpp_ident(f['name']), cpp.literal(f['type'], f['default'], nt.name + '.' + f['name'])))
             lines.append(p + 'if (%s != nullptr) {' % ptr)
         elif optional:
             lines.append(p + 'if (%s != nullptr && !%s->is_null()) {' % (ptr, ptr))
@@ -562,8 +567,7 @@ def gen_types_header(types, cpp):
             for v in nt.variants:
                 out.append('    struct %s {' % v['name'])
                 for f in v['fields']:
-                    init = cpp.literal(f['type'], f['default'], nt.name + '.' + f['name']) if f['has_default'] else ''
-                    out.append('        %s %s%s;' % (cpp.type(f['type']), cpp_ident(f['name']), init))
+                    out.append('        %s %s;' % (cpp.type(f['type']), cpp_ident(f['name'])))
                 out.append('    };')
             out.append('    std::variant<%s> value;' % ', '.join(v['name'] for v in nt.variants))
             out.append('};')
@@ -654,7 +658,7 @@ def gen_types_io(types, cpp, types_header, part=0, parts=1):
             for i, v in enumerate(nt.variants):
                 out.append('        case %d: {' % i)
                 out.append('            %s::%s variant{};' % (nt.name, v['name']))
-                out += fields_reader(cpp, nt, v['fields'], 'variant', '(*source)', nt.name, 12, nt.tag)
+                out += fields_reader(cpp, nt, v['fields'], 'variant', '(*source)', nt.name, 12, nt.tag, assign_defaults=True)
                 out.append('            out.value = std::move(variant);')
                 out.append('            return out;')
                 out.append('        }')
@@ -684,7 +688,7 @@ def gen_types_io(types, cpp, types_header, part=0, parts=1):
                     '    return static_cast<%s>(*index);' % nt.name,
                     '}']
         if nt.reader is not None:
-            repeated = {'refuse': 'Refuse', 'refuse_known': 'RefuseKnown'}[nt.reader.get('repeated_keys', 'refuse')]
+            repeated = {'refuse': 'Refuse', 'refuse_known': 'RefuseKnown', 'last_wins': 'LastWins'}[nt.reader.get('repeated_keys', 'refuse')]
             out += ['zr_json::Read<%s> parse_%s(std::string_view text) {' % (nt.name, snake(nt.name)),
                     '    zr_json::RepeatedKeyLog log;',
                     '    auto parsed = zr_json::parse_strict(text, zr_json::ParseOptions{zr_json::RepeatedKeys::%s, %d}, &log);'

@@ -148,6 +148,7 @@ std::expected<Json, ParseError> parse_strict(std::string_view text, const ParseO
                 if (depth == 1) top_key = name;
                 if (!open.empty() && !open.back().keys.insert(name).second) {
                     if (refuse_all) throw DuplicateKey{name};
+                    if (options.repeated_keys == RepeatedKeys::LastWins) break;
                     auto& repeated = open.back().repeated;
                     if (std::find(repeated.begin(), repeated.end(), name) == repeated.end())
                         repeated.push_back(name);

@@ -166,6 +166,13 @@ TEST(StrictJsonParse, RefuseKnownKeepsTheLastValueAndLogsTheRepeats) {
         EXPECT_FALSE(source.repeated(other));
     }
     EXPECT_FALSE(source.repeated(keys));
+
+    // Last-wins documents note nothing, so no reader refuses their repeats.
+    zr_json::RepeatedKeyLog quiet;
+    auto last = zr_json::parse_strict(R"({"x":1,"x":2})", {zr_json::RepeatedKeys::LastWins, 0}, &quiet);
+    ASSERT_TRUE(last);
+    EXPECT_EQ((*last)["x"], 2);
+    EXPECT_TRUE(quiet.empty());
 }
 
 TEST(StrictJsonRead, WordOrIndex) {

@@ -214,6 +214,11 @@ TEST(GeneratedTypes, DeclaredReaderRefusesRepeatedKnownKeysAndCapsDepth) {
     EXPECT_EQ(fixture::to_json_text(fixture::parse_pick(R"({"kind":"custom","path":"/j","x":1,"x":2})").value()),
               R"({"kind":"custom","path":"/j"})");
 
+    // A last-wins record takes the last of a repeated key, and its defaults for missing ones.
+    EXPECT_EQ(fixture::to_json_text(fixture::parse_prefs(R"({"enabled":true,"enabled":false})").value()),
+              R"({"enabled":false,"memory":{"minMb":0,"maxMb":0}})");
+    EXPECT_EQ(fixture::to_json_text(fixture::parse_prefs("{}").value()), R"({"enabled":true,"memory":{"minMb":0,"maxMb":0}})");
+
     // Without the declared parse every repeat is refused.
     EXPECT_FALSE(zr_json::parse_strict(R"({"id":"a","x":1,"x":2})"));
 }

@@ -47,6 +47,8 @@ enum class RepeatedKeys : std::uint8_t {
     // refuses it when the record knows the key, and skips it otherwise; inside maps and free
     // values the last value counts.
     RefuseKnown,
+    // Kept with its last value everywhere, for documents whose readers let the last one count.
+    LastWins,
 };
 
 struct ParseOptions {

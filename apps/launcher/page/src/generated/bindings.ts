@@ -133,7 +133,13 @@ export type BackupProgress = {
 /** Why the launcher made a backup by itself. */
 export type BackupReason = "beforeSharing";
 
-export type BadgeRequestResult = unknown;
+/** Why a join request from a tag's card did not go. */
+export type BadgeRefusal = "closed" | "today" | "waitingFull" | "full" | "blocked" | "ownWaiting" | "ownCrews" | "ownDaily" | "member";
+
+/** What "Katılma isteği gönder" on a tag's card led to. */
+export type BadgeRequestResult =
+  | { status: "sent" }
+  | { status: "refused"; reason: BadgeRefusal; until: number };
 
 export type BannerView = {
   id: string;
@@ -347,7 +353,9 @@ export type CommunityLink = {
 
 export type CommunityPlatform = "wiki" | "discord" | "forum" | "instagram" | "tiktok" | "youtube" | "x" | "twitch" | "kick";
 
-export type ConnectOutcome = unknown;
+export type ConnectOutcome =
+  | { status: "done" }
+  | { status: "unavailable"; reason: string };
 
 export type ConsoleLineView = unknown;
 
@@ -431,7 +439,12 @@ export type CreatedInstance = {
   name: string;
 };
 
-export type CrewMuteEdit = unknown;
+export type CrewMuteEdit = {
+  /** true: "Sessize al"; false: "Sesi aç". */
+  muted: boolean;
+  /** Unix seconds at which the mute ends by itself; only with `muted` true. */
+  muteUntil?: number | null;
+};
 
 export type CurseForgeModLink = {
   name: string;
@@ -474,7 +487,8 @@ export type Destination = {
   count: number;
 };
 
-export type DiscoverJoin = unknown;
+/** What joining from a discovery card led to. */
+export type DiscoverJoin = "joined" | "requested" | "gone";
 
 export type DiscoverPage = unknown;
 
@@ -551,7 +565,54 @@ export type DroppedVersionView = {
   recommended: string | null;
 };
 
-export type EngineCommand = unknown;
+/** A command of the launcher to the voice page. */
+export type EngineCommand =
+  | { t: "configure"; settings: EngineSettings }
+  | { t: "join" }
+  | { t: "answer"; sdp: string }
+  | { t: "offer"; sdp: string; mids: Partial<{ [key in string]: string }> }
+  | { t: "talk"; open: boolean; tail: boolean }
+  | { t: "deaf"; on: boolean }
+  | { t: "people"; people: EnginePerson[] }
+  | { t: "ice"; ice: EngineIce }
+  | { t: "sound"; sound: EngineSound }
+  | { t: "stats" }
+  | { t: "setup"; on: boolean }
+  | { t: "selfTest"; on: boolean }
+  | { t: "meters"; me: boolean; people: boolean }
+  | { t: "leave" };
+
+/** TURN credentials for the peer connection (only after ICE failed; never logged). */
+export type EngineIce = {
+  urls: string[];
+  username: string;
+  credential: string;
+};
+
+/** One person as the page plays them. */
+export type EnginePerson = {
+  id: string;
+  volume: number;
+  silent: boolean;
+};
+
+/** How the page processes and sends the microphone, and plays people. */
+export type EngineSettings = {
+  inputDevice: string | null;
+  outputDevice: string | null;
+  noiseSuppression: boolean;
+  echoCancellation: boolean;
+  autoGain: boolean;
+  sensitivity: number | null;
+  micVolume: number;
+  pushToTalk: boolean;
+  kbps: number;
+  sounds: boolean;
+  outputVolume: number;
+};
+
+/** A short sound the page plays in its own output (the ring itself is the launcher's). */
+export type EngineSound = "join" | "leave" | "micOff" | "micOn" | "deafOn" | "deafOff" | "connected" | "ended" | "lost" | "waiting" | "stop" | "shareStart" | "shareStop" | "streamStart" | "streamEnd";
 
 export type EventView = {
   id: string;
@@ -1650,7 +1711,8 @@ export type MoveProgressView = {
   totalFiles: number;
 };
 
-export type NameResult = unknown;
+/** What became of a new profile name. */
+export type NameResult = "saved" | "invalid" | "rejected" | "tooMany" | "providerOff" | "offline" | "failed";
 
 export type NewInstanceRequest = {
   name: string;
@@ -1677,6 +1739,18 @@ export type NewsView = {
   ctaUrl: string | null;
   fromFeed: boolean;
   sourceUrl: string | null;
+};
+
+/** The friends notification choices this computer keeps, mirrored from the page. */
+export type NotifyPrefs = {
+  crewCalls?: boolean;
+  crewChat?: boolean;
+  chatMutes?: Partial<{ [key in string]: number | null }>;
+  favorites?: string[];
+  onlineAlerts?: Partial<{ [key in string]: boolean }>;
+  favoritesOnline?: boolean;
+  favoritesZorvanta?: boolean;
+  joinRequests?: boolean;
 };
 
 export type OfficialFamilyView = {
@@ -1724,9 +1798,26 @@ export type OutcomeReason = "noSpace" | "unreadable" | "alreadyThere" | "keptExi
 
 export type OutcomeStatus = "done" | "partial" | "skipped" | "failed";
 
-export type OverlayConfig = unknown;
+/** The overlay settings the hub holds. */
+export type OverlayConfig = {
+  /** "Oyun içi katman". */
+  enabled?: boolean;
+  notify?: NotifyPrefs;
+  reducedMotion?: boolean;
+  /** "Sohbette emoji seçici". */
+  emoji?: boolean;
+  next?: SocNextPrefs | null;
+  planTemplates?: PlanTemplate[];
+  tweaks?: ClientTweaks;
+};
 
-export type OverlayStateView = unknown;
+/** What the page shows at its start. */
+export type OverlayStateView = {
+  config: OverlayConfig;
+  connected: boolean;
+  kinds: string[];
+  versions: string[];
+};
 
 /** Why the player has their own version of a pack mod. */
 export type OverrideKind = "chosen" | "needed";
@@ -1819,7 +1910,23 @@ export type PackView = {
   modSet: SetBadgeView | null;
 };
 
-export type PageReport = unknown;
+/** The voice page's report. */
+export type PageReport =
+  | { t: "ready" }
+  | { t: "offer"; sdp: string | null; mid: string | null }
+  | { t: "answer"; sdp: string }
+  | { t: "speaking"; ids: string[]; me: boolean }
+  | { t: "quality"; q: number }
+  | { t: "needTurn" }
+  | { t: "lost" }
+  | { t: "connected" }
+  | { t: "mic"; mic: VoiceMic; changed: boolean }
+  | { t: "devices"; devices: VoiceDevices }
+  | { t: "level"; level: number; open: boolean }
+  | { t: "levels"; me: number; open: boolean; ids: string[]; levels: number[] }
+  | { t: "stats"; rttMs: number | null; loss: number | null; jitterMs: number | null }
+  | { t: "playout"; playout: Playout }
+  | { t: "failed"; code: string };
 
 /**  Why an auto-respond pattern can not be used. */
 export type PatternProblem = "tooLong" | "invalid" | "tooComplex";
@@ -1851,6 +1958,17 @@ export type PermissionsEdit = {
 };
 
 export type PlanAnswer = "yes" | "maybe" | "no";
+
+/** One of the player's own crew plan templates. */
+export type PlanTemplate = {
+  name: string;
+  day: string;
+  /** Minutes after midnight. */
+  time: number;
+  note: string;
+};
+
+export type Playout = "element" | "webAudio";
 
 export type PlusAction = "pause" | "resume" | "block" | "unblock" | "forget" | "reset_spent";
 
@@ -2072,7 +2190,7 @@ export type PopoutAudio = {
   duck: boolean;
   duckLevel: number;
   duckSelf: boolean;
-  viewQuality: unknown;
+  viewQuality: ShareViewQuality;
 };
 
 /** What the command bar shows, as the event "prepare-status" and the answer of `prepare_status`. */
@@ -2098,6 +2216,8 @@ export type PresenceContext = {
   showPack: boolean;
   showElapsed: boolean;
 };
+
+export type PresenceVoice = "ready" | "in";
 
 /** What one profile brings, read on demand. */
 export type ProfileMeasure = {
@@ -2262,7 +2382,12 @@ export type RoomChatMsg = {
   sticker: string | null;
 };
 
-export type RoomChatSend = unknown;
+export type RoomChatReason = "phone" | "link" | "words" | "length";
+
+/** The answer to `voice_chat_send`. */
+export type RoomChatSend =
+  | { kind: "sent"; id: string; at: number }
+  | { kind: "refused"; error: RoomChatError; reason: RoomChatReason | null; rule: string | null; retryAfter: number | null; until: number | null };
 
 export type ScreenshotFileView = {
   fileName: string;
@@ -2453,18 +2578,32 @@ export type ShaderView = {
   on: boolean;
 };
 
-export type ShareBy = unknown;
+export type ShareAudioSource = "app" | "system";
+
+/** Who may share in a room ("Kim paylaşabilir"). */
+export type ShareBy = "mods" | "all";
 
 export type ShareChange = {
-  preset: unknown | null;
+  preset: SharePreset | null;
   fps: number | null;
-  motion: unknown | null;
+  motion: ShareMotion | null;
   cursor: boolean | null;
   audio: boolean | null;
   thumbs: boolean | null;
 };
 
-export type ShareLayer = unknown;
+export type ShareHoldWhy = "paused" | "closed" | "gameClosed";
+
+export type ShareKind = "game" | "screen" | "window";
+
+/** The simulcast layer a watcher gets. */
+export type ShareLayer = "f" | "q";
+
+export type ShareMinePhase = "starting" | "live" | "resting";
+
+export type ShareMotion = "auto" | "clarity" | "motion";
+
+export type SharePreset = "low" | "normal" | "high";
 
 export type ShareRefusal = "off" | "unsupported" | "notAllowed" | "limited" | "full" | "roomFull" | "watchFull" | "watchMax" | "budget" | "gone" | "failed" | "inUse";
 
@@ -2473,12 +2612,31 @@ export type ShareSource =
   | { kind: "window"; id: string }
   | { kind: "screen"; id: string };
 
+export type ShareSourceInfo = {
+  source: ShareSource;
+  /** The window's title, or the screen's name ("Ekran 1" is the page's when empty). */
+  label: string;
+  /** The window's program ("javaw", "chrome"), when known. */
+  app: string | null;
+  /** A small picture of it (`data:image/jpeg;base64,…`), when the publisher made one. */
+  thumb: string | null;
+  /** Screens: the main one. */
+  primary: boolean;
+  /** Screens: pixels. */
+  width: number;
+  height: number;
+};
+
 export type ShareSources = {
-  game: unknown | null;
-  windows: unknown[];
-  screens: unknown[];
+  game: ShareSourceInfo | null;
+  windows: ShareSourceInfo[];
+  screens: ShareSourceInfo[];
   audio: boolean;
 };
+
+export type ShareSt = "live" | "hold" | "min";
+
+export type ShareSurface = "main" | "popout";
 
 export type ShareThumb =
   | { kind: "image"; dataUrl: string }
@@ -2486,11 +2644,15 @@ export type ShareThumb =
   | { kind: "none" };
 
 export type ShareViewPrefs = {
-  viewQuality: unknown | null;
+  viewQuality: ShareViewQuality | null;
   duck: boolean | null;
   duckLevel: number | null;
   duckSelf: boolean | null;
 };
+
+export type ShareViewQuality = "auto" | "high" | "saver";
+
+export type ShareWatchPhase = "connecting" | "live" | "held";
 
 export type SharedData = {
   /** `options.txt` is there (language, controls, video). */
@@ -2567,6 +2729,20 @@ export type SkinHistoryView = {
 
 /** The arm model of a skin. */
 export type SkinVariant = "classic" | "slim";
+
+/** The social choices the page keeps and the game follows. */
+export type SocNextPrefs = {
+  /** "Takma ad": shown in place of the friend's name. */
+  nicknames?: Partial<{ [key in string]: string }>;
+  /** "Yok say": no toast from these people. */
+  ignored?: string[];
+  /** "Yayıncı modu" is on now: no message words in toasts, no server addresses. */
+  streamer?: boolean;
+  /** When a timed status ends (Unix milliseconds). */
+  statusUntil?: number | null;
+  /** The status that timer was set for. */
+  timedStatus?: string | null;
+};
 
 export type SocialView = {
   seq: number;
@@ -2704,7 +2880,12 @@ export type TeamLookupView = {
   requestedAt: number | null;
 };
 
-export type TeamNotificationsEdit = unknown;
+/** A change of the crew notification settings; an absent member leaves that setting unchanged. */
+export type TeamNotificationsEdit = {
+  calls?: boolean | null;
+  muted?: boolean | null;
+  muteUntil?: number | null;
+};
 
 export type TelemetryView = {
   shown: boolean;
@@ -2870,21 +3051,374 @@ export type VoiceAnswer = {
   until: number | null;
 };
 
-export type VoiceBackup = unknown;
+/** What the settings backup carries of voice chat. */
+export type VoiceBackup = {
+  settings?: VoiceSettings;
+  people?: Partial<{ [key in string]: VoicePersonPrefs }>;
+};
 
-export type VoiceCrewOp = unknown;
+/** The call the player started. */
+export type VoiceCalling = {
+  friend: string;
+  until: number;
+};
 
-export type VoiceDiscordOffer = unknown;
+export type VoiceCrewOp =
+  | { op: "edit"; crew: string; room: string; name: string; max: number | null; shareBy: ShareBy | null; ptt: boolean | null }
+  | { op: "order"; crew: string; rooms: string[] }
+  | { op: "remove"; crew: string; room: string; empty: boolean }
+  | { op: "move"; crew: string; person: string; room: string };
 
-export type VoiceKeyAsk = unknown;
+export type VoiceCrewRoom = {
+  id: string;
+  name: string;
+  general: boolean;
+  people: string[];
+  max: number | null;
+  own: boolean;
+  live: string[];
+  ptt: boolean;
+};
+
+/** One crew's rooms in the order to show them. */
+export type VoiceCrewRooms = {
+  crew: string;
+  rooms: VoiceCrewRoom[];
+  canAdd: boolean;
+  manage: boolean;
+  crewMax: number;
+  ptt: boolean;
+};
+
+export type VoiceDevice = {
+  id: string;
+  label: string;
+};
+
+export type VoiceDevices = {
+  inputs: VoiceDevice[];
+  outputs: VoiceDevice[];
+};
+
+/**
+ * Discord's shortcuts as ours (`voice_discord_offer`): the card lists those set; copying fills
+ * ours with them.
+ */
+export type VoiceDiscordOffer = {
+  pushToTalk: VoiceKey | null;
+  mute: VoiceKey | null;
+  deafen: VoiceKey | null;
+  pushToTalkMode: boolean;
+  skipped: VoiceShortcut[];
+};
+
+/** A shortcut's key, with the modifiers held with it. */
+export type VoiceKey =
+  | { kind: "keyboard"; code: string; label?: string; mods?: VoiceModifier[] }
+  | { kind: "mouse"; button: VoiceMouseButton; mods?: VoiceModifier[] };
+
+/** The input that a key check is about: the key and the shortcut it would be. */
+export type VoiceKeyAsk = {
+  key: VoiceKey;
+  /** Which shortcut the key would be. */
+  shortcut: VoiceShortcut;
+};
 
 export type VoiceKeyCheck = "gameVoiceChat" | "overlay" | "game" | "languageSwitch" | "taken" | "typing";
 
-export type VoiceModAction = unknown;
+/** Someone else's share in the room. */
+export type VoiceLiveShare = {
+  person: string;
+  n: number;
+  kind: ShareKind;
+  audio: boolean;
+  preset: SharePreset;
+  fps: number;
+  watchers: number;
+  since: number;
+  th: number | null;
+  st: ShareSt;
+};
 
-export type VoiceSettings = unknown;
+/** The player in the room. */
+export type VoiceMe = {
+  id: string;
+  role: VoiceRole;
+  mute: boolean;
+  deaf: boolean;
+  mutedByModerator: boolean;
+  talking: boolean;
+  quality: VoiceQuality;
+  needsKey: boolean;
+};
 
-export type VoiceState = unknown;
+export type VoiceMic = "unknown" | "ok" | "denied" | "missing";
+
+/** A missed call. */
+export type VoiceMissed = {
+  room: string;
+  from: string;
+  at: number;
+  joinable: boolean;
+};
+
+export type VoiceModAction =
+  | { act: "mute"; person: string }
+  | { act: "unmute"; person: string }
+  | { act: "kick"; person: string }
+  | { act: "unkick"; person: string }
+  | { act: "move"; person: string; room: string }
+  | { act: "mod"; person: string }
+  | { act: "unmod"; person: string }
+  | { act: "rename"; name: string }
+  | { act: "close" };
+
+export type VoiceModifier = "ctrl" | "shift" | "alt";
+
+export type VoiceMouseButton = "middle" | "back" | "forward";
+
+/** One of the player's shares. */
+export type VoiceMyShare = {
+  n: number;
+  kind: ShareKind;
+  label: string;
+  phase: ShareMinePhase;
+  audio: boolean;
+  preset: SharePreset;
+  fps: number;
+  watchers: string[];
+  /** When the share began, Unix seconds. */
+  since: number;
+  th: number | null;
+  source: ShareSource;
+  st: ShareSt;
+  hold: ShareHoldWhy | null;
+  holdUntil: number | null;
+  motion: ShareMotion;
+  cursor: boolean;
+  thumbs: boolean;
+};
+
+/** The player's invite that still rings. */
+export type VoiceOutRing = {
+  to: string;
+  until: number;
+};
+
+/** Someone else in the room. */
+export type VoicePerson = {
+  id: string;
+  role: VoiceRole;
+  mute: boolean;
+  deaf: boolean;
+  mutedByModerator: boolean;
+  quality: VoiceQuality;
+  speaking: boolean;
+  volume: number;
+  mutedForMe: boolean;
+  /** When they came in (Unix seconds). */
+  joinedAt: number;
+  can: VoicePowers;
+};
+
+/** One person's choices on this computer. */
+export type VoicePersonPrefs = {
+  /** The person's volume for the player; percent. */
+  volume?: number;
+  /** "Sustur (yalnız sen)". */
+  muted?: boolean;
+};
+
+/** Where the player's stay is. */
+export type VoicePhase = "joining" | "live" | "reconnecting";
+
+/** A leader's or moderator's actions on one person. */
+export type VoicePowers = {
+  mute: boolean;
+  kick: boolean;
+  moveTo: boolean;
+  moderator: boolean;
+};
+
+/** Someone in the room as their card names them. */
+export type VoiceProfile = {
+  id: string;
+  name: string;
+  avatar: string;
+  avatarUrl: string | null;
+  marks: string[];
+};
+
+export type VoiceQuality = "good" | "weak" | "bad";
+
+/** A call or invite ringing for the player. */
+export type VoiceRing = {
+  room: string;
+  from: string;
+  with: string[];
+  until: number;
+};
+
+export type VoiceRole = "leader" | "moderator" | "member";
+
+export type VoiceRoomKind = "friend" | "crew";
+
+/** The room the player is in. */
+export type VoiceRoomView = {
+  id: string;
+  kind: VoiceRoomKind;
+  crew: string | null;
+  name: string | null;
+  general: boolean;
+  max: number;
+  phase: VoicePhase;
+  me: VoiceMe;
+  people: VoicePerson[];
+  ringing: VoiceOutRing[];
+  canRename: boolean;
+  canClose: boolean;
+  ptt: boolean;
+  chat: boolean;
+  grew: boolean;
+};
+
+/** The content of "Settings → Sesli sohbet". */
+export type VoiceSettings = {
+  /** "Sesli sohbet". */
+  enabled?: boolean;
+  /** The microphone; null is the system's default. */
+  inputDevice?: string | null;
+  /** Where voices play; null is the system's default. */
+  outputDevice?: string | null;
+  mode?: VoiceTalkMode;
+  /** The "Bas-konuş" key. */
+  pushToTalkKey?: VoiceKey | null;
+  /** The "Mikrofonu kapat/aç" shortcut. */
+  muteKey?: VoiceKey | null;
+  /** The "Sağırlaştır" shortcut. */
+  deafenKey?: VoiceKey | null;
+  /** "Gürültü engelleme". */
+  noiseSuppression?: boolean;
+  /** "Yankı önleme". */
+  echoCancellation?: boolean;
+  /** "Otomatik ses seviyesi". */
+  autoGain?: boolean;
+  /** "Hassasiyet": null is "Otomatik"; otherwise 0 to 100. */
+  sensitivity?: number | null;
+  /** "Mikrofon sesi", percent. */
+  micVolume?: number;
+  /** "Sesli sohbet sesleri". */
+  sounds?: boolean;
+  /** "Aramadan önce sor". */
+  askBeforeCall?: boolean;
+  /** "Ses seviyesi", percent. */
+  outputVolume?: number;
+  /** "Ekran paylaşımı". */
+  share?: VoiceShareSettings;
+  /** "Mesaj Önizlemelerini Göster". */
+  peek?: boolean;
+};
+
+/** Settings → "Sesli sohbet" → "Ekran paylaşımı". */
+export type VoiceShareSettings = {
+  /** "Kalite". */
+  quality?: SharePreset;
+  /** "Sesi de paylaş". */
+  audio?: boolean;
+  /** "Netlik ↔ Akıcılık". */
+  motion?: ShareMotion;
+  /** "Kare hızı": 15, 30 or 60; null follows the quality. */
+  fps?: number | null;
+  /** "İmleci göster". */
+  cursor?: boolean;
+  /** "Launcher'ı yayında gizle". */
+  hideLauncher?: boolean;
+  /** "Paylaşırken bildirimleri gizle". */
+  quiet?: boolean;
+  /** "Ses kaynağı". */
+  audioSource?: ShareAudioSource;
+  /** "Kendi önizlememi göster". */
+  selfPreview?: boolean;
+  /** The "Yayın" window stays on top. */
+  alwaysOnTop?: boolean;
+  /** "Biri Konuşunca Yayın Sesini Kıs". */
+  duck?: boolean;
+  /** "Kısma Miktarı", percent, held to 20–90. */
+  duckLevel?: number;
+  /** "Ben Konuşunca da Kıs". */
+  duckSelf?: boolean;
+  /** "Yayın Kalitesi" while watching. */
+  viewQuality?: ShareViewQuality;
+  /** "Önizleme Resmini Paylaş". */
+  thumbs?: boolean;
+};
+
+/** Screen sharing in the room now (`VoiceState.share`). */
+export type VoiceShareView = {
+  on: boolean;
+  service: boolean;
+  crewMods: string[];
+  canShare: boolean;
+  allowed: boolean;
+  open: boolean;
+  shareBy: ShareBy;
+  canSetShareBy: boolean;
+  onTop: boolean;
+  mineMax: number;
+  maxPreset: SharePreset;
+  audio: boolean;
+  mine: VoiceMyShare[];
+  live: VoiceLiveShare[];
+  watching: VoiceWatch[];
+  surface: ShareSurface;
+  stillAsking: boolean;
+  volumes: Partial<{ [key in string]: VoiceStreamVolume }>;
+  names: Partial<{ [key in string]: string }>;
+  edit: boolean;
+  hwMax: SharePreset;
+};
+
+export type VoiceShortcut = "pushToTalk" | "mute" | "deafen";
+
+/** Voice chat now, whole. */
+export type VoiceState = {
+  available: boolean;
+  enabled: boolean;
+  room: VoiceRoomView | null;
+  calling: VoiceCalling | null;
+  rings: VoiceRing[];
+  missed: VoiceMissed[];
+  crews: VoiceCrewRooms[];
+  crewRoomsMax: number;
+  mic: VoiceMic;
+  devices: VoiceDevices;
+  testing: boolean;
+  profiles: VoiceProfile[];
+  presence: Partial<{ [key in string]: PresenceVoice }>;
+  volumeMax: number;
+  backupRev: number;
+  askBeforeCall: boolean;
+  togetherSince: number | null;
+  share: VoiceShareView;
+};
+
+/** A sharer's stream sound for the player, kept per person like their voice. */
+export type VoiceStreamVolume = {
+  /** Percent, 0 to the voice state's `volumeMax` (at most 200). */
+  volume: number;
+  /** The stream is muted for the player. */
+  muted: boolean;
+};
+
+export type VoiceTalkMode = "voice" | "pushToTalk";
+
+/** A share the player watches. */
+export type VoiceWatch = {
+  person: string;
+  n: number;
+  layer: ShareLayer;
+  phase: ShareWatchPhase;
+};
 
 export type WatchCmd =
   | { t: "offer"; sdp: string; mids: unknown[]; fresh: boolean }
