@@ -479,6 +479,16 @@ def fields_reader(cpp, nt, fields, dst, source_var, struct_name, indent, tag=Non
         ptr = cpp.fresh('m')
         lines.append(p + 'const nlohmann::json* %s = %s.find(%s, %d);' % (ptr, source_var, c_string(f['key']), i))
         optional = f['optional'] or f['type'].kind == 'optional'
+        if f['type'].kind == 'optional' and f['type'].args[0].kind == 'optional':
+            # Three states: a missing key is no value, null is an empty inner value.
+            inner = cpp.fresh('v')
+            lines.append(p + 'if (%s != nullptr) {' % ptr)
+            lines.append(p + '    %s %s{};' % (cpp.type(f['type'].args[0]), inner))
+            lines += cpp.read(f['type'].args[0], '(*%s)' % ptr, inner,
+                              lambda msg: 'return std::unexpected(%s);' % msg, indent + 4)
+            lines.append(p + '    %s.%s = std::move(%s);' % (dst, cpp_ident(f['name']), inner))
+            lines.append(p + '}')
+            continue
         if f['has_default']:
             # A missing key keeps the member's default; a present one is read as it is. Members of
             # a variant get theirs here: a nested record cannot carry member initialisers into
@@ -593,113 +603,134 @@ def gen_types_header(types, cpp):
 IO_PARTS = 8
 
 
-def gen_types_io(types, cpp, types_header, part=0, parts=1):
-    """The readers and writers of every `parts`-th type, so that the parts compile in parallel."""
+def type_io(nt, cpp):
+    """The reader, writer and text writer of one named type, as lines."""
+    out = []
+    out.append('namespace %s {' % nt.namespace)
+    fn = 'read_' + snake(nt.name)
+    if nt.form == 'enum':
+        words = ', '.join(c_string(w['word']) for w in nt.words)
+        out += ['namespace {',
+                'constexpr std::string_view %s_words[] = {%s};' % (snake(nt.name), words),
+                '}  // namespace',
+                'std::string_view to_word(%s value) { return %s_words[static_cast<std::size_t>(value)]; }'
+                % (nt.name, snake(nt.name)),
+                'zr_json::Read<%s> %s(const nlohmann::json& value) {' % (nt.name, fn)]
+        if nt.strings_only:
+            out += ['    if (!value.is_string()) return std::unexpected(zr_json::invalid_type(value, "a string"));']
+        if nt.fallback or nt.unknown_message:
+            out += ['    if (value.is_string()) {',
+                    '        const auto& word = value.get_ref<const std::string&>();',
+                    '        for (std::size_t i = 0; i < std::size(%s_words); ++i)' % snake(nt.name),
+                    '            if (%s_words[i] == word) return static_cast<%s>(i);' % (snake(nt.name), nt.name)]
+            if nt.fallback:
+                index = [w['word'] for w in nt.words].index(nt.fallback)
+                out += ['        return static_cast<%s>(%d);  // every other word' % (nt.name, index)]
+            else:
+                out += ['        return std::unexpected(std::string(%s));' % c_string(nt.unknown_message)]
+            out += ['    }']
+        out += ['    auto index = zr_json::read_word(value, %s_words);' % snake(nt.name),
+                '    if (!index) return std::unexpected(std::move(index).error());',
+                '    return static_cast<%s>(*index);' % nt.name,
+                '}',
+                'void write_json(zr_json::Writer& w, const %s& value) { w.string(to_word(value)); }' % nt.name]
+    elif nt.form == 'struct':
+        out += ['zr_json::Read<%s> %s(const nlohmann::json& value) {' % (nt.name, fn),
+                '    auto source = zr_json::RecordSource::open(value, %s, %d);' % (c_string(nt.name), len(nt.fields)),
+                '    if (!source) return std::unexpected(std::move(source).error());',
+                '    %s out{};' % nt.name]
+        out += fields_reader(cpp, nt, nt.fields, 'out', '(*source)', nt.name, 4)
+        out += ['    return out;', '}',
+                'void write_json(zr_json::Writer& w, const %s& value) {' % nt.name, '    w.begin_object();']
+        out += fields_writer(cpp, nt.fields, 'value', 4)
+        out += ['    w.end_object();', '}']
+    elif nt.form == 'tagged':
+        words = ', '.join(c_string(v['word']) for v in nt.variants)
+        out += ['namespace {',
+                'constexpr std::string_view %s_tags[] = {%s};' % (snake(nt.name), words),
+                '}  // namespace',
+                'zr_json::Read<%s> %s(const nlohmann::json& value) {' % (nt.name, fn),
+                '    if (!value.is_object())',
+                '        return std::unexpected(zr_json::invalid_type(value, %s));'
+                % c_string('internally tagged enum ' + nt.name),
+                '    auto tag = value.find(%s);' % c_string(nt.tag),
+                '    if (tag == value.end()) return std::unexpected(zr_json::missing_field(%s));' % c_string(nt.tag),
+                '    auto index = zr_json::read_tag_word(*tag, %s_tags);' % snake(nt.name),
+                '    if (!index) return std::unexpected(std::move(index).error());',
+                '    auto source = zr_json::RecordSource::open(value, %s, 0);' % c_string(nt.name),
+                '    %s out{};' % nt.name,
+                '    (void)source;',
+                '    switch (*index) {']
+        for i, v in enumerate(nt.variants):
+            out.append('        case %d: {' % i)
+            out.append('            %s::%s variant{};' % (nt.name, v['name']))
+            out += fields_reader(cpp, nt, v['fields'], 'variant', '(*source)', nt.name, 12, nt.tag, assign_defaults=True)
+            out.append('            out.value = std::move(variant);')
+            out.append('            return out;')
+            out.append('        }')
+        out += ['    }', '    return out;', '}',
+                'void write_json(zr_json::Writer& w, const %s& value) {' % nt.name,
+                '    w.begin_object();',
+                '    w.key(%s);' % c_string(nt.tag),
+                '    w.string(%s_tags[value.value.index()]);' % snake(nt.name),
+                '    switch (value.value.index()) {']
+        for i, v in enumerate(nt.variants):
+            out.append('        case %d: {' % i)
+            if v['fields']:
+                out.append('            const auto& variant = std::get<%d>(value.value);' % i)
+                out += fields_writer(cpp, v['fields'], 'variant', 12)
+            out.append('            break;')
+            out.append('        }')
+        out += ['    }', '    w.end_object();', '}']
+    else:
+        out += ['zr_json::Read<%s> %s(const nlohmann::json& value) {' % (nt.name, fn),
+                '    return %s{zr_json::RawJson{zr_json::dump_compact(value)}};' % nt.name,
+                '}',
+                'void write_json(zr_json::Writer& w, const %s& value) { w.raw(value.json.text); }' % nt.name]
+    if nt.form == 'enum' and nt.index_form:
+        out += ['zr_json::Read<%s> %s_or_index(const nlohmann::json& value) {' % (nt.name, fn),
+                '    auto index = zr_json::read_word_or_index(value, %s_words);' % snake(nt.name),
+                '    if (!index) return std::unexpected(std::move(index).error());',
+                '    return static_cast<%s>(*index);' % nt.name,
+                '}']
+    if nt.reader is not None:
+        repeated = {'refuse': 'Refuse', 'refuse_known': 'RefuseKnown', 'last_wins': 'LastWins'}[nt.reader.get('repeated_keys', 'refuse')]
+        out += ['zr_json::Read<%s> parse_%s(std::string_view text) {' % (nt.name, snake(nt.name)),
+                '    zr_json::RepeatedKeyLog log;',
+                '    auto parsed = zr_json::parse_strict(text, zr_json::ParseOptions{zr_json::RepeatedKeys::%s, %d}, &log);'
+                % (repeated, int(nt.reader.get('max_depth', 0))),
+                '    if (!parsed) return std::unexpected(std::move(parsed).error().message);',
+                '    zr_json::RepeatedKeyScope scope(log);',
+                '    return %s(*parsed);' % fn,
+                '}']
+    out += ['std::string to_json_text(const %s& value) {' % nt.name,
+            '    zr_json::Writer w;', '    write_json(w, value);', '    return std::move(w).text();', '}',
+            '}  // namespace %s' % nt.namespace, '']
+
+    return out
+
+
+def io_parts(types, cpp, parts):
+    """Each type's code, and the part it goes to: the largest first into the part that has the
+    least so far, so that the parts take about as long to compile."""
+    chunks = [type_io(nt, cpp) for nt in generated(types)]
+    sizes = [0] * parts
+    assigned = [0] * len(chunks)
+    order = sorted(range(len(chunks)), key=lambda i: (-sum(len(l) for l in chunks[i]), i))
+    for i in order:
+        target = min(range(parts), key=lambda p: (sizes[p], p))
+        assigned[i] = target
+        sizes[target] += sum(len(l) for l in chunks[i])
+    return chunks, assigned
+
+
+def gen_types_io(types_header, chunks, assigned, part):
+    """The readers and writers of the types assigned to `part`, in declaration order."""
     out = ['// Generated from api/ by tools/zr_api_gen.py. Do not edit.',
            '#include "%s"' % types_header, '', '#include "zr_json/json.hpp"', '']
-    for index, nt in enumerate(generated(types)):
-        if index % parts != part:
-            continue
-        out.append('namespace %s {' % nt.namespace)
-        fn = 'read_' + snake(nt.name)
-        if nt.form == 'enum':
-            words = ', '.join(c_string(w['word']) for w in nt.words)
-            out += ['namespace {',
-                    'constexpr std::string_view %s_words[] = {%s};' % (snake(nt.name), words),
-                    '}  // namespace',
-                    'std::string_view to_word(%s value) { return %s_words[static_cast<std::size_t>(value)]; }'
-                    % (nt.name, snake(nt.name)),
-                    'zr_json::Read<%s> %s(const nlohmann::json& value) {' % (nt.name, fn)]
-            if nt.strings_only:
-                out += ['    if (!value.is_string()) return std::unexpected(zr_json::invalid_type(value, "a string"));']
-            if nt.fallback or nt.unknown_message:
-                out += ['    if (value.is_string()) {',
-                        '        const auto& word = value.get_ref<const std::string&>();',
-                        '        for (std::size_t i = 0; i < std::size(%s_words); ++i)' % snake(nt.name),
-                        '            if (%s_words[i] == word) return static_cast<%s>(i);' % (snake(nt.name), nt.name)]
-                if nt.fallback:
-                    index = [w['word'] for w in nt.words].index(nt.fallback)
-                    out += ['        return static_cast<%s>(%d);  // every other word' % (nt.name, index)]
-                else:
-                    out += ['        return std::unexpected(std::string(%s));' % c_string(nt.unknown_message)]
-                out += ['    }']
-            out += ['    auto index = zr_json::read_word(value, %s_words);' % snake(nt.name),
-                    '    if (!index) return std::unexpected(std::move(index).error());',
-                    '    return static_cast<%s>(*index);' % nt.name,
-                    '}',
-                    'void write_json(zr_json::Writer& w, const %s& value) { w.string(to_word(value)); }' % nt.name]
-        elif nt.form == 'struct':
-            out += ['zr_json::Read<%s> %s(const nlohmann::json& value) {' % (nt.name, fn),
-                    '    auto source = zr_json::RecordSource::open(value, %s, %d);' % (c_string(nt.name), len(nt.fields)),
-                    '    if (!source) return std::unexpected(std::move(source).error());',
-                    '    %s out{};' % nt.name]
-            out += fields_reader(cpp, nt, nt.fields, 'out', '(*source)', nt.name, 4)
-            out += ['    return out;', '}',
-                    'void write_json(zr_json::Writer& w, const %s& value) {' % nt.name, '    w.begin_object();']
-            out += fields_writer(cpp, nt.fields, 'value', 4)
-            out += ['    w.end_object();', '}']
-        elif nt.form == 'tagged':
-            words = ', '.join(c_string(v['word']) for v in nt.variants)
-            out += ['namespace {',
-                    'constexpr std::string_view %s_tags[] = {%s};' % (snake(nt.name), words),
-                    '}  // namespace',
-                    'zr_json::Read<%s> %s(const nlohmann::json& value) {' % (nt.name, fn),
-                    '    if (!value.is_object())',
-                    '        return std::unexpected(zr_json::invalid_type(value, %s));'
-                    % c_string('internally tagged enum ' + nt.name),
-                    '    auto tag = value.find(%s);' % c_string(nt.tag),
-                    '    if (tag == value.end()) return std::unexpected(zr_json::missing_field(%s));' % c_string(nt.tag),
-                    '    auto index = zr_json::read_tag_word(*tag, %s_tags);' % snake(nt.name),
-                    '    if (!index) return std::unexpected(std::move(index).error());',
-                    '    auto source = zr_json::RecordSource::open(value, %s, 0);' % c_string(nt.name),
-                    '    %s out{};' % nt.name,
-                    '    (void)source;',
-                    '    switch (*index) {']
-            for i, v in enumerate(nt.variants):
-                out.append('        case %d: {' % i)
-                out.append('            %s::%s variant{};' % (nt.name, v['name']))
-                out += fields_reader(cpp, nt, v['fields'], 'variant', '(*source)', nt.name, 12, nt.tag, assign_defaults=True)
-                out.append('            out.value = std::move(variant);')
-                out.append('            return out;')
-                out.append('        }')
-            out += ['    }', '    return out;', '}',
-                    'void write_json(zr_json::Writer& w, const %s& value) {' % nt.name,
-                    '    w.begin_object();',
-                    '    w.key(%s);' % c_string(nt.tag),
-                    '    w.string(%s_tags[value.value.index()]);' % snake(nt.name),
-                    '    switch (value.value.index()) {']
-            for i, v in enumerate(nt.variants):
-                out.append('        case %d: {' % i)
-                if v['fields']:
-                    out.append('            const auto& variant = std::get<%d>(value.value);' % i)
-                    out += fields_writer(cpp, v['fields'], 'variant', 12)
-                out.append('            break;')
-                out.append('        }')
-            out += ['    }', '    w.end_object();', '}']
-        else:
-            out += ['zr_json::Read<%s> %s(const nlohmann::json& value) {' % (nt.name, fn),
-                    '    return %s{zr_json::RawJson{zr_json::dump_compact(value)}};' % nt.name,
-                    '}',
-                    'void write_json(zr_json::Writer& w, const %s& value) { w.raw(value.json.text); }' % nt.name]
-        if nt.form == 'enum' and nt.index_form:
-            out += ['zr_json::Read<%s> %s_or_index(const nlohmann::json& value) {' % (nt.name, fn),
-                    '    auto index = zr_json::read_word_or_index(value, %s_words);' % snake(nt.name),
-                    '    if (!index) return std::unexpected(std::move(index).error());',
-                    '    return static_cast<%s>(*index);' % nt.name,
-                    '}']
-        if nt.reader is not None:
-            repeated = {'refuse': 'Refuse', 'refuse_known': 'RefuseKnown', 'last_wins': 'LastWins'}[nt.reader.get('repeated_keys', 'refuse')]
-            out += ['zr_json::Read<%s> parse_%s(std::string_view text) {' % (nt.name, snake(nt.name)),
-                    '    zr_json::RepeatedKeyLog log;',
-                    '    auto parsed = zr_json::parse_strict(text, zr_json::ParseOptions{zr_json::RepeatedKeys::%s, %d}, &log);'
-                    % (repeated, int(nt.reader.get('max_depth', 0))),
-                    '    if (!parsed) return std::unexpected(std::move(parsed).error().message);',
-                    '    zr_json::RepeatedKeyScope scope(log);',
-                    '    return %s(*parsed);' % fn,
-                    '}']
-        out += ['std::string to_json_text(const %s& value) {' % nt.name,
-                '    zr_json::Writer w;', '    write_json(w, value);', '    return std::move(w).text();', '}',
-                '}  // namespace %s' % nt.namespace, '']
+    for chunk, target in zip(chunks, assigned):
+        if target == part:
+            out += chunk
     return '\n'.join(out) + '\n'
 
 
@@ -1065,9 +1096,10 @@ def main():
         cpp = Cpp(types)
         if args.out:
             write_text(os.path.join(args.out, args.types_header), gen_types_header(types, cpp))
+            chunks, assigned = io_parts(types, cpp, IO_PARTS)
             for part in range(IO_PARTS):
                 write_text(os.path.join(args.out, 'types_io_%d.cpp' % part),
-                           gen_types_io(types, cpp, args.types_header, part, IO_PARTS))
+                           gen_types_io(args.types_header, chunks, assigned, part))
             write_text(os.path.join(args.out, args.commands_header),
                        gen_commands_header(commands, cpp, True, args.types_header))
             write_text(os.path.join(args.out, 'dispatch_table.cpp'),

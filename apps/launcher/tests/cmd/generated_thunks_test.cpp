@@ -223,6 +223,38 @@ TEST(GeneratedTypes, DeclaredReaderRefusesRepeatedKnownKeysAndCapsDepth) {
     EXPECT_FALSE(zr_json::parse_strict(R"({"id":"a","x":1,"x":2})"));
 }
 
+// Records written flat into another, variant members with defaults, and a member whose missing
+// key and null mean different things.
+TEST(GeneratedTypes, FlattenedMembersVariantDefaultsAndThreeStateMembers) {
+    struct Case {
+        std::string_view text;
+        std::string_view expected;
+    };
+    const Case events[] = {
+        {R"({"type":"progress","minMb":1,"maxMb":2})", R"({"type":"progress","minMb":1,"maxMb":2})"},
+        {R"({"maxMb":2,"type":"progress"})", "missing field `minMb`"},
+        {R"({"type":"key","code":"KeyV"})", R"({"type":"key","code":"KeyV","label":"","mods":[]})"},
+        {R"({"type":"key","code":"KeyV","mods":["ctrl"],"label":"V"})", R"({"type":"key","code":"KeyV","label":"V","mods":["ctrl"]})"},
+        {R"({"type":"key","code":"KeyV","label":null})", "invalid type: null, expected a string"},
+    };
+    for (const auto& c : events) {
+        SCOPED_TRACE(std::string(c.text));
+        auto event = fixture::read_event(zr_json::parse_strict(c.text).value());
+        EXPECT_EQ(event ? fixture::to_json_text(*event) : event.error(), c.expected);
+    }
+    const Case refusals[] = {
+        {R"({"code":"blocked"})", R"({"code":"blocked"})"},
+        {R"({"code":"blocked","until":null})", R"({"code":"blocked","until":null})"},
+        {R"({"code":"blocked","until":1700000000})", R"({"code":"blocked","until":1700000000})"},
+        {R"({"code":"blocked","until":"soon"})", "invalid type: string \"soon\", expected i64"},
+    };
+    for (const auto& c : refusals) {
+        SCOPED_TRACE(std::string(c.text));
+        auto refusal = fixture::read_refusal(zr_json::parse_strict(c.text).value());
+        EXPECT_EQ(refusal ? fixture::to_json_text(*refusal) : refusal.error(), c.expected);
+    }
+}
+
 TEST(GeneratedTypes, WordsMayBeReadFromTheirPosition) {
     struct Case {
         std::string_view text;

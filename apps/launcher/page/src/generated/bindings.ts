@@ -27,6 +27,12 @@ export type AccountView = {
   avatar: string | null;
 };
 
+/** What this launcher tells friends right now. */
+export type ActivityView =
+  | { state: "launcher" }
+  | { state: "playing"; host: string | null }
+  | { state: "singleplayer" };
+
 /** An add-on file and what is known about it. */
 export type AddonEntry = {
   kind: ImportKind;
@@ -118,6 +124,8 @@ export type AppearanceView = {
   stale: boolean;
 };
 
+export type AuthPhase = "signedOut" | "signingIn" | "restoring" | "signedIn";
+
 export type AutoFixView = {
   upgraded: UpgradedView[];
   turnedOff: TurnedOffView[];
@@ -152,11 +160,19 @@ export type BannerView = {
 };
 
 export type BetaAccess = {
-  verdict: unknown;
+  verdict: BetaVerdict;
   apply: string;
 };
 
+export type BetaVerdict = "allowed" | "notMember" | "signIn" | "unknown";
+
 export type CallAnswer = "yes" | "soon" | "no";
+
+/** One member's answer to a call. */
+export type CallAnswerView = {
+  id: string;
+  answer: CallAnswer;
+};
 
 export type CallOutcome =
   | { status: "called" }
@@ -165,12 +181,22 @@ export type CallOutcome =
   | { status: "needsServer" }
   | { status: "serverHidden" };
 
+/** Where "Ekibi çağır" (call the crew) stands. */
+export type CallPlace = "ok" | "needsServer" | "serverHidden";
+
 export type Cape = {
   id: string;
   name: string;
   url: string;
   active: boolean;
 };
+
+export type CardIcon = "zorvanta" | "youtube" | "twitch" | "kick" | "modrinth" | "discord" | "instagram" | "tiktok" | "x" | "globe";
+
+export type CardKind = "video" | "stream" | "project" | "page";
+
+/** What the hub said about a link. */
+export type CardState = "ready" | "plain" | "refused";
 
 /** Per-category counts for one action. */
 export type CategoryCounts = {
@@ -188,24 +214,95 @@ export type CategoryView = {
 };
 
 export type ChatCardView = {
-  state: unknown;
+  state: CardState;
   url: string;
   site: string;
-  icon: unknown;
-  kind: unknown;
+  icon: CardIcon;
+  kind: CardKind;
   title: string | null;
   author: string | null;
   desc: string | null;
   image: string | null;
   w: number | null;
   h: number | null;
-  rule: unknown | null;
+  rule: LinkRule | null;
+};
+
+export type ChatDeletedView = {
+  by: string;
+  at: number | null;
+};
+
+export type ChatExtrasView = {
+  replies: boolean;
+  stickers: boolean;
+  reactions: boolean;
+  typing: boolean;
+  reads: boolean;
+  links: boolean;
+};
+
+export type ChatLinksView = {
+  rules: number;
+  trusted: string[];
+  blocked: string[];
+  invites: boolean;
+};
+
+/** One message of a conversation. */
+export type ChatMessageView = {
+  key: string;
+  id: number | null;
+  from: string;
+  mine: boolean;
+  text: string;
+  at: number;
+  edited: boolean;
+  state: MessageState;
+  failure: SendFailure | null;
+  failureRule: LinkRule | null;
+  editUntil: number | null;
+  deleteUntil: number | null;
+  deleted: ChatDeletedView | null;
+  sticker: string | null;
+  reply: ChatReplyView | null;
+  reactions: ChatReactionView[];
+  card: ChatCardView | null;
 };
 
 export type ChatPage = {
   conv: string;
-  messages: unknown[];
+  messages: ChatMessageView[];
   more: boolean;
+};
+
+export type ChatReactionView = {
+  e: string;
+  by: string[];
+  mine: boolean;
+};
+
+export type ChatReplyView = {
+  id: number;
+  from: string;
+  key: string | null;
+  text: string | null;
+  sticker: string | null;
+  deleted: boolean;
+  missing: boolean;
+};
+
+/** Crew chat and direct messages. */
+export type ChatView = {
+  on: boolean;
+  mailbox: boolean;
+  perDay: number;
+  mutedUntil: number | null;
+  conversations: ConversationView[];
+  extras: ChatExtrasView | null;
+  stickerSets: string[];
+  links: ChatLinksView | null;
+  socNote: SocNoteView;
 };
 
 /** One row of the troubleshooter, in the order the rows are shown. */
@@ -328,9 +425,18 @@ export type CloudPage = "start" | "buy" | "renew" | "account" | "accounts" | "pl
 
 export type CloudPageView = unknown;
 
-export type CloudReplyTry = unknown;
+/** What "Dene" shows for a sample message. */
+export type CloudReplyTry =
+  | { kind: "matches"; reply: string }
+  | { kind: "noMatch" }
+  | { kind: "value" }
+  | { kind: "pattern" };
 
-export type CloudReportOutcome = unknown;
+/** How "Yanlışsa bildir" ended. */
+export type CloudReportOutcome =
+  | { kind: "sent" }
+  | { kind: "notRefused" }
+  | { kind: "limited" };
 
 export type CloudRevealOutcome =
   | { kind: "shown"; text: string }
@@ -357,7 +463,24 @@ export type ConnectOutcome =
   | { status: "done" }
   | { status: "unavailable"; reason: string };
 
-export type ConsoleLineView = unknown;
+/** The presence connection as the player should understand it. */
+export type Connection = "idle" | "connecting" | "online" | "reconnecting" | "unavailable" | "replaced";
+
+/** One line of `diz_console`'s answer. */
+export type ConsoleLineView = {
+  /** When the line arrived, as an instant. */
+  time: string;
+  /** The line's text, already masked at its source. */
+  text: string;
+  /** "normal" or "script". */
+  kind: string;
+  /** The player whose chat line it is, as the client named them. */
+  who: string | null;
+  /** The line in the game's colours, in the cloud DIZ model's `CloudSpan` form. */
+  st: unknown[] | null;
+  /** The events that the parts of `st` point to, in the cloud DIZ model's `CloudLineEvent` form. */
+  ev: unknown[] | null;
+};
 
 export type ContentAddView = {
   added: string[];
@@ -394,6 +517,18 @@ export type ContentSearchRequest = {
 
 export type ContentStatusView = {
   offline: boolean;
+};
+
+export type ConversationView = {
+  id: string;
+  peer: string | null;
+  crew: string | null;
+  title: string | null;
+  last: LastMessageView | null;
+  unread: number;
+  writable: boolean;
+  failed: boolean;
+  peerRead: number | null;
 };
 
 export type CrashKind = "memoryReserve" | "outOfMemory" | "invalidJvmArgument" | "javaTooOld" | "javaTooNew" | "graphicsDriver" | "incompatibleMods" | "missingDependency" | "duplicateMods" | "modError" | "corruptedFiles" | "accessDenied" | "noOutput" | "notResponding" | "otherProgram" | "modCrash" | "unknown";
@@ -439,11 +574,74 @@ export type CreatedInstance = {
   name: string;
 };
 
+/** The card of a worn crew tag. */
+export type CrewBadgeView = {
+  crew: string;
+  tag: string;
+  color: string;
+  /** One of "cut", "shield", "banner" or "hex". */
+  frame: string;
+  emblem: string;
+  name: string;
+  /** The crew's motto; empty when it has none. */
+  motto: string;
+  createdOn: string;
+  members: number;
+  maxMembers: number | null;
+  /** The crew takes join requests from its tag's card now. */
+  requests: boolean;
+};
+
+/** An open crew call. */
+export type CrewCallView = {
+  id: string;
+  from: string;
+  mine: boolean;
+  name: string | null;
+  avatar: string | null;
+  avatarUrl: string | null;
+  marks: string[];
+  /** "join" or "ready". */
+  kind: string;
+  server: Game | null;
+  crews: string[];
+  startedAt: number;
+  endsAt: number;
+  answers: CallAnswerView[];
+  myAnswer: CallAnswer | null;
+};
+
+/** Someone came into one of the player's crews while this launcher was connected. */
+export type CrewJoinView = {
+  crew: string;
+  id: string;
+  name: string;
+  mine: boolean;
+  at: number;
+  /** Until when "Selam ver" may be pressed. */
+  greetUntil: number | null;
+};
+
 export type CrewMuteEdit = {
   /** true: "Sessize al"; false: "Sesi aç". */
   muted: boolean;
   /** Unix seconds at which the mute ends by itself; only with `muted` true. */
   muteUntil?: number | null;
+};
+
+export type CrewNotificationsView = {
+  /** Crew call notifications are on. */
+  calls: boolean;
+  /** Every crew notification is silent. */
+  muted: boolean;
+  /** When a timed mute ends, Unix seconds; null for a mute without end. */
+  muteUntil: number | null;
+};
+
+/** One crew chat's pinned messages. */
+export type CrewPinsView = {
+  conv: string;
+  pins: PinView[];
 };
 
 export type CurseForgeModLink = {
@@ -693,6 +891,50 @@ export type FriendGroup = {
   name: string;
 };
 
+/** The player's friend categories, in their order. */
+export type FriendGroupsView = {
+  version: number;
+  groups: FriendGroup[];
+  members: GroupMember[];
+};
+
+/** A friend's status note. */
+export type FriendNoteView = {
+  id: string;
+  note: StatusNote;
+};
+
+/** One friend's card in the friend list. */
+export type FriendView = {
+  id: string;
+  name: string;
+  username: string;
+  avatar: string;
+  avatarUrl: string | null;
+  /** The date of the friendship, `YYYY-MM-DD`; empty while not known yet. */
+  since: string;
+  lastSeen: LastSeen | null;
+  state: PresenceState;
+  dnd: boolean;
+  game: Game | null;
+  discordUrl: string;
+  discordId: string | null;
+  badge: CrewBadgeView | null;
+  marks: string[];
+  voice: PresenceVoice | null;
+  live: boolean;
+  playingSince: number | null;
+};
+
+export type Game = {
+  /** `zorvanta`, `other` or `singleplayer`. */
+  where: string;
+  /** The other server's address, when the friend shares it. */
+  host?: string;
+  /** The Minecraft version the friend plays, when known. */
+  ver?: string;
+};
+
 /** The launcher account a game was started with. */
 export type GameAccount = {
   id: string;
@@ -801,10 +1043,29 @@ export type HostView = {
   invites: WorldInviteView[];
 };
 
+/** One way into the account. */
+export type Identity = {
+  provider: Provider;
+  linkedOn: string;
+  isNew: boolean;
+  hint: string | null;
+};
+
+export type IdentityChangeView = {
+  provider: Provider;
+  /** True for a removal, whose proof is another linked way. */
+  unlink: boolean;
+  /** The page the browser shows, offered again by "Tarayıcıyı yeniden aç". */
+  url: string;
+};
+
+/** Why a link or a removal of a way into the account did not go through. */
+export type IdentityFailure = "providerOff" | "exists" | "notFound" | "last" | "taken" | "proofFailed" | "unavailable" | "expired" | "tooMany" | "offline" | "failed";
+
 export type IdentityStep =
   | { kind: "browser"; url: string }
   | { kind: "done" }
-  | { kind: "refused"; reason: unknown };
+  | { kind: "refused"; reason: IdentityFailure };
 
 /** What kind of file is being imported into a game directory. */
 export type ImportKind = "mod" | "resourcePack" | "shaderPack";
@@ -971,6 +1232,19 @@ export type InstanceView = {
 
 export type InviteResult = "delivered" | "queued";
 
+/** A "Birlikte oyna" invite the player received. */
+export type InviteView = {
+  id: string;
+  from: string;
+  name: string | null;
+  avatar: string | null;
+  avatarUrl: string | null;
+  marks: string[];
+  at: number;
+  server: Game | null;
+  quiet: boolean;
+};
+
 export type IssueKind = "corrupt" | "unreadable" | "providedByLoader" | "duplicate" | "missingDependency" | "dependencyVersion" | "incompatibleMinecraft" | "incompatibleLoader" | "javaVersion" | "wrongLoader" | "breaks" | "conflicts" | "brokenMetadata" | "noMetadata" | "keyClash";
 
 export type ItemArtOverlayFiles = {
@@ -1038,6 +1312,20 @@ export type JobProgressView = {
 
 export type JoinMode = "open" | "approval";
 
+/** Someone who asked to join one of the player's crews. */
+export type JoinRequestView = {
+  id: string;
+  name: string;
+  username: string;
+  avatar: string;
+  avatarUrl: string | null;
+  marks: string[];
+  discordId: string | null;
+  sentAt: number;
+  via: string | null;
+  viaName: string | null;
+};
+
 export type JoinResult = "joined" | "requested";
 
 export type KeptChangeView = {
@@ -1058,11 +1346,23 @@ export type KeyChangeView = {
 
 export type KeyFixView = {
   backup: string | null;
-  changes: unknown[];
+  changes: KeyChangeView[];
 };
 
 /** A language of the launcher's own texts. */
 export type Lang = "tr" | "en";
+
+export type LastMessageView = {
+  from: string;
+  mine: boolean;
+  text: string;
+  /** Unix milliseconds on this computer's clock. */
+  at: number;
+  deletedBy: string | null;
+  sticker: string | null;
+};
+
+export type LastSeen = "today" | "yesterday" | "week" | "long";
 
 export type LaunchEventView =
   | { type: "progress" } & ProgressView
@@ -1152,6 +1452,34 @@ export type LegacyScan = {
 /** How a check went. The calm states first: only `Warning` and `Problem` count as findings. */
 export type Level = "ok" | "note" | "warning" | "problem" | "skipped";
 
+export type LimitedItem = {
+  key: LimitedKey;
+  perDay: number | null;
+};
+
+export type LimitedKey = "crewFound" | "crewInvites" | "codeLookups" | "settingsBackup" | "chatMessages" | "crewLink" | "crewPlans" | "chatLinks" | "chatStickers" | "chatReactions" | "skinChange" | "statusNote" | "other";
+
+export type LimitedReason = "discord" | "account";
+
+/** A limited account ("Sınırlı hesap"): until when, and what is limited. */
+export type LimitedView = {
+  /** Unix seconds: when the limits end. */
+  until: number;
+  items: LimitedItem[];
+  reason: LimitedReason;
+};
+
+/** The service's caps for this account. */
+export type Limits = {
+  friends: number;
+  outgoingRequests: number;
+  teamMembers: number | null;
+  groups: number | null;
+};
+
+/** The rule a refused link broke. */
+export type LinkRule = "off" | "form" | "count" | "http" | "credentials" | "ip" | "port" | "lookalike" | "long" | "shortener" | "grabber" | "adult" | "scam" | "file" | "invite" | "blocked" | "other";
+
 export type LinkView = {
   label: string;
   url: string;
@@ -1193,8 +1521,8 @@ export type LogSource = "launcher" | "game";
 export type LoginStep = "openingBrowser" | "waitingForBrowser" | "microsoft" | "xboxLive" | "xsts" | "minecraft" | "profile" | "done";
 
 export type LookupView = {
-  profile: unknown;
-  relation: unknown;
+  profile: ProfileView;
+  relation: Relation;
   code: string;
 };
 
@@ -1204,11 +1532,51 @@ export type MaintenanceView = {
   until: string | null;
 };
 
+/** One badge of the catalogue. */
+export type MarkDef = {
+  /** The badge's key, as `marks` lists carry it. */
+  key: string;
+  name: MarkName;
+  color: string;
+  glyph: string;
+  shape: string;
+};
+
+export type MarkName = {
+  tr: string;
+  en: string;
+};
+
 export type McVersionView = {
   id: string;
   kind: string;
   releaseTime: string;
   recommended: boolean;
+};
+
+/** The player's own profile. */
+export type MeView = {
+  id: string;
+  name: string;
+  username: string;
+  avatar: string;
+  avatarUrl: string | null;
+  discordAvatarUrl: string;
+  discordId: string | null;
+  identities: Identity[];
+  signInVia: Provider;
+  nameSource: NameSource;
+  ownNames: boolean;
+  friendCode: string;
+  shareLink: string | null;
+  qr: QrPath | null;
+  status: StatusMode;
+  privacy: Privacy;
+  backup: SettingsMeta | null;
+  limited: LimitedView | null;
+  badge: CrewBadgeView | null;
+  marks: string[];
+  marksHidden: string[] | null;
 };
 
 /** "Belleği artır/düşür ve tekrar dene". */
@@ -1217,6 +1585,9 @@ export type MemoryAdviceView = {
   suggestedMb: number;
   increase: boolean;
 };
+
+/** Where one of the player's messages stands. */
+export type MessageState = "sent" | "sending" | "failed";
 
 /** What a Microsoft sign-in did, so the page can say it plainly. */
 export type MicrosoftLoginOutcome = "added" | "alreadyAdded" | "relogged" | "otherAccount";
@@ -1415,6 +1786,16 @@ export type ModIssueView = {
   title: string | null;
   kind: ModIssueKind;
   detail: string;
+};
+
+/** A one-time note from the moderators. */
+export type ModNoticeView = {
+  id: string;
+  kind: NoticeKind;
+  at: number;
+  reason: ReportReason | null;
+  blocked: SkinBlockView | null;
+  provider: Provider | null;
 };
 
 /** Choices from the mod center. */
@@ -1714,6 +2095,8 @@ export type MoveProgressView = {
 /** What became of a new profile name. */
 export type NameResult = "saved" | "invalid" | "rejected" | "tooMany" | "providerOff" | "offline" | "failed";
 
+export type NameSource = "discord" | "own" | "unset";
+
 export type NewInstanceRequest = {
   name: string;
   icon: string;
@@ -1740,6 +2123,8 @@ export type NewsView = {
   fromFeed: boolean;
   sourceUrl: string | null;
 };
+
+export type NoticeKind = "warning" | "profileReset" | "skinReset" | "identityLinked" | "identityRemoved" | "other";
 
 /** The friends notification choices this computer keeps, mirrored from the page. */
 export type NotifyPrefs = {
@@ -1957,7 +2342,29 @@ export type PermissionsEdit = {
   admit?: PermissionLevel | null;
 };
 
+/** Who pinned which message, and when. */
+export type PinLineView = {
+  conv: string;
+  by: string;
+  id: number;
+  at: number;
+};
+
+/** A pinned message. */
+export type PinView = {
+  id: number;
+  from: string;
+  text: string;
+  pinnedAt: number;
+};
+
 export type PlanAnswer = "yes" | "maybe" | "no";
+
+/** One member's answer to a plan. */
+export type PlanAnswerView = {
+  id: string;
+  answer: PlanAnswer;
+};
 
 /** One of the player's own crew plan templates. */
 export type PlanTemplate = {
@@ -1966,6 +2373,26 @@ export type PlanTemplate = {
   /** Minutes after midnight. */
   time: number;
   note: string;
+};
+
+/** A time to meet on the community's own game server in one of the player's crews. */
+export type PlanView = {
+  id: string;
+  crew: string;
+  by: string;
+  byName: string | null;
+  mine: boolean;
+  canCancel: boolean;
+  /** The plan's time as the service keeps it (Unix seconds). */
+  at: number;
+  startsAt: number;
+  endsAt: number;
+  createdAt: number;
+  answers: PlanAnswerView[];
+  myAnswer: PlanAnswer | null;
+  note: string | null;
+  canWriteNote: boolean;
+  canClearNote: boolean;
 };
 
 export type Playout = "element" | "webAudio";
@@ -2009,7 +2436,12 @@ export type PlusAuditEntry = {
   a: string;
 };
 
-export type PlusAuditOutcome = unknown;
+/** A page of the audit log. */
+export type PlusAuditOutcome =
+  | { kind: "page"; items: PlusAuditEntry[]; more: boolean; from: number | null }
+  | { kind: "kept"; items: PlusAuditEntry[] }
+  | { kind: "off" }
+  | { kind: "limited"; retry_after: number | null };
 
 export type PlusCheckOutcome =
   | { kind: "draft"; answer: string }
@@ -2054,6 +2486,17 @@ export type PlusExport = {
 
 export type PlusHistory = {
   entries?: unknown[];
+};
+
+/** A line of a conversation. */
+export type PlusInboxLine = {
+  /** When the line was written (Unix seconds). */
+  at?: number;
+  /** Who wrote it: `them`, `bot`, `you`. */
+  from?: string;
+  text?: string;
+  /** Null: shown as it is. `unsafe`: held back as unsuitable and shown folded. */
+  hidden?: string | null;
 };
 
 export type PlusInboxPage = {
@@ -2159,7 +2602,13 @@ export type PlusReceiptSummary = {
   totals?: unknown[];
 };
 
-export type PlusReplyOutcome = unknown;
+/** How the owner's reply ended. */
+export type PlusReplyOutcome =
+  | { kind: "sent"; line: PlusInboxLine }
+  | { kind: "rejected"; reason: string }
+  | { kind: "notContacted" }
+  | { kind: "limited"; retry_after: number | null }
+  | { kind: "offline" };
 
 export type PlusSaveOutcome =
   | { kind: "saved"; settings: PlusSettings }
@@ -2217,7 +2666,18 @@ export type PresenceContext = {
   showElapsed: boolean;
 };
 
+export type PresenceState = "offline" | "launcher" | "playing";
+
 export type PresenceVoice = "ready" | "in";
+
+/** The player's sharing switches. */
+export type Privacy = {
+  shareServer?: boolean;
+  shareLastSeen?: boolean;
+  shareRead: boolean | null;
+  shareTyping: boolean | null;
+  sharePlayTime: boolean | null;
+};
 
 /** What one profile brings, read on demand. */
 export type ProfileMeasure = {
@@ -2230,6 +2690,17 @@ export type ProfileMeasure = {
   leftMods: number;
   /** Worlds of a profile with its own folder. */
   worlds: number;
+};
+
+/** Someone shown with name and picture. */
+export type ProfileView = {
+  id: string;
+  name: string;
+  username: string;
+  avatar: string;
+  avatarUrl: string | null;
+  marks: string[];
+  discordId: string | null;
 };
 
 export type ProgressView = {
@@ -2249,6 +2720,12 @@ export type ProjectBriefView = {
 
 /** A sign-in provider of the friends service. */
 export type Provider = "discord" | "microsoft";
+
+/** The dark modules of a QR code. */
+export type QrPath = {
+  size: number;
+  path: string;
+};
 
 /** Join a world or server directly after start. */
 export type QuickPlay =
@@ -2291,6 +2768,9 @@ export type ReinstallResultView = {
   check: ModCheckView;
   cancelled: boolean;
 };
+
+/** How a friend code relates to the player. */
+export type Relation = "none" | "friend" | "outgoing" | "incoming" | "blocked" | "self";
 
 export type RemovedSetView = {
   instanceId: string;
@@ -2340,6 +2820,19 @@ export type ReportReason = "name" | "profile" | "harassment" | "inappropriate" |
 
 export type ReportTarget = "player" | "playerNote" | "crew" | "message";
 
+/** One friend request, incoming or outgoing. */
+export type RequestView = {
+  id: string;
+  name: string;
+  username: string;
+  avatar: string;
+  avatarUrl: string | null;
+  marks: string[];
+  discordId: string | null;
+  /** When the request was sent, in Unix seconds. */
+  sentAt: number;
+};
+
 export type RestartInfo = {
   version: string;
   notes: string | null;
@@ -2355,6 +2848,11 @@ export type RestoredSetsView = {
 export type RestoredWorldView = {
   folder: string;
   replaced: TrashItemView | null;
+};
+
+export type RestrictionView = {
+  /** A suspension ends at this Unix second; null means a ban, for good. */
+  until: number | null;
 };
 
 export type ResumeKind = "world" | "server";
@@ -2409,6 +2907,9 @@ export type SeasonView = {
   season: string;
   until: string | null;
 };
+
+/** Why one of the player's messages did not go. */
+export type SendFailure = "link" | "phone" | "words" | "invalid" | "tooFast" | "dailyLimit" | "muted" | "off" | "notAllowed" | "connection" | "stickers" | "links" | "limitedLinks" | "featureOff" | "slow";
 
 export type SendOutcome = "requested" | "friends";
 
@@ -2713,6 +3214,10 @@ export type ShortcutView = {
   fileName: string;
 };
 
+export type SkinBlockView = {
+  until: number | null;
+};
+
 export type SkinFilePreview = {
   path: string;
   name: string;
@@ -2721,9 +3226,23 @@ export type SkinFilePreview = {
   height: number;
 };
 
+export type SkinHistoryEntryView = {
+  /** Key for the history commands; never shown. */
+  id: string;
+  url: string;
+  /** The arm model it was last worn with (and is worn with again). */
+  variant: SkinVariant;
+  /** When the launcher first saw it (RFC 3339). */
+  firstSeen: string;
+  /** The last time it was seen worn or put on (RFC 3339). */
+  lastWorn: string;
+  favorite: boolean;
+  thumbUrl: string | null;
+};
+
 /** The skin history of a Microsoft account. */
 export type SkinHistoryView = {
-  entries: unknown[];
+  entries: SkinHistoryEntryView[];
   currentId: string | null;
 };
 
@@ -2744,44 +3263,54 @@ export type SocNextPrefs = {
   timedStatus?: string | null;
 };
 
+/** Status notes and pinned messages. */
+export type SocNoteView = {
+  notes: boolean;
+  note: StatusNote | null;
+  friendNotes: FriendNoteView[];
+  pinsOn: boolean;
+  pins: CrewPinsView[];
+  pinLines: PinLineView[];
+};
+
 export type SocialView = {
   seq: number;
   enabled: boolean;
-  auth: unknown;
-  connection: unknown;
-  me: unknown | null;
+  auth: AuthPhase;
+  connection: Connection;
+  me: MeView | null;
   loaded: boolean;
-  friends: unknown[];
-  incoming: unknown[];
-  outgoing: unknown[];
-  blocked: unknown[];
-  invites: unknown[];
-  limits: unknown | null;
-  activity: unknown;
-  groups: unknown | null;
+  friends: FriendView[];
+  incoming: RequestView[];
+  outgoing: RequestView[];
+  blocked: ProfileView[];
+  invites: InviteView[];
+  limits: Limits | null;
+  activity: ActivityView;
+  groups: FriendGroupsView | null;
   teams: boolean;
   teamFeatures: string[];
-  crews: unknown[];
+  crews: TeamView[];
   crewLimit: number;
-  teamInvites: unknown[];
-  teamRequests: unknown[];
-  plans: unknown[];
-  crewJoins: unknown[];
+  teamInvites: TeamInviteView[];
+  teamRequests: TeamRequestView[];
+  plans: PlanView[];
+  crewJoins: CrewJoinView[];
   together: boolean;
-  calls: unknown[];
-  callPlace: unknown;
-  crewNotifications: unknown | null;
+  calls: CrewCallView[];
+  callPlace: CallPlace;
+  crewNotifications: CrewNotificationsView | null;
   chatAllowed: boolean;
-  chat: unknown | null;
-  notices: unknown[];
-  restriction: unknown | null;
+  chat: ChatView | null;
+  notices: ModNoticeView[];
+  restriction: RestrictionView | null;
   backupWaitsUntil: number | null;
   providers: Provider[];
   signUpWays: Provider[];
   providersKnown: boolean;
   signingInWith: Provider | null;
-  identityChange: unknown | null;
-  markDefs: unknown[];
+  identityChange: IdentityChangeView | null;
+  markDefs: MarkDef[];
 };
 
 /** The launcher a source belongs to. Names are brand names: the UI shows them as they are. */
@@ -2804,6 +3333,14 @@ export type SourceRequest = {
 };
 
 export type StatusMode = "online" | "dnd" | "invisible";
+
+/** A status note, one line of at most 40 characters. */
+export type StatusNote = {
+  /** The note. */
+  text: string;
+  /** Unix seconds when the note ends; 0: until the player takes it off. */
+  until?: number;
+};
 
 export type StatusView = {
   /** "outage", "degraded" or "notice". */
@@ -2872,6 +3409,22 @@ export type SyncSummary = {
   removeBytes: number;
 };
 
+/** An invite to a crew that the player received. */
+export type TeamInviteView = {
+  teamId: string;
+  name: string;
+  tag: string;
+  emblem: string;
+  color: string;
+  frame: string;
+  motto: string;
+  members: number;
+  maxMembers: number | null;
+  /** The friend who invited. */
+  from: ProfileView;
+  sentAt: number;
+};
+
 export type TeamLookupView = {
   relation: string;
   code: string;
@@ -2880,11 +3433,103 @@ export type TeamLookupView = {
   requestedAt: number | null;
 };
 
+/** One member of a crew. */
+export type TeamMemberView = {
+  id: string;
+  name: string;
+  username: string;
+  avatar: string;
+  avatarUrl: string | null;
+  role: TeamRole;
+  moderator: boolean;
+  me: boolean;
+  friend: boolean;
+  blocked: boolean;
+  state: PresenceState;
+  dnd: boolean;
+  game: Game | null;
+  discordUrl: string;
+  discordId: string | null;
+  joinedAt: number;
+  togetherMonth: number;
+  badge: CrewBadgeView | null;
+  marks: string[];
+};
+
+export type TeamMuteView = {
+  /** "Sessize al" is on for this crew. */
+  muted: boolean;
+  /** When a timed mute ends by itself, in Unix seconds. */
+  muteUntil: number | null;
+};
+
 /** A change of the crew notification settings; an absent member leaves that setting unchanged. */
 export type TeamNotificationsEdit = {
   calls?: boolean | null;
   muted?: boolean | null;
   muteUntil?: number | null;
+};
+
+/** Who may invite, call, remove and edit. */
+export type TeamPermissions = {
+  /** Invite friends to the crew. */
+  invite: PermissionLevel;
+  /** "Ekibi çağır". */
+  call: PermissionLevel;
+  /** Remove plain members. */
+  kick: PermissionLevel;
+  /** Edit the emblem, colour, frame and motto. */
+  edit: PermissionLevel;
+  /** Answer join requests and manage the invite link. */
+  admit: PermissionLevel;
+};
+
+/** One of the player's own join requests that waits. */
+export type TeamRequestView = {
+  teamId: string;
+  name: string;
+  tag: string;
+  emblem: string;
+  color: string;
+  frame: string;
+  motto: string;
+  members: number;
+  maxMembers: number | null;
+  /** When the request was sent, Unix seconds; it goes by itself 7 days later. */
+  sentAt: number;
+};
+
+/** A crew member's role. */
+export type TeamRole = "founder" | "member";
+
+/** One crew the player is in. */
+export type TeamView = {
+  id: string;
+  name: string;
+  tag: string;
+  emblem: string;
+  color: string;
+  frame: string;
+  motto: string;
+  code: string;
+  createdOn: string;
+  role: TeamRole;
+  moderator: boolean;
+  permissions: TeamPermissions;
+  members: TeamMemberView[];
+  invited: string[];
+  limit: number;
+  notifications: TeamMuteView;
+  textLockedUntil: number | null;
+  join: JoinMode;
+  link: string | null;
+  linkUrl: string | null;
+  requests: JoinRequestView[];
+  togetherWeek: number;
+  hidden: boolean;
+  badgeRequests: boolean;
+  wearers: number;
+  slow: number;
 };
 
 export type TelemetryView = {
@@ -3046,7 +3691,7 @@ export type VersionOverrideView = {
 };
 
 export type VoiceAnswer = {
-  refused: unknown | null;
+  refused: VoiceRefusal | null;
   retryAfter: number | null;
   until: number | null;
 };
@@ -3251,6 +3896,8 @@ export type VoiceProfile = {
 
 export type VoiceQuality = "good" | "weak" | "bad";
 
+export type VoiceRefusal = "off" | "unreachable" | "rateLimited" | "accountLimited" | "staffMuted" | "roomFull" | "roomsFull" | "roomGone" | "kicked" | "notMember" | "notAllowed" | "notFound" | "invalidName" | "nameRejected" | "oldLauncher" | "failed" | "nothing";
+
 /** A call or invite ringing for the player. */
 export type VoiceRing = {
   room: string;
@@ -3421,9 +4068,18 @@ export type VoiceWatch = {
 };
 
 export type WatchCmd =
-  | { t: "offer"; sdp: string; mids: unknown[]; fresh: boolean }
-  | { t: "ice"; ice: unknown }
+  | { t: "offer"; sdp: string; mids: WatchMid[]; fresh: boolean }
+  | { t: "ice"; ice: EngineIce }
   | { t: "reset"; keepTurn: boolean };
+
+export type WatchMid = {
+  mid: string;
+  /** The one who shares. */
+  person: string;
+  n: number;
+  /** `video` or `audio`. */
+  video: boolean;
+};
 
 export type WatchReport =
   | { t: "answer"; sdp: string }
@@ -3550,6 +4206,99 @@ export type WorldView = {
   iconUrl: string | null;
 };
 
+/** The Discord account's link to a game account on Zorvanta. */
+export type ZorvantaLink = {
+  state: ZorvantaLinkState;
+  /** The linked game account (the last known one while `unknown`; null for `none`). */
+  name: string | null;
+  at: number | null;
+  /** When the service last learned it from Quillon; null: never. */
+  checkedAt: number | null;
+};
+
+export type ZorvantaLinkState = "linked" | "none" | "unknown";
+
+/** The Zorvanta skin as last changed from a launcher (or reset by staff). */
+export type ZorvantaSkin = {
+  kind: ZorvantaSkinKind;
+  variant: SkinVariant;
+  /** `premium`: the premium player's name as Mojang writes it. */
+  premium: string | null;
+  at: number;
+  by: ZorvantaSkinBy;
+  /** 64×64 PNG data URL; null for `default` and when neither a copy nor Mojang has it. */
+  picture: string | null;
+};
+
+/** Why the panel can do nothing with the service right now. */
+export type ZorvantaSkinAccess = "signedOut" | "off" | "unreachable" | "session" | "ready";
+
+export type ZorvantaSkinBy = "launcher" | "staff";
+
+/** A skin the player picked, checked and ready to save. */
+export type ZorvantaSkinChoice = {
+  /** Handed back to `save`; lives in the backend for this run. Never shown. */
+  id: string;
+  kind: ZorvantaSkinChoiceKind;
+  /** 64×64 PNG data URL (a 64×32 file is converted already), the base layer opaque. */
+  picture: string;
+  /** `png`: the file's name; `premium`: the player's name as Mojang writes it. */
+  name: string;
+  /** `premium`: from the texture. `png`: classic (the interface guesses from the picture). */
+  variant: SkinVariant;
+  /** `png`: an old 64×32 skin (no slim arms). */
+  legacy: boolean;
+  /** `png`: more than 5% of the base layer is see-through. */
+  blackParts: boolean;
+  /** `premium`: the account's own name. */
+  own: boolean;
+};
+
+export type ZorvantaSkinChoiceKind = "png" | "premium";
+
+/** One job of the player's. */
+export type ZorvantaSkinJob = {
+  /** Never shown. */
+  id: string;
+  kind: ZorvantaSkinJobKind;
+  state: ZorvantaSkinJobState;
+  /** The game account it is for (`link` and `skin`). */
+  name: string | null;
+  /** `skin`: what it saves. */
+  source: ZorvantaSkinKind | null;
+  /** Once closed. */
+  result: ZorvantaSkinResult | null;
+  picture: string | null;
+  /** `skin` sent from this computer: its arm model. */
+  variant: SkinVariant | null;
+  createdAtMs: number;
+  updatedAtMs: number;
+};
+
+export type ZorvantaSkinJobKind = "link" | "unlink" | "check" | "skin";
+
+export type ZorvantaSkinJobState = "pending" | "working" | "queued" | "done" | "failed" | "cancelled";
+
+export type ZorvantaSkinKind = "png" | "premium" | "default";
+
+/** A new Discord account may not change skins until then. */
+export type ZorvantaSkinLimited = {
+  until: number;
+};
+
+export type ZorvantaSkinLimits = {
+  /** Skin changes a day (Dezive, 1–10). */
+  perDay: number;
+  /** Changes left today (Turkey days; only `applied` counts). */
+  left: number;
+  /** When today's changes come back. */
+  resetAt: number;
+  /** Link tries left (the lower of this hour's and today's). */
+  linkTriesLeft: number;
+  /** After the service turned a link try away as too many: when tries open again. */
+  linkRetryAt: number | null;
+};
+
 export type ZorvantaSkinLook = {
   picture: string;
   variant: SkinVariant;
@@ -3557,40 +4306,77 @@ export type ZorvantaSkinLook = {
 };
 
 export type ZorvantaSkinLookup =
-  | { status: "found"; choice: unknown }
+  | { status: "found"; choice: ZorvantaSkinChoice }
   | { status: "noAccount" }
   | { status: "noSkin" }
   | { status: "unreachable" };
 
 export type ZorvantaSkinOutcome =
-  | { status: "sent"; job: unknown }
-  | { status: "refused"; refusal: unknown };
+  | { status: "sent"; job: ZorvantaSkinJob }
+  | { status: "refused"; refusal: ZorvantaSkinRefusal };
 
 export type ZorvantaSkinOverview = {
   shown: boolean;
-  service: unknown | null;
-  link: unknown | null;
+  service: ZorvantaSkinService | null;
+  link: ZorvantaLink | null;
 };
 
 export type ZorvantaSkinPick =
-  | { status: "ready"; choice: unknown }
-  | { status: "refused"; reason: unknown };
+  | { status: "ready"; choice: ZorvantaSkinChoice }
+  | { status: "refused"; reason: ZorvantaSkinPickRefusal };
 
-export type ZorvantaSkinSave = unknown;
+export type ZorvantaSkinPickRefusal = "notPng" | "dimensions" | "tooBig" | "empty" | "unreadable";
+
+/** Why one request was turned away. */
+export type ZorvantaSkinRefusal = {
+  code: ZorvantaSkinRefusalCode;
+  /** `limited`, `blocked`: until when (null: for good). */
+  until?: number | null | null;
+  /** `otherAccount`, `alreadyLinked`: the linked game account. */
+  name?: string | null;
+  /** `tries`, `quota`, `unreachable`: seconds until trying again may work. */
+  retryAfter?: number | null;
+};
+
+/** Why the service (or this launcher) turned a request away before any job. */
+export type ZorvantaSkinRefusalCode = "off" | "unreachable" | "session" | "limited" | "blocked" | "restricted" | "pending" | "notLinked" | "otherAccount" | "alreadyLinked" | "quota" | "tries" | "invalidPin" | "invalidSkin" | "choiceGone";
+
+export type ZorvantaSkinResult = {
+  code: ZorvantaSkinResultCode;
+  /** `otherAccount`: the game account the Discord account is linked to. */
+  name?: string | null;
+  /** `skinBlocked`: until when (null: for good). */
+  until?: number | null | null;
+};
+
+/** How a job ended: the service's codes in camelCase; one this version does not know is `error`. */
+export type ZorvantaSkinResultCode = "linked" | "unlinked" | "applied" | "notLinked" | "otherAccount" | "minecraftTaken" | "pinInvalid" | "pinExpired" | "paused" | "skinBlocked" | "premiumInvalid" | "premiumDisabled" | "invalidImage" | "mineskinBusy" | "superseded" | "timeout" | "cancelled" | "error";
+
+export type ZorvantaSkinSave =
+  | { status: "sent"; job: ZorvantaSkinJob }
+  | { status: "refused"; refusal: ZorvantaSkinRefusal };
+
+/** The service's switches as its last answer listed them. */
+export type ZorvantaSkinService = {
+  /** `mcLink`: linking from the launcher. */
+  link: boolean;
+  /** `skins`: Zorvanta skins. */
+  skins: boolean;
+};
 
 export type ZorvantaSkinView = {
   accountId: string;
   name: string;
-  access: unknown;
+  access: ZorvantaSkinAccess;
   serverAway: boolean;
-  link: unknown;
-  skin: unknown | null;
-  job: unknown | null;
-  lastJob: unknown | null;
-  linkJob: unknown | null;
-  limits: unknown;
-  blocked: unknown | null;
-  limited: unknown | null;
+  link: ZorvantaLink;
+  skin: ZorvantaSkin | null;
+  job: ZorvantaSkinJob | null;
+  lastJob: ZorvantaSkinJob | null;
+  linkJob: ZorvantaSkinJob | null;
+  limits: ZorvantaSkinLimits;
+  blocked: SkinBlockView | null;
+  limited: ZorvantaSkinLimited | null;
   canUndo: boolean;
   onZorvanta: boolean;
 };
