@@ -357,7 +357,9 @@ class Cpp:
     def literal(self, t, value, where):
         """A C++ initializer for a member's declared default."""
         if t.kind == 'optional':
-            return '{}' if value is None else self.literal(t.args[0], value, where)
+            if value is None:
+                return '{}'
+            return '{%s%s}' % (self.type(t.args[0]), self.literal(t.args[0], value, where))
         if t.kind in ('list', 'map') and value in ([], {}):
             return '{}'
         if t.kind == 'prim':

@@ -2399,6 +2399,13 @@ export type Playout = "element" | "webAudio";
 
 export type PlusAction = "pause" | "resume" | "block" | "unblock" | "forget" | "reset_spent";
 
+export type PlusAllow = {
+  /** Buying allowed ("Alış"). */
+  buy?: boolean;
+  /** Selling allowed ("Satış"). */
+  sell?: boolean;
+};
+
 export type PlusAnswerOutcome =
   | { kind: "done"; approval: PlusApproval }
   | { kind: "closed"; state: string };
@@ -2408,16 +2415,34 @@ export type PlusApproval = {
   acct?: string;
   kind?: string;
   order?: string | null;
-  custom?: unknown | null;
-  deal?: unknown;
+  custom?: PlusApprovalCustom | null;
+  deal?: PlusApprovalDeal;
   counterpart?: string;
   why?: string[];
-  seen?: unknown | null;
+  seen?: PlusSeenItem | null;
   createdAt?: number;
   expiresAt?: number;
   state?: string;
   maxPrice?: number | null;
   closed?: string | null;
+};
+
+/** The custom item that a `confirm_item` approval asks about. */
+export type PlusApprovalCustom = {
+  k?: string;
+  /** `item` or `pay`. */
+  field?: string;
+};
+
+/** The deal an approval is about. */
+export type PlusApprovalDeal = {
+  /** `buy` or `sell`. */
+  side?: string;
+  item?: string;
+  qty?: number;
+  price?: number;
+  /** `money`, or the paying item. */
+  pay?: string;
 };
 
 export type PlusAuditEntry = {
@@ -2451,26 +2476,28 @@ export type PlusCheckOutcome =
   | { kind: "offline" }
   | { kind: "off" };
 
+/** The player's Vantix settings of one cloud account. */
 export type PlusConfig = {
   v?: number;
   enabled?: boolean;
   ready?: boolean | null;
   mode?: string;
   lang?: string;
-  persona?: unknown;
-  replies?: unknown;
+  persona?: PlusPersona;
+  replies?: PlusReplies;
+  /** `reply`, `ask` or `deal`. */
   authority?: string;
-  allow?: unknown;
+  allow?: PlusAllow;
   pay?: string;
-  who?: unknown;
-  orders?: unknown[];
-  customItems?: unknown[];
-  limits?: unknown;
-  discovery?: unknown;
-  trade?: unknown;
+  who?: PlusWho;
+  orders?: PlusOrder[];
+  customItems?: PlusCustomItem[];
+  limits?: PlusLimits;
+  discovery?: PlusDiscovery;
+  trade?: PlusTradeSettings;
   summaryAt?: string;
   blocked?: string[];
-  schedule?: unknown;
+  schedule?: PlusSchedule;
   pauseUntil?: number | null;
 };
 
@@ -2479,13 +2506,48 @@ export type PlusControlAnswer = {
   aiRev?: number;
 };
 
+/** An item a server made, known only by its fingerprint. */
+export type PlusCustomItem = {
+  k?: string;
+  name?: string;
+  base?: string | null;
+  fp?: string | null;
+  look?: PlusLook | null;
+  from?: string;
+  at?: number;
+};
+
+export type PlusDiscovery = {
+  scanChat?: boolean;
+  proactivePm?: boolean;
+  /** "Sohbete ilan". */
+  ads?: boolean;
+  adTemplate?: string;
+  adEveryMin?: number | null;
+  orderMenu?: boolean | null;
+};
+
 /** A table written to the player's Downloads folder. */
 export type PlusExport = {
   fileName: string;
 };
 
 export type PlusHistory = {
-  entries?: unknown[];
+  entries?: PlusHistoryEntry[];
+};
+
+/** A saved revision of the settings. */
+export type PlusHistoryEntry = {
+  aiRev?: number;
+  at?: number;
+  by?: string;
+  config?: PlusConfig;
+};
+
+export type PlusInboxLast = {
+  /** `them`, `bot` or `you`. */
+  from?: string;
+  text?: string;
 };
 
 /** A line of a conversation. */
@@ -2500,8 +2562,26 @@ export type PlusInboxLine = {
 };
 
 export type PlusInboxPage = {
-  threads?: unknown[];
+  threads?: PlusInboxThread[];
   next?: string | null;
+};
+
+/** A conversation of "Mesajlar": a player who wrote to the bot in the last 7 days. */
+export type PlusInboxThread = {
+  name?: string;
+  lastAt?: number;
+  last?: PlusInboxLast;
+  unread?: number;
+  /** `active`, `handoff` or `blocked`. */
+  state?: string;
+  handoffUntil?: number | null;
+};
+
+/** One problem of a config. */
+export type PlusIssue = {
+  field: string;
+  reason: string;
+  problem?: string | null;
 };
 
 export type PlusItemData = {
@@ -2509,12 +2589,29 @@ export type PlusItemData = {
   text: string;
 };
 
+/** The spending limits ("Harcama"), in the game's money. */
+export type PlusLimits = {
+  perDealMax?: number | null;
+  dailySpendMax?: number | null;
+  totalBudget?: number | null;
+  balanceFloor?: number;
+  approvalAbove?: number | null;
+  newCounterpartApprovalAbove?: number | null;
+  approvalTimeoutMin?: number;
+};
+
+/** A custom item's picture keys. */
+export type PlusLook = {
+  cmd?: number | null;
+  model?: string | null;
+};
+
 export type PlusNewCustomItem = {
   k: string;
   name: string;
   base?: string | null;
   fp?: string | null;
-  look?: unknown | null;
+  look?: PlusLook | null;
   from: string;
 };
 
@@ -2525,7 +2622,7 @@ export type PlusNewOrder = {
   side: string;
   item: string;
   qty: number;
-  req?: unknown | null;
+  req?: PlusReq | null;
   pay: string;
   unit: string;
   target: number;
@@ -2537,16 +2634,36 @@ export type PlusNewOrder = {
   src: string;
 };
 
+/** A stored trade order. */
+export type PlusOrder = {
+  id?: string;
+  on?: boolean;
+  side?: string;
+  item?: string;
+  qty?: number;
+  req?: PlusReq | null;
+  pay?: string;
+  unit?: string;
+  target?: number;
+  limit?: number;
+  style?: string;
+  trade?: string;
+  until?: number;
+  note?: string;
+  src?: string;
+  at?: number;
+};
+
 export type PlusOrderOutcome =
-  | { kind: "saved"; settings: PlusSettings; order: unknown | null; deferred: boolean }
-  | { kind: "invalid"; issues: unknown[] }
+  | { kind: "saved"; settings: PlusSettings; order: PlusOrder | null; deferred: boolean }
+  | { kind: "invalid"; issues: PlusIssue[] }
   | { kind: "gone" }
   | { kind: "limited"; daily: boolean };
 
 export type PlusOrderPatch = {
   on?: boolean | null;
   qty?: number | null;
-  req?: unknown | null;
+  req?: PlusReq | null;
   noReq?: boolean;
   pay?: string | null;
   unit?: string | null;
@@ -2571,11 +2688,30 @@ export type PlusPanelView = {
   machineAway: boolean;
 };
 
+/** How the assistant presents itself. */
+export type PlusPersona = {
+  /** `friendly`, `brief`, `polite`, `playful`. */
+  preset?: string;
+  intro?: string;
+  status?: string;
+  statusPreset?: string | null;
+  smallTalk?: boolean;
+  /** "Oyuncu gibi konuşsun". */
+  playerTalk?: boolean;
+  prefix?: PlusPrefix;
+};
+
 export type PlusPickOutcome =
   | { kind: "picked"; pick: unknown }
   | { kind: "failed"; reason: string }
   | { kind: "offline" }
   | { kind: "limited"; retry_after: number | null };
+
+/** The tag before the assistant's lines. */
+export type PlusPrefix = {
+  on?: boolean;
+  text?: string;
+};
 
 export type PlusQuota = {
   w5h?: unknown;
@@ -2602,6 +2738,15 @@ export type PlusReceiptSummary = {
   totals?: unknown[];
 };
 
+/** What it answers. */
+export type PlusReplies = {
+  /** `all`, `trade`, `off`. */
+  scope?: string;
+  away?: boolean;
+  /** "Hakkı koru": 50, 80, or null (off); only an absent key takes 80. */
+  saveAt?: number | null;
+};
+
 /** How the owner's reply ended. */
 export type PlusReplyOutcome =
   | { kind: "sent"; line: PlusInboxLine }
@@ -2610,18 +2755,48 @@ export type PlusReplyOutcome =
   | { kind: "limited"; retry_after: number | null }
   | { kind: "offline" };
 
+/** What the assistant must receive. */
+export type PlusReq = {
+  ench?: Partial<{ [key in string]: number }>;
+  /** Lowest durability in percent. */
+  dur?: number;
+  named?: boolean;
+  cursed?: boolean;
+};
+
 export type PlusSaveOutcome =
   | { kind: "saved"; settings: PlusSettings }
-  | { kind: "invalid"; issues: unknown[] }
+  | { kind: "invalid"; issues: PlusIssue[] }
   | { kind: "conflict"; settings: PlusSettings };
+
+/** Working hours ("Çalışma saatleri"), Turkey time. */
+export type PlusSchedule = {
+  on?: boolean;
+  windows?: PlusWindow[];
+};
+
+/** The item that lay in the trade window. */
+export type PlusSeenItem = {
+  id?: string;
+  cmd?: number | null;
+  model?: string | null;
+  name?: string | null;
+  lore?: string[];
+};
 
 export type PlusSettings = unknown;
 
 export type PlusThreadPage = {
-  lines?: unknown[];
+  lines?: PlusInboxLine[];
   handoffUntil?: number | null;
   canReply?: boolean;
   next?: string | null;
+};
+
+export type PlusTradeSettings = {
+  returnRow?: string | null;
+  /** "Para birimi": absent, cleared (null), or the name the player gave. */
+  currency?: string | null | null;
 };
 
 export type PlusWeeklyReport = {
@@ -2629,6 +2804,21 @@ export type PlusWeeklyReport = {
   from?: number;
   to?: number;
   accounts?: unknown[];
+};
+
+/** "Kimlerle": with whom it deals. */
+export type PlusWho = {
+  /** `all` or `friends`. */
+  mode?: string;
+  friends?: string[];
+};
+
+/** A working-hours window, Turkey time. */
+export type PlusWindow = {
+  /** 1 Monday … 7 Sunday. */
+  days?: number[];
+  from?: string;
+  to?: string;
 };
 
 export type PopoutAudio = {
