@@ -386,6 +386,12 @@ export type CloudInvError = {
   retryAfter?: number | null;
 };
 
+/** A text in Turkish and English. */
+export type CloudLocalized = {
+  tr?: string;
+  en?: string;
+};
+
 export type CloudLogPage = {
   lines?: unknown[];
   next?: string | null;
@@ -418,12 +424,21 @@ export type CloudMovementError = {
 
 export type CloudNotifyPrefs = {
   events?: Partial<{ [key in string]: boolean }>;
-  quiet?: unknown;
+  quiet?: CloudQuietHours;
 };
 
 export type CloudPage = "start" | "buy" | "renew" | "account" | "accounts" | "plus" | "plusBuy" | "plusAccount" | "plusTopup" | "appeal";
 
 export type CloudPageView = unknown;
+
+/** The quiet hours, in Turkey time. */
+export type CloudQuietHours = {
+  enabled?: boolean;
+  /** "HH:MM" Turkey time. */
+  from?: string;
+  /** "HH:MM" Turkey time. */
+  to?: string;
+};
 
 /** What "Dene" shows for a sample message. */
 export type CloudReplyTry =
@@ -1247,9 +1262,16 @@ export type InviteView = {
 
 export type IssueKind = "corrupt" | "unreadable" | "providedByLoader" | "duplicate" | "missingDependency" | "dependencyVersion" | "incompatibleMinecraft" | "incompatibleLoader" | "javaVersion" | "wrongLoader" | "breaks" | "conflicts" | "brokenMetadata" | "noMetadata" | "keyClash";
 
+export type ItemArtLocalFile = {
+  /** The picture's path as the document writes it. */
+  path: string;
+  /** The local file's absolute path. */
+  local: string;
+};
+
 export type ItemArtOverlayFiles = {
   doc: string;
-  files: unknown[];
+  files: ItemArtLocalFile[];
 };
 
 export type ItemAtlasFiles = {
@@ -2468,6 +2490,20 @@ export type PlusAuditOutcome =
   | { kind: "off" }
   | { kind: "limited"; retry_after: number | null };
 
+/** Messages held back, by kind. */
+export type PlusBlockedCounts = {
+  scam?: number;
+  rmt?: number;
+  unsafe?: number;
+  fake?: number;
+};
+
+/** The bought credits. */
+export type PlusBought = {
+  remaining?: number;
+  packs?: PlusPack[];
+};
+
 export type PlusCheckOutcome =
   | { kind: "draft"; answer: string }
   | { kind: "rejected"; reason: string; rule: string | null }
@@ -2532,6 +2568,14 @@ export type PlusExport = {
   fileName: string;
 };
 
+/** Credits given to the player. */
+export type PlusGift = {
+  id?: string;
+  remaining?: number;
+  /** None: it does not expire. */
+  expiresAt?: number | null;
+};
+
 export type PlusHistory = {
   entries?: PlusHistoryEntry[];
 };
@@ -2587,6 +2631,16 @@ export type PlusIssue = {
 export type PlusItemData = {
   minecraft: string;
   text: string;
+};
+
+export type PlusItemSummary = {
+  side: string;
+  item: string;
+  pay: string;
+  currency: string | null;
+  deals: number;
+  qty: number;
+  total: number;
 };
 
 /** The spending limits ("Harcama"), in the game's money. */
@@ -2681,6 +2735,12 @@ export type PlusOrderSettings = {
   perDealMax: number | null;
 };
 
+/** One bought pack. */
+export type PlusPack = {
+  id?: string;
+  remaining?: number;
+};
+
 export type PlusPanelView = {
   settings: PlusSettings;
   quota: PlusQuota | null;
@@ -2701,11 +2761,26 @@ export type PlusPersona = {
   prefix?: PlusPrefix;
 };
 
+/** The answer of an item pick. */
+export type PlusPick = {
+  ref?: string | null;
+  req?: PlusReq | null;
+  custom?: PlusPickedCustom | null;
+};
+
 export type PlusPickOutcome =
-  | { kind: "picked"; pick: unknown }
+  | { kind: "picked"; pick: PlusPick }
   | { kind: "failed"; reason: string }
   | { kind: "offline" }
   | { kind: "limited"; retry_after: number | null };
+
+/** A picked item that is no plain game item. */
+export type PlusPickedCustom = {
+  name?: string | null;
+  base?: string;
+  fp?: string;
+  look?: PlusLook | null;
+};
 
 /** The tag before the assistant's lines. */
 export type PlusPrefix = {
@@ -2713,29 +2788,66 @@ export type PlusPrefix = {
   text?: string;
 };
 
+/** A promotion. */
+export type PlusPromo = {
+  /** The multiplier in per cent, 100 to 500. */
+  pct?: number;
+  label?: CloudLocalized;
+  until?: number;
+};
+
+/** The account's credit quota. */
 export type PlusQuota = {
-  w5h?: unknown;
-  week?: unknown;
-  gifts?: unknown[];
-  bought?: unknown;
-  promo?: unknown | null;
+  /** The 5-hour window. */
+  w5h?: PlusQuotaWindow;
+  /** The weekly window. */
+  week?: PlusQuotaWindow;
+  gifts?: PlusGift[];
+  bought?: PlusBought;
+  promo?: PlusPromo | null;
   frozen?: boolean;
+  /** "Yaklaşık N yanıt kaldı". */
   estReplies?: number;
   pct5?: number;
   pctWeek?: number;
   asOf?: number;
 };
 
+export type PlusQuotaWindow = {
+  used?: number;
+  cap?: number;
+  /** When the window resets; none for a 5-hour window that opens with the first use. */
+  resetAt?: number | null;
+};
+
+/** A completed deal (and an unclear trade under review), kept 90 days. */
+export type PlusReceipt = {
+  /** When the deal was made, in Unix milliseconds. */
+  at?: number;
+  order?: string | null;
+  side?: string;
+  item?: string;
+  qty?: number;
+  price?: number;
+  pay?: string;
+  currency?: string | null;
+  counterpart?: string;
+  /** "auto", "approved" or "owner". */
+  approval?: string;
+  review?: boolean;
+  limit?: number | null;
+};
+
 export type PlusReceiptPage = {
-  receipts: unknown[];
+  receipts: PlusReceipt[];
   next: string | null;
 };
 
 export type PlusReceiptSummary = {
   from?: number;
   to?: number;
-  items?: unknown[];
-  totals?: unknown[];
+  items?: PlusItemSummary[];
+  totals?: PlusTotals[];
 };
 
 /** What it answers. */
@@ -2793,17 +2905,41 @@ export type PlusThreadPage = {
   next?: string | null;
 };
 
+export type PlusTotals = {
+  currency: string | null;
+  buys: number;
+  sells: number;
+  spent: number;
+  earned: number;
+};
+
 export type PlusTradeSettings = {
   returnRow?: string | null;
   /** "Para birimi": absent, cleared (null), or the name the player gave. */
   currency?: string | null | null;
 };
 
+/** One account's week. */
+export type PlusWeeklyAccount = {
+  id?: string;
+  name?: string;
+  pms?: number;
+  bought?: number;
+  sold?: number;
+  spent?: number;
+  earned?: number;
+  belowLimit?: number;
+  aboveFloor?: number;
+  blocked?: PlusBlockedCounts;
+  allowancePct?: number;
+  currency?: string | null;
+};
+
 export type PlusWeeklyReport = {
   week?: string;
   from?: number;
   to?: number;
-  accounts?: unknown[];
+  accounts?: PlusWeeklyAccount[];
 };
 
 /** "Kimlerle": with whom it deals. */
