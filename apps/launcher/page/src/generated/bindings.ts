@@ -356,6 +356,15 @@ export type CloudCopyResult = {
   code: string | null;
 };
 
+export type CloudCopyRow = {
+  /** The row's id. */
+  row: string;
+  /** "commands" or "rules". */
+  place: string;
+  /** The row's masked preview as the service shows it. */
+  preview: string;
+};
+
 /** One secret settings row of a settings copy between cloud accounts. */
 export type CloudCopySecret = {
   row: string;
@@ -365,13 +374,13 @@ export type CloudCopySecret = {
 
 export type CloudCopySource = {
   id: string;
-  toType: unknown[];
+  toType: CloudCopyRow[];
 };
 
 export type CloudEdit = {
   rev: number;
   name: string | null;
-  server: unknown | null;
+  server: CloudServer | null;
   version: string | null;
   lang: string | null;
   config: unknown | null;
@@ -384,6 +393,20 @@ export type CloudInvError = {
   reason?: string | null;
   field?: string | null;
   retryAfter?: number | null;
+};
+
+/** Where a problem is and what it is. */
+export type CloudIssue = {
+  /** `general`, `commands` or `rules`. */
+  place: string;
+  /** The row within `commands` or `rules`; null under `general`. */
+  index: number | null;
+  /** What of it is wrong. */
+  field: string;
+  /** A key the page words. */
+  problem: string;
+  /** The number a refusal names where its words need it. */
+  max?: number | null;
 };
 
 /** A text in Turkish and English. */
@@ -461,8 +484,15 @@ export type CloudRevealOutcome =
 
 export type CloudSaveOutcome =
   | { kind: "saved"; account: CloudAccount }
-  | { kind: "invalid"; issues: unknown[] }
+  | { kind: "invalid"; issues: CloudIssue[] }
   | { kind: "conflict"; account: CloudAccount };
+
+export type CloudServer = {
+  /** The server's host as the service stores it. */
+  host: string;
+  /** The port; 0 means that the client finds it. */
+  port: number;
+};
 
 /** What a check found, stable for support (the summary writes it as `SERVER-UNREACHABLE`). */
 export type Code = "internetOk" | "internetSlow" | "internetOffline" | "internetLocal" | "internetSignIn" | "internetNoDns" | "internetInsecure" | "internetDown" | "serverOk" | "serverSlow" | "serverDown" | "serverNotFound" | "serverUnreachable" | "serverNeedsInternet" | "contentOk" | "contentUnreachable" | "contentMissing" | "contentNeedsInternet" | "friendsOk" | "friendsDown" | "friendsUnreachable" | "friendsNeedsInternet" | "microsoftOk" | "microsoftDown" | "microsoftUnreachable" | "microsoftNeedsInternet" | "discordOk" | "discordUnreachable" | "discordNeedsInternet" | "clockWrong" | "diskOk" | "diskLow" | "diskFull" | "diskUnknown" | "javaReady" | "javaDownloads" | "javaCustomOk" | "javaX86" | "javaMissing" | "javaBroken" | "javaTooOld" | "javaTooNew" | "javaUnknown" | "memoryTooHigh" | "memoryHigh" | "modsOk" | "modsWarning" | "modsBlocking" | "modsUnknown" | "crashNone" | "crashResolved" | "crashRecent" | "checkFailed";
