@@ -730,12 +730,89 @@ export type Destination = {
   count: number;
 };
 
+/** A requirement. */
+export type DiscoverCheck = {
+  /** What it takes. */
+  need: number;
+  /** What the crew has. */
+  have: number;
+};
+
+/** The requirements the page shows before the leader asks. */
+export type DiscoverChecks = {
+  members: DiscoverCheck;
+  crewDays: DiscoverCheck;
+  leaderDays: DiscoverCheck;
+  /** The crew is not a secret crew. */
+  visible: boolean;
+};
+
+/** One crew on a discovery card. */
+export type DiscoverCrew = {
+  id: string;
+  name: string;
+  tag: string;
+  emblem: string;
+  color: string;
+  frame: string;
+  motto?: string;
+  text: string;
+  /** Names from the discovery tags (unknown ones dropped). */
+  tags: string[];
+  join: JoinMode;
+  members: number;
+  maxMembers: number | null;
+  /** At least 3 members (all members of a smaller crew) were on in the last 7 days. */
+  active: boolean;
+};
+
 /** What joining from a discovery card led to. */
 export type DiscoverJoin = "joined" | "requested" | "gone";
 
-export type DiscoverPage = unknown;
+/** The discovery listing, crews in the day's order. */
+export type DiscoverListing = {
+  ver: number;
+  /** When the wave built it; 0 before the first wave. */
+  at?: number;
+  /** The next wave. */
+  next: number;
+  crews: DiscoverCrew[];
+};
 
-export type DiscoverStatus = unknown;
+export type DiscoverPage = {
+  listing: DiscoverListing;
+  /** The listing's ETag to ask again with. */
+  etag: string | null;
+};
+
+/** Where a crew stands in discovery, as its leader sees it. */
+export type DiscoverState = "off" | "waiting" | "listed" | "refused" | "closed" | "held";
+
+/** The leader's "Keşif" block. */
+export type DiscoverStatus = {
+  state: DiscoverState;
+  /** The text in discovery now. */
+  listed: DiscoverText | null;
+  /** The latest text the leader sent. */
+  draft: DiscoverText | null;
+  /** A change of a listed crew waits for the wave. */
+  changeWaits?: boolean;
+  /** The next wave. */
+  waveAt: number;
+  /** After a refusal: when the leader may ask again. */
+  retryAt: number | null;
+  checks: DiscoverChecks;
+  /** Changes left this week. */
+  editsLeft: number;
+  /** When the count of changes starts again. */
+  editsReset: number;
+};
+
+/** A text and its tags. */
+export type DiscoverText = {
+  text: string;
+  tags: string[];
+};
 
 export type DizAccountView = {
   id: string;
