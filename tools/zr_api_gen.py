@@ -147,6 +147,13 @@ class NamedType:
         # An external type is declared in C++ by its owner (with its reader and writer); the
         # schema only describes it for the catalogue and the page.
         self.external = bool(entry.get('external'))
+        # Declared reading of a whole document of this type from text: how a repeated key is
+        # treated and how deep arrays and objects may nest. Gives parse_<name>(text).
+        self.reader = entry.get('reader')
+        if self.reader is not None:
+            unknown = set(self.reader) - {'repeated_keys', 'max_depth'}
+            if unknown or self.reader.get('repeated_keys', 'refuse') not in ('refuse', 'refuse_known', 'last_wins'):
+                raise SchemaError('%s: reader takes repeated_keys (refuse, refuse_known, last_wins) and max_depth' % self.name)
         if 'fields' in entry:
             self.form = 'struct'
             self.fields = [self._field(f) for f in entry['fields']]
@@ -163,6 +170,8 @@ class NamedType:
             self.fallback = entry.get('fallback')
             self.unknown_message = entry.get('unknown_message')
             self.strings_only = bool(entry.get('strings_only'))
+            # Also read a word given as its position (a whole number), as some documents hold it.
+            self.index_form = bool(entry.get('index_form'))
             if self.fallback and self.fallback not in [w['word'] for w in self.words]:
                 raise SchemaError('%s: fallback %s is not one of its words' % (self.name, self.fallback))
         elif 'variants' in entry:
@@ -178,10 +187,25 @@ class NamedType:
         else:
             raise SchemaError('type %s has no form' % self.name)
 
-    @staticmethod
-    def _field(f):
-        return {'name': f['name'], 'key': f.get('key', camel(f['name'])), 'type': parse_type(f['type']),
-                'optional': bool(f.get('optional', False)), 'doc': f.get('doc', '')}
+    def _field(self, f):
+        field = {'name': f['name'], 'key': f.get('key', camel(f['name'])), 'type': parse_type(f['type']),
+                 'optional': bool(f.get('optional', False)), 'doc': f.get('doc', ''),
+                 # The value a missing key reads as (the member's initial value too); a field with
+                 # a default may be left out by the sender.
+                 'default': f.get('default'), 'has_default': 'default' in f,
+                 # Writing: "absent" leaves the key out when an optional member holds no value,
+                 # "empty" also when a list, map or text is empty.
+                 'omit': f.get('omit'),
+                 # A record member whose own members stand in this record's object, with no key
+                 # of its own.
+                 'flatten': bool(f.get('flatten'))}
+        if field['flatten'] and field['type'].kind != 'named':
+            raise SchemaError('%s.%s: only a named record is flattened' % (self.name, f['name']))
+        if field['omit'] not in (None, 'absent', 'empty'):
+            raise SchemaError('%s.%s: omit is "absent" or "empty"' % (self.name, f['name']))
+        if field['omit'] == 'absent' and field['type'].kind != 'optional':
+            raise SchemaError('%s.%s: only an optional member is left out when absent' % (self.name, f['name']))
+        return field
 
     @property
     def key(self):
@@ -290,7 +314,9 @@ def ordered_types(types):
             raise SchemaError('types hold each other by value: ' + name)
         state[name] = 1
         for ref, direct in types[name].references():
-            if direct:
+            # A type held in a list or map comes first too, unless that would close a cycle
+            # (a list may hold a type that is only declared).
+            if direct or state.get(ref) != 1:
                 visit(ref)
         state[name] = 2
         order.append(types[name])
@@ -327,6 +353,33 @@ class Cpp:
         if t.kind == 'channel':
             return '::zorvanta_launcher_lib::dispatch::Channel<%s>' % self.type(t.args[0])
         raise SchemaError(repr(t))
+
+    def literal(self, t, value, where):
+        """A C++ initializer for a member's declared default."""
+        if t.kind == 'optional':
+            if value is None:
+                return '{}'
+            return '{%s%s}' % (self.type(t.args[0]), self.literal(t.args[0], value, where))
+        if t.kind in ('list', 'map') and value in ([], {}):
+            return '{}'
+        if t.kind == 'prim':
+            if t.name == 'string' and isinstance(value, str):
+                return '{%s}' % c_string(value)
+            if t.name == 'bool' and isinstance(value, bool):
+                return '{%s}' % ('true' if value else 'false')
+            if t.name == 'f64' and isinstance(value, (int, float)) and not isinstance(value, bool):
+                return '{%r}' % float(value)
+            if isinstance(value, int) and not isinstance(value, bool):
+                return '{%d}' % value
+        if t.kind == 'named':
+            nt = self.types[t.name]
+            if nt.form == 'enum' and isinstance(value, str):
+                for w in nt.words:
+                    if w['word'] == value:
+                        return '{::%s::%s}' % (nt.cpp, cpp_ident(w['name']))
+            if nt.form == 'struct' and value == {}:
+                return '{}'
+        raise SchemaError('%s: default %s does not fit %r' % (where, json.dumps(value), t))
 
     def read(self, t, src, dst, fail, indent):
         """Statements that read JSON `src` (an lvalue of nlohmann::json) into `dst`."""
@@ -409,15 +462,44 @@ class Cpp:
         raise SchemaError('cannot write ' + repr(t))
 
 
-def fields_reader(cpp, nt, fields, dst, source_var, struct_name, indent):
+def fields_reader(cpp, nt, fields, dst, source_var, struct_name, indent, tag=None, assign_defaults=False):
     """Reads the members of a record (or of a tagged variant) from a RecordSource."""
     p = ' ' * indent
     lines = []
+    keys = ([tag] if tag else []) + [f['key'] for f in fields]
+    if keys:
+        # A known key that a lenient parse saw twice is refused; other repeats were skipped.
+        keys_var = cpp.fresh('keys')
+        lines.append(p + 'static constexpr std::string_view %s[] = {%s};' % (keys_var, ', '.join(map(c_string, keys))))
+        lines.append(p + 'if (auto repeated = %s.repeated(%s)) return std::unexpected(std::move(*repeated));'
+                     % (source_var, keys_var))
     for i, f in enumerate(fields):
+        if f['flatten']:
+            lines += cpp.read(f['type'], '%s.whole()' % source_var, '%s.%s' % (dst, cpp_ident(f['name'])),
+                              lambda msg: 'return std::unexpected(%s);' % msg, indent)
+            continue
         ptr = cpp.fresh('m')
         lines.append(p + 'const nlohmann::json* %s = %s.find(%s, %d);' % (ptr, source_var, c_string(f['key']), i))
         optional = f['optional'] or f['type'].kind == 'optional'
-        if optional:
+        if f['type'].kind == 'optional' and f['type'].args[0].kind == 'optional':
+            # Three states: a missing key is no value, null is an empty inner value.
+            inner = cpp.fresh('v')
+            lines.append(p + 'if (%s != nullptr) {' % ptr)
+            lines.append(p + '    %s %s{};' % (cpp.type(f['type'].args[0]), inner))
+            lines += cpp.read(f['type'].args[0], '(*%s)' % ptr, inner,
+                              lambda msg: 'return std::unexpected(%s);' % msg, indent + 4)
+            lines.append(p + '    %s.%s = std::move(%s);' % (dst, cpp_ident(f['name']), inner))
+            lines.append(p + '}')
+            continue
+        if f['has_default']:
+            # A missing key keeps the member's default; a present one is read as it is. Members of
+            # a variant get theirs here: a nested record cannot carry member initialisers into
+            # its enclosing record's variant.
+            if assign_defaults:
+                lines.append(p + 'if (%s == nullptr) %s.%s = %s;' % (
+                    ptr, dst, cpp_ident(f['name']), cpp.literal(f['type'], f['default'], nt.name + '.' + f['name'])))
+            lines.append(p + 'if (%s != nullptr) {' % ptr)
+        elif optional:
             lines.append(p + 'if (%s != nullptr && !%s->is_null()) {' % (ptr, ptr))
         else:
             lines.append(p + 'if (%s == nullptr) {' % ptr)
@@ -441,8 +523,31 @@ def fields_writer(cpp, fields, value, indent):
     p = ' ' * indent
     lines = []
     for f in fields:
+        member = '%s.%s' % (value, cpp_ident(f['name']))
+        if f['flatten']:
+            inner = cpp.types[f['type'].name]
+            if inner.form != 'struct':
+                raise SchemaError('%s: only a record is flattened' % f['name'])
+            lines += fields_writer(cpp, inner.fields, member, indent)
+            continue
+        if f['omit']:
+            t = f['type']
+            if t.kind == 'optional':
+                test = member + '.has_value()'
+                if f['omit'] == 'empty' and t.args[0].kind in ('list', 'map') or \
+                        f['omit'] == 'empty' and t.args[0].kind == 'prim' and t.args[0].name == 'string':
+                    test += ' && !%s->empty()' % member
+            elif t.kind in ('list', 'map') or t.kind == 'prim' and t.name == 'string':
+                test = '!%s.empty()' % member
+            else:
+                raise SchemaError('%s: only an optional member, a list, a map or a text is left out' % f['name'])
+            lines.append(p + 'if (%s) {' % test)
+            lines.append(p + '    w.key(%s);' % c_string(f['key']))
+            lines += cpp.write(t, member, indent + 4)
+            lines.append(p + '}')
+            continue
         lines.append(p + 'w.key(%s);' % c_string(f['key']))
-        lines += cpp.write(f['type'], '%s.%s' % (value, cpp_ident(f['name'])), indent)
+        lines += cpp.write(f['type'], member, indent)
     return lines
 
 
@@ -463,7 +568,8 @@ def gen_types_header(types, cpp):
         if nt.form == 'struct':
             out.append('struct %s {' % nt.name)
             for f in nt.fields:
-                out.append('    %s %s{};' % (cpp.type(f['type']), cpp_ident(f['name'])))
+                init = cpp.literal(f['type'], f['default'], nt.name + '.' + f['name']) if f['has_default'] else '{}'
+                out.append('    %s %s%s;' % (cpp.type(f['type']), cpp_ident(f['name']), init))
             out.append('};')
         elif nt.form == 'enum':
             out.append('enum class %s : std::uint8_t { %s };' % (nt.name, ', '.join(cpp_ident(w['name']) for w in nt.words)))
@@ -483,6 +589,12 @@ def gen_types_header(types, cpp):
             out.append('    zr_json::RawJson json;')
             out.append('};')
         out.append('zr_json::Read<%s> read_%s(const nlohmann::json& value);' % (nt.name, snake(nt.name)))
+        if nt.form == 'enum' and nt.index_form:
+            out.append('// The word, or its position as a whole number.')
+            out.append('zr_json::Read<%s> read_%s_or_index(const nlohmann::json& value);' % (nt.name, snake(nt.name)))
+        if nt.reader is not None:
+            out.append('// A whole document of this type, parsed as the type declares.')
+            out.append('zr_json::Read<%s> parse_%s(std::string_view text);' % (nt.name, snake(nt.name)))
         out.append('void write_json(zr_json::Writer& w, const %s& value);' % nt.name)
         out.append('std::string to_json_text(const %s& value);' % nt.name)
         out.append('}  // namespace %s' % nt.namespace)
@@ -493,97 +605,134 @@ def gen_types_header(types, cpp):
 IO_PARTS = 8
 
 
-def gen_types_io(types, cpp, types_header, part=0, parts=1):
-    """The readers and writers of every `parts`-th type, so that the parts compile in parallel."""
+def type_io(nt, cpp):
+    """The reader, writer and text writer of one named type, as lines."""
+    out = []
+    out.append('namespace %s {' % nt.namespace)
+    fn = 'read_' + snake(nt.name)
+    if nt.form == 'enum':
+        words = ', '.join(c_string(w['word']) for w in nt.words)
+        out += ['namespace {',
+                'constexpr std::string_view %s_words[] = {%s};' % (snake(nt.name), words),
+                '}  // namespace',
+                'std::string_view to_word(%s value) { return %s_words[static_cast<std::size_t>(value)]; }'
+                % (nt.name, snake(nt.name)),
+                'zr_json::Read<%s> %s(const nlohmann::json& value) {' % (nt.name, fn)]
+        if nt.strings_only:
+            out += ['    if (!value.is_string()) return std::unexpected(zr_json::invalid_type(value, "a string"));']
+        if nt.fallback or nt.unknown_message:
+            out += ['    if (value.is_string()) {',
+                    '        const auto& word = value.get_ref<const std::string&>();',
+                    '        for (std::size_t i = 0; i < std::size(%s_words); ++i)' % snake(nt.name),
+                    '            if (%s_words[i] == word) return static_cast<%s>(i);' % (snake(nt.name), nt.name)]
+            if nt.fallback:
+                index = [w['word'] for w in nt.words].index(nt.fallback)
+                out += ['        return static_cast<%s>(%d);  // every other word' % (nt.name, index)]
+            else:
+                out += ['        return std::unexpected(std::string(%s));' % c_string(nt.unknown_message)]
+            out += ['    }']
+        out += ['    auto index = zr_json::read_word(value, %s_words);' % snake(nt.name),
+                '    if (!index) return std::unexpected(std::move(index).error());',
+                '    return static_cast<%s>(*index);' % nt.name,
+                '}',
+                'void write_json(zr_json::Writer& w, const %s& value) { w.string(to_word(value)); }' % nt.name]
+    elif nt.form == 'struct':
+        out += ['zr_json::Read<%s> %s(const nlohmann::json& value) {' % (nt.name, fn),
+                '    auto source = zr_json::RecordSource::open(value, %s, %d);' % (c_string(nt.name), len(nt.fields)),
+                '    if (!source) return std::unexpected(std::move(source).error());',
+                '    %s out{};' % nt.name]
+        out += fields_reader(cpp, nt, nt.fields, 'out', '(*source)', nt.name, 4)
+        out += ['    return out;', '}',
+                'void write_json(zr_json::Writer& w, const %s& value) {' % nt.name, '    w.begin_object();']
+        out += fields_writer(cpp, nt.fields, 'value', 4)
+        out += ['    w.end_object();', '}']
+    elif nt.form == 'tagged':
+        words = ', '.join(c_string(v['word']) for v in nt.variants)
+        out += ['namespace {',
+                'constexpr std::string_view %s_tags[] = {%s};' % (snake(nt.name), words),
+                '}  // namespace',
+                'zr_json::Read<%s> %s(const nlohmann::json& value) {' % (nt.name, fn),
+                '    if (!value.is_object())',
+                '        return std::unexpected(zr_json::invalid_type(value, %s));'
+                % c_string('internally tagged enum ' + nt.name),
+                '    auto tag = value.find(%s);' % c_string(nt.tag),
+                '    if (tag == value.end()) return std::unexpected(zr_json::missing_field(%s));' % c_string(nt.tag),
+                '    auto index = zr_json::read_tag_word(*tag, %s_tags);' % snake(nt.name),
+                '    if (!index) return std::unexpected(std::move(index).error());',
+                '    auto source = zr_json::RecordSource::open(value, %s, 0);' % c_string(nt.name),
+                '    %s out{};' % nt.name,
+                '    (void)source;',
+                '    switch (*index) {']
+        for i, v in enumerate(nt.variants):
+            out.append('        case %d: {' % i)
+            out.append('            %s::%s variant{};' % (nt.name, v['name']))
+            out += fields_reader(cpp, nt, v['fields'], 'variant', '(*source)', nt.name, 12, nt.tag, assign_defaults=True)
+            out.append('            out.value = std::move(variant);')
+            out.append('            return out;')
+            out.append('        }')
+        out += ['    }', '    return out;', '}',
+                'void write_json(zr_json::Writer& w, const %s& value) {' % nt.name,
+                '    w.begin_object();',
+                '    w.key(%s);' % c_string(nt.tag),
+                '    w.string(%s_tags[value.value.index()]);' % snake(nt.name),
+                '    switch (value.value.index()) {']
+        for i, v in enumerate(nt.variants):
+            out.append('        case %d: {' % i)
+            if v['fields']:
+                out.append('            const auto& variant = std::get<%d>(value.value);' % i)
+                out += fields_writer(cpp, v['fields'], 'variant', 12)
+            out.append('            break;')
+            out.append('        }')
+        out += ['    }', '    w.end_object();', '}']
+    else:
+        out += ['zr_json::Read<%s> %s(const nlohmann::json& value) {' % (nt.name, fn),
+                '    return %s{zr_json::RawJson{zr_json::dump_compact(value)}};' % nt.name,
+                '}',
+                'void write_json(zr_json::Writer& w, const %s& value) { w.raw(value.json.text); }' % nt.name]
+    if nt.form == 'enum' and nt.index_form:
+        out += ['zr_json::Read<%s> %s_or_index(const nlohmann::json& value) {' % (nt.name, fn),
+                '    auto index = zr_json::read_word_or_index(value, %s_words);' % snake(nt.name),
+                '    if (!index) return std::unexpected(std::move(index).error());',
+                '    return static_cast<%s>(*index);' % nt.name,
+                '}']
+    if nt.reader is not None:
+        repeated = {'refuse': 'Refuse', 'refuse_known': 'RefuseKnown', 'last_wins': 'LastWins'}[nt.reader.get('repeated_keys', 'refuse')]
+        out += ['zr_json::Read<%s> parse_%s(std::string_view text) {' % (nt.name, snake(nt.name)),
+                '    zr_json::RepeatedKeyLog log;',
+                '    auto parsed = zr_json::parse_strict(text, zr_json::ParseOptions{zr_json::RepeatedKeys::%s, %d}, &log);'
+                % (repeated, int(nt.reader.get('max_depth', 0))),
+                '    if (!parsed) return std::unexpected(std::move(parsed).error().message);',
+                '    zr_json::RepeatedKeyScope scope(log);',
+                '    return %s(*parsed);' % fn,
+                '}']
+    out += ['std::string to_json_text(const %s& value) {' % nt.name,
+            '    zr_json::Writer w;', '    write_json(w, value);', '    return std::move(w).text();', '}',
+            '}  // namespace %s' % nt.namespace, '']
+
+    return out
+
+
+def io_parts(types, cpp, parts):
+    """Each type's code, and the part it goes to: the largest first into the part that has the
+    least so far, so that the parts take about as long to compile."""
+    chunks = [type_io(nt, cpp) for nt in generated(types)]
+    sizes = [0] * parts
+    assigned = [0] * len(chunks)
+    order = sorted(range(len(chunks)), key=lambda i: (-sum(len(l) for l in chunks[i]), i))
+    for i in order:
+        target = min(range(parts), key=lambda p: (sizes[p], p))
+        assigned[i] = target
+        sizes[target] += sum(len(l) for l in chunks[i])
+    return chunks, assigned
+
+
+def gen_types_io(types_header, chunks, assigned, part):
+    """The readers and writers of the types assigned to `part`, in declaration order."""
     out = ['// Generated from api/ by tools/zr_api_gen.py. Do not edit.',
            '#include "%s"' % types_header, '', '#include "zr_json/json.hpp"', '']
-    for index, nt in enumerate(generated(types)):
-        if index % parts != part:
-            continue
-        out.append('namespace %s {' % nt.namespace)
-        fn = 'read_' + snake(nt.name)
-        if nt.form == 'enum':
-            words = ', '.join(c_string(w['word']) for w in nt.words)
-            out += ['namespace {',
-                    'constexpr std::string_view %s_words[] = {%s};' % (snake(nt.name), words),
-                    '}  // namespace',
-                    'std::string_view to_word(%s value) { return %s_words[static_cast<std::size_t>(value)]; }'
-                    % (nt.name, snake(nt.name)),
-                    'zr_json::Read<%s> %s(const nlohmann::json& value) {' % (nt.name, fn)]
-            if nt.strings_only:
-                out += ['    if (!value.is_string()) return std::unexpected(zr_json::invalid_type(value, "a string"));']
-            if nt.fallback or nt.unknown_message:
-                out += ['    if (value.is_string()) {',
-                        '        const auto& word = value.get_ref<const std::string&>();',
-                        '        for (std::size_t i = 0; i < std::size(%s_words); ++i)' % snake(nt.name),
-                        '            if (%s_words[i] == word) return static_cast<%s>(i);' % (snake(nt.name), nt.name)]
-                if nt.fallback:
-                    index = [w['word'] for w in nt.words].index(nt.fallback)
-                    out += ['        return static_cast<%s>(%d);  // every other word' % (nt.name, index)]
-                else:
-                    out += ['        return std::unexpected(std::string(%s));' % c_string(nt.unknown_message)]
-                out += ['    }']
-            out += ['    auto index = zr_json::read_word(value, %s_words);' % snake(nt.name),
-                    '    if (!index) return std::unexpected(std::move(index).error());',
-                    '    return static_cast<%s>(*index);' % nt.name,
-                    '}',
-                    'void write_json(zr_json::Writer& w, const %s& value) { w.string(to_word(value)); }' % nt.name]
-        elif nt.form == 'struct':
-            out += ['zr_json::Read<%s> %s(const nlohmann::json& value) {' % (nt.name, fn),
-                    '    auto source = zr_json::RecordSource::open(value, %s, %d);' % (c_string(nt.name), len(nt.fields)),
-                    '    if (!source) return std::unexpected(std::move(source).error());',
-                    '    %s out{};' % nt.name]
-            out += fields_reader(cpp, nt, nt.fields, 'out', '(*source)', nt.name, 4)
-            out += ['    return out;', '}',
-                    'void write_json(zr_json::Writer& w, const %s& value) {' % nt.name, '    w.begin_object();']
-            out += fields_writer(cpp, nt.fields, 'value', 4)
-            out += ['    w.end_object();', '}']
-        elif nt.form == 'tagged':
-            words = ', '.join(c_string(v['word']) for v in nt.variants)
-            out += ['namespace {',
-                    'constexpr std::string_view %s_tags[] = {%s};' % (snake(nt.name), words),
-                    '}  // namespace',
-                    'zr_json::Read<%s> %s(const nlohmann::json& value) {' % (nt.name, fn),
-                    '    if (!value.is_object())',
-                    '        return std::unexpected(zr_json::invalid_type(value, %s));'
-                    % c_string('internally tagged enum ' + nt.name),
-                    '    auto tag = value.find(%s);' % c_string(nt.tag),
-                    '    if (tag == value.end()) return std::unexpected(zr_json::missing_field(%s));' % c_string(nt.tag),
-                    '    auto index = zr_json::read_tag_word(*tag, %s_tags);' % snake(nt.name),
-                    '    if (!index) return std::unexpected(std::move(index).error());',
-                    '    auto source = zr_json::RecordSource::open(value, %s, 0);' % c_string(nt.name),
-                    '    %s out{};' % nt.name,
-                    '    (void)source;',
-                    '    switch (*index) {']
-            for i, v in enumerate(nt.variants):
-                out.append('        case %d: {' % i)
-                out.append('            %s::%s variant{};' % (nt.name, v['name']))
-                out += fields_reader(cpp, nt, v['fields'], 'variant', '(*source)', nt.name, 12)
-                out.append('            out.value = std::move(variant);')
-                out.append('            return out;')
-                out.append('        }')
-            out += ['    }', '    return out;', '}',
-                    'void write_json(zr_json::Writer& w, const %s& value) {' % nt.name,
-                    '    w.begin_object();',
-                    '    w.key(%s);' % c_string(nt.tag),
-                    '    w.string(%s_tags[value.value.index()]);' % snake(nt.name),
-                    '    switch (value.value.index()) {']
-            for i, v in enumerate(nt.variants):
-                out.append('        case %d: {' % i)
-                if v['fields']:
-                    out.append('            const auto& variant = std::get<%d>(value.value);' % i)
-                    out += fields_writer(cpp, v['fields'], 'variant', 12)
-                out.append('            break;')
-                out.append('        }')
-            out += ['    }', '    w.end_object();', '}']
-        else:
-            out += ['zr_json::Read<%s> %s(const nlohmann::json& value) {' % (nt.name, fn),
-                    '    return %s{zr_json::RawJson{zr_json::dump_compact(value)}};' % nt.name,
-                    '}',
-                    'void write_json(zr_json::Writer& w, const %s& value) { w.raw(value.json.text); }' % nt.name]
-        out += ['std::string to_json_text(const %s& value) {' % nt.name,
-                '    zr_json::Writer w;', '    write_json(w, value);', '    return std::move(w).text();', '}',
-                '}  // namespace %s' % nt.namespace, '']
+    for chunk, target in zip(chunks, assigned):
+        if target == part:
+            out += chunk
     return '\n'.join(out) + '\n'
 
 
@@ -753,7 +902,7 @@ def gen_catalogue(types, commands, function, source_root):
         first = len(fields)
         for f in fs:
             fields.append('    {%s, %s, %s, %s},' % (c_string(f['key']), c_string(doc_lines(f['doc'])),
-                                                    c_string(type_text(f['type'])), 'true' if f['optional'] else 'false'))
+                                                    c_string(type_text(f['type'])), 'true' if f['optional'] or f['has_default'] else 'false'))
         return first, len(fs)
 
     for nt in ordered:
@@ -841,7 +990,7 @@ def ts_fields(fields, types, indent):
     out = []
     for f in fields:
         out += ts_doc(f['doc'], indent)
-        optional = '?' if f['optional'] else ''
+        optional = '?' if f['optional'] or f['omit'] or f['has_default'] else ''
         out.append('%s%s%s: %s;' % (indent, f['key'], optional, ts_type(f['type'], types)))
     return out
 
@@ -873,8 +1022,9 @@ def gen_ts(types, commands):
             continue
         out += ts_doc(nt.doc)
         if nt.form == 'struct':
-            out.append('export type %s = {' % nt.name)
-            out += ts_fields(nt.fields, types, '  ')
+            flat = [f['type'].name for f in nt.fields if f['flatten']]
+            out.append('export type %s = %s{' % (nt.name, ''.join(name + ' & ' for name in flat)))
+            out += ts_fields([f for f in nt.fields if not f['flatten']], types, '  ')
             out.append('};')
         elif nt.form == 'enum':
             out.append('export type %s = %s;' % (nt.name, ' | '.join(ts_string(w['word']) for w in nt.words)))
@@ -882,9 +1032,11 @@ def gen_ts(types, commands):
             parts = []
             for v in nt.variants:
                 members = ['%s: %s' % (nt.tag, ts_string(v['word']))]
-                members += ['%s%s: %s' % (f['key'], '?' if f['optional'] else '', ts_type(f['type'], types))
-                            for f in v['fields']]
-                parts.append('{ %s }' % '; '.join(members))
+                members += ['%s%s: %s' % (f['key'], '?' if f['optional'] or f['omit'] or f['has_default'] else '',
+                                           ts_type(f['type'], types))
+                            for f in v['fields'] if not f['flatten']]
+                parts.append('{ %s }' % '; '.join(members) +
+                             ''.join(' & ' + f['type'].name for f in v['fields'] if f['flatten']))
             out.append('export type %s =' % nt.name)
             out += ['  | ' + p for p in parts]
             out[-1] += ';'
@@ -947,9 +1099,10 @@ def main():
         cpp = Cpp(types)
         if args.out:
             write_text(os.path.join(args.out, args.types_header), gen_types_header(types, cpp))
+            chunks, assigned = io_parts(types, cpp, IO_PARTS)
             for part in range(IO_PARTS):
                 write_text(os.path.join(args.out, 'types_io_%d.cpp' % part),
-                           gen_types_io(types, cpp, args.types_header, part, IO_PARTS))
+                           gen_types_io(args.types_header, chunks, assigned, part))
             write_text(os.path.join(args.out, args.commands_header),
                        gen_commands_header(commands, cpp, True, args.types_header))
             write_text(os.path.join(args.out, 'dispatch_table.cpp'),

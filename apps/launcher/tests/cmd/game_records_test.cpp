@@ -69,4 +69,56 @@ TEST(GameRecords, GameWords) {
     EXPECT_EQ(zr_mc::gamefiles::fsops::to_json_text(ImportKind::ShaderPack), R"("shaderPack")");
 }
 
+// The tagged records' "kind" words, the numeric rule action of argument rules, and the two
+// writing rules: "versionType" in a Modrinth version, "kind" first in add-on records.
+TEST(GameRecords, TaggedGameRecordsAndWritingRules) {
+    struct Case {
+        std::string_view json, expected;  // written back, or the refusal
+    };
+    const Case java[] = {
+        {R"({"path":"/opt/jdk/bin/java","kind":"custom"})", R"({"kind":"custom","path":"/opt/jdk/bin/java"})"},
+        {R"({"kind":"auto"})", R"({"kind":"auto"})"},
+        {R"({"kind":"Auto"})", "unknown variant `Auto`, expected `auto` or `custom`"},
+        {R"({"kind":1})", "invalid type: integer `1`, expected variant identifier"},
+        {R"({"kind":"custom"})", "missing field `path`"},
+    };
+    for (const auto& c : java) {
+        SCOPED_TRACE(std::string(c.json));
+        auto read = zr_mc::instance::read_java_setting(parse(c.json));
+        EXPECT_EQ(read ? zr_mc::instance::to_json_text(*read) : read.error(), c.expected);
+    }
+    EXPECT_EQ(zr_mc::instance::read_instance_icon(parse(R"({"kind":"Builtin","key":"grass"})")).error(),
+              "unknown variant `Builtin`, expected `builtin` or `file`");
+
+    auto restore = zr_mc::server::edit::read_server_edit(
+        parse(R"({"kind":"restore","index":2,"server":{"name":"Zorvanta","ip":"play.example","hidden":false}})"));
+    ASSERT_TRUE(restore);
+    ASSERT_EQ(restore->value.index(), 3u);
+    EXPECT_EQ(std::get<3>(restore->value).server.ip, "play.example");
+    EXPECT_FALSE(std::get<3>(restore->value).server.accept_textures.has_value());
+
+    using zr_mc::mods::check::ModFix;
+    EXPECT_EQ(zr_mc::mods::check::to_json_text(ModFix{ModFix::DisableFile{"a.jar", zr_mc::mods::check::DisableReason::ProvidedByLoader}}),
+              R"({"kind":"disableFile","file":"a.jar","reason":"providedByLoader"})");
+    EXPECT_EQ(zr_mc::mods::check::read_mod_fix(parse(R"({"kind":"useJava","major":21})")).value().value.index(), 7u);
+
+    using zr_mc::version::RuleAction;
+    EXPECT_EQ(zr_mc::version::read_rule_action_or_index(parse("1")).value(), RuleAction::Disallow);
+    EXPECT_EQ(zr_mc::version::read_rule_action_or_index(parse("2")).error(),
+              "invalid value: integer `2`, expected variant index 0 <= i < 2");
+    EXPECT_EQ(zr_mc::version::read_rule_action(parse("1")).error(), "invalid type: integer `1`, expected string or map");
+
+    using namespace zr_mc::modrinth::models;
+    ModrinthVersion version;
+    version.version_type = ModrinthVersionType::Beta;
+    EXPECT_NE(to_json_text(version).find(R"("versionType":"beta")"), std::string::npos);
+    // A channel this launcher does not know yet reads as "unknown"; only strings are channels.
+    EXPECT_EQ(read_modrinth_version_type(parse(R"("nightly")")).value(), ModrinthVersionType::Unknown);
+    EXPECT_EQ(read_modrinth_version_type(parse("null")).error(), "invalid type: null, expected a string");
+
+    zr_mc::addons::install::AddonInstalled installed;
+    installed.kind = zr_mc::gamefiles::fsops::ImportKind::ShaderPack;
+    EXPECT_EQ(zr_mc::addons::install::to_json_text(installed).rfind(R"({"kind":"shaderPack",)", 0), 0u);
+}
+
 }  // namespace

@@ -5,6 +5,8 @@ import { invoke, invokeResult, Channel, type Result, type CmdError } from "../br
 
 export type { CmdError };
 
+export type AccountKind = "microsoft" | "offline";
+
 export type AccountRemoval = {
   activeId: string | null;
 };
@@ -12,7 +14,7 @@ export type AccountRemoval = {
 /** Account as the UI shows it (no secrets ever cross this boundary). */
 export type AccountView = {
   id: string;
-  kind: unknown;
+  kind: AccountKind;
   username: string;
   uuid: string;
   active: boolean;
@@ -25,22 +27,73 @@ export type AccountView = {
   avatar: string | null;
 };
 
+/** What this launcher tells friends right now. */
+export type ActivityView =
+  | { state: "launcher" }
+  | { state: "playing"; host: string | null }
+  | { state: "singleplayer" };
+
+/** An add-on file and what is known about it. */
+export type AddonEntry = {
+  kind: ImportKind;
+  fileName: string;
+  enabled: boolean;
+  size: number;
+  sha1: string;
+  source: AddonSource | null;
+  update: AddonUpdate | null;
+};
+
+/** The answer of an install or update of add-ons. */
 export type AddonInstallReport = {
-  installed: unknown[];
-  alreadyInstalled: unknown[];
+  /** New files, the requested versions first, then dependencies. */
+  installed: AddonInstalled[];
+  /** Requested versions that were already installed. */
+  alreadyInstalled: AddonInstalled[];
+  /** Older files of an installed project that were removed to make room for the new version. */
   replaced: string[];
-  unresolved: unknown[];
-  conflicts: unknown[];
+  /** Required dependencies that could not be installed. */
+  unresolved: ModrinthUnresolvedDependency[];
+  /** Installed add-ons whose project a new version declares incompatible. */
+  conflicts: ModrinthDependencyConflict[];
+};
+
+/** A file that an install put in place or found already there. */
+export type AddonInstalled = {
+  kind: ImportKind;
+  projectId: string;
+  versionId: string;
+  versionNumber: string;
+  title: string | null;
+  fileName: string;
+  /** Installed because another project requires it. */
+  dependency: boolean;
+};
+
+export type AddonSource = {
+  projectId: string;
+  versionId: string;
+  versionNumber: string | null;
+  title: string | null;
+  iconUrl: string | null;
+};
+
+/** A newer compatible version of an installed add-on. */
+export type AddonUpdate = {
+  versionId: string;
+  versionNumber: string;
+  versionType: ModrinthVersionType;
+  datePublished: string;
 };
 
 export type AdoptedGameView = {
   game: number;
   instanceId: string;
   sinceMs: number;
-  account: unknown | null;
+  account: GameAccount | null;
 };
 
-/** The launcher's facts for the settings' About section and the page's start. */
+/** Basic facts about the running launcher, shown in "Settings → About". */
 export type AppInfo = {
   version: string;
   os: string;
@@ -52,7 +105,31 @@ export type AppInfo = {
   systemMemoryMb: number;
 };
 
-export type AppearanceView = unknown;
+/** The active skin of an account. */
+export type AppearanceSkin = {
+  url: string;
+  variant: SkinVariant;
+  /** One of Mojang's default skins (Steve, Alex and the others) rather than an upload. */
+  isDefault: boolean;
+};
+
+/** What the appearance panel shows for a Microsoft account. */
+export type AppearanceView = {
+  accountId: string;
+  username: string;
+  skin: AppearanceSkin | null;
+  /** Capes the profile owns; at most one is `active`. */
+  capes: Cape[];
+  /** Minecraft Services could not be reached: this is the saved copy and may be out of date. */
+  stale: boolean;
+};
+
+export type AuthPhase = "signedOut" | "signingIn" | "restoring" | "signedIn";
+
+export type AutoFixView = {
+  upgraded: UpgradedView[];
+  turnedOff: TurnedOffView[];
+};
 
 export type BackupProgress = {
   filesDone: number;
@@ -61,14 +138,41 @@ export type BackupProgress = {
   bytesTotal: number;
 };
 
-export type BadgeRequestResult = unknown;
+/** Why the launcher made a backup by itself. */
+export type BackupReason = "beforeSharing";
+
+/** Why a join request from a tag's card did not go. */
+export type BadgeRefusal = "closed" | "today" | "waitingFull" | "full" | "blocked" | "ownWaiting" | "ownCrews" | "ownDaily" | "member";
+
+/** What "Katılma isteği gönder" on a tag's card led to. */
+export type BadgeRequestResult =
+  | { status: "sent" }
+  | { status: "refused"; reason: BadgeRefusal; until: number };
+
+export type BannerView = {
+  id: string;
+  /** "info", "warning", "event", "critical" or "unknown". */
+  level: string;
+  text: string;
+  url: string | null;
+  dismissible: boolean;
+  endsAt: string | null;
+};
 
 export type BetaAccess = {
-  verdict: unknown;
+  verdict: BetaVerdict;
   apply: string;
 };
 
+export type BetaVerdict = "allowed" | "notMember" | "signIn" | "unknown";
+
 export type CallAnswer = "yes" | "soon" | "no";
+
+/** One member's answer to a call. */
+export type CallAnswerView = {
+  id: string;
+  answer: CallAnswer;
+};
 
 export type CallOutcome =
   | { status: "called" }
@@ -77,39 +181,147 @@ export type CallOutcome =
   | { status: "needsServer" }
   | { status: "serverHidden" };
 
+/** Where "Ekibi çağır" (call the crew) stands. */
+export type CallPlace = "ok" | "needsServer" | "serverHidden";
+
+export type Cape = {
+  id: string;
+  name: string;
+  url: string;
+  active: boolean;
+};
+
+export type CardIcon = "zorvanta" | "youtube" | "twitch" | "kick" | "modrinth" | "discord" | "instagram" | "tiktok" | "x" | "globe";
+
+export type CardKind = "video" | "stream" | "project" | "page";
+
+/** What the hub said about a link. */
+export type CardState = "ready" | "plain" | "refused";
+
+/** Per-category counts for one action. */
+export type CategoryCounts = {
+  mods: number;
+  resourcePacks: number;
+  shaderPacks: number;
+  configs: number;
+  other: number;
+};
+
 export type CategoryView = {
   name: string;
-  projectType: unknown;
+  projectType: ModrinthProjectType;
   header: string;
 };
 
 export type ChatCardView = {
-  state: unknown;
+  state: CardState;
   url: string;
   site: string;
-  icon: unknown;
-  kind: unknown;
+  icon: CardIcon;
+  kind: CardKind;
   title: string | null;
   author: string | null;
   desc: string | null;
   image: string | null;
   w: number | null;
   h: number | null;
-  rule: unknown | null;
+  rule: LinkRule | null;
+};
+
+export type ChatDeletedView = {
+  by: string;
+  at: number | null;
+};
+
+export type ChatExtrasView = {
+  replies: boolean;
+  stickers: boolean;
+  reactions: boolean;
+  typing: boolean;
+  reads: boolean;
+  links: boolean;
+};
+
+export type ChatLinksView = {
+  rules: number;
+  trusted: string[];
+  blocked: string[];
+  invites: boolean;
+};
+
+/** One message of a conversation. */
+export type ChatMessageView = {
+  key: string;
+  id: number | null;
+  from: string;
+  mine: boolean;
+  text: string;
+  at: number;
+  edited: boolean;
+  state: MessageState;
+  failure: SendFailure | null;
+  failureRule: LinkRule | null;
+  editUntil: number | null;
+  deleteUntil: number | null;
+  deleted: ChatDeletedView | null;
+  sticker: string | null;
+  reply: ChatReplyView | null;
+  reactions: ChatReactionView[];
+  card: ChatCardView | null;
 };
 
 export type ChatPage = {
   conv: string;
-  messages: unknown[];
+  messages: ChatMessageView[];
   more: boolean;
 };
 
-export type CleanupProgressView = unknown;
+export type ChatReactionView = {
+  e: string;
+  by: string[];
+  mine: boolean;
+};
 
-export type CleanupResultView = unknown;
+export type ChatReplyView = {
+  id: number;
+  from: string;
+  key: string | null;
+  text: string | null;
+  sticker: string | null;
+  deleted: boolean;
+  missing: boolean;
+};
+
+/** Crew chat and direct messages. */
+export type ChatView = {
+  on: boolean;
+  mailbox: boolean;
+  perDay: number;
+  mutedUntil: number | null;
+  conversations: ConversationView[];
+  extras: ChatExtrasView | null;
+  stickerSets: string[];
+  links: ChatLinksView | null;
+  socNote: SocNoteView;
+};
+
+/** One row of the troubleshooter, in the order the rows are shown. */
+export type Check = "internet" | "server" | "content" | "friends" | "microsoft" | "discord" | "clock" | "disk" | "java" | "memory" | "mods" | "crash";
+
+export type CleanupBlock = "gameRunning" | "preparing" | "busy" | "dataJob";
+
+export type CleanupProgressView = {
+  done: number;
+  total: number;
+};
+
+export type CleanupResultView = {
+  freedBytes: number;
+  removedFiles: number;
+};
 
 export type CleanupStatusView = {
-  blocked: unknown | null;
+  blocked: CleanupBlock | null;
   freeBytes: number | null;
   diskBytes: number | null;
 };
@@ -119,6 +331,11 @@ export type CleanupSummaryView = {
   freeBytes: number | null;
 };
 
+export type ClientTweaks = {
+  dialogFocus?: boolean;
+};
+
+/** How a screenshot reached the clipboard. */
 export type ClipboardCopy = "image" | "path";
 
 export type CloudAccount = unknown;
@@ -139,6 +356,15 @@ export type CloudCopyResult = {
   code: string | null;
 };
 
+export type CloudCopyRow = {
+  /** The row's id. */
+  row: string;
+  /** "commands" or "rules". */
+  place: string;
+  /** The row's masked preview as the service shows it. */
+  preview: string;
+};
+
 /** One secret settings row of a settings copy between cloud accounts. */
 export type CloudCopySecret = {
   row: string;
@@ -148,13 +374,13 @@ export type CloudCopySecret = {
 
 export type CloudCopySource = {
   id: string;
-  toType: unknown[];
+  toType: CloudCopyRow[];
 };
 
 export type CloudEdit = {
   rev: number;
   name: string | null;
-  server: unknown | null;
+  server: CloudServer | null;
   version: string | null;
   lang: string | null;
   config: unknown | null;
@@ -167,6 +393,26 @@ export type CloudInvError = {
   reason?: string | null;
   field?: string | null;
   retryAfter?: number | null;
+};
+
+/** Where a problem is and what it is. */
+export type CloudIssue = {
+  /** `general`, `commands` or `rules`. */
+  place: string;
+  /** The row within `commands` or `rules`; null under `general`. */
+  index: number | null;
+  /** What of it is wrong. */
+  field: string;
+  /** A key the page words. */
+  problem: string;
+  /** The number a refusal names where its words need it. */
+  max?: number | null;
+};
+
+/** A text in Turkish and English. */
+export type CloudLocalized = {
+  tr?: string;
+  en?: string;
 };
 
 export type CloudLogPage = {
@@ -201,16 +447,34 @@ export type CloudMovementError = {
 
 export type CloudNotifyPrefs = {
   events?: Partial<{ [key in string]: boolean }>;
-  quiet?: unknown;
+  quiet?: CloudQuietHours;
 };
 
 export type CloudPage = "start" | "buy" | "renew" | "account" | "accounts" | "plus" | "plusBuy" | "plusAccount" | "plusTopup" | "appeal";
 
 export type CloudPageView = unknown;
 
-export type CloudReplyTry = unknown;
+/** The quiet hours, in Turkey time. */
+export type CloudQuietHours = {
+  enabled?: boolean;
+  /** "HH:MM" Turkey time. */
+  from?: string;
+  /** "HH:MM" Turkey time. */
+  to?: string;
+};
 
-export type CloudReportOutcome = unknown;
+/** What "Dene" shows for a sample message. */
+export type CloudReplyTry =
+  | { kind: "matches"; reply: string }
+  | { kind: "noMatch" }
+  | { kind: "value" }
+  | { kind: "pattern" };
+
+/** How "Yanlışsa bildir" ended. */
+export type CloudReportOutcome =
+  | { kind: "sent" }
+  | { kind: "notRefused" }
+  | { kind: "limited" };
 
 export type CloudRevealOutcome =
   | { kind: "shown"; text: string }
@@ -220,26 +484,215 @@ export type CloudRevealOutcome =
 
 export type CloudSaveOutcome =
   | { kind: "saved"; account: CloudAccount }
-  | { kind: "invalid"; issues: unknown[] }
+  | { kind: "invalid"; issues: CloudIssue[] }
   | { kind: "conflict"; account: CloudAccount };
 
-export type ConnectOutcome = unknown;
+export type CloudServer = {
+  /** The server's host as the service stores it. */
+  host: string;
+  /** The port; 0 means that the client finds it. */
+  port: number;
+};
 
-export type ConsoleLineView = unknown;
+/** What a check found, stable for support (the summary writes it as `SERVER-UNREACHABLE`). */
+export type Code = "internetOk" | "internetSlow" | "internetOffline" | "internetLocal" | "internetSignIn" | "internetNoDns" | "internetInsecure" | "internetDown" | "serverOk" | "serverSlow" | "serverDown" | "serverNotFound" | "serverUnreachable" | "serverNeedsInternet" | "contentOk" | "contentUnreachable" | "contentMissing" | "contentNeedsInternet" | "friendsOk" | "friendsDown" | "friendsUnreachable" | "friendsNeedsInternet" | "microsoftOk" | "microsoftDown" | "microsoftUnreachable" | "microsoftNeedsInternet" | "discordOk" | "discordUnreachable" | "discordNeedsInternet" | "clockWrong" | "diskOk" | "diskLow" | "diskFull" | "diskUnknown" | "javaReady" | "javaDownloads" | "javaCustomOk" | "javaX86" | "javaMissing" | "javaBroken" | "javaTooOld" | "javaTooNew" | "javaUnknown" | "memoryTooHigh" | "memoryHigh" | "modsOk" | "modsWarning" | "modsBlocking" | "modsUnknown" | "crashNone" | "crashResolved" | "crashRecent" | "checkFailed";
 
-export type ContentAddView = unknown;
+export type CommunityLink = {
+  platform: CommunityPlatform;
+  url: string;
+};
 
-export type ContentScanView = unknown;
+export type CommunityPlatform = "wiki" | "discord" | "forum" | "instagram" | "tiktok" | "youtube" | "x" | "twitch" | "kick";
 
-export type ContentSearchRequest = unknown;
+export type ConnectOutcome =
+  | { status: "done" }
+  | { status: "unavailable"; reason: string };
+
+/** The presence connection as the player should understand it. */
+export type Connection = "idle" | "connecting" | "online" | "reconnecting" | "unavailable" | "replaced";
+
+/** One line of `diz_console`'s answer. */
+export type ConsoleLineView = {
+  /** When the line arrived, as an instant. */
+  time: string;
+  /** The line's text, already masked at its source. */
+  text: string;
+  /** "normal" or "script". */
+  kind: string;
+  /** The player whose chat line it is, as the client named them. */
+  who: string | null;
+  /** The line in the game's colours, in the cloud DIZ model's `CloudSpan` form. */
+  st: unknown[] | null;
+  /** The events that the parts of `st` point to, in the cloud DIZ model's `CloudLineEvent` form. */
+  ev: unknown[] | null;
+};
+
+export type ContentAddView = {
+  added: string[];
+  /** Files that were not added (wrong type or a file with that name exists). */
+  skipped: string[];
+};
+
+export type ContentEntryView = AddonEntry & {
+  /** Installed by the official pack: it is updated with the pack, not from the content page. */
+  fromPack: boolean;
+  /** Local path of the cached project icon. */
+  iconPath: string | null;
+  /** Installed by a ready-made set: it is updated with the set, not from the content page. */
+  modSet: SetBadgeView | null;
+};
+
+export type ContentScanView = {
+  entries: ContentEntryView[];
+  /** Modrinth was not reachable; the entries only carry what was known locally. */
+  offline: boolean;
+};
+
+export type ContentSearchRequest = {
+  projectType: ModrinthProjectType;
+  query: string;
+  sort: ModrinthSortIndex;
+  category: string | null;
+  offset: number;
+  /** 1–50. */
+  limit: number;
+  /** Show only what runs on this instance (its game version, and its loader for mods). */
+  instanceId: string | null;
+};
 
 export type ContentStatusView = {
   offline: boolean;
 };
 
-export type CrashView = unknown;
+export type ConversationView = {
+  id: string;
+  peer: string | null;
+  crew: string | null;
+  title: string | null;
+  last: LastMessageView | null;
+  unread: number;
+  writable: boolean;
+  failed: boolean;
+  peerRead: number | null;
+};
 
-export type CrewMuteEdit = unknown;
+export type CrashKind = "memoryReserve" | "outOfMemory" | "invalidJvmArgument" | "javaTooOld" | "javaTooNew" | "graphicsDriver" | "incompatibleMods" | "missingDependency" | "duplicateMods" | "modError" | "corruptedFiles" | "accessDenied" | "noOutput" | "notResponding" | "otherProgram" | "modCrash" | "unknown";
+
+/** A mod the crash points at, for the UI. */
+export type CrashSuspectView = {
+  name: string;
+  reason: SuspectReason;
+  /** The other mod involved, by name. */
+  related: string | null;
+  /** Strong evidence (weak: only seen in the stack trace). */
+  strong: boolean;
+};
+
+export type CrashView = {
+  title: string;
+  hint: string;
+  actions: string[];
+  mods: string[];
+  logFile: string | null;
+  crashReport: string | null;
+  kind: CrashKind;
+  instanceId: string;
+  /** Mods the crash points at, strongest evidence first. */
+  suspects: CrashSuspectView[];
+  /** "Onar" has something to do. */
+  repairable: boolean;
+  /** The first strongly suspected mod that can be turned off ("Bu modu kapat"). */
+  turnOff: TurnOffView | null;
+  /** "Yeniden yükle" makes sense (a mod crash in a set with mods). */
+  reinstall: boolean;
+  /** Memory crashes: the maximum memory to retry with. */
+  memory: MemoryAdviceView | null;
+  /**
+   * The JVM did not start because of the instance's own JVM arguments, and it has some:
+   * "Argümanları sıfırla ve tekrar dene" (`instance_set_jvm_args`).
+   */
+  resetJvmArgs: boolean;
+};
+
+export type CreatedInstance = {
+  id: string;
+  name: string;
+};
+
+/** The card of a worn crew tag. */
+export type CrewBadgeView = {
+  crew: string;
+  tag: string;
+  color: string;
+  /** One of "cut", "shield", "banner" or "hex". */
+  frame: string;
+  emblem: string;
+  name: string;
+  /** The crew's motto; empty when it has none. */
+  motto: string;
+  createdOn: string;
+  members: number;
+  maxMembers: number | null;
+  /** The crew takes join requests from its tag's card now. */
+  requests: boolean;
+};
+
+/** An open crew call. */
+export type CrewCallView = {
+  id: string;
+  from: string;
+  mine: boolean;
+  name: string | null;
+  avatar: string | null;
+  avatarUrl: string | null;
+  marks: string[];
+  /** "join" or "ready". */
+  kind: string;
+  server: Game | null;
+  crews: string[];
+  startedAt: number;
+  endsAt: number;
+  answers: CallAnswerView[];
+  myAnswer: CallAnswer | null;
+};
+
+/** Someone came into one of the player's crews while this launcher was connected. */
+export type CrewJoinView = {
+  crew: string;
+  id: string;
+  name: string;
+  mine: boolean;
+  at: number;
+  /** Until when "Selam ver" may be pressed. */
+  greetUntil: number | null;
+};
+
+export type CrewMuteEdit = {
+  /** true: "Sessize al"; false: "Sesi aç". */
+  muted: boolean;
+  /** Unix seconds at which the mute ends by itself; only with `muted` true. */
+  muteUntil?: number | null;
+};
+
+export type CrewNotificationsView = {
+  /** Crew call notifications are on. */
+  calls: boolean;
+  /** Every crew notification is silent. */
+  muted: boolean;
+  /** When a timed mute ends, Unix seconds; null for a mute without end. */
+  muteUntil: number | null;
+};
+
+/** One crew chat's pinned messages. */
+export type CrewPinsView = {
+  conv: string;
+  pins: PinView[];
+};
+
+export type CurseForgeModLink = {
+  name: string;
+  url: string;
+};
 
 export type DataOverview = {
   root: string;
@@ -259,13 +712,107 @@ export type DatapackView = {
   icon: string | null;
 };
 
-export type DeepLink = unknown;
+/** Where a `zorvanta://` link (or a tray action) sends the user. */
+export type DeepLink =
+  | { kind: "home" }
+  | { kind: "play" }
+  | { kind: "playInstance"; id: string }
+  | { kind: "news"; id: string }
+  | { kind: "instance"; id: string }
+  | { kind: "diz" }
+  | { kind: "friend"; code: string }
+  | { kind: "crew"; link: string };
 
-export type DiscoverJoin = unknown;
+/** Where an item's copies went. */
+export type Destination = {
+  instanceId: string;
+  instanceName: string;
+  count: number;
+};
 
-export type DiscoverPage = unknown;
+/** A requirement. */
+export type DiscoverCheck = {
+  /** What it takes. */
+  need: number;
+  /** What the crew has. */
+  have: number;
+};
 
-export type DiscoverStatus = unknown;
+/** The requirements the page shows before the leader asks. */
+export type DiscoverChecks = {
+  members: DiscoverCheck;
+  crewDays: DiscoverCheck;
+  leaderDays: DiscoverCheck;
+  /** The crew is not a secret crew. */
+  visible: boolean;
+};
+
+/** One crew on a discovery card. */
+export type DiscoverCrew = {
+  id: string;
+  name: string;
+  tag: string;
+  emblem: string;
+  color: string;
+  frame: string;
+  motto?: string;
+  text: string;
+  /** Names from the discovery tags (unknown ones dropped). */
+  tags: string[];
+  join: JoinMode;
+  members: number;
+  maxMembers: number | null;
+  /** At least 3 members (all members of a smaller crew) were on in the last 7 days. */
+  active: boolean;
+};
+
+/** What joining from a discovery card led to. */
+export type DiscoverJoin = "joined" | "requested" | "gone";
+
+/** The discovery listing, crews in the day's order. */
+export type DiscoverListing = {
+  ver: number;
+  /** When the wave built it; 0 before the first wave. */
+  at?: number;
+  /** The next wave. */
+  next: number;
+  crews: DiscoverCrew[];
+};
+
+export type DiscoverPage = {
+  listing: DiscoverListing;
+  /** The listing's ETag to ask again with. */
+  etag: string | null;
+};
+
+/** Where a crew stands in discovery, as its leader sees it. */
+export type DiscoverState = "off" | "waiting" | "listed" | "refused" | "closed" | "held";
+
+/** The leader's "Keşif" block. */
+export type DiscoverStatus = {
+  state: DiscoverState;
+  /** The text in discovery now. */
+  listed: DiscoverText | null;
+  /** The latest text the leader sent. */
+  draft: DiscoverText | null;
+  /** A change of a listed crew waits for the wave. */
+  changeWaits?: boolean;
+  /** The next wave. */
+  waveAt: number;
+  /** After a refusal: when the leader may ask again. */
+  retryAt: number | null;
+  checks: DiscoverChecks;
+  /** Changes left this week. */
+  editsLeft: number;
+  /** When the count of changes starts again. */
+  editsReset: number;
+};
+
+/** A text and its tags. */
+export type DiscoverText = {
+  text: string;
+  tags: string[];
+};
 
 export type DizAccountView = {
   id: string;
@@ -304,34 +851,233 @@ export type DizSettingsSaveResult = unknown;
 
 export type DizSettingsView = unknown;
 
-export type DropResultView = unknown;
+/** What happened to the files of a drop. */
+export type DropResultView = {
+  /** Copied into the instance. */
+  added: DroppedFileView[];
+  /** A file of the same name is already there; nothing was replaced. */
+  existing: DroppedFileView[];
+  /** Not a mod, resource pack, shader pack or modpack. */
+  unknown: DroppedFileView[];
+  /** Mods dropped onto an instance without a mod loader (not copied). */
+  needsLoader: DroppedFileView[];
+  /** Mods not copied because the instance's mods were being changed (version switch, update). */
+  busy: DroppedFileView[];
+  /** Modpacks: the UI opens the import flow with them. */
+  modpacks: DroppedFileView[];
+  /** Copies that failed (disk full, file locked); details in the log. */
+  failed: DroppedFileView[];
+};
 
 export type DroppedFileView = {
   path: string;
   name: string;
-  kind: unknown;
+  kind: DroppedKind;
 };
 
-export type EngineCommand = unknown;
+/** What a dropped file turned out to be. */
+export type DroppedKind = "mod" | "resourcePack" | "shaderPack" | "modpack" | "unknown";
 
-export type FastPacksView = unknown;
+/** The pack no longer offers the instance's Minecraft version. */
+export type DroppedVersionView = {
+  minecraft: string;
+  /** The family's recommended Minecraft version. */
+  recommended: string | null;
+};
+
+/** A command of the launcher to the voice page. */
+export type EngineCommand =
+  | { t: "configure"; settings: EngineSettings }
+  | { t: "join" }
+  | { t: "answer"; sdp: string }
+  | { t: "offer"; sdp: string; mids: Partial<{ [key in string]: string }> }
+  | { t: "talk"; open: boolean; tail: boolean }
+  | { t: "deaf"; on: boolean }
+  | { t: "people"; people: EnginePerson[] }
+  | { t: "ice"; ice: EngineIce }
+  | { t: "sound"; sound: EngineSound }
+  | { t: "stats" }
+  | { t: "setup"; on: boolean }
+  | { t: "selfTest"; on: boolean }
+  | { t: "meters"; me: boolean; people: boolean }
+  | { t: "leave" };
+
+/** TURN credentials for the peer connection (only after ICE failed; never logged). */
+export type EngineIce = {
+  urls: string[];
+  username: string;
+  credential: string;
+};
+
+/** One person as the page plays them. */
+export type EnginePerson = {
+  id: string;
+  volume: number;
+  silent: boolean;
+};
+
+/** How the page processes and sends the microphone, and plays people. */
+export type EngineSettings = {
+  inputDevice: string | null;
+  outputDevice: string | null;
+  noiseSuppression: boolean;
+  echoCancellation: boolean;
+  autoGain: boolean;
+  sensitivity: number | null;
+  micVolume: number;
+  pushToTalk: boolean;
+  kbps: number;
+  sounds: boolean;
+  outputVolume: number;
+};
+
+/** A short sound the page plays in its own output (the ring itself is the launcher's). */
+export type EngineSound = "join" | "leave" | "micOff" | "micOn" | "deafOn" | "deafOff" | "connected" | "ended" | "lost" | "waiting" | "stop" | "shareStart" | "shareStop" | "streamStart" | "streamEnd";
+
+export type EventView = {
+  id: string;
+  title: string;
+  startsAt: string;
+  endsAt: string;
+  openEnded: boolean;
+  url: string | null;
+  newsId: string | null;
+  priority: number;
+  join: boolean;
+  fromFeed: boolean;
+};
+
+/** Numbers and names a row's words use. Never personal data. */
+export type Facts = {
+  latencyMs: number | null;
+  players: number | null;
+  freeBytes: number | null;
+  major: number | null;
+  need: number | null;
+  count: number | null;
+  minutes: number | null;
+  at: string | null;
+  crash: CrashKind | null;
+  name: string | null;
+};
+
+/**
+ * One published member of the official pack family (PACK-OFFER): what the launcher can suggest
+ * when the player picks its Minecraft version.
+ */
+export type FamilyMemberView = {
+  packId: string;
+  name: string;
+  version: string;
+  minecraft: string;
+  /** The member new installs get. */
+  default: boolean;
+};
+
+/** What Settings → Genel "Hızlı kaynak paketi yükleme" shows for the install Play opens. */
+export type FastPacksView = {
+  /** The signed config's `features.fastPacks`: the switch shows. */
+  shown: boolean;
+  /** The install follows the official pack (the switch works there only). */
+  official: boolean;
+  /**
+   * Its pack lists quick-pack for the install's Minecraft version; true while that cannot be
+   * read (offline without a cache), so no line claims what is not known.
+   */
+  available: boolean;
+};
+
+/** What one check found. */
+export type Finding = {
+  check: Check;
+  level: Level;
+  code: Code;
+  fix: Fix | null;
+  facts: Facts;
+};
+
+/** The one-tap fix a row offers. */
+export type Fix = "makeSpace" | "installJava" | "instanceSettings" | "repair" | "showMods" | "crashDetails" | "memoryAuto" | "clockSettings" | "statusPage";
+
+/** What the button of an issue says. */
+export type FixLabel = "fix" | "disable" | "disableNamed" | "disableOld" | "enable";
+
+export type FixOfferView = {
+  label: FixLabel;
+  name: string | null;
+  count: number;
+};
 
 export type FriendGroup = {
   id: string;
   name: string;
 };
 
+/** The player's friend categories, in their order. */
+export type FriendGroupsView = {
+  version: number;
+  groups: FriendGroup[];
+  members: GroupMember[];
+};
+
+/** A friend's status note. */
+export type FriendNoteView = {
+  id: string;
+  note: StatusNote;
+};
+
+/** One friend's card in the friend list. */
+export type FriendView = {
+  id: string;
+  name: string;
+  username: string;
+  avatar: string;
+  avatarUrl: string | null;
+  /** The date of the friendship, `YYYY-MM-DD`; empty while not known yet. */
+  since: string;
+  lastSeen: LastSeen | null;
+  state: PresenceState;
+  dnd: boolean;
+  game: Game | null;
+  discordUrl: string;
+  discordId: string | null;
+  badge: CrewBadgeView | null;
+  marks: string[];
+  voice: PresenceVoice | null;
+  live: boolean;
+  playingSince: number | null;
+};
+
+export type Game = {
+  /** `zorvanta`, `other` or `singleplayer`. */
+  where: string;
+  /** The other server's address, when the friend shares it. */
+  host?: string;
+  /** The Minecraft version the friend plays, when known. */
+  ver?: string;
+};
+
+/** The launcher account a game was started with. */
+export type GameAccount = {
+  id: string;
+  name: string;
+};
+
+/** One log of an instance: a session the launcher captured, or one of the game's own files. */
 export type GameLogSessionView = {
   fileName: string;
   source: LogSource;
+  /** When the session started (ISO 8601); for the game's dated archives, the day's start. */
   startedAt: string | null;
+  /** Last write to the log (the end of a finished session). */
   updatedAt: string | null;
   sizeBytes: number;
+  /** The running game is writing this log right now (captured sessions only). */
   live: boolean;
 };
 
 export type GameLogView = {
-  lines: unknown[];
+  lines: LogLine[];
   truncated: boolean;
   sizeBytes: number;
 };
@@ -346,29 +1092,129 @@ export type GraphicsState =
   | { kind: "firstLaunch"; preset: GraphicsPreset }
   | { kind: "unsupported" };
 
-export type GraphicsSwitch = unknown;
+export type GraphicsSwitch = {
+  /** The instance's graphics now. */
+  state: GraphicsState;
+  /** The copy of `options.txt` from before, for the undo; null when there was none to keep. */
+  backup: string | null;
+};
 
 export type GroupMember = {
   friend: string;
   group: string;
 };
 
-export type HomeView = unknown;
+export type HeroView = {
+  imagePath: string | null;
+  videoPath: string | null;
+  title: string;
+  subtitle: string;
+  newsId: string | null;
+  ctaLabel: string | null;
+  ctaUrl: string | null;
+  /** "embers", "sparks", "snow", "none" or "unknown". */
+  particles: string;
+};
 
-export type HostPlace = unknown;
+export type HomeView = {
+  hero: HeroView;
+  season: SeasonView;
+  banners: BannerView[];
+  events: EventView[];
+  news: NewsView[];
+  minecraft: MinecraftNewsView[];
+  maintenance: MaintenanceView | null;
+  status: StatusView | null;
+  packNotes: PackNotesView | null;
+  patchNotesId: string | null;
+  links: LinksView;
+  socNext: boolean;
+  packEdit: boolean;
+  serverAccounts: boolean;
+  iasSync: boolean;
+  offline: boolean;
+  fromCache: boolean;
+};
 
-export type HostView = unknown;
+/** Whether an instance's worlds offer "Arkadaşlarınla oyna". */
+export type HostPlace = {
+  shown: boolean;
+  /** The game runs this instance with this world (its folder) open and the overlay connected. */
+  playing?: string;
+};
+
+/**
+ * The player's own world session (`HostSession` in the interface): the common fields and its
+ * phase, written flat with `phase` naming the variant.
+ */
+export type HostSessionView =
+  | { phase: "opening"; instanceId: string; folder: string; worldName: string; guests: WorldGuest[]; max: number; step: WorldOpeningStep; percent?: number | null }
+  | { phase: "open"; instanceId: string; folder: string; worldName: string; guests: WorldGuest[]; max: number; mode: WorldGameMode; commands: boolean }
+  | { phase: "failed"; instanceId: string; folder: string; worldName: string; guests: WorldGuest[]; max: number; reason: WorldOpenFailure };
+
+/** Everything the page shows; sent whole on every change. */
+export type HostView = {
+  /** Grows with every view. */
+  seq: number;
+  /** Signed content, service and sign-in all allow it: false shows nothing. */
+  enabled: boolean;
+  /** Guest limit of a new session (Dezive, 1–7). */
+  maxGuests: number;
+  session: HostSessionView | null;
+  /** Newest first. */
+  invites: WorldInviteView[];
+};
+
+/** One way into the account. */
+export type Identity = {
+  provider: Provider;
+  linkedOn: string;
+  isNew: boolean;
+  hint: string | null;
+};
+
+export type IdentityChangeView = {
+  provider: Provider;
+  /** True for a removal, whose proof is another linked way. */
+  unlink: boolean;
+  /** The page the browser shows, offered again by "Tarayıcıyı yeniden aç". */
+  url: string;
+};
+
+/** Why a link or a removal of a way into the account did not go through. */
+export type IdentityFailure = "providerOff" | "exists" | "notFound" | "last" | "taken" | "proofFailed" | "unavailable" | "expired" | "tooMany" | "offline" | "failed";
 
 export type IdentityStep =
   | { kind: "browser"; url: string }
   | { kind: "done" }
-  | { kind: "refused"; reason: unknown };
+  | { kind: "refused"; reason: IdentityFailure };
 
 /** What kind of file is being imported into a game directory. */
 export type ImportKind = "mod" | "resourcePack" | "shaderPack";
 
+/** A version, profile or instance of another launcher that can become an instance here. */
+export type ImportProfile = {
+  /** Stable within its source (`version:<id>`, `profile:<key>`, `instance:<folder>`). */
+  id: string;
+  name: string;
+  minecraft: string | null;
+  loader: LoaderKind;
+  loaderVersion: string | null;
+  /** Set when it cannot come over; the row says why. */
+  unsupported: Unsupported | null;
+  /** OptiFine was part of it: the instance is made without it (Sodium and Iris do its work). */
+  withoutOptifine: boolean;
+  ownFolder: boolean;
+  /** Mod files in its mods folder, before they are checked. */
+  modFiles: number;
+  hasOptions: boolean;
+  lastUsedMs: number | null;
+  /** An earlier import made it into this instance, which still exists. */
+  importedAs: string | null;
+};
+
 export type ImportProgress = {
-  stage: unknown;
+  stage: ImportStage;
   doneBytes: number;
   totalBytes: number;
   doneItems: number;
@@ -377,37 +1223,97 @@ export type ImportProgress = {
 };
 
 export type ImportReport = {
-  outcomes: unknown[];
+  outcomes: ItemOutcome[];
   cancelled: boolean;
-  created: unknown[];
+  created: CreatedInstance[];
   officialId: string | null;
-  settings: unknown | null;
+  settings: SettingsChange | null;
 };
 
 export type ImportRequest = {
-  sources: unknown[];
+  sources: SourceRequest[];
 };
 
 export type ImportScanView = {
-  sources: unknown[];
+  sources: ImportSource[];
   freeBytes: number | null;
   reserveBytes: number;
-  zorvantaSettingsFrom: unknown | null;
+  zorvantaSettingsFrom: SettingsOrigin | null;
   zorvantaRemoved: boolean;
 };
 
-export type InstanceDetailView = unknown;
+/** A kind of shared data. */
+export type ImportShared = "options" | "servers" | "worlds" | "resourcePacks" | "shaderPacks" | "screenshots";
+
+/** One launcher's data on this computer. */
+export type ImportSource = {
+  /** Stable between a scan and the import (`minecraft`, `curseforge`, ...). */
+  id: string;
+  kind: SourceKind;
+  /** Its folder (logs and support; the UI does not show paths). */
+  path: string;
+  shared: SharedData | null;
+  /** Most recently used first. */
+  profiles: ImportProfile[];
+  offlineName: string | null;
+  lastUsedMs: number | null;
+};
+
+export type ImportStage = "preparing" | "copying" | "finishing";
+
+export type InstanceDetailView = InstanceView & {
+  settings: InstanceSettingsView;
+  mods: ModView[];
+  resourcePacks: PackView[];
+  shaderPacks: PackView[];
+  worlds: WorldView[];
+  screenshots: ScreenshotView[];
+  servers: ServerView[];
+  systemMemoryMb: number;
+  /** The maximum memory "Otomatik" gives this instance now. */
+  autoMemoryMb: number;
+};
 
 export type InstanceDiskUsageView = {
   bytes: number;
   files: number;
 };
 
+/** The kind of instance, for the summary (never its name). */
+export type InstanceKind = "official" | "custom";
+
+/** A set an instance has. */
+export type InstanceSetView = {
+  id: string;
+  name: string;
+  nameEn: string | null;
+  summary: string | null;
+  summaryEn: string | null;
+  purpose: SetPurpose;
+  /** Installed for the instance's Minecraft version. */
+  installed: boolean;
+  /** The catalog has a variant for this instance (needed to install or update it). */
+  available: boolean;
+  /** The team changed the set's files since it was installed ("Güncelleme var"). */
+  updateAvailable: boolean;
+  /** The catalog no longer has the set: it keeps working and can be removed. */
+  retired: boolean;
+  /** The set's items under the current choices, like the mod center's. */
+  items: ModCenterItemView[];
+  /** Items the instance already has from elsewhere (the official pack, own mods). */
+  present: SetItemPreview[];
+  /** Applying now would change files (a file is missing, something it needed went away). */
+  pending: boolean;
+  issues: ModIssueView[];
+  /** Bytes of the files the set installed here. */
+  sizeBytes: number;
+};
+
 export type InstanceSetsView = {
   instanceId: string;
   mcVersion: string;
   loader: LoaderKind;
-  sets: unknown[];
+  sets: InstanceSetView[];
   gameRunning: boolean;
   unavailable: boolean;
 };
@@ -448,9 +1354,31 @@ export type InstanceView = {
 
 export type InviteResult = "delivered" | "queued";
 
+/** A "Birlikte oyna" invite the player received. */
+export type InviteView = {
+  id: string;
+  from: string;
+  name: string | null;
+  avatar: string | null;
+  avatarUrl: string | null;
+  marks: string[];
+  at: number;
+  server: Game | null;
+  quiet: boolean;
+};
+
+export type IssueKind = "corrupt" | "unreadable" | "providedByLoader" | "duplicate" | "missingDependency" | "dependencyVersion" | "incompatibleMinecraft" | "incompatibleLoader" | "javaVersion" | "wrongLoader" | "breaks" | "conflicts" | "brokenMetadata" | "noMetadata" | "keyClash";
+
+export type ItemArtLocalFile = {
+  /** The picture's path as the document writes it. */
+  path: string;
+  /** The local file's absolute path. */
+  local: string;
+};
+
 export type ItemArtOverlayFiles = {
   doc: string;
-  files: unknown[];
+  files: ItemArtLocalFile[];
 };
 
 export type ItemAtlasFiles = {
@@ -460,41 +1388,148 @@ export type ItemAtlasFiles = {
   index: string;
 };
 
+export type ItemOutcome = {
+  sourceId: string;
+  /** The launcher it came from (the summary names it). */
+  sourceKind: SourceKind;
+  item: ItemRef;
+  /** The profile's or instance's name; empty for shared data. */
+  label: string;
+  status: OutcomeStatus;
+  /** Things that came over (worlds, packs, screenshots, servers added, mods). */
+  copied: number;
+  /** Things that stayed behind. */
+  left: number;
+  reason: OutcomeReason | null;
+  /** The instances the copies went into. */
+  destinations: Destination[];
+  detail: string | null;
+};
+
+/** One item of a request. */
+export type ItemRef =
+  | { type: "shared"; kind: ImportShared }
+  | { type: "profile"; id: string };
+
 export type JavaCheckView = unknown;
+
+/** The answer to the Java question, for the next launch. */
+export type JavaChoice = "install" | "tryAnyway";
 
 export type JavaOverviewView = unknown;
 
-export type JobProgressView = unknown;
+export type JavaPromptProblem = "tooOld" | "tooNew" | "missing" | "broken";
+
+export type JavaPromptView = {
+  instanceId: string;
+  instanceName: string;
+  problem: JavaPromptProblem;
+  have: number | null;
+  need: number;
+  forMods: boolean;
+  fixable: boolean;
+  automatic: boolean;
+};
+
+export type JobProgressView = {
+  stage: string;
+  percent: number | null;
+  doneFiles: number;
+  totalFiles: number;
+  bytesPerSec: number;
+};
 
 export type JoinMode = "open" | "approval";
 
+/** Someone who asked to join one of the player's crews. */
+export type JoinRequestView = {
+  id: string;
+  name: string;
+  username: string;
+  avatar: string;
+  avatarUrl: string | null;
+  marks: string[];
+  discordId: string | null;
+  sentAt: number;
+  via: string | null;
+  viaName: string | null;
+};
+
 export type JoinResult = "joined" | "requested";
+
+export type KeptChangeView = {
+  item: PackChangeView;
+  reason: KeptReason;
+};
+
+export type KeptReason = "changed" | "removed" | "disabled" | "theirs";
+
+export type KeyChangeView = {
+  name: string;
+  modName: string;
+  action: string;
+  partner: string | null;
+  key: string;
+  to: string | null;
+};
 
 export type KeyFixView = {
   backup: string | null;
-  changes: unknown[];
+  changes: KeyChangeView[];
 };
 
 /** A language of the launcher's own texts. */
 export type Lang = "tr" | "en";
 
-export type LaunchEventView = unknown;
+export type LastMessageView = {
+  from: string;
+  mine: boolean;
+  text: string;
+  /** Unix milliseconds on this computer's clock. */
+  at: number;
+  deletedBy: string | null;
+  sticker: string | null;
+};
+
+export type LastSeen = "today" | "yesterday" | "week" | "long";
+
+export type LaunchEventView =
+  | { type: "progress" } & ProgressView
+  | { type: "offline" }
+  | { type: "launching" }
+  | { type: "started"; pid: number | null; game: number; firstStart: boolean; account: GameAccount | null }
+  | { type: "windowShown" }
+  | { type: "exited"; code: number | null; runtimeSecs: number }
+  | { type: "crashed" } & CrashView
+  | { type: "error"; code: string; message: string; details: string }
+  | { type: "cancelled" }
+  | { type: "packUpdated"; name: string; version: string; changelog: string | null; changedFiles: number }
+  | { type: "modsNotice" } & ModsNoticeView
+  | { type: "packVersionDropped"; minecraft: string; recommended: string | null }
+  | { type: "worldFromTitle"; mods: string[] }
+  | { type: "modsBlocked" } & ModCheckView
+  | { type: "modsAutoFixed" } & AutoFixView
+  | { type: "javaMismatch" } & JavaPromptView
+  | { type: "modsWarning" } & ModCheckView
+  | { type: "keyClash" } & ModCheckView
+  | { type: "newScreenshots"; count: number; recent: string[] }
+  | { type: "screenshotNotCopied" };
 
 export type LaunchSettings = {
   concurrentDownloads: number;
   verifyFiles: boolean;
   ignoreModIssues?: boolean;
-  quickPlay?: unknown | null;
-  java?: unknown | null;
+  quickPlay?: QuickPlay | null;
+  java?: JavaChoice | null;
   copyScreenshots?: boolean;
   overlay?: boolean | null;
   emoji?: boolean | null;
-  tweaks?: unknown | null;
+  tweaks?: ClientTweaks | null;
   account?: string | null;
   route?: string | null;
 };
 
-export type LeftoverKindView = unknown;
+export type LeftoverKindView = "cache" | "startCache" | "downloads" | "logs" | "crashReports";
 
 export type LeftoverView = {
   kind: LeftoverKindView;
@@ -502,7 +1537,12 @@ export type LeftoverView = {
   files: number;
 };
 
-export type LegacyAccountImport = unknown;
+/** The result of importing the old launcher's session of a paid game account (Windows only). */
+export type LegacyAccountImport =
+  | { kind: "imported"; account: AccountView }
+  | { kind: "notFound" }
+  | { kind: "unreadable" }
+  | { kind: "unsupported" };
 
 export type LegacyImportReport = {
   premiumImported: boolean;
@@ -512,11 +1552,17 @@ export type LegacyImportReport = {
   instanceId: string | null;
   copiedFiles: number;
   linkedFiles: number;
-  settings: unknown | null;
+  settings: SettingsChange | null;
   notes: string[];
 };
 
-export type LegacyImportRequest = unknown;
+export type LegacyImportRequest = {
+  premium: boolean;
+  nickname: boolean;
+  diz: boolean;
+  gameData: boolean;
+  worlds: boolean;
+};
 
 export type LegacyScan = {
   found: boolean;
@@ -532,6 +1578,51 @@ export type LegacyScan = {
   freeBytes: number | null;
 };
 
+/** How a check went. The calm states first: only `Warning` and `Problem` count as findings. */
+export type Level = "ok" | "note" | "warning" | "problem" | "skipped";
+
+export type LimitedItem = {
+  key: LimitedKey;
+  perDay: number | null;
+};
+
+export type LimitedKey = "crewFound" | "crewInvites" | "codeLookups" | "settingsBackup" | "chatMessages" | "crewLink" | "crewPlans" | "chatLinks" | "chatStickers" | "chatReactions" | "skinChange" | "statusNote" | "other";
+
+export type LimitedReason = "discord" | "account";
+
+/** A limited account ("Sınırlı hesap"): until when, and what is limited. */
+export type LimitedView = {
+  /** Unix seconds: when the limits end. */
+  until: number;
+  items: LimitedItem[];
+  reason: LimitedReason;
+};
+
+/** The service's caps for this account. */
+export type Limits = {
+  friends: number;
+  outgoingRequests: number;
+  teamMembers: number | null;
+  groups: number | null;
+};
+
+/** The rule a refused link broke. */
+export type LinkRule = "off" | "form" | "count" | "http" | "credentials" | "ip" | "port" | "lookalike" | "long" | "shortener" | "grabber" | "adult" | "scam" | "file" | "invite" | "blocked" | "other";
+
+export type LinkView = {
+  label: string;
+  url: string;
+};
+
+export type LinksView = {
+  website: string | null;
+  discord: string | null;
+  store: string | null;
+  support: string | null;
+  custom: LinkView[];
+  community: CommunityLink[];
+};
+
 /** The mod loader of an instance or a version. */
 export type LoaderKind = "vanilla" | "fabric" | "quilt" | "forge" | "neoForge";
 
@@ -540,15 +1631,49 @@ export type LoaderVersionView = {
   stable: boolean;
 };
 
+export type LogLevel = "trace" | "debug" | "info" | "warn" | "error" | "fatal";
+
+/** One parsed log entry (a stack trace stays inside `message`). */
+export type LogLine = {
+  /** Local wall-clock time `HH:MM:SS` when known. */
+  time: string | null;
+  level: LogLevel;
+  thread: string | null;
+  logger: string | null;
+  message: string;
+};
+
+/** Where a log comes from. */
 export type LogSource = "launcher" | "game";
 
 /** Steps of the Microsoft sign-in, for the UI's animated step list. */
 export type LoginStep = "openingBrowser" | "waitingForBrowser" | "microsoft" | "xboxLive" | "xsts" | "minecraft" | "profile" | "done";
 
 export type LookupView = {
-  profile: unknown;
-  relation: unknown;
+  profile: ProfileView;
+  relation: Relation;
   code: string;
+};
+
+export type MaintenanceView = {
+  title: string;
+  message: string;
+  until: string | null;
+};
+
+/** One badge of the catalogue. */
+export type MarkDef = {
+  /** The badge's key, as `marks` lists carry it. */
+  key: string;
+  name: MarkName;
+  color: string;
+  glyph: string;
+  shape: string;
+};
+
+export type MarkName = {
+  tr: string;
+  en: string;
 };
 
 export type McVersionView = {
@@ -558,44 +1683,277 @@ export type McVersionView = {
   recommended: boolean;
 };
 
-export type MicrosoftLoginResult = unknown;
+/** The player's own profile. */
+export type MeView = {
+  id: string;
+  name: string;
+  username: string;
+  avatar: string;
+  avatarUrl: string | null;
+  discordAvatarUrl: string;
+  discordId: string | null;
+  identities: Identity[];
+  signInVia: Provider;
+  nameSource: NameSource;
+  ownNames: boolean;
+  friendCode: string;
+  shareLink: string | null;
+  qr: QrPath | null;
+  status: StatusMode;
+  privacy: Privacy;
+  backup: SettingsMeta | null;
+  limited: LimitedView | null;
+  badge: CrewBadgeView | null;
+  marks: string[];
+  marksHidden: string[] | null;
+};
 
-export type MigrationCheckView = unknown;
+/** "Belleği artır/düşür ve tekrar dene". */
+export type MemoryAdviceView = {
+  currentMb: number;
+  suggestedMb: number;
+  increase: boolean;
+};
 
-export type MigrationPlanView = unknown;
+/** Where one of the player's messages stands. */
+export type MessageState = "sent" | "sending" | "failed";
+
+/** What a Microsoft sign-in did, so the page can say it plainly. */
+export type MicrosoftLoginOutcome = "added" | "alreadyAdded" | "relogged" | "otherAccount";
+
+export type MicrosoftLoginResult = {
+  account: AccountView;
+  outcome: MicrosoftLoginOutcome;
+};
+
+export type MigrationCheckView = {
+  from: string;
+  to: string;
+  own: number;
+  compatible: MigrationMoveView[];
+  alreadyThere: number;
+  offline: boolean;
+};
+
+export type MigrationModView = {
+  fileName: string;
+  title: string;
+  projectId: string | null;
+  currentVersion: string | null;
+  targetVersionId: string | null;
+  targetVersionNumber: string | null;
+  sizeBytes: number;
+  status: MigrationStatus;
+};
+
+export type MigrationMoveView = {
+  title: string;
+  versionId: string;
+};
+
+export type MigrationPlanView = {
+  from: string;
+  to: string;
+  mods: MigrationModView[];
+  /** Modrinth could not be reached: nothing can be checked now. */
+  offline: boolean;
+};
 
 export type MigrationResultView = unknown;
 
-export type ModCenterApplyView = unknown;
+export type MigrationStatus = "compatible" | "alreadyThere" | "noVersion" | "unknown";
 
-export type ModCenterPreviewView = unknown;
+export type MinecraftNewsView = {
+  id: string;
+  version: string;
+  /** "release" or "snapshot". */
+  kind: string;
+  title: string;
+  summary: string;
+  body: string;
+  coverPath: string | null;
+  coverBlurhash: string | null;
+  publishedAt: string;
+  expiresAt: string;
+  url: string;
+  en: MinecraftTextView | null;
+};
+
+export type MinecraftTextView = {
+  title: string;
+  summary: string | null;
+  body: string | null;
+};
+
+/** Section of an item in the mod center (mirrors `zr_content::ItemCategory`). */
+export type ModCategory = "performance" | "visual" | "interface" | "gameplay" | "library" | "other";
+
+export type ModCenterApplyView = {
+  downloaded: number;
+  restored: number;
+  removed: number;
+  /** Files that could not be changed (they stay; the next sync tries again). */
+  issues: number;
+};
+
+/** One recommended mod (pack item). */
+export type ModCenterItemView = {
+  id: string;
+  title: string;
+  summary: string | null;
+  category: ModCategory;
+  iconUrl: string | null;
+  /** The mod's official page, an https address only ("Mod sayfası"). */
+  pageUrl: string | null;
+  projectId: string | null;
+  fileName: string;
+  folder: string;
+  /** Installed only because other mods need it; never a choice. */
+  library: boolean;
+  defaultEnabled: boolean;
+  requires: string[];
+  selected: boolean;
+  /** Installed after applying: selected, or needed by an enabled item. */
+  enabled: boolean;
+  /** Added to the pack after the player's set was made and not confirmed yet ("Yeni"). */
+  isNew: boolean;
+  requiredBy: string[];
+  /** The launcher's in-game overlay needs it: it is installed for that too. */
+  launcherNeeds: boolean;
+  installed: boolean;
+  /** Installed, and the pack has a newer file for it ("Güncelleme var"). */
+  updateAvailable: boolean;
+  sizeBytes: number;
+  manual: ModChange | null;
+  /** The player replaced the file: it stays until "Önerilene döndür". */
+  modified: boolean;
+  disabledCopy: boolean;
+  versionOverride: VersionOverrideView | null;
+  /** File name of a jar of the player's that stands in for the mod. */
+  standIn: string | null;
+};
+
+export type ModCenterPackView = {
+  /** The pack's id. */
+  id: string;
+  /** The pack's name. */
+  name: string;
+  /** Newest version of the pack. */
+  version: string;
+  /** The version the instance has installed; null before the first sync. */
+  installedVersion: string | null;
+  /** The Minecraft version of the pack's manifest. */
+  minecraft: string;
+};
+
+/** What applying a selection would do. */
+export type ModCenterPreviewView = {
+  items: ModCenterItemView[];
+  summary: SyncSummary;
+  /** Files would be downloaded, renamed or deleted. */
+  changesFiles: boolean;
+  /** Applying records something even without file changes (choices, new mods seen). */
+  recordsChoices: boolean;
+};
 
 export type ModCenterView = {
   instanceId: string;
   mcVersion: string;
   loader: LoaderKind;
   managed: boolean;
-  pack: unknown | null;
-  items: unknown[];
+  pack: ModCenterPackView | null;
+  items: ModCenterItemView[];
   reset: boolean;
-  issues: unknown[];
-  dropped: unknown | null;
+  issues: ModIssueView[];
+  dropped: DroppedVersionView | null;
   unavailable: boolean;
   gameRunning: boolean;
+};
+
+/** A change the player made to a pack mod outside the launcher. */
+export type ModChange = "removed" | "disabled" | "enabled" | "replaced";
+
+export type ModChangeView = {
+  itemId: string;
+  title: string;
+  change: ModChange;
+  requiredBy: string[];
 };
 
 export type ModCheckView = {
   instanceId: string;
   minecraft: string;
   loader: LoaderKind;
-  issues: unknown[];
+  issues: ModHealthIssueView[];
   blocking: number;
   checkedFiles: number;
   repairable: boolean;
   hasMods: boolean;
 };
 
-export type ModSelectionInput = unknown;
+export type ModHealthIssueView = {
+  /** Stable key (kind, files, other side). */
+  key: string;
+  severity: Severity;
+  kind: IssueKind;
+  mods: string[];
+  target: string | null;
+  madeFor: string | null;
+  java: number | null;
+  bundled: boolean;
+  files: string[];
+  offer: FixOfferView | null;
+  keys: KeyChangeView[];
+};
+
+export type ModIssueKind = "unreadable" | "notAFile" | "busy";
+
+/** A file the sync left alone because it could not handle it. */
+export type ModIssueView = {
+  fileName: string;
+  folder: string;
+  title: string | null;
+  kind: ModIssueKind;
+  detail: string;
+};
+
+/** A one-time note from the moderators. */
+export type ModNoticeView = {
+  id: string;
+  kind: NoticeKind;
+  at: number;
+  reason: ReportReason | null;
+  blocked: SkinBlockView | null;
+  provider: Provider | null;
+};
+
+/** Choices from the mod center. */
+export type ModSelectionInput = {
+  /** Item id → selected (items not listed keep their choice). */
+  items?: Partial<{ [key in string]: boolean }>;
+  /** Items whose replaced file goes back to the pack's ("Önerilene döndür"). */
+  revert?: string[];
+};
+
+export type ModView = {
+  fileName: string;
+  name: string;
+  version: string;
+  authors: string[];
+  description: string;
+  enabled: boolean;
+  /** PNG as a data URL, when the jar has an icon. */
+  iconUrl: string | null;
+  fromPack: boolean;
+  itemId: string | null;
+  sizeBytes: number;
+  /** Modrinth project of the file, when known (local add-on index, no network). */
+  projectId: string | null;
+  /** Cached Modrinth project icon (local path) for files without an icon of their own. */
+  iconPath: string | null;
+  /** The ready-made set that installed the file (its badge). */
+  modSet: SetBadgeView | null;
+};
 
 export type ModpackExportRequest = {
   path: string;
@@ -615,9 +1973,30 @@ export type ModpackExportView = {
   offline: boolean;
 };
 
-export type ModpackImportRequest = unknown;
+export type ModpackFormat = "mrpack" | "prism" | "curseForge";
 
-export type ModpackImportView = unknown;
+export type ModpackImportRequest = {
+  /** The pack file on disk, in any of the three formats. */
+  path: string;
+  /** Instance name; the pack's own name when empty. */
+  name?: string | null;
+  /** Built-in icon key. */
+  icon: string;
+  /** Optional files of an `.mrpack` (their `path`) the player leaves out. */
+  skipOptional?: string[];
+};
+
+export type ModpackImportView = {
+  instance: InstanceView;
+  manualMods: CurseForgeModLink[];
+  manualCount: number;
+  /** Files written into the new instance (bundled and downloaded). */
+  files: number;
+  /** Archive entries left out because their paths were unsafe. */
+  skipped: number;
+  /** Parts of the source instance the launcher cannot reproduce. */
+  unsupported: string[];
+};
 
 export type ModpackInfoView = {
   projectId: string;
@@ -630,16 +2009,23 @@ export type ModpackInfoView = {
 export type ModpackUpdatePlanView = {
   fromVersion: string | null;
   toVersion: string;
-  added: unknown[];
-  updated: unknown[];
-  removed: unknown[];
-  kept: unknown[];
+  added: PackChangeView[];
+  updated: PackChangeView[];
+  removed: PackChangeView[];
+  kept: KeptChangeView[];
   downloadBytes: number;
   loaderFrom: string | null;
   loaderTo: string | null;
 };
 
-export type ModpackUpdateResultView = unknown;
+/** What an update did. */
+export type ModpackUpdateResultView = {
+  versionNumber: string;
+  added: number;
+  updated: number;
+  removed: number;
+  kept: number;
+};
 
 export type ModpackUpdateView = {
   versionId: string;
@@ -648,11 +2034,175 @@ export type ModpackUpdateView = {
   publishedAt: string;
 };
 
-export type ModrinthProject = unknown;
+export type ModrinthDependency = {
+  versionId: string | null;
+  projectId: string | null;
+  /** Set for dependencies outside Modrinth. */
+  fileName: string | null;
+  dependencyType: ModrinthDependencyType;
+};
 
-export type ModrinthSearchResults = unknown;
+export type ModrinthDependencyConflict = {
+  /** The installed project that is incompatible. */
+  projectId: string;
+  title: string | null;
+  /** Project id of the version that declares the incompatibility. */
+  declaredBy: string;
+};
 
-export type ModrinthVersion = unknown;
+export type ModrinthDependencyType = "required" | "optional" | "incompatible" | "embedded" | "unknown";
+
+export type ModrinthDonationUrl = {
+  id: string;
+  platform: string;
+  url: string;
+};
+
+export type ModrinthFile = {
+  hashes: ModrinthHashes;
+  url: string;
+  filename: string;
+  primary: boolean;
+  size: number;
+  /** `required-resource-pack`, `optional-resource-pack`, … (mostly unset). */
+  fileType: string | null;
+};
+
+export type ModrinthGalleryImage = {
+  /** Compressed image (for thumbnails). */
+  url: string;
+  /** The original upload, when the API provides it. */
+  rawUrl: string | null;
+  featured: boolean;
+  title: string | null;
+  description: string | null;
+  created: string | null;
+  ordering: number | null;
+};
+
+export type ModrinthHashes = {
+  sha1: string | null;
+  sha512: string | null;
+};
+
+export type ModrinthLicense = {
+  id: string;
+  name: string;
+  url: string | null;
+};
+
+export type ModrinthProject = {
+  id: string;
+  slug: string | null;
+  projectType: ModrinthProjectType;
+  team: string;
+  title: string;
+  description: string;
+  /** Long description (Markdown). */
+  body: string;
+  published: string;
+  updated: string;
+  status: string | null;
+  license: ModrinthLicense | null;
+  clientSide: ModrinthSideSupport;
+  serverSide: ModrinthSideSupport;
+  downloads: number;
+  followers: number;
+  categories: string[];
+  additionalCategories: string[] | null;
+  gameVersions: string[];
+  loaders: string[];
+  /** Version ids. */
+  versions: string[];
+  iconUrl: string | null;
+  issuesUrl: string | null;
+  sourceUrl: string | null;
+  wikiUrl: string | null;
+  discordUrl: string | null;
+  donationUrls: ModrinthDonationUrl[] | null;
+  gallery: ModrinthGalleryImage[] | null;
+  color: number | null;
+};
+
+export type ModrinthProjectType = "mod" | "modpack" | "resourcepack" | "shader" | "datapack" | "plugin" | "unknown";
+
+export type ModrinthSearchHit = {
+  projectId: string;
+  projectType: ModrinthProjectType;
+  slug: string | null;
+  author: string;
+  title: string;
+  description: string;
+  categories: string[];
+  displayCategories: string[] | null;
+  /** Supported game versions. */
+  versions: string[];
+  downloads: number;
+  follows: number;
+  iconUrl: string | null;
+  dateCreated: string;
+  dateModified: string;
+  latestVersion: string | null;
+  license: string;
+  clientSide: ModrinthSideSupport;
+  serverSide: ModrinthSideSupport;
+  gallery: string[] | null;
+  featuredGallery: string | null;
+  color: number | null;
+};
+
+/** One page of results. */
+export type ModrinthSearchResults = {
+  hits: ModrinthSearchHit[];
+  offset: number;
+  limit: number;
+  totalHits: number;
+};
+
+/** Whether a project is needed on the client or server side. */
+export type ModrinthSideSupport = "required" | "optional" | "unsupported" | "unknown";
+
+/** The Modrinth search's sort order. */
+export type ModrinthSortIndex = "relevance" | "downloads" | "follows" | "newest" | "updated";
+
+export type ModrinthUnresolvedDependency = {
+  projectId: string | null;
+  versionId: string | null;
+  fileName: string | null;
+  title: string | null;
+  requiredBy: string;
+  reason: ModrinthUnresolvedReason;
+};
+
+/** Why a required dependency cannot be installed. */
+export type ModrinthUnresolvedReason = "noCompatibleVersion" | "notFound" | "external";
+
+export type ModrinthVersion = {
+  id: string;
+  projectId: string;
+  authorId: string | null;
+  name: string;
+  versionNumber: string;
+  changelog: string | null;
+  dependencies: ModrinthDependency[];
+  gameVersions: string[];
+  versionType: ModrinthVersionType;
+  loaders: string[];
+  featured: boolean;
+  status: string | null;
+  datePublished: string;
+  downloads: number;
+  files: ModrinthFile[];
+};
+
+/** The release channel of a Modrinth version. */
+export type ModrinthVersionType = "release" | "beta" | "alpha" | "unknown";
+
+export type ModsNoticeView = {
+  changes: ModChangeView[];
+  reset: boolean;
+  issues: number;
+};
 
 export type MovePlanView = {
   from: string;
@@ -671,7 +2221,10 @@ export type MoveProgressView = {
   totalFiles: number;
 };
 
-export type NameResult = unknown;
+/** What became of a new profile name. */
+export type NameResult = "saved" | "invalid" | "rejected" | "tooMany" | "providerOff" | "offline" | "failed";
+
+export type NameSource = "discord" | "own" | "unset";
 
 export type NewInstanceRequest = {
   name: string;
@@ -683,34 +2236,163 @@ export type NewInstanceRequest = {
   jvmArgs?: string | null;
 };
 
+export type NewsView = {
+  id: string;
+  title: string;
+  summary: string;
+  body: string;
+  coverPath: string | null;
+  /** "update", "event", "announcement", "patchNotes", "community" or "unknown". */
+  category: string;
+  publishedAt: string;
+  pinned: boolean;
+  featured: boolean;
+  ctaLabel: string | null;
+  ctaUrl: string | null;
+  fromFeed: boolean;
+  sourceUrl: string | null;
+};
+
+export type NoticeKind = "warning" | "profileReset" | "skinReset" | "identityLinked" | "identityRemoved" | "other";
+
+/** The friends notification choices this computer keeps, mirrored from the page. */
+export type NotifyPrefs = {
+  crewCalls?: boolean;
+  crewChat?: boolean;
+  chatMutes?: Partial<{ [key in string]: number | null }>;
+  favorites?: string[];
+  onlineAlerts?: Partial<{ [key in string]: boolean }>;
+  favoritesOnline?: boolean;
+  favoritesZorvanta?: boolean;
+  joinRequests?: boolean;
+};
+
 export type OfficialFamilyView = {
-  members: unknown[];
-  matched: unknown | null;
+  members: FamilyMemberView[];
+  matched: OfficialPackView | null;
   instanceId: string | null;
   instanceMinecraft: string | null;
   removed: boolean;
 };
 
+export type OfficialPackView = {
+  id: string;
+  name: string;
+  version: string;
+  mcVersion: string;
+  loader: LoaderKind;
+  summary: string | null;
+};
+
 export type OfficialStatus = {
-  pack: unknown | null;
+  pack: OfficialPackView | null;
   instanceId: string | null;
   removed: boolean;
 };
 
+export type OldSetView = {
+  /** `<instance id>/<minecraft>`, unique in the list. */
+  key: string;
+  instanceId: string;
+  instanceName: string;
+  minecraft: string;
+  loader: LoaderKind | null;
+  /** When the set was last played (else parked or prepared). */
+  lastUsedAt: string | null;
+  sizeBytes: number;
+};
+
 export type OldSetsView = {
-  sets: unknown[];
+  sets: OldSetView[];
   totalBytes: number;
   olderThanDays: number;
 };
 
-export type OverlayConfig = unknown;
+export type OutcomeReason = "noSpace" | "unreadable" | "alreadyThere" | "keptExisting" | "cancelled" | "failed" | "noTarget" | "incompatibleMods" | "notFound" | "unsupported" | "inUse" | "needsInstance";
 
-export type OverlayStateView = unknown;
+export type OutcomeStatus = "done" | "partial" | "skipped" | "failed";
 
-export type PackItemVersionsView = unknown;
+/** The overlay settings the hub holds. */
+export type OverlayConfig = {
+  /** "Oyun içi katman". */
+  enabled?: boolean;
+  notify?: NotifyPrefs;
+  reducedMotion?: boolean;
+  /** "Sohbette emoji seçici". */
+  emoji?: boolean;
+  next?: SocNextPrefs | null;
+  planTemplates?: PlanTemplate[];
+  tweaks?: ClientTweaks;
+};
+
+/** What the page shows at its start. */
+export type OverlayStateView = {
+  config: OverlayConfig;
+  connected: boolean;
+  kinds: string[];
+  versions: string[];
+};
+
+/** Why the player has their own version of a pack mod. */
+export type OverrideKind = "chosen" | "needed";
+
+/** One file an update adds, changes, removes or leaves alone. */
+export type PackChangeView = {
+  /** Game-relative path. */
+  path: string;
+  /** The Modrinth project's title when known, else the file name. */
+  name: string;
+  /**
+   * First folder of the path (`mods`, `resourcepacks`, `shaderpacks`, `config`, …; empty at
+   * the top).
+   */
+  folder: string;
+  iconUrl: string | null;
+};
+
+/** One Modrinth version of a pack mod, for "Sürümü Değiştir". */
+export type PackItemVersionView = {
+  /** The Modrinth version id. */
+  id: string;
+  /** Its version number (`0.141.1+26.1.2`). */
+  number: string;
+  /** When it was published (RFC 3339). */
+  published: string;
+  sizeBytes: number;
+  /** A release (not a beta or an alpha). */
+  stable: boolean;
+  /** The pack's own version. */
+  pack: boolean;
+  /** The version installed for the player now. */
+  current: boolean;
+};
+
+export type PackItemVersionsView = {
+  /** Newest first. */
+  versions: PackItemVersionView[];
+};
+
+export type PackNotesView = {
+  name: string;
+  version: string;
+  publishedAt: string;
+  changelog: string;
+};
+
+/** A file of an `.mrpack` the pack marks optional on the client. */
+export type PackOptionalFile = {
+  /** Where it goes in the game folder (`mods/x.jar`): what an import names to leave it out. */
+  path: string;
+  fileName: string;
+  /** `mods`, `resourcepacks`, `shaderpacks` or another folder. */
+  folder: string;
+  size: number;
+  /** Its Modrinth project (from the download link), for a name and an icon. */
+  projectId: string | null;
+};
 
 export type PackPreview = {
-  format: unknown;
+  format: ModpackFormat;
   name: string;
   packVersion: string | null;
   summary: string | null;
@@ -724,10 +2406,41 @@ export type PackPreview = {
   bundledBytes: number;
   manualFiles: number;
   unsupported: string[];
-  optional: unknown[];
+  optional: PackOptionalFile[];
 };
 
-export type PageReport = unknown;
+export type PackView = {
+  fileName: string;
+  name: string;
+  description: string;
+  enabled: boolean;
+  iconUrl: string | null;
+  sizeBytes: number;
+  /** Modrinth project of the file, when known (local add-on index, no network). */
+  projectId: string | null;
+  /** Cached Modrinth project icon (local path) for packs without an icon of their own. */
+  iconPath: string | null;
+  /** The ready-made set that installed the pack (its badge). */
+  modSet: SetBadgeView | null;
+};
+
+/** The voice page's report. */
+export type PageReport =
+  | { t: "ready" }
+  | { t: "offer"; sdp: string | null; mid: string | null }
+  | { t: "answer"; sdp: string }
+  | { t: "speaking"; ids: string[]; me: boolean }
+  | { t: "quality"; q: number }
+  | { t: "needTurn" }
+  | { t: "lost" }
+  | { t: "connected" }
+  | { t: "mic"; mic: VoiceMic; changed: boolean }
+  | { t: "devices"; devices: VoiceDevices }
+  | { t: "level"; level: number; open: boolean }
+  | { t: "levels"; me: number; open: boolean; ids: string[]; levels: number[] }
+  | { t: "stats"; rttMs: number | null; loss: number | null; jitterMs: number | null }
+  | { t: "playout"; playout: Playout }
+  | { t: "failed"; code: string };
 
 /**  Why an auto-respond pattern can not be used. */
 export type PatternProblem = "tooLong" | "invalid" | "tooComplex";
@@ -758,9 +2471,69 @@ export type PermissionsEdit = {
   admit?: PermissionLevel | null;
 };
 
+/** Who pinned which message, and when. */
+export type PinLineView = {
+  conv: string;
+  by: string;
+  id: number;
+  at: number;
+};
+
+/** A pinned message. */
+export type PinView = {
+  id: number;
+  from: string;
+  text: string;
+  pinnedAt: number;
+};
+
 export type PlanAnswer = "yes" | "maybe" | "no";
 
+/** One member's answer to a plan. */
+export type PlanAnswerView = {
+  id: string;
+  answer: PlanAnswer;
+};
+
+/** One of the player's own crew plan templates. */
+export type PlanTemplate = {
+  name: string;
+  day: string;
+  /** Minutes after midnight. */
+  time: number;
+  note: string;
+};
+
+/** A time to meet on the community's own game server in one of the player's crews. */
+export type PlanView = {
+  id: string;
+  crew: string;
+  by: string;
+  byName: string | null;
+  mine: boolean;
+  canCancel: boolean;
+  /** The plan's time as the service keeps it (Unix seconds). */
+  at: number;
+  startsAt: number;
+  endsAt: number;
+  createdAt: number;
+  answers: PlanAnswerView[];
+  myAnswer: PlanAnswer | null;
+  note: string | null;
+  canWriteNote: boolean;
+  canClearNote: boolean;
+};
+
+export type Playout = "element" | "webAudio";
+
 export type PlusAction = "pause" | "resume" | "block" | "unblock" | "forget" | "reset_spent";
+
+export type PlusAllow = {
+  /** Buying allowed ("Alış"). */
+  buy?: boolean;
+  /** Selling allowed ("Satış"). */
+  sell?: boolean;
+};
 
 export type PlusAnswerOutcome =
   | { kind: "done"; approval: PlusApproval }
@@ -771,16 +2544,34 @@ export type PlusApproval = {
   acct?: string;
   kind?: string;
   order?: string | null;
-  custom?: unknown | null;
-  deal?: unknown;
+  custom?: PlusApprovalCustom | null;
+  deal?: PlusApprovalDeal;
   counterpart?: string;
   why?: string[];
-  seen?: unknown | null;
+  seen?: PlusSeenItem | null;
   createdAt?: number;
   expiresAt?: number;
   state?: string;
   maxPrice?: number | null;
   closed?: string | null;
+};
+
+/** The custom item that a `confirm_item` approval asks about. */
+export type PlusApprovalCustom = {
+  k?: string;
+  /** `item` or `pay`. */
+  field?: string;
+};
+
+/** The deal an approval is about. */
+export type PlusApprovalDeal = {
+  /** `buy` or `sell`. */
+  side?: string;
+  item?: string;
+  qty?: number;
+  price?: number;
+  /** `money`, or the paying item. */
+  pay?: string;
 };
 
 export type PlusAuditEntry = {
@@ -799,7 +2590,26 @@ export type PlusAuditEntry = {
   a: string;
 };
 
-export type PlusAuditOutcome = unknown;
+/** A page of the audit log. */
+export type PlusAuditOutcome =
+  | { kind: "page"; items: PlusAuditEntry[]; more: boolean; from: number | null }
+  | { kind: "kept"; items: PlusAuditEntry[] }
+  | { kind: "off" }
+  | { kind: "limited"; retry_after: number | null };
+
+/** Messages held back, by kind. */
+export type PlusBlockedCounts = {
+  scam?: number;
+  rmt?: number;
+  unsafe?: number;
+  fake?: number;
+};
+
+/** The bought credits. */
+export type PlusBought = {
+  remaining?: number;
+  packs?: PlusPack[];
+};
 
 export type PlusCheckOutcome =
   | { kind: "draft"; answer: string }
@@ -809,26 +2619,28 @@ export type PlusCheckOutcome =
   | { kind: "offline" }
   | { kind: "off" };
 
+/** The player's Vantix settings of one cloud account. */
 export type PlusConfig = {
   v?: number;
   enabled?: boolean;
   ready?: boolean | null;
   mode?: string;
   lang?: string;
-  persona?: unknown;
-  replies?: unknown;
+  persona?: PlusPersona;
+  replies?: PlusReplies;
+  /** `reply`, `ask` or `deal`. */
   authority?: string;
-  allow?: unknown;
+  allow?: PlusAllow;
   pay?: string;
-  who?: unknown;
-  orders?: unknown[];
-  customItems?: unknown[];
-  limits?: unknown;
-  discovery?: unknown;
-  trade?: unknown;
+  who?: PlusWho;
+  orders?: PlusOrder[];
+  customItems?: PlusCustomItem[];
+  limits?: PlusLimits;
+  discovery?: PlusDiscovery;
+  trade?: PlusTradeSettings;
   summaryAt?: string;
   blocked?: string[];
-  schedule?: unknown;
+  schedule?: PlusSchedule;
   pauseUntil?: number | null;
 };
 
@@ -837,18 +2649,90 @@ export type PlusControlAnswer = {
   aiRev?: number;
 };
 
+/** An item a server made, known only by its fingerprint. */
+export type PlusCustomItem = {
+  k?: string;
+  name?: string;
+  base?: string | null;
+  fp?: string | null;
+  look?: PlusLook | null;
+  from?: string;
+  at?: number;
+};
+
+export type PlusDiscovery = {
+  scanChat?: boolean;
+  proactivePm?: boolean;
+  /** "Sohbete ilan". */
+  ads?: boolean;
+  adTemplate?: string;
+  adEveryMin?: number | null;
+  orderMenu?: boolean | null;
+};
+
 /** A table written to the player's Downloads folder. */
 export type PlusExport = {
   fileName: string;
 };
 
+/** Credits given to the player. */
+export type PlusGift = {
+  id?: string;
+  remaining?: number;
+  /** None: it does not expire. */
+  expiresAt?: number | null;
+};
+
 export type PlusHistory = {
-  entries?: unknown[];
+  entries?: PlusHistoryEntry[];
+};
+
+/** A saved revision of the settings. */
+export type PlusHistoryEntry = {
+  aiRev?: number;
+  at?: number;
+  by?: string;
+  config?: PlusConfig;
+};
+
+export type PlusInboxLast = {
+  /** `them`, `bot` or `you`. */
+  from?: string;
+  text?: string;
+};
+
+/** A line of a conversation. */
+export type PlusInboxLine = {
+  /** When the line was written (Unix seconds). */
+  at?: number;
+  /** Who wrote it: `them`, `bot`, `you`. */
+  from?: string;
+  text?: string;
+  /** Null: shown as it is. `unsafe`: held back as unsuitable and shown folded. */
+  hidden?: string | null;
 };
 
 export type PlusInboxPage = {
-  threads?: unknown[];
+  threads?: PlusInboxThread[];
   next?: string | null;
+};
+
+/** A conversation of "Mesajlar": a player who wrote to the bot in the last 7 days. */
+export type PlusInboxThread = {
+  name?: string;
+  lastAt?: number;
+  last?: PlusInboxLast;
+  unread?: number;
+  /** `active`, `handoff` or `blocked`. */
+  state?: string;
+  handoffUntil?: number | null;
+};
+
+/** One problem of a config. */
+export type PlusIssue = {
+  field: string;
+  reason: string;
+  problem?: string | null;
 };
 
 export type PlusItemData = {
@@ -856,12 +2740,39 @@ export type PlusItemData = {
   text: string;
 };
 
+export type PlusItemSummary = {
+  side: string;
+  item: string;
+  pay: string;
+  currency: string | null;
+  deals: number;
+  qty: number;
+  total: number;
+};
+
+/** The spending limits ("Harcama"), in the game's money. */
+export type PlusLimits = {
+  perDealMax?: number | null;
+  dailySpendMax?: number | null;
+  totalBudget?: number | null;
+  balanceFloor?: number;
+  approvalAbove?: number | null;
+  newCounterpartApprovalAbove?: number | null;
+  approvalTimeoutMin?: number;
+};
+
+/** A custom item's picture keys. */
+export type PlusLook = {
+  cmd?: number | null;
+  model?: string | null;
+};
+
 export type PlusNewCustomItem = {
   k: string;
   name: string;
   base?: string | null;
   fp?: string | null;
-  look?: unknown | null;
+  look?: PlusLook | null;
   from: string;
 };
 
@@ -872,7 +2783,7 @@ export type PlusNewOrder = {
   side: string;
   item: string;
   qty: number;
-  req?: unknown | null;
+  req?: PlusReq | null;
   pay: string;
   unit: string;
   target: number;
@@ -884,16 +2795,36 @@ export type PlusNewOrder = {
   src: string;
 };
 
+/** A stored trade order. */
+export type PlusOrder = {
+  id?: string;
+  on?: boolean;
+  side?: string;
+  item?: string;
+  qty?: number;
+  req?: PlusReq | null;
+  pay?: string;
+  unit?: string;
+  target?: number;
+  limit?: number;
+  style?: string;
+  trade?: string;
+  until?: number;
+  note?: string;
+  src?: string;
+  at?: number;
+};
+
 export type PlusOrderOutcome =
-  | { kind: "saved"; settings: PlusSettings; order: unknown | null; deferred: boolean }
-  | { kind: "invalid"; issues: unknown[] }
+  | { kind: "saved"; settings: PlusSettings; order: PlusOrder | null; deferred: boolean }
+  | { kind: "invalid"; issues: PlusIssue[] }
   | { kind: "gone" }
   | { kind: "limited"; daily: boolean };
 
 export type PlusOrderPatch = {
   on?: boolean | null;
   qty?: number | null;
-  req?: unknown | null;
+  req?: PlusReq | null;
   noReq?: boolean;
   pay?: string | null;
   unit?: string | null;
@@ -911,6 +2842,12 @@ export type PlusOrderSettings = {
   perDealMax: number | null;
 };
 
+/** One bought pack. */
+export type PlusPack = {
+  id?: string;
+  remaining?: number;
+};
+
 export type PlusPanelView = {
   settings: PlusSettings;
   quota: PlusQuota | null;
@@ -918,58 +2855,213 @@ export type PlusPanelView = {
   machineAway: boolean;
 };
 
+/** How the assistant presents itself. */
+export type PlusPersona = {
+  /** `friendly`, `brief`, `polite`, `playful`. */
+  preset?: string;
+  intro?: string;
+  status?: string;
+  statusPreset?: string | null;
+  smallTalk?: boolean;
+  /** "Oyuncu gibi konuşsun". */
+  playerTalk?: boolean;
+  prefix?: PlusPrefix;
+};
+
+/** The answer of an item pick. */
+export type PlusPick = {
+  ref?: string | null;
+  req?: PlusReq | null;
+  custom?: PlusPickedCustom | null;
+};
+
 export type PlusPickOutcome =
-  | { kind: "picked"; pick: unknown }
+  | { kind: "picked"; pick: PlusPick }
   | { kind: "failed"; reason: string }
   | { kind: "offline" }
   | { kind: "limited"; retry_after: number | null };
 
+/** A picked item that is no plain game item. */
+export type PlusPickedCustom = {
+  name?: string | null;
+  base?: string;
+  fp?: string;
+  look?: PlusLook | null;
+};
+
+/** The tag before the assistant's lines. */
+export type PlusPrefix = {
+  on?: boolean;
+  text?: string;
+};
+
+/** A promotion. */
+export type PlusPromo = {
+  /** The multiplier in per cent, 100 to 500. */
+  pct?: number;
+  label?: CloudLocalized;
+  until?: number;
+};
+
+/** The account's credit quota. */
 export type PlusQuota = {
-  w5h?: unknown;
-  week?: unknown;
-  gifts?: unknown[];
-  bought?: unknown;
-  promo?: unknown | null;
+  /** The 5-hour window. */
+  w5h?: PlusQuotaWindow;
+  /** The weekly window. */
+  week?: PlusQuotaWindow;
+  gifts?: PlusGift[];
+  bought?: PlusBought;
+  promo?: PlusPromo | null;
   frozen?: boolean;
+  /** "Yaklaşık N yanıt kaldı". */
   estReplies?: number;
   pct5?: number;
   pctWeek?: number;
   asOf?: number;
 };
 
+export type PlusQuotaWindow = {
+  used?: number;
+  cap?: number;
+  /** When the window resets; none for a 5-hour window that opens with the first use. */
+  resetAt?: number | null;
+};
+
+/** A completed deal (and an unclear trade under review), kept 90 days. */
+export type PlusReceipt = {
+  /** When the deal was made, in Unix milliseconds. */
+  at?: number;
+  order?: string | null;
+  side?: string;
+  item?: string;
+  qty?: number;
+  price?: number;
+  pay?: string;
+  currency?: string | null;
+  counterpart?: string;
+  /** "auto", "approved" or "owner". */
+  approval?: string;
+  review?: boolean;
+  limit?: number | null;
+};
+
 export type PlusReceiptPage = {
-  receipts: unknown[];
+  receipts: PlusReceipt[];
   next: string | null;
 };
 
 export type PlusReceiptSummary = {
   from?: number;
   to?: number;
-  items?: unknown[];
-  totals?: unknown[];
+  items?: PlusItemSummary[];
+  totals?: PlusTotals[];
 };
 
-export type PlusReplyOutcome = unknown;
+/** What it answers. */
+export type PlusReplies = {
+  /** `all`, `trade`, `off`. */
+  scope?: string;
+  away?: boolean;
+  /** "Hakkı koru": 50, 80, or null (off); only an absent key takes 80. */
+  saveAt?: number | null;
+};
+
+/** How the owner's reply ended. */
+export type PlusReplyOutcome =
+  | { kind: "sent"; line: PlusInboxLine }
+  | { kind: "rejected"; reason: string }
+  | { kind: "notContacted" }
+  | { kind: "limited"; retry_after: number | null }
+  | { kind: "offline" };
+
+/** What the assistant must receive. */
+export type PlusReq = {
+  ench?: Partial<{ [key in string]: number }>;
+  /** Lowest durability in percent. */
+  dur?: number;
+  named?: boolean;
+  cursed?: boolean;
+};
 
 export type PlusSaveOutcome =
   | { kind: "saved"; settings: PlusSettings }
-  | { kind: "invalid"; issues: unknown[] }
+  | { kind: "invalid"; issues: PlusIssue[] }
   | { kind: "conflict"; settings: PlusSettings };
+
+/** Working hours ("Çalışma saatleri"), Turkey time. */
+export type PlusSchedule = {
+  on?: boolean;
+  windows?: PlusWindow[];
+};
+
+/** The item that lay in the trade window. */
+export type PlusSeenItem = {
+  id?: string;
+  cmd?: number | null;
+  model?: string | null;
+  name?: string | null;
+  lore?: string[];
+};
 
 export type PlusSettings = unknown;
 
 export type PlusThreadPage = {
-  lines?: unknown[];
+  lines?: PlusInboxLine[];
   handoffUntil?: number | null;
   canReply?: boolean;
   next?: string | null;
+};
+
+export type PlusTotals = {
+  currency: string | null;
+  buys: number;
+  sells: number;
+  spent: number;
+  earned: number;
+};
+
+export type PlusTradeSettings = {
+  returnRow?: string | null;
+  /** "Para birimi": absent, cleared (null), or the name the player gave. */
+  currency?: string | null | null;
+};
+
+/** One account's week. */
+export type PlusWeeklyAccount = {
+  id?: string;
+  name?: string;
+  pms?: number;
+  bought?: number;
+  sold?: number;
+  spent?: number;
+  earned?: number;
+  belowLimit?: number;
+  aboveFloor?: number;
+  blocked?: PlusBlockedCounts;
+  allowancePct?: number;
+  currency?: string | null;
 };
 
 export type PlusWeeklyReport = {
   week?: string;
   from?: number;
   to?: number;
-  accounts?: unknown[];
+  accounts?: PlusWeeklyAccount[];
+};
+
+/** "Kimlerle": with whom it deals. */
+export type PlusWho = {
+  /** `all` or `friends`. */
+  mode?: string;
+  friends?: string[];
+};
+
+/** A working-hours window, Turkey time. */
+export type PlusWindow = {
+  /** 1 Monday … 7 Sunday. */
+  days?: number[];
+  from?: string;
+  to?: string;
 };
 
 export type PopoutAudio = {
@@ -980,7 +3072,7 @@ export type PopoutAudio = {
   duck: boolean;
   duckLevel: number;
   duckSelf: boolean;
-  viewQuality: unknown;
+  viewQuality: ShareViewQuality;
 };
 
 /** What the command bar shows, as the event "prepare-status" and the answer of `prepare_status`. */
@@ -1007,6 +3099,52 @@ export type PresenceContext = {
   showElapsed: boolean;
 };
 
+export type PresenceState = "offline" | "launcher" | "playing";
+
+export type PresenceVoice = "ready" | "in";
+
+/** The player's sharing switches. */
+export type Privacy = {
+  shareServer?: boolean;
+  shareLastSeen?: boolean;
+  shareRead: boolean | null;
+  shareTyping: boolean | null;
+  sharePlayTime: boolean | null;
+};
+
+/** What one profile brings, read on demand. */
+export type ProfileMeasure = {
+  id: string;
+  /** Bytes the copy takes. */
+  bytes: number;
+  /** Mods that come over: made for its loader and Minecraft version. */
+  mods: number;
+  /** Mods left behind: made for another loader or Minecraft version, or broken files. */
+  leftMods: number;
+  /** Worlds of a profile with its own folder. */
+  worlds: number;
+};
+
+/** Someone shown with name and picture. */
+export type ProfileView = {
+  id: string;
+  name: string;
+  username: string;
+  avatar: string;
+  avatarUrl: string | null;
+  marks: string[];
+  discordId: string | null;
+};
+
+export type ProgressView = {
+  stage: string;
+  percent: number;
+  doneFiles: number;
+  totalFiles: number;
+  bytesPerSec: number;
+  etaSecs: number | null;
+};
+
 export type ProjectBriefView = {
   id: string;
   title: string;
@@ -1016,22 +3154,80 @@ export type ProjectBriefView = {
 /** A sign-in provider of the friends service. */
 export type Provider = "discord" | "microsoft";
 
-export type ReinstallPreviewView = unknown;
+/** The dark modules of a QR code. */
+export type QrPath = {
+  size: number;
+  path: string;
+};
 
-export type ReinstallProgressView = unknown;
+/** Join a world or server directly after start. */
+export type QuickPlay =
+  | { kind: "multiplayer"; host: string; port: number | null }
+  | { kind: "singleplayer"; world: string }
+  | { kind: "realms"; realm_id: string };
 
-export type ReinstallResultView = unknown;
+/** A phase of "Yeniden yükle". */
+export type ReinstallPhase = "keepAside" | "trash" | "pack" | "modrinth" | "check";
+
+export type ReinstallPreviewView = {
+  minecraft: string;
+  /** `config/` has files: mod settings go back to their defaults. */
+  resetsSettings: boolean;
+  /** Names of jars of unknown origin, kept aside. */
+  kept: string[];
+  packMods: number;
+  modrinthMods: number;
+  /** The official pack is needed but cannot be loaded now. */
+  needsNetwork: boolean;
+};
+
+export type ReinstallProgressView = {
+  phases: ReinstallPhase[];
+  phase: ReinstallPhase;
+  percent: number | null;
+  cancellable: boolean;
+};
+
+export type ReinstallResultView = {
+  /** Names of the jars kept aside. */
+  kept: string[];
+  /** Their folder, relative to the game folder (for "Klasörü aç"). */
+  keptFolder: string | null;
+  packSynced: boolean;
+  reinstalled: number;
+  /** Mods without a version for this game version: their old files came back. */
+  restored: string[];
+  settingsReset: boolean;
+  check: ModCheckView;
+  cancelled: boolean;
+};
+
+/** How a friend code relates to the player. */
+export type Relation = "none" | "friend" | "outgoing" | "incoming" | "blocked" | "self";
+
+export type RemovedSetView = {
+  instanceId: string;
+  minecraft: string;
+  /** The launcher trash item ("Geri al" puts it back). */
+  trashId: string;
+  sizeBytes: number;
+};
 
 export type RemovedSetsView = {
-  removed: unknown[];
+  removed: RemovedSetView[];
   movedBytes: number;
   skipped: number;
 };
 
-export type RepairProgressView = unknown;
+export type RepairProgressView = {
+  steps: RepairStepView[];
+  percent: number | null;
+  checking: boolean;
+};
 
 export type RepairResultView = {
-  steps: unknown[];
+  steps: RepairStepView[];
+  /** The check after the repair. */
   check: ModCheckView;
   cancelled: boolean;
 };
@@ -1041,9 +3237,34 @@ export type RepairScope =
   | { kind: "crash" }
   | { kind: "issue"; key: string };
 
+export type RepairStepKind = "verifyPack" | "redownloadPack" | "revertPack" | "redownload" | "enable" | "disable" | "disableOld" | "loader" | "java" | "update" | "fetch";
+
+/** One step of a repair. */
+export type RepairStepView = {
+  key: string;
+  kind: RepairStepKind;
+  /** The mod (display name), the loader or "Java 21"; empty for the pack check. */
+  name: string;
+  status: StepStatus;
+  note: StepNote | null;
+};
+
 export type ReportReason = "name" | "profile" | "harassment" | "inappropriate" | "spam" | "scam" | "other" | "voice";
 
 export type ReportTarget = "player" | "playerNote" | "crew" | "message";
+
+/** One friend request, incoming or outgoing. */
+export type RequestView = {
+  id: string;
+  name: string;
+  username: string;
+  avatar: string;
+  avatarUrl: string | null;
+  marks: string[];
+  discordId: string | null;
+  /** When the request was sent, in Unix seconds. */
+  sentAt: number;
+};
 
 export type RestartInfo = {
   version: string;
@@ -1062,7 +3283,25 @@ export type RestoredWorldView = {
   replaced: TrashItemView | null;
 };
 
-export type ResumeView = unknown;
+export type RestrictionView = {
+  /** A suspension ends at this Unix second; null means a ban, for good. */
+  until: number | null;
+};
+
+export type ResumeKind = "world" | "server";
+
+/** Where "Devam et" goes. */
+export type ResumeView = {
+  kind: ResumeKind;
+  /** The world's or the server's name. */
+  name: string;
+  /** When it was played (ISO time). */
+  lastPlayedAt: string | null;
+  /** The world's or the server's icon (data URL). */
+  iconUrl: string | null;
+  /** Handed back to `launch_instance` (`settings.quickPlay`). */
+  quickPlay: QuickPlay;
+};
 
 export type RoomChatError = "off" | "stickersOff" | "rejected" | "rateLimited" | "muted" | "limited" | "notAllowed" | "gone" | "failed";
 
@@ -1074,7 +3313,12 @@ export type RoomChatMsg = {
   sticker: string | null;
 };
 
-export type RoomChatSend = unknown;
+export type RoomChatReason = "phone" | "link" | "words" | "length";
+
+/** The answer to `voice_chat_send`. */
+export type RoomChatSend =
+  | { kind: "sent"; id: string; at: number }
+  | { kind: "refused"; error: RoomChatError; reason: RoomChatReason | null; rule: string | null; retryAfter: number | null; until: number | null };
 
 export type ScreenshotFileView = {
   fileName: string;
@@ -1084,13 +3328,46 @@ export type ScreenshotFileView = {
   thumb: string | null;
 };
 
+export type ScreenshotView = {
+  fileName: string;
+  /** Local path; the UI converts it with `convertFileSrc`. */
+  path: string;
+  takenAt: string;
+};
+
+export type SeasonView = {
+  /** "none", "halloween", "winter", "holiday", "event" or "unknown". */
+  season: string;
+  until: string | null;
+};
+
+/** Why one of the player's messages did not go. */
+export type SendFailure = "link" | "phone" | "words" | "invalid" | "tooFast" | "dailyLimit" | "muted" | "off" | "notAllowed" | "connection" | "stickers" | "links" | "limitedLinks" | "featureOff" | "slow";
+
 export type SendOutcome = "requested" | "friends";
 
-export type ServerEdit = unknown;
+/** One change to the listed servers. */
+export type ServerEdit =
+  | { kind: "add"; name: string; address: string }
+  | { kind: "update"; index: number; was: string; name: string; address: string }
+  | { kind: "remove"; index: number; was: string }
+  | { kind: "restore"; index: number; server: ServerListEntry };
 
 export type ServerEditView = {
-  servers: unknown[];
-  removed: unknown | null;
+  servers: ServerView[];
+  removed: ServerListEntry | null;
+};
+
+/** One entry of the in-game server list. */
+export type ServerListEntry = {
+  name: string;
+  ip: string;
+  /** Base64 PNG without a data-URL prefix, exactly as the game stores it. */
+  icon: string | null;
+  /** Server resource pack choice: `None` = ask, `Some(true)` = accept, `Some(false)` = decline. */
+  acceptTextures: boolean | null;
+  /** Hidden entries (added via "Direct Connection") are kept by the game but not listed. */
+  hidden: boolean;
 };
 
 export type ServerStatusView = {
@@ -1101,6 +3378,14 @@ export type ServerStatusView = {
   maxPlayers: number;
   latencyMs: number | null;
   motd: string | null;
+  iconUrl: string | null;
+};
+
+/** A server of the instance's in-game server list, hidden "Direct Connection" entries left out. */
+export type ServerView = {
+  name: string;
+  address: string;
+  /** The icon the game saved for it (a PNG data URL). */
   iconUrl: string | null;
 };
 
@@ -1116,10 +3401,35 @@ export type SessionInfo = {
   via?: Provider | null;
 };
 
-export type SetApplyView = unknown;
+export type SetApplyView = {
+  downloaded: number;
+  restored: number;
+  removed: number;
+  /** Files that could not be changed (they stay; the next sync tries again). */
+  issues: number;
+};
+
+export type SetBadgeView = {
+  id: string;
+  name: string;
+  purpose: SetPurpose;
+};
+
+/** A set card. */
+export type SetCardView = {
+  id: string;
+  /** Turkish wording; the `*_en` fields carry the English one when the team wrote it. */
+  name: string;
+  nameEn: string | null;
+  summary: string | null;
+  summaryEn: string | null;
+  purpose: SetPurpose;
+  /** Newest Minecraft version first. */
+  variants: SetVariantView[];
+};
 
 export type SetCatalogView = {
-  sets: unknown[];
+  sets: SetCardView[];
   unavailable: boolean;
 };
 
@@ -1133,7 +3443,53 @@ export type SetInstanceRequest = {
   jvmArgs: string | null;
 };
 
-export type SetRef = unknown;
+/** Kind of a set item (from its file's folder). */
+export type SetItemKind = "mod" | "resourcePack" | "shaderPack";
+
+/** One item of a set, as the cards and the add dialog show it. */
+export type SetItemPreview = {
+  id: string;
+  title: string;
+  summary: string | null;
+  kind: SetItemKind;
+  iconUrl: string | null;
+  pageUrl: string | null;
+  projectId: string | null;
+  defaultEnabled: boolean;
+  /** Installed only because another item needs it; never a choice. */
+  library: boolean;
+  requires: string[];
+  sizeBytes: number;
+};
+
+/** What a set is for, the mark on its card. */
+export type SetPurpose = "pvp" | "performance" | "visual" | "other";
+
+export type SetRef = {
+  instanceId: string;
+  minecraft: string;
+};
+
+/** One Minecraft version (and loader) of a set. */
+export type SetVariantView = {
+  minecraft: string;
+  /** `None`: resource and shader packs only, for any loader (vanilla too). */
+  loader: LoaderKind | null;
+  /** The loader version a new instance from the set gets. */
+  loaderVersion: string | null;
+  items: SetItemPreview[];
+  /** What adding the set without changes installs (its default items and what they need). */
+  mods: number;
+  resourcePacks: number;
+  shaderPacks: number;
+  downloadBytes: number;
+};
+
+/** Game settings that an import changed in an instance; "Geri al" puts back exactly what was there. */
+export type SettingsChange = {
+  instanceId: string;
+  backup: string;
+};
 
 export type SettingsMeta = {
   version: number;
@@ -1142,25 +3498,46 @@ export type SettingsMeta = {
   size: number;
 };
 
+export type SettingsOrigin = {
+  sourceId: string;
+  profileId: string | null;
+};
+
 export type SettingsPage = unknown;
+
+export type Severity = "blocking" | "warning" | "info";
 
 export type ShaderView = {
   name: string;
   on: boolean;
 };
 
-export type ShareBy = unknown;
+export type ShareAudioSource = "app" | "system";
+
+/** Who may share in a room ("Kim paylaşabilir"). */
+export type ShareBy = "mods" | "all";
 
 export type ShareChange = {
-  preset: unknown | null;
+  preset: SharePreset | null;
   fps: number | null;
-  motion: unknown | null;
+  motion: ShareMotion | null;
   cursor: boolean | null;
   audio: boolean | null;
   thumbs: boolean | null;
 };
 
-export type ShareLayer = unknown;
+export type ShareHoldWhy = "paused" | "closed" | "gameClosed";
+
+export type ShareKind = "game" | "screen" | "window";
+
+/** The simulcast layer a watcher gets. */
+export type ShareLayer = "f" | "q";
+
+export type ShareMinePhase = "starting" | "live" | "resting";
+
+export type ShareMotion = "auto" | "clarity" | "motion";
+
+export type SharePreset = "low" | "normal" | "high";
 
 export type ShareRefusal = "off" | "unsupported" | "notAllowed" | "limited" | "full" | "roomFull" | "watchFull" | "watchMax" | "budget" | "gone" | "failed" | "inUse";
 
@@ -1169,12 +3546,31 @@ export type ShareSource =
   | { kind: "window"; id: string }
   | { kind: "screen"; id: string };
 
+export type ShareSourceInfo = {
+  source: ShareSource;
+  /** The window's title, or the screen's name ("Ekran 1" is the page's when empty). */
+  label: string;
+  /** The window's program ("javaw", "chrome"), when known. */
+  app: string | null;
+  /** A small picture of it (`data:image/jpeg;base64,…`), when the publisher made one. */
+  thumb: string | null;
+  /** Screens: the main one. */
+  primary: boolean;
+  /** Screens: pixels. */
+  width: number;
+  height: number;
+};
+
 export type ShareSources = {
-  game: unknown | null;
-  windows: unknown[];
-  screens: unknown[];
+  game: ShareSourceInfo | null;
+  windows: ShareSourceInfo[];
+  screens: ShareSourceInfo[];
   audio: boolean;
 };
+
+export type ShareSt = "live" | "hold" | "min";
+
+export type ShareSurface = "main" | "popout";
 
 export type ShareThumb =
   | { kind: "image"; dataUrl: string }
@@ -1182,25 +3578,77 @@ export type ShareThumb =
   | { kind: "none" };
 
 export type ShareViewPrefs = {
-  viewQuality: unknown | null;
+  viewQuality: ShareViewQuality | null;
   duck: boolean | null;
   duckLevel: number | null;
   duckSelf: boolean | null;
 };
 
+export type ShareViewQuality = "auto" | "high" | "saver";
+
+export type ShareWatchPhase = "connecting" | "live" | "held";
+
+export type SharedData = {
+  /** `options.txt` is there (language, controls, video). */
+  options: boolean;
+  servers: number;
+  worlds: number;
+  resourcePacks: number;
+  shaderPacks: number;
+  screenshots: number;
+};
+
 export type SharedFilesView = {
-  items: unknown[];
-  groups: unknown[];
+  items: SharedItem[];
+  groups: SharedGroup[];
   totalBytes: number;
 };
+
+/** Bytes freed only when every listed item is deleted (files hard-linked into all of them). */
+export type SharedGroup = {
+  items: string[];
+  bytes: number;
+};
+
+/** Something no instance uses. */
+export type SharedItem = {
+  /** `version:<id>`, `runtime:<component>`, `libraries` or `assets`. */
+  id: string;
+  kind: SharedKind;
+  /** Version id or runtime component (empty for libraries and assets). */
+  name: string;
+  /** The game version (of a profile: the one it builds on). */
+  minecraft: string | null;
+  loader: LoaderKind | null;
+  loaderVersion: string | null;
+  /** Java runtimes: the Java version. */
+  javaMajor: number | null;
+  /** Bytes freed when only this item is deleted. */
+  bytes: number;
+  files: number;
+};
+
+export type SharedKind = "gameVersion" | "loaderProfile" | "javaRuntime" | "libraries" | "assets";
 
 export type SharedLogView = {
   id: string;
   url: string;
 };
 
+/** Sizes of the shared data, for the rows and the free-space check. */
+export type SharedSizes = {
+  worlds: number;
+  resourcePacks: number;
+  shaderPacks: number;
+  screenshots: number;
+};
+
 export type ShortcutView = {
   fileName: string;
+};
+
+export type SkinBlockView = {
+  until: number | null;
 };
 
 export type SkinFilePreview = {
@@ -1211,62 +3659,134 @@ export type SkinFilePreview = {
   height: number;
 };
 
+export type SkinHistoryEntryView = {
+  /** Key for the history commands; never shown. */
+  id: string;
+  url: string;
+  /** The arm model it was last worn with (and is worn with again). */
+  variant: SkinVariant;
+  /** When the launcher first saw it (RFC 3339). */
+  firstSeen: string;
+  /** The last time it was seen worn or put on (RFC 3339). */
+  lastWorn: string;
+  favorite: boolean;
+  thumbUrl: string | null;
+};
+
 /** The skin history of a Microsoft account. */
 export type SkinHistoryView = {
-  entries: unknown[];
+  entries: SkinHistoryEntryView[];
   currentId: string | null;
 };
 
 /** The arm model of a skin. */
 export type SkinVariant = "classic" | "slim";
 
+/** The social choices the page keeps and the game follows. */
+export type SocNextPrefs = {
+  /** "Takma ad": shown in place of the friend's name. */
+  nicknames?: Partial<{ [key in string]: string }>;
+  /** "Yok say": no toast from these people. */
+  ignored?: string[];
+  /** "Yayıncı modu" is on now: no message words in toasts, no server addresses. */
+  streamer?: boolean;
+  /** When a timed status ends (Unix milliseconds). */
+  statusUntil?: number | null;
+  /** The status that timer was set for. */
+  timedStatus?: string | null;
+};
+
+/** Status notes and pinned messages. */
+export type SocNoteView = {
+  notes: boolean;
+  note: StatusNote | null;
+  friendNotes: FriendNoteView[];
+  pinsOn: boolean;
+  pins: CrewPinsView[];
+  pinLines: PinLineView[];
+};
+
 export type SocialView = {
   seq: number;
   enabled: boolean;
-  auth: unknown;
-  connection: unknown;
-  me: unknown | null;
+  auth: AuthPhase;
+  connection: Connection;
+  me: MeView | null;
   loaded: boolean;
-  friends: unknown[];
-  incoming: unknown[];
-  outgoing: unknown[];
-  blocked: unknown[];
-  invites: unknown[];
-  limits: unknown | null;
-  activity: unknown;
-  groups: unknown | null;
+  friends: FriendView[];
+  incoming: RequestView[];
+  outgoing: RequestView[];
+  blocked: ProfileView[];
+  invites: InviteView[];
+  limits: Limits | null;
+  activity: ActivityView;
+  groups: FriendGroupsView | null;
   teams: boolean;
   teamFeatures: string[];
-  crews: unknown[];
+  crews: TeamView[];
   crewLimit: number;
-  teamInvites: unknown[];
-  teamRequests: unknown[];
-  plans: unknown[];
-  crewJoins: unknown[];
+  teamInvites: TeamInviteView[];
+  teamRequests: TeamRequestView[];
+  plans: PlanView[];
+  crewJoins: CrewJoinView[];
   together: boolean;
-  calls: unknown[];
-  callPlace: unknown;
-  crewNotifications: unknown | null;
+  calls: CrewCallView[];
+  callPlace: CallPlace;
+  crewNotifications: CrewNotificationsView | null;
   chatAllowed: boolean;
-  chat: unknown | null;
-  notices: unknown[];
-  restriction: unknown | null;
+  chat: ChatView | null;
+  notices: ModNoticeView[];
+  restriction: RestrictionView | null;
   backupWaitsUntil: number | null;
   providers: Provider[];
   signUpWays: Provider[];
   providersKnown: boolean;
   signingInWith: Provider | null;
-  identityChange: unknown | null;
-  markDefs: unknown[];
+  identityChange: IdentityChangeView | null;
+  markDefs: MarkDef[];
 };
+
+/** The launcher a source belongs to. Names are brand names: the UI shows them as they are. */
+export type SourceKind = "minecraft" | "tLauncher" | "skLauncher" | "curseForge" | "modrinth" | "prism" | "polyMc" | "multiMc";
 
 export type SourceMeasure = {
   sourceId: string;
-  shared: unknown | null;
-  profiles: unknown[];
+  shared: SharedSizes | null;
+  profiles: ProfileMeasure[];
+};
+
+/** What to bring from one source. */
+export type SourceRequest = {
+  sourceId: string;
+  /** Shared data that goes into the Zorvanta instance. */
+  shared?: ImportShared[];
+  /** Profile ids, each becoming an instance. */
+  profiles?: string[];
+  settingsFrom?: string | null;
 };
 
 export type StatusMode = "online" | "dnd" | "invisible";
+
+/** A status note, one line of at most 40 characters. */
+export type StatusNote = {
+  /** The note. */
+  text: string;
+  /** Unix seconds when the note ends; 0: until the player takes it off. */
+  until?: number;
+};
+
+export type StatusView = {
+  /** "outage", "degraded" or "notice". */
+  level: string;
+  title: string;
+  message: string;
+  url: string | null;
+  expiresAt: string;
+};
+
+export type StepNote = "disabledInstead" | "noVersion" | "notFound" | "fromPack" | "notNeeded" | "offline" | "busy" | "packDecides" | "notPossible" | "keptByPack" | "cancelled";
+
+export type StepStatus = "pending" | "running" | "done" | "failed" | "skipped";
 
 export type SubServerView = {
   id: string;
@@ -1274,7 +3794,15 @@ export type SubServerView = {
   testersOnly: boolean;
 };
 
-export type SupportBundleView = unknown;
+export type SupportBundleView = {
+  path: string;
+  fileName: string;
+  /** Where it was saved: "downloads" | "desktop" | "home". */
+  folder: string;
+};
+
+/** What the logs say a suspected mod did. */
+export type SuspectReason = "requiresMissing" | "missing" | "requiresOtherVersion" | "wrongVersion" | "incompatibleMinecraft" | "needsNewerLoader" | "needsNewerJava" | "declaresIncompatible" | "incompatible" | "duplicate" | "mixinFailed" | "loadingFailed" | "namedInReport" | "inStackTrace" | "corruptFile";
 
 export type SwitchPreviewView = {
   from: string;
@@ -1298,6 +3826,38 @@ export type SwitchPreviewView = {
 
 export type SwitchResultView = unknown;
 
+/** Dry-run summary for the UI (the mod center's "Uygula" and update notifications). */
+export type SyncSummary = {
+  /** Files that appear (downloads of new files and re-enabled items). */
+  added: CategoryCounts;
+  /** Files replaced by a newer version (including an item's new file name). */
+  updated: CategoryCounts;
+  /** Files that disappear (updates are not counted here). */
+  removed: CategoryCounts;
+  kept: number;
+  unchanged: number;
+  /** Bytes to download. */
+  downloadBytes: number;
+  /** Bytes deleted from the disk (removals and the old files of updated items). */
+  removeBytes: number;
+};
+
+/** An invite to a crew that the player received. */
+export type TeamInviteView = {
+  teamId: string;
+  name: string;
+  tag: string;
+  emblem: string;
+  color: string;
+  frame: string;
+  motto: string;
+  members: number;
+  maxMembers: number | null;
+  /** The friend who invited. */
+  from: ProfileView;
+  sentAt: number;
+};
+
 export type TeamLookupView = {
   relation: string;
   code: string;
@@ -1306,30 +3866,229 @@ export type TeamLookupView = {
   requestedAt: number | null;
 };
 
-export type TeamNotificationsEdit = unknown;
+/** One member of a crew. */
+export type TeamMemberView = {
+  id: string;
+  name: string;
+  username: string;
+  avatar: string;
+  avatarUrl: string | null;
+  role: TeamRole;
+  moderator: boolean;
+  me: boolean;
+  friend: boolean;
+  blocked: boolean;
+  state: PresenceState;
+  dnd: boolean;
+  game: Game | null;
+  discordUrl: string;
+  discordId: string | null;
+  joinedAt: number;
+  togetherMonth: number;
+  badge: CrewBadgeView | null;
+  marks: string[];
+};
+
+export type TeamMuteView = {
+  /** "Sessize al" is on for this crew. */
+  muted: boolean;
+  /** When a timed mute ends by itself, in Unix seconds. */
+  muteUntil: number | null;
+};
+
+/** A change of the crew notification settings; an absent member leaves that setting unchanged. */
+export type TeamNotificationsEdit = {
+  calls?: boolean | null;
+  muted?: boolean | null;
+  muteUntil?: number | null;
+};
+
+/** Who may invite, call, remove and edit. */
+export type TeamPermissions = {
+  /** Invite friends to the crew. */
+  invite: PermissionLevel;
+  /** "Ekibi çağır". */
+  call: PermissionLevel;
+  /** Remove plain members. */
+  kick: PermissionLevel;
+  /** Edit the emblem, colour, frame and motto. */
+  edit: PermissionLevel;
+  /** Answer join requests and manage the invite link. */
+  admit: PermissionLevel;
+};
+
+/** One of the player's own join requests that waits. */
+export type TeamRequestView = {
+  teamId: string;
+  name: string;
+  tag: string;
+  emblem: string;
+  color: string;
+  frame: string;
+  motto: string;
+  members: number;
+  maxMembers: number | null;
+  /** When the request was sent, Unix seconds; it goes by itself 7 days later. */
+  sentAt: number;
+};
+
+/** A crew member's role. */
+export type TeamRole = "founder" | "member";
+
+/** One crew the player is in. */
+export type TeamView = {
+  id: string;
+  name: string;
+  tag: string;
+  emblem: string;
+  color: string;
+  frame: string;
+  motto: string;
+  code: string;
+  createdOn: string;
+  role: TeamRole;
+  moderator: boolean;
+  permissions: TeamPermissions;
+  members: TeamMemberView[];
+  invited: string[];
+  limit: number;
+  notifications: TeamMuteView;
+  textLockedUntil: number | null;
+  join: JoinMode;
+  link: string | null;
+  linkUrl: string | null;
+  requests: JoinRequestView[];
+  togetherWeek: number;
+  hidden: boolean;
+  badgeRequests: boolean;
+  wearers: number;
+  slow: number;
+};
 
 export type TelemetryView = {
   shown: boolean;
   enabled: boolean;
 };
 
+/** Something in the launcher trash. */
 export type TrashItemView = {
   id: string;
-  kind: unknown;
+  kind: TrashKind;
   name: string;
   fileName: string;
   deletedAt: string;
+  /** When it is deleted for good. */
   expiresAt: string;
   sizeBytes: number;
 };
 
-export type TrashSummaryView = unknown;
+export type TrashKind = "world" | "backup" | "screenshot" | "modSet" | "versionSet" | "instance";
 
-export type TroubleshootEvent = unknown;
+export type TrashSummaryView = {
+  /** Everything listed below (expired items about to go are left out). */
+  items: number;
+  bytes: number;
+  /** The size cap: over it, the oldest items go first. */
+  capBytes: number;
+  /** When the oldest item is deleted by itself. */
+  nextExpiryAt: string | null;
+  /** Version sets in the trash (of instances that still exist), newest first. */
+  sets: TrashedSetView[];
+  /** Deleted instances, newest first (their pages are gone, so they are listed here). */
+  instances: TrashedInstanceView[];
+  /**
+   * Everything else, newest first (the instance pages list their own worlds, backups and
+   * screenshots too).
+   */
+  files: TrashedFileView[];
+};
 
-export type TroubleshootReport = unknown;
+/** Anything else in the launcher trash: a world, a backup, a screenshot, the folders "Yeniden yükle" set aside, or a version set whose instance is itself in the trash. */
+export type TrashedFileView = {
+  trashId: string;
+  instanceId: string;
+  /** The instance it came from (also when that instance waits in the trash too). */
+  instanceName: string | null;
+  kind: TrashKind;
+  /** A world's own name; a file name for the others (the UI words them). */
+  name: string;
+  fileName: string;
+  deletedAt: string | null;
+  sizeBytes: number;
+  /** "Geri al" can put it back into its instance (through `trash_restore`). */
+  restorable: boolean;
+};
 
-export type UpdateProgress = unknown;
+/** An instance deleted from the library that waits in the launcher trash; "Geri al" brings it back through `instance_restore`. */
+export type TrashedInstanceView = {
+  trashId: string;
+  name: string;
+  deletedAt: string | null;
+  sizeBytes: number;
+};
+
+/** A version set in the launcher trash. */
+export type TrashedSetView = {
+  trashId: string;
+  instanceId: string;
+  instanceName: string;
+  minecraft: string;
+  deletedAt: string | null;
+  sizeBytes: number;
+};
+
+/** What a run sends while it goes. */
+export type TroubleshootEvent =
+  | { type: "plan"; checks: Check[] }
+  | { type: "finding"; finding: Finding };
+
+/** The instance the checks looked at, for the summary. */
+export type TroubleshootInstance = {
+  kind: InstanceKind;
+  minecraft: string;
+  loader: LoaderKind;
+  loaderVersion: string | null;
+  /** The Zorvanta pack's version. */
+  packVersion: string | null;
+};
+
+/** A run's result. */
+export type TroubleshootReport = {
+  findings: Finding[];
+  system: TroubleshootSystem;
+  instance: TroubleshootInstance | null;
+};
+
+/** The computer, for the summary. */
+export type TroubleshootSystem = {
+  launcher: string;
+  debug: boolean;
+  os: string;
+  arch: string;
+  memoryMb: number;
+};
+
+/** A mod the crash dialog can turn off. */
+export type TurnOffView = {
+  file: string;
+  name: string;
+};
+
+export type TurnedOffView = {
+  name: string;
+  file: string;
+};
+
+/** Why a profile cannot come over. */
+export type Unsupported =
+  | { kind: "loader"; name: string }
+  | { kind: "unknownVersion" };
+
+export type UpdateProgress = {
+  downloaded: number;
+  total: number | null;
+  done: boolean;
+};
 
 export type UpdateStatus = {
   state: string;
@@ -1338,7 +4097,14 @@ export type UpdateStatus = {
   notes: string | null;
 };
 
+/** Where `update_apply` is; streamed over its progress channel. */
 export type UpdateStep = "stoppingDiz" | "installing";
+
+export type UpgradedView = {
+  name: string;
+  version: string;
+  neededBy: string[];
+};
 
 export type VersionOptionsView = {
   current: string;
@@ -1349,32 +4115,404 @@ export type VersionOptionsView = {
   gameRunning: boolean;
 };
 
+/** The player's own version of a pack mod. */
+export type VersionOverrideView = {
+  versionNumber: string;
+  kind: OverrideKind;
+  /** For "needed": the mods that needed it, by name. */
+  neededBy: string[];
+};
+
 export type VoiceAnswer = {
-  refused: unknown | null;
+  refused: VoiceRefusal | null;
   retryAfter: number | null;
   until: number | null;
 };
 
-export type VoiceBackup = unknown;
+/** What the settings backup carries of voice chat. */
+export type VoiceBackup = {
+  settings?: VoiceSettings;
+  people?: Partial<{ [key in string]: VoicePersonPrefs }>;
+};
 
-export type VoiceCrewOp = unknown;
+/** The call the player started. */
+export type VoiceCalling = {
+  friend: string;
+  until: number;
+};
 
-export type VoiceDiscordOffer = unknown;
+export type VoiceCrewOp =
+  | { op: "edit"; crew: string; room: string; name: string; max: number | null; shareBy: ShareBy | null; ptt: boolean | null }
+  | { op: "order"; crew: string; rooms: string[] }
+  | { op: "remove"; crew: string; room: string; empty: boolean }
+  | { op: "move"; crew: string; person: string; room: string };
 
-export type VoiceKeyAsk = unknown;
+export type VoiceCrewRoom = {
+  id: string;
+  name: string;
+  general: boolean;
+  people: string[];
+  max: number | null;
+  own: boolean;
+  live: string[];
+  ptt: boolean;
+};
+
+/** One crew's rooms in the order to show them. */
+export type VoiceCrewRooms = {
+  crew: string;
+  rooms: VoiceCrewRoom[];
+  canAdd: boolean;
+  manage: boolean;
+  crewMax: number;
+  ptt: boolean;
+};
+
+export type VoiceDevice = {
+  id: string;
+  label: string;
+};
+
+export type VoiceDevices = {
+  inputs: VoiceDevice[];
+  outputs: VoiceDevice[];
+};
+
+/**
+ * Discord's shortcuts as ours (`voice_discord_offer`): the card lists those set; copying fills
+ * ours with them.
+ */
+export type VoiceDiscordOffer = {
+  pushToTalk: VoiceKey | null;
+  mute: VoiceKey | null;
+  deafen: VoiceKey | null;
+  pushToTalkMode: boolean;
+  skipped: VoiceShortcut[];
+};
+
+/** A shortcut's key, with the modifiers held with it. */
+export type VoiceKey =
+  | { kind: "keyboard"; code: string; label?: string; mods?: VoiceModifier[] }
+  | { kind: "mouse"; button: VoiceMouseButton; mods?: VoiceModifier[] };
+
+/** The input that a key check is about: the key and the shortcut it would be. */
+export type VoiceKeyAsk = {
+  key: VoiceKey;
+  /** Which shortcut the key would be. */
+  shortcut: VoiceShortcut;
+};
 
 export type VoiceKeyCheck = "gameVoiceChat" | "overlay" | "game" | "languageSwitch" | "taken" | "typing";
 
-export type VoiceModAction = unknown;
+/** Someone else's share in the room. */
+export type VoiceLiveShare = {
+  person: string;
+  n: number;
+  kind: ShareKind;
+  audio: boolean;
+  preset: SharePreset;
+  fps: number;
+  watchers: number;
+  since: number;
+  th: number | null;
+  st: ShareSt;
+};
 
-export type VoiceSettings = unknown;
+/** The player in the room. */
+export type VoiceMe = {
+  id: string;
+  role: VoiceRole;
+  mute: boolean;
+  deaf: boolean;
+  mutedByModerator: boolean;
+  talking: boolean;
+  quality: VoiceQuality;
+  needsKey: boolean;
+};
 
-export type VoiceState = unknown;
+export type VoiceMic = "unknown" | "ok" | "denied" | "missing";
+
+/** A missed call. */
+export type VoiceMissed = {
+  room: string;
+  from: string;
+  at: number;
+  joinable: boolean;
+};
+
+export type VoiceModAction =
+  | { act: "mute"; person: string }
+  | { act: "unmute"; person: string }
+  | { act: "kick"; person: string }
+  | { act: "unkick"; person: string }
+  | { act: "move"; person: string; room: string }
+  | { act: "mod"; person: string }
+  | { act: "unmod"; person: string }
+  | { act: "rename"; name: string }
+  | { act: "close" };
+
+export type VoiceModifier = "ctrl" | "shift" | "alt";
+
+export type VoiceMouseButton = "middle" | "back" | "forward";
+
+/** One of the player's shares. */
+export type VoiceMyShare = {
+  n: number;
+  kind: ShareKind;
+  label: string;
+  phase: ShareMinePhase;
+  audio: boolean;
+  preset: SharePreset;
+  fps: number;
+  watchers: string[];
+  /** When the share began, Unix seconds. */
+  since: number;
+  th: number | null;
+  source: ShareSource;
+  st: ShareSt;
+  hold: ShareHoldWhy | null;
+  holdUntil: number | null;
+  motion: ShareMotion;
+  cursor: boolean;
+  thumbs: boolean;
+};
+
+/** The player's invite that still rings. */
+export type VoiceOutRing = {
+  to: string;
+  until: number;
+};
+
+/** Someone else in the room. */
+export type VoicePerson = {
+  id: string;
+  role: VoiceRole;
+  mute: boolean;
+  deaf: boolean;
+  mutedByModerator: boolean;
+  quality: VoiceQuality;
+  speaking: boolean;
+  volume: number;
+  mutedForMe: boolean;
+  /** When they came in (Unix seconds). */
+  joinedAt: number;
+  can: VoicePowers;
+};
+
+/** One person's choices on this computer. */
+export type VoicePersonPrefs = {
+  /** The person's volume for the player; percent. */
+  volume?: number;
+  /** "Sustur (yalnız sen)". */
+  muted?: boolean;
+};
+
+/** Where the player's stay is. */
+export type VoicePhase = "joining" | "live" | "reconnecting";
+
+/** A leader's or moderator's actions on one person. */
+export type VoicePowers = {
+  mute: boolean;
+  kick: boolean;
+  moveTo: boolean;
+  moderator: boolean;
+};
+
+/** Someone in the room as their card names them. */
+export type VoiceProfile = {
+  id: string;
+  name: string;
+  avatar: string;
+  avatarUrl: string | null;
+  marks: string[];
+};
+
+export type VoiceQuality = "good" | "weak" | "bad";
+
+export type VoiceRefusal = "off" | "unreachable" | "rateLimited" | "accountLimited" | "staffMuted" | "roomFull" | "roomsFull" | "roomGone" | "kicked" | "notMember" | "notAllowed" | "notFound" | "invalidName" | "nameRejected" | "oldLauncher" | "failed" | "nothing";
+
+/** A call or invite ringing for the player. */
+export type VoiceRing = {
+  room: string;
+  from: string;
+  with: string[];
+  until: number;
+};
+
+export type VoiceRole = "leader" | "moderator" | "member";
+
+export type VoiceRoomKind = "friend" | "crew";
+
+/** The room the player is in. */
+export type VoiceRoomView = {
+  id: string;
+  kind: VoiceRoomKind;
+  crew: string | null;
+  name: string | null;
+  general: boolean;
+  max: number;
+  phase: VoicePhase;
+  me: VoiceMe;
+  people: VoicePerson[];
+  ringing: VoiceOutRing[];
+  canRename: boolean;
+  canClose: boolean;
+  ptt: boolean;
+  chat: boolean;
+  grew: boolean;
+};
+
+/** The content of "Settings → Sesli sohbet". */
+export type VoiceSettings = {
+  /** "Sesli sohbet". */
+  enabled?: boolean;
+  /** The microphone; null is the system's default. */
+  inputDevice?: string | null;
+  /** Where voices play; null is the system's default. */
+  outputDevice?: string | null;
+  mode?: VoiceTalkMode;
+  /** The "Bas-konuş" key. */
+  pushToTalkKey?: VoiceKey | null;
+  /** The "Mikrofonu kapat/aç" shortcut. */
+  muteKey?: VoiceKey | null;
+  /** The "Sağırlaştır" shortcut. */
+  deafenKey?: VoiceKey | null;
+  /** "Gürültü engelleme". */
+  noiseSuppression?: boolean;
+  /** "Yankı önleme". */
+  echoCancellation?: boolean;
+  /** "Otomatik ses seviyesi". */
+  autoGain?: boolean;
+  /** "Hassasiyet": null is "Otomatik"; otherwise 0 to 100. */
+  sensitivity?: number | null;
+  /** "Mikrofon sesi", percent. */
+  micVolume?: number;
+  /** "Sesli sohbet sesleri". */
+  sounds?: boolean;
+  /** "Aramadan önce sor". */
+  askBeforeCall?: boolean;
+  /** "Ses seviyesi", percent. */
+  outputVolume?: number;
+  /** "Ekran paylaşımı". */
+  share?: VoiceShareSettings;
+  /** "Mesaj Önizlemelerini Göster". */
+  peek?: boolean;
+};
+
+/** Settings → "Sesli sohbet" → "Ekran paylaşımı". */
+export type VoiceShareSettings = {
+  /** "Kalite". */
+  quality?: SharePreset;
+  /** "Sesi de paylaş". */
+  audio?: boolean;
+  /** "Netlik ↔ Akıcılık". */
+  motion?: ShareMotion;
+  /** "Kare hızı": 15, 30 or 60; null follows the quality. */
+  fps?: number | null;
+  /** "İmleci göster". */
+  cursor?: boolean;
+  /** "Launcher'ı yayında gizle". */
+  hideLauncher?: boolean;
+  /** "Paylaşırken bildirimleri gizle". */
+  quiet?: boolean;
+  /** "Ses kaynağı". */
+  audioSource?: ShareAudioSource;
+  /** "Kendi önizlememi göster". */
+  selfPreview?: boolean;
+  /** The "Yayın" window stays on top. */
+  alwaysOnTop?: boolean;
+  /** "Biri Konuşunca Yayın Sesini Kıs". */
+  duck?: boolean;
+  /** "Kısma Miktarı", percent, held to 20–90. */
+  duckLevel?: number;
+  /** "Ben Konuşunca da Kıs". */
+  duckSelf?: boolean;
+  /** "Yayın Kalitesi" while watching. */
+  viewQuality?: ShareViewQuality;
+  /** "Önizleme Resmini Paylaş". */
+  thumbs?: boolean;
+};
+
+/** Screen sharing in the room now (`VoiceState.share`). */
+export type VoiceShareView = {
+  on: boolean;
+  service: boolean;
+  crewMods: string[];
+  canShare: boolean;
+  allowed: boolean;
+  open: boolean;
+  shareBy: ShareBy;
+  canSetShareBy: boolean;
+  onTop: boolean;
+  mineMax: number;
+  maxPreset: SharePreset;
+  audio: boolean;
+  mine: VoiceMyShare[];
+  live: VoiceLiveShare[];
+  watching: VoiceWatch[];
+  surface: ShareSurface;
+  stillAsking: boolean;
+  volumes: Partial<{ [key in string]: VoiceStreamVolume }>;
+  names: Partial<{ [key in string]: string }>;
+  edit: boolean;
+  hwMax: SharePreset;
+};
+
+export type VoiceShortcut = "pushToTalk" | "mute" | "deafen";
+
+/** Voice chat now, whole. */
+export type VoiceState = {
+  available: boolean;
+  enabled: boolean;
+  room: VoiceRoomView | null;
+  calling: VoiceCalling | null;
+  rings: VoiceRing[];
+  missed: VoiceMissed[];
+  crews: VoiceCrewRooms[];
+  crewRoomsMax: number;
+  mic: VoiceMic;
+  devices: VoiceDevices;
+  testing: boolean;
+  profiles: VoiceProfile[];
+  presence: Partial<{ [key in string]: PresenceVoice }>;
+  volumeMax: number;
+  backupRev: number;
+  askBeforeCall: boolean;
+  togetherSince: number | null;
+  share: VoiceShareView;
+};
+
+/** A sharer's stream sound for the player, kept per person like their voice. */
+export type VoiceStreamVolume = {
+  /** Percent, 0 to the voice state's `volumeMax` (at most 200). */
+  volume: number;
+  /** The stream is muted for the player. */
+  muted: boolean;
+};
+
+export type VoiceTalkMode = "voice" | "pushToTalk";
+
+/** A share the player watches. */
+export type VoiceWatch = {
+  person: string;
+  n: number;
+  layer: ShareLayer;
+  phase: ShareWatchPhase;
+};
 
 export type WatchCmd =
-  | { t: "offer"; sdp: string; mids: unknown[]; fresh: boolean }
-  | { t: "ice"; ice: unknown }
+  | { t: "offer"; sdp: string; mids: WatchMid[]; fresh: boolean }
+  | { t: "ice"; ice: EngineIce }
   | { t: "reset"; keepTurn: boolean };
+
+export type WatchMid = {
+  mid: string;
+  /** The one who shares. */
+  person: string;
+  n: number;
+  /** `video` or `audio`. */
+  video: boolean;
+};
 
 export type WatchReport =
   | { t: "answer"; sdp: string }
@@ -1389,7 +4527,7 @@ export type WorldBackupView = {
   worldFolder: string | null;
   worldName: string | null;
   valid: boolean;
-  reason: unknown | null;
+  reason: BackupReason | null;
 };
 
 export type WorldDetailView = {
@@ -1405,17 +4543,193 @@ export type WorldDetailView = {
   readable: boolean;
 };
 
-export type WorldInviteOutcome = unknown;
+/** The game mode guests play in (`survival`, `creative`, `adventure`). */
+export type WorldGameMode = "survival" | "creative" | "adventure";
 
-export type WorldJoinAnswer = unknown;
+export type WorldGuest = {
+  friend: string;
+  name: string;
+  avatar?: string;
+  avatarUrl?: string;
+  /** The in-game name they came with, once they reached the world. */
+  gameName?: string;
+  state: WorldGuestState;
+};
+
+/** A friend in the player's world session. */
+export type WorldGuestState = "pending" | "invited" | "joining" | "in";
+
+/** The answer of `host_invite`: `sent`, or why not. */
+export type WorldInviteOutcome = "sent" | "daily" | "session" | "limited";
+
+/** A friend's world invite. */
+export type WorldInviteView = {
+  /** The world session; one invite per session. */
+  session: string;
+  from: string;
+  name: string;
+  avatar?: string;
+  avatarUrl?: string;
+  mc: string;
+  guests: number;
+  max: number;
+  /** Unix seconds. */
+  at: number;
+  quiet: boolean;
+  join?: WorldJoinStage | null;
+};
+
+/** The answer to a join's question. */
+export type WorldJoinAnswer =
+  | { kind: "copy"; name: string }
+  | { kind: "install" }
+  | { kind: "account"; accountId: string };
+
+/** What a join's window asks. */
+export type WorldJoinAsk =
+  | { kind: "copy"; mods: number; bytes: number; unknown: number }
+  | { kind: "install"; mc: string }
+  | { kind: "name"; verdict: WorldNameVerdict; name: string };
+
+/** How a "Katıl" ended. */
+export type WorldJoinFailure = "full" | "closed" | "removed" | "unreachable" | "hostPackOld" | "mods";
+
+/** Where a "Katıl" is. */
+export type WorldJoinStage =
+  | { kind: "preparing"; percent?: number | null }
+  | { kind: "ask"; ask: WorldJoinAsk }
+  | { kind: "ready"; instanceId: string; port: number; missing: number }
+  | { kind: "connecting" }
+  | { kind: "in" }
+  | { kind: "lost" }
+  | { kind: "failed"; failure: WorldJoinFailure };
+
+/** Why a name cannot come in: the host's own (or not a valid name), or bound to another friend. */
+export type WorldNameVerdict = "own" | "taken";
+
+/** Why the player's world did not open. */
+export type WorldOpenFailure = "limit" | "unavailable";
 
 export type WorldOpenOutcome = "start" | "running" | "cancelled";
 
-export type WorldOpenRequest = unknown;
+/** "Dünyayı aç" from the launcher. */
+export type WorldOpenRequest = {
+  instanceId: string;
+  folder: string;
+  mode: WorldGameMode;
+  commands: boolean;
+  /** Friend ids, at most the guest limit. */
+  invite: string[];
+};
 
 export type WorldOpenView = {
   open: boolean;
   account: string | null;
+};
+
+/** Where an opening from the launcher is. */
+export type WorldOpeningStep = "backup" | "starting" | "publishing";
+
+export type WorldView = {
+  folder: string;
+  name: string;
+  gameMode: string;
+  lastPlayedAt: string;
+  sizeBytes: number;
+  iconUrl: string | null;
+};
+
+/** The Discord account's link to a game account on Zorvanta. */
+export type ZorvantaLink = {
+  state: ZorvantaLinkState;
+  /** The linked game account (the last known one while `unknown`; null for `none`). */
+  name: string | null;
+  at: number | null;
+  /** When the service last learned it from Quillon; null: never. */
+  checkedAt: number | null;
+};
+
+export type ZorvantaLinkState = "linked" | "none" | "unknown";
+
+/** The Zorvanta skin as last changed from a launcher (or reset by staff). */
+export type ZorvantaSkin = {
+  kind: ZorvantaSkinKind;
+  variant: SkinVariant;
+  /** `premium`: the premium player's name as Mojang writes it. */
+  premium: string | null;
+  at: number;
+  by: ZorvantaSkinBy;
+  /** 64×64 PNG data URL; null for `default` and when neither a copy nor Mojang has it. */
+  picture: string | null;
+};
+
+/** Why the panel can do nothing with the service right now. */
+export type ZorvantaSkinAccess = "signedOut" | "off" | "unreachable" | "session" | "ready";
+
+export type ZorvantaSkinBy = "launcher" | "staff";
+
+/** A skin the player picked, checked and ready to save. */
+export type ZorvantaSkinChoice = {
+  /** Handed back to `save`; lives in the backend for this run. Never shown. */
+  id: string;
+  kind: ZorvantaSkinChoiceKind;
+  /** 64×64 PNG data URL (a 64×32 file is converted already), the base layer opaque. */
+  picture: string;
+  /** `png`: the file's name; `premium`: the player's name as Mojang writes it. */
+  name: string;
+  /** `premium`: from the texture. `png`: classic (the interface guesses from the picture). */
+  variant: SkinVariant;
+  /** `png`: an old 64×32 skin (no slim arms). */
+  legacy: boolean;
+  /** `png`: more than 5% of the base layer is see-through. */
+  blackParts: boolean;
+  /** `premium`: the account's own name. */
+  own: boolean;
+};
+
+export type ZorvantaSkinChoiceKind = "png" | "premium";
+
+/** One job of the player's. */
+export type ZorvantaSkinJob = {
+  /** Never shown. */
+  id: string;
+  kind: ZorvantaSkinJobKind;
+  state: ZorvantaSkinJobState;
+  /** The game account it is for (`link` and `skin`). */
+  name: string | null;
+  /** `skin`: what it saves. */
+  source: ZorvantaSkinKind | null;
+  /** Once closed. */
+  result: ZorvantaSkinResult | null;
+  picture: string | null;
+  /** `skin` sent from this computer: its arm model. */
+  variant: SkinVariant | null;
+  createdAtMs: number;
+  updatedAtMs: number;
+};
+
+export type ZorvantaSkinJobKind = "link" | "unlink" | "check" | "skin";
+
+export type ZorvantaSkinJobState = "pending" | "working" | "queued" | "done" | "failed" | "cancelled";
+
+export type ZorvantaSkinKind = "png" | "premium" | "default";
+
+/** A new Discord account may not change skins until then. */
+export type ZorvantaSkinLimited = {
+  until: number;
+};
+
+export type ZorvantaSkinLimits = {
+  /** Skin changes a day (Dezive, 1–10). */
+  perDay: number;
+  /** Changes left today (Turkey days; only `applied` counts). */
+  left: number;
+  /** When today's changes come back. */
+  resetAt: number;
+  /** Link tries left (the lower of this hour's and today's). */
+  linkTriesLeft: number;
+  /** After the service turned a link try away as too many: when tries open again. */
+  linkRetryAt: number | null;
 };
 
 export type ZorvantaSkinLook = {
@@ -1425,40 +4739,77 @@ export type ZorvantaSkinLook = {
 };
 
 export type ZorvantaSkinLookup =
-  | { status: "found"; choice: unknown }
+  | { status: "found"; choice: ZorvantaSkinChoice }
   | { status: "noAccount" }
   | { status: "noSkin" }
   | { status: "unreachable" };
 
 export type ZorvantaSkinOutcome =
-  | { status: "sent"; job: unknown }
-  | { status: "refused"; refusal: unknown };
+  | { status: "sent"; job: ZorvantaSkinJob }
+  | { status: "refused"; refusal: ZorvantaSkinRefusal };
 
 export type ZorvantaSkinOverview = {
   shown: boolean;
-  service: unknown | null;
-  link: unknown | null;
+  service: ZorvantaSkinService | null;
+  link: ZorvantaLink | null;
 };
 
 export type ZorvantaSkinPick =
-  | { status: "ready"; choice: unknown }
-  | { status: "refused"; reason: unknown };
+  | { status: "ready"; choice: ZorvantaSkinChoice }
+  | { status: "refused"; reason: ZorvantaSkinPickRefusal };
 
-export type ZorvantaSkinSave = unknown;
+export type ZorvantaSkinPickRefusal = "notPng" | "dimensions" | "tooBig" | "empty" | "unreadable";
+
+/** Why one request was turned away. */
+export type ZorvantaSkinRefusal = {
+  code: ZorvantaSkinRefusalCode;
+  /** `limited`, `blocked`: until when (null: for good). */
+  until?: number | null | null;
+  /** `otherAccount`, `alreadyLinked`: the linked game account. */
+  name?: string | null;
+  /** `tries`, `quota`, `unreachable`: seconds until trying again may work. */
+  retryAfter?: number | null;
+};
+
+/** Why the service (or this launcher) turned a request away before any job. */
+export type ZorvantaSkinRefusalCode = "off" | "unreachable" | "session" | "limited" | "blocked" | "restricted" | "pending" | "notLinked" | "otherAccount" | "alreadyLinked" | "quota" | "tries" | "invalidPin" | "invalidSkin" | "choiceGone";
+
+export type ZorvantaSkinResult = {
+  code: ZorvantaSkinResultCode;
+  /** `otherAccount`: the game account the Discord account is linked to. */
+  name?: string | null;
+  /** `skinBlocked`: until when (null: for good). */
+  until?: number | null | null;
+};
+
+/** How a job ended: the service's codes in camelCase; one this version does not know is `error`. */
+export type ZorvantaSkinResultCode = "linked" | "unlinked" | "applied" | "notLinked" | "otherAccount" | "minecraftTaken" | "pinInvalid" | "pinExpired" | "paused" | "skinBlocked" | "premiumInvalid" | "premiumDisabled" | "invalidImage" | "mineskinBusy" | "superseded" | "timeout" | "cancelled" | "error";
+
+export type ZorvantaSkinSave =
+  | { status: "sent"; job: ZorvantaSkinJob }
+  | { status: "refused"; refusal: ZorvantaSkinRefusal };
+
+/** The service's switches as its last answer listed them. */
+export type ZorvantaSkinService = {
+  /** `mcLink`: linking from the launcher. */
+  link: boolean;
+  /** `skins`: Zorvanta skins. */
+  skins: boolean;
+};
 
 export type ZorvantaSkinView = {
   accountId: string;
   name: string;
-  access: unknown;
+  access: ZorvantaSkinAccess;
   serverAway: boolean;
-  link: unknown;
-  skin: unknown | null;
-  job: unknown | null;
-  lastJob: unknown | null;
-  linkJob: unknown | null;
-  limits: unknown;
-  blocked: unknown | null;
-  limited: unknown | null;
+  link: ZorvantaLink;
+  skin: ZorvantaSkin | null;
+  job: ZorvantaSkinJob | null;
+  lastJob: ZorvantaSkinJob | null;
+  linkJob: ZorvantaSkinJob | null;
+  limits: ZorvantaSkinLimits;
+  blocked: SkinBlockView | null;
+  limited: ZorvantaSkinLimited | null;
   canUndo: boolean;
   onZorvanta: boolean;
 };
