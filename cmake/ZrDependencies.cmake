@@ -15,6 +15,7 @@ pkg_check_modules(ZR_SODIUM IMPORTED_TARGET libsodium)
 pkg_check_modules(ZR_BROTLI IMPORTED_TARGET libbrotlidec libbrotlienc)
 pkg_check_modules(ZR_SECRET IMPORTED_TARGET libsecret-1)
 pkg_check_modules(ZR_GIO IMPORTED_TARGET gio-2.0)
+pkg_check_modules(ZR_ICU IMPORTED_TARGET icu-uc)
 
 # Boost.Asio with coroutines, no deprecated interfaces; one place sets the switches so that
 # every translation unit (and every precompiled header) agrees.

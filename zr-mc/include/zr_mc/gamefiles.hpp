@@ -1,0 +1,35 @@
+// Checked paths inside the data folder and instance folders, and the folder work that
+// instance duplication and size reports need.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "zr_mc/error.hpp"
+
+namespace zr_mc::gamefiles {
+
+// <folder>/<name> once `name` passed check_component.
+std::expected<std::filesystem::path, Error> child_path(const std::filesystem::path& folder, std::string_view name);
+
+// <instances>/<id>/minecraft once the id passed check_component; creates nothing.
+std::expected<std::filesystem::path, Error> instance_game_dir(const std::filesystem::path& instances, std::string_view id);
+
+// A folder-safe base id made from an instance name: ASCII letters lower-cased, Turkish and
+// common accented letters folded to ASCII, every other run of characters one "-", at most
+// 40 characters; never empty and never a reserved device name. Looks at no disk.
+std::string unique_instance_id(std::string_view name);
+
+// Copies a folder tree into an existing folder; symbolic links are skipped with a log line.
+std::expected<void, Error> copy_dir_skipping_links(const std::filesystem::path& source, const std::filesystem::path& target);
+
+// Bytes of the files below a folder; unreadable entries count nothing.
+std::uint64_t dir_size(const std::filesystem::path& folder);
+
+// The path with `suffix` appended to its last name ("linux" + ".next" = "linux.next").
+std::filesystem::path sibling_with_suffix(const std::filesystem::path& path, std::string_view suffix);
+
+}  // namespace zr_mc::gamefiles
