@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "zr_log/log.hpp"
+#include "zr_mc/paths.hpp"
 
 namespace zr_mc::gamefiles {
 namespace fs = std::filesystem;
@@ -143,3 +144,17 @@ fs::path sibling_with_suffix(const fs::path& path, std::string_view suffix) {
 }
 
 }  // namespace zr_mc::gamefiles
+
+namespace zr_mc::gamefiles::fsops {
+
+std::expected<void, Error> edit_options_txt_blocking(const std::filesystem::path& path, std::string_view bytes) {
+    std::error_code error;
+    auto target = path;
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(path, error))) {
+        target = std::filesystem::canonical(path, error);
+        if (error) return std::unexpected(Error::io(path, error));
+    }
+    return paths::write_file_synced(target, bytes);
+}
+
+}  // namespace zr_mc::gamefiles::fsops

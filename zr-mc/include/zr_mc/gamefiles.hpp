@@ -33,3 +33,10 @@ std::uint64_t dir_size(const std::filesystem::path& folder);
 std::filesystem::path sibling_with_suffix(const std::filesystem::path& path, std::string_view suffix);
 
 }  // namespace zr_mc::gamefiles
+
+namespace zr_mc::gamefiles::fsops {
+
+// Rewrites options.txt durably. A symbolic link is kept: its final target is written.
+std::expected<void, Error> edit_options_txt_blocking(const std::filesystem::path& path, std::string_view bytes);
+
+}  // namespace zr_mc::gamefiles::fsops

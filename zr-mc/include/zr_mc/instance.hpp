@@ -14,3 +14,19 @@ std::uint64_t system_memory_mib();
 std::pair<std::uint32_t, std::uint32_t> recommended_memory(std::uint64_t total_mib, bool has_loader);
 
 }  // namespace zr_mc::instance
+
+namespace zr_mc::instance {
+
+// A version threshold for both kinds of version text: snapshots (25w41a) by year and week,
+// releases (1.21.11) by minor and patch.
+struct VersionFloor {
+    std::uint32_t snapshot_year = 0;
+    std::uint32_t snapshot_week = 0;
+    std::uint32_t minor = 0;
+    std::uint32_t patch = 0;
+};
+
+// True when `version` is the floor or newer; unknown forms (b1.7.3, 0.x) are older.
+bool mc_version_at_least(std::string_view version, VersionFloor floor);
+
+}  // namespace zr_mc::instance
