@@ -1,6 +1,7 @@
 #include "zr_mc/gamefiles.hpp"
 
 #include <array>
+#include <vector>
 #include <utility>
 
 #include "zr_log/log.hpp"
@@ -155,6 +156,52 @@ std::expected<void, Error> edit_options_txt_blocking(const std::filesystem::path
         if (error) return std::unexpected(Error::io(path, error));
     }
     return paths::write_file_synced(target, bytes);
+}
+
+}  // namespace zr_mc::gamefiles::fsops
+
+namespace zr_mc::gamefiles::fsops {
+namespace fs = std::filesystem;
+
+std::optional<fs::path> find_existing_file(const fs::path& folder, std::string_view name) {
+    std::vector<std::string> names{std::string(name), std::string(name) + ".disabled"};
+    if (name.ends_with(".disabled")) names.emplace_back(name.substr(0, name.size() - 9));
+    for (const auto& candidate : names) {
+        std::error_code error;
+        auto status = fs::symlink_status(folder / candidate, error);
+        if (!error && status.type() != fs::file_type::not_found) return folder / candidate;
+    }
+    return std::nullopt;
+}
+
+std::expected<void, Error> move_into_place(const fs::path& folder, std::string_view name, const fs::path& temporary,
+                                           const fs::path& final_path) {
+    if (auto existing = find_existing_file(folder, name)) return std::unexpected(Error::already_exists(*existing));
+    std::error_code error;
+    fs::rename(temporary, final_path, error);
+    if (error) return std::unexpected(Error::io(final_path, error));
+    return {};
+}
+
+std::expected<fs::path, Error> copy_in_file(const fs::path& source, const fs::path& folder, std::string_view name) {
+    std::error_code error;
+    auto status = fs::status(source, error);
+    if (error) return std::unexpected(Error::io(source, error));
+    if (!fs::is_regular_file(status)) return std::unexpected(Error::invalid_data(source.string() + " is not a file"));
+    fs::create_directories(folder, error);
+    if (error) return std::unexpected(Error::io(folder, error));
+    if (auto existing = find_existing_file(folder, name)) return std::unexpected(Error::already_exists(*existing));
+    auto final_path = folder / std::string(name);
+    auto temporary = folder / ("." + std::string(name) + ".part");
+    auto failed = [&](Error cause) {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        return std::unexpected(std::move(cause));
+    };
+    fs::copy_file(source, temporary, fs::copy_options::overwrite_existing, error);
+    if (error) return failed(Error::io(temporary, error));
+    if (auto moved = move_into_place(folder, name, temporary, final_path); !moved) return failed(moved.error());
+    return final_path;
 }
 
 }  // namespace zr_mc::gamefiles::fsops

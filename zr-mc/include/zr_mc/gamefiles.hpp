@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -38,5 +39,19 @@ namespace zr_mc::gamefiles::fsops {
 
 // Rewrites options.txt durably. A symbolic link is kept: its final target is written.
 std::expected<void, Error> edit_options_txt_blocking(const std::filesystem::path& path, std::string_view bytes);
+
+}  // namespace zr_mc::gamefiles::fsops
+
+namespace zr_mc::gamefiles::fsops {
+
+// The entry that counts as `name` in `folder`: the name, its ".disabled" twin, or the enabled
+// name of a ".disabled" one; a dangling link counts.
+std::optional<std::filesystem::path> find_existing_file(const std::filesystem::path& folder, std::string_view name);
+std::expected<void, Error> move_into_place(const std::filesystem::path& folder, std::string_view name,
+                                           const std::filesystem::path& temporary, const std::filesystem::path& final_path);
+// Copies a dropped file into an instance folder under `name` (already checked as one safe
+// component); never overwrites. Blocking.
+std::expected<std::filesystem::path, Error> copy_in_file(const std::filesystem::path& source, const std::filesystem::path& folder,
+                                                         std::string_view name);
 
 }  // namespace zr_mc::gamefiles::fsops
