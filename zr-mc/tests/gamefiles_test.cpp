@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "zr_testkit/files.hpp"
 #include "zr_testkit/temp_dir.hpp"
 
@@ -66,6 +68,65 @@ TEST(CopyDir, CopiesTreeAndSkipsLinks) {
     EXPECT_EQ(dir_size(source), 3u);
     EXPECT_EQ(dir_size(dir.path() / "missing"), 0u);
     EXPECT_EQ(sibling_with_suffix(dir.path() / "linux", ".next"), dir.path() / "linux.next");
+}
+
+}  // namespace
+
+namespace {
+
+namespace fsops = zr_mc::gamefiles::fsops;
+
+TEST(AddonFiles, KeepOnlyTheKindsFiles) {
+    zr_testkit::TempDir dir;
+    for (const char* name : {"Faithful.ZIP", "pack.zip.disabled", "pack.jar", ".hidden.zip", "sodium.jar.disabled", "old.litemod",
+                             "readme.txt", ".disabled"})
+        zr_testkit::write_file(dir.path() / name, "x");
+    fs::create_directory(dir.path() / "x.zip");
+    fs::create_symlink(dir.path() / "pack.jar", dir.path() / "link.zip");
+    auto names = [&](fsops::AddonKind kind) {
+        std::vector<std::string> out;
+        auto listed = fsops::list_addon_files(dir.path(), kind);
+        for (const auto& file : *listed) out.push_back(file.name);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    EXPECT_EQ(names(fsops::AddonKind::Packs), (std::vector<std::string>{"Faithful.ZIP", "pack.zip.disabled"}));
+    EXPECT_EQ(names(fsops::AddonKind::Mods),
+              (std::vector<std::string>{"Faithful.ZIP", "old.litemod", "pack.jar", "pack.zip.disabled", "sodium.jar.disabled"}));
+    auto listed = *fsops::list_addon_files(dir.path(), fsops::AddonKind::Packs);
+    EXPECT_EQ(listed[0].size, 1u);
+    EXPECT_TRUE(listed[0].modified);
+    EXPECT_TRUE(fsops::list_addon_files(dir.path() / "missing", fsops::AddonKind::Mods)->empty());
+}
+
+TEST(TrashOrDelete, FallsBackOnlyWhenAllowed) {
+    // The test home has no trash folder on this file system's mount, so the trash may refuse;
+    // either way the item must end in the trash or, when allowed, be gone.
+    zr_testkit::TempDir dir;
+    auto folder = dir.path() / "mods-folder";
+    zr_testkit::write_file(folder / "a.jar", "x");
+    fs::create_directory_symlink(folder, dir.path() / "link");
+    auto removed = fsops::trash_or_delete(dir.path() / "link", fsops::PermanentDeletion::Allowed);
+    ASSERT_TRUE(removed);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir.path() / "link")));
+    EXPECT_TRUE(fs::exists(folder / "a.jar"));  // only the link went
+    auto missing = fsops::trash_or_delete(dir.path() / "nothing", fsops::PermanentDeletion::Allowed);
+    ASSERT_FALSE(missing);
+    EXPECT_TRUE(to_string(missing.error()).starts_with("I/O error at"));
+}
+
+TEST(TrashItems, OnlyFoldersWithTheirRecord) {
+    zr_testkit::TempDir dir;
+    auto item = dir.path() / "item";
+    fs::create_directories(item);
+    auto refused = fsops::delete_trash_item(item);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(to_string(refused.error()), "trash item " + item.string() + " not found");
+    EXPECT_TRUE(fs::exists(item));
+    zr_testkit::write_file(item / "trash.json", "{}");
+    zr_testkit::write_file(item / "files" / "a", "x");
+    EXPECT_TRUE(fsops::delete_trash_item(item));
+    EXPECT_FALSE(fs::exists(item));
 }
 
 }  // namespace

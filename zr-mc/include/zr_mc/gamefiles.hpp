@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "zr_mc/error.hpp"
 
@@ -53,5 +54,30 @@ std::expected<void, Error> move_into_place(const std::filesystem::path& folder, 
 // component); never overwrites. Blocking.
 std::expected<std::filesystem::path, Error> copy_in_file(const std::filesystem::path& source, const std::filesystem::path& folder,
                                                          std::string_view name);
+
+}  // namespace zr_mc::gamefiles::fsops
+
+namespace zr_mc::gamefiles::fsops {
+
+struct AddonFile {
+    std::string name;
+    std::filesystem::path path;
+    std::uint64_t size = 0;
+    std::optional<std::int64_t> modified;  // milliseconds since the Unix epoch
+};
+
+enum class AddonKind : std::uint8_t { Mods, Packs };
+enum class PermanentDeletion : std::uint8_t { Refused, Allowed };
+
+// Moves a file or folder to the desktop trash, or deletes it for good when the trash cannot
+// take it and that is allowed; true when it was deleted for good. Blocking.
+std::expected<bool, Error> trash_or_delete(const std::filesystem::path& path, PermanentDeletion permanent);
+// The mod or pack files of a folder, in listing order. Blocking.
+std::expected<std::vector<AddonFile>, Error> list_addon_files(const std::filesystem::path& folder, AddonKind kind);
+// Removes one item folder of the launcher's own trash; only a folder holding trash.json is one.
+std::expected<void, Error> delete_trash_item(const std::filesystem::path& item_folder);
+
+// Whether a file name is a mod's ("x.jar", "x.zip", "x.litemod", also when ".disabled").
+bool is_mod_file_name(std::string_view name);
 
 }  // namespace zr_mc::gamefiles::fsops
