@@ -147,6 +147,13 @@ class NamedType:
         # An external type is declared in C++ by its owner (with its reader and writer); the
         # schema only describes it for the catalogue and the page.
         self.external = bool(entry.get('external'))
+        # Declared reading of a whole document of this type from text: how a repeated key is
+        # treated and how deep arrays and objects may nest. Gives parse_<name>(text).
+        self.reader = entry.get('reader')
+        if self.reader is not None:
+            unknown = set(self.reader) - {'repeated_keys', 'max_depth'}
+            if unknown or self.reader.get('repeated_keys', 'refuse') not in ('refuse', 'refuse_known'):
+                raise SchemaError('%s: reader takes repeated_keys (refuse, refuse_known) and max_depth' % self.name)
         if 'fields' in entry:
             self.form = 'struct'
             self.fields = [self._field(f) for f in entry['fields']]
@@ -163,6 +170,8 @@ class NamedType:
             self.fallback = entry.get('fallback')
             self.unknown_message = entry.get('unknown_message')
             self.strings_only = bool(entry.get('strings_only'))
+            # Also read a word given as its position (a whole number), as some documents hold it.
+            self.index_form = bool(entry.get('index_form'))
             if self.fallback and self.fallback not in [w['word'] for w in self.words]:
                 raise SchemaError('%s: fallback %s is not one of its words' % (self.name, self.fallback))
         elif 'variants' in entry:
@@ -178,10 +187,25 @@ class NamedType:
         else:
             raise SchemaError('type %s has no form' % self.name)
 
-    @staticmethod
-    def _field(f):
-        return {'name': f['name'], 'key': f.get('key', camel(f['name'])), 'type': parse_type(f['type']),
-                'optional': bool(f.get('optional', False)), 'doc': f.get('doc', '')}
+    def _field(self, f):
+        field = {'name': f['name'], 'key': f.get('key', camel(f['name'])), 'type': parse_type(f['type']),
+                 'optional': bool(f.get('optional', False)), 'doc': f.get('doc', ''),
+                 # The value a missing key reads as (the member's initial value too); a field with
+                 # a default may be left out by the sender.
+                 'default': f.get('default'), 'has_default': 'default' in f,
+                 # Writing: "absent" leaves the key out when an optional member holds no value,
+                 # "empty" also when a list, map or text is empty.
+                 'omit': f.get('omit'),
+                 # A record member whose own members stand in this record's object, with no key
+                 # of its own.
+                 'flatten': bool(f.get('flatten'))}
+        if field['flatten'] and field['type'].kind != 'named':
+            raise SchemaError('%s.%s: only a named record is flattened' % (self.name, f['name']))
+        if field['omit'] not in (None, 'absent', 'empty'):
+            raise SchemaError('%s.%s: omit is "absent" or "empty"' % (self.name, f['name']))
+        if field['omit'] == 'absent' and field['type'].kind != 'optional':
+            raise SchemaError('%s.%s: only an optional member is left out when absent' % (self.name, f['name']))
+        return field
 
     @property
     def key(self):
@@ -290,7 +314,9 @@ def ordered_types(types):
             raise SchemaError('types hold each other by value: ' + name)
         state[name] = 1
         for ref, direct in types[name].references():
-            if direct:
+            # A type held in a list or map comes first too, unless that would close a cycle
+            # (a list may hold a type that is only declared).
+            if direct or state.get(ref) != 1:
                 visit(ref)
         state[name] = 2
         order.append(types[name])
@@ -327,6 +353,31 @@ class Cpp:
         if t.kind == 'channel':
             return '::zorvanta_launcher_lib::dispatch::Channel<%s>' % self.type(t.args[0])
         raise SchemaError(repr(t))
+
+    def literal(self, t, value, where):
+        """A C++ initializer for a member's declared default."""
+        if t.kind == 'optional':
+            return '{}' if value is None else self.literal(t.args[0], value, where)
+        if t.kind in ('list', 'map') and value in ([], {}):
+            return '{}'
+        if t.kind == 'prim':
+            if t.name == 'string' and isinstance(value, str):
+                return '{%s}' % c_string(value)
+            if t.name == 'bool' and isinstance(value, bool):
+                return '{%s}' % ('true' if value else 'false')
+            if t.name == 'f64' and isinstance(value, (int, float)) and not isinstance(value, bool):
+                return '{%r}' % float(value)
+            if isinstance(value, int) and not isinstance(value, bool):
+                return '{%d}' % value
+        if t.kind == 'named':
+            nt = self.types[t.name]
+            if nt.form == 'enum' and isinstance(value, str):
+                for w in nt.words:
+                    if w['word'] == value:
+                        return '{::%s::%s}' % (nt.cpp, cpp_ident(w['name']))
+            if nt.form == 'struct' and value == {}:
+                return '{}'
+        raise SchemaError('%s: default %s does not fit %r' % (where, json.dumps(value), t))
 
     def read(self, t, src, dst, fail, indent):
         """Statements that read JSON `src` (an lvalue of nlohmann::json) into `dst`."""
@@ -409,15 +460,29 @@ class Cpp:
         raise SchemaError('cannot write ' + repr(t))
 
 
-def fields_reader(cpp, nt, fields, dst, source_var, struct_name, indent):
+def fields_reader(cpp, nt, fields, dst, source_var, struct_name, indent, tag=None):
     """Reads the members of a record (or of a tagged variant) from a RecordSource."""
     p = ' ' * indent
     lines = []
+    keys = ([tag] if tag else []) + [f['key'] for f in fields]
+    if keys:
+        # A known key that a lenient parse saw twice is refused; other repeats were skipped.
+        keys_var = cpp.fresh('keys')
+        lines.append(p + 'static constexpr std::string_view %s[] = {%s};' % (keys_var, ', '.join(map(c_string, keys))))
+        lines.append(p + 'if (auto repeated = %s.repeated(%s)) return std::unexpected(std::move(*repeated));'
+                     % (source_var, keys_var))
     for i, f in enumerate(fields):
+        if f['flatten']:
+            lines += cpp.read(f['type'], '%s.whole()' % source_var, '%s.%s' % (dst, cpp_ident(f['name'])),
+                              lambda msg: 'return std::unexpected(%s);' % msg, indent)
+            continue
         ptr = cpp.fresh('m')
         lines.append(p + 'const nlohmann::json* %s = %s.find(%s, %d);' % (ptr, source_var, c_string(f['key']), i))
         optional = f['optional'] or f['type'].kind == 'optional'
-        if optional:
+        if f['has_default']:
+            # A missing key keeps the member's default; a present one is read as it is.
+            lines.append(p + 'if (%s != nullptr) {' % ptr)
+        elif optional:
             lines.append(p + 'if (%s != nullptr && !%s->is_null()) {' % (ptr, ptr))
         else:
             lines.append(p + 'if (%s == nullptr) {' % ptr)
@@ -441,8 +506,31 @@ def fields_writer(cpp, fields, value, indent):
     p = ' ' * indent
     lines = []
     for f in fields:
+        member = '%s.%s' % (value, cpp_ident(f['name']))
+        if f['flatten']:
+            inner = cpp.types[f['type'].name]
+            if inner.form != 'struct':
+                raise SchemaError('%s: only a record is flattened' % f['name'])
+            lines += fields_writer(cpp, inner.fields, member, indent)
+            continue
+        if f['omit']:
+            t = f['type']
+            if t.kind == 'optional':
+                test = member + '.has_value()'
+                if f['omit'] == 'empty' and t.args[0].kind in ('list', 'map') or \
+                        f['omit'] == 'empty' and t.args[0].kind == 'prim' and t.args[0].name == 'string':
+                    test += ' && !%s->empty()' % member
+            elif t.kind in ('list', 'map') or t.kind == 'prim' and t.name == 'string':
+                test = '!%s.empty()' % member
+            else:
+                raise SchemaError('%s: only an optional member, a list, a map or a text is left out' % f['name'])
+            lines.append(p + 'if (%s) {' % test)
+            lines.append(p + '    w.key(%s);' % c_string(f['key']))
+            lines += cpp.write(t, member, indent + 4)
+            lines.append(p + '}')
+            continue
         lines.append(p + 'w.key(%s);' % c_string(f['key']))
-        lines += cpp.write(f['type'], '%s.%s' % (value, cpp_ident(f['name'])), indent)
+        lines += cpp.write(f['type'], member, indent)
     return lines
 
 
@@ -463,7 +551,8 @@ def gen_types_header(types, cpp):
         if nt.form == 'struct':
             out.append('struct %s {' % nt.name)
             for f in nt.fields:
-                out.append('    %s %s{};' % (cpp.type(f['type']), cpp_ident(f['name'])))
+                init = cpp.literal(f['type'], f['default'], nt.name + '.' + f['name']) if f['has_default'] else '{}'
+                out.append('    %s %s%s;' % (cpp.type(f['type']), cpp_ident(f['name']), init))
             out.append('};')
         elif nt.form == 'enum':
             out.append('enum class %s : std::uint8_t { %s };' % (nt.name, ', '.join(cpp_ident(w['name']) for w in nt.words)))
@@ -473,7 +562,8 @@ def gen_types_header(types, cpp):
             for v in nt.variants:
                 out.append('    struct %s {' % v['name'])
                 for f in v['fields']:
-                    out.append('        %s %s;' % (cpp.type(f['type']), cpp_ident(f['name'])))
+                    init = cpp.literal(f['type'], f['default'], nt.name + '.' + f['name']) if f['has_default'] else ''
+                    out.append('        %s %s%s;' % (cpp.type(f['type']), cpp_ident(f['name']), init))
                 out.append('    };')
             out.append('    std::variant<%s> value;' % ', '.join(v['name'] for v in nt.variants))
             out.append('};')
@@ -483,6 +573,12 @@ def gen_types_header(types, cpp):
             out.append('    zr_json::RawJson json;')
             out.append('};')
         out.append('zr_json::Read<%s> read_%s(const nlohmann::json& value);' % (nt.name, snake(nt.name)))
+        if nt.form == 'enum' and nt.index_form:
+            out.append('// The word, or its position as a whole number.')
+            out.append('zr_json::Read<%s> read_%s_or_index(const nlohmann::json& value);' % (nt.name, snake(nt.name)))
+        if nt.reader is not None:
+            out.append('// A whole document of this type, parsed as the type declares.')
+            out.append('zr_json::Read<%s> parse_%s(std::string_view text);' % (nt.name, snake(nt.name)))
         out.append('void write_json(zr_json::Writer& w, const %s& value);' % nt.name)
         out.append('std::string to_json_text(const %s& value);' % nt.name)
         out.append('}  // namespace %s' % nt.namespace)
@@ -558,7 +654,7 @@ def gen_types_io(types, cpp, types_header, part=0, parts=1):
             for i, v in enumerate(nt.variants):
                 out.append('        case %d: {' % i)
                 out.append('            %s::%s variant{};' % (nt.name, v['name']))
-                out += fields_reader(cpp, nt, v['fields'], 'variant', '(*source)', nt.name, 12)
+                out += fields_reader(cpp, nt, v['fields'], 'variant', '(*source)', nt.name, 12, nt.tag)
                 out.append('            out.value = std::move(variant);')
                 out.append('            return out;')
                 out.append('        }')
@@ -581,6 +677,22 @@ def gen_types_io(types, cpp, types_header, part=0, parts=1):
                     '    return %s{zr_json::RawJson{zr_json::dump_compact(value)}};' % nt.name,
                     '}',
                     'void write_json(zr_json::Writer& w, const %s& value) { w.raw(value.json.text); }' % nt.name]
+        if nt.form == 'enum' and nt.index_form:
+            out += ['zr_json::Read<%s> %s_or_index(const nlohmann::json& value) {' % (nt.name, fn),
+                    '    auto index = zr_json::read_word_or_index(value, %s_words);' % snake(nt.name),
+                    '    if (!index) return std::unexpected(std::move(index).error());',
+                    '    return static_cast<%s>(*index);' % nt.name,
+                    '}']
+        if nt.reader is not None:
+            repeated = {'refuse': 'Refuse', 'refuse_known': 'RefuseKnown'}[nt.reader.get('repeated_keys', 'refuse')]
+            out += ['zr_json::Read<%s> parse_%s(std::string_view text) {' % (nt.name, snake(nt.name)),
+                    '    zr_json::RepeatedKeyLog log;',
+                    '    auto parsed = zr_json::parse_strict(text, zr_json::ParseOptions{zr_json::RepeatedKeys::%s, %d}, &log);'
+                    % (repeated, int(nt.reader.get('max_depth', 0))),
+                    '    if (!parsed) return std::unexpected(std::move(parsed).error().message);',
+                    '    zr_json::RepeatedKeyScope scope(log);',
+                    '    return %s(*parsed);' % fn,
+                    '}']
         out += ['std::string to_json_text(const %s& value) {' % nt.name,
                 '    zr_json::Writer w;', '    write_json(w, value);', '    return std::move(w).text();', '}',
                 '}  // namespace %s' % nt.namespace, '']
@@ -752,7 +864,7 @@ def gen_catalogue(types, commands, function, source_root):
         first = len(fields)
         for f in fs:
             fields.append('    {%s, %s, %s, %s},' % (c_string(f['key']), c_string(doc_lines(f['doc'])),
-                                                    c_string(type_text(f['type'])), 'true' if f['optional'] else 'false'))
+                                                    c_string(type_text(f['type'])), 'true' if f['optional'] or f['has_default'] else 'false'))
         return first, len(fs)
 
     for nt in ordered:
@@ -840,7 +952,7 @@ def ts_fields(fields, types, indent):
     out = []
     for f in fields:
         out += ts_doc(f['doc'], indent)
-        optional = '?' if f['optional'] else ''
+        optional = '?' if f['optional'] or f['omit'] or f['has_default'] else ''
         out.append('%s%s%s: %s;' % (indent, f['key'], optional, ts_type(f['type'], types)))
     return out
 
@@ -872,8 +984,9 @@ def gen_ts(types, commands):
             continue
         out += ts_doc(nt.doc)
         if nt.form == 'struct':
-            out.append('export type %s = {' % nt.name)
-            out += ts_fields(nt.fields, types, '  ')
+            flat = [f['type'].name for f in nt.fields if f['flatten']]
+            out.append('export type %s = %s{' % (nt.name, ''.join(name + ' & ' for name in flat)))
+            out += ts_fields([f for f in nt.fields if not f['flatten']], types, '  ')
             out.append('};')
         elif nt.form == 'enum':
             out.append('export type %s = %s;' % (nt.name, ' | '.join(ts_string(w['word']) for w in nt.words)))
@@ -881,9 +994,11 @@ def gen_ts(types, commands):
             parts = []
             for v in nt.variants:
                 members = ['%s: %s' % (nt.tag, ts_string(v['word']))]
-                members += ['%s%s: %s' % (f['key'], '?' if f['optional'] else '', ts_type(f['type'], types))
-                            for f in v['fields']]
-                parts.append('{ %s }' % '; '.join(members))
+                members += ['%s%s: %s' % (f['key'], '?' if f['optional'] or f['omit'] or f['has_default'] else '',
+                                           ts_type(f['type'], types))
+                            for f in v['fields'] if not f['flatten']]
+                parts.append('{ %s }' % '; '.join(members) +
+                             ''.join(' & ' + f['type'].name for f in v['fields'] if f['flatten']))
             out.append('export type %s =' % nt.name)
             out += ['  | ' + p for p in parts]
             out[-1] += ';'

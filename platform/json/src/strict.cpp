@@ -2,7 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <algorithm>
 #include <limits>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -75,25 +77,83 @@ Read<T> read_signed(const Json& value, std::string_view expected) {
 
 }  // namespace
 
-std::expected<Json, ParseError> parse_strict(std::string_view text) {
-    // One set of keys per open object; the outermost object's current key is remembered so
-    // that a caller can say which argument held the fault.
-    std::vector<std::set<std::string, std::less<>>> keys;
+struct RepeatedKeyLog::Entries {
+    // Keyed by the object's own storage, which a move of the document leaves in place.
+    std::map<const Json::object_t*, std::vector<std::string>> by_object;
+};
+
+RepeatedKeyLog::RepeatedKeyLog() : entries_(new Entries) {}
+RepeatedKeyLog::~RepeatedKeyLog() { delete entries_; }
+RepeatedKeyLog::RepeatedKeyLog(RepeatedKeyLog&& other) noexcept : entries_(other.entries_) {
+    other.entries_ = new Entries;
+}
+RepeatedKeyLog& RepeatedKeyLog::operator=(RepeatedKeyLog&& other) noexcept {
+    std::swap(entries_, other.entries_);
+    return *this;
+}
+bool RepeatedKeyLog::empty() const { return entries_->by_object.empty(); }
+std::span<const std::string> RepeatedKeyLog::repeated_in(const Json& object) const {
+    const auto* storage = object.get_ptr<const Json::object_t*>();
+    if (storage == nullptr) return {};
+    auto found = entries_->by_object.find(storage);
+    if (found == entries_->by_object.end()) return {};
+    return found->second;
+}
+
+namespace {
+thread_local const RepeatedKeyLog* current_repeated_log = nullptr;
+
+struct TooDeep {};
+}  // namespace
+
+RepeatedKeyScope::RepeatedKeyScope(const RepeatedKeyLog& log) : previous_(current_repeated_log) {
+    current_repeated_log = &log;
+}
+RepeatedKeyScope::~RepeatedKeyScope() { current_repeated_log = previous_; }
+
+std::expected<Json, ParseError> parse_strict(std::string_view text) { return parse_strict(text, ParseOptions{}); }
+
+std::expected<Json, ParseError> parse_strict(std::string_view text, const ParseOptions& options,
+                                             RepeatedKeyLog* log) {
+    // One set of keys per open object, with the keys seen twice; the outermost object's current
+    // key is remembered so that a caller can say which argument held the fault.
+    struct Open {
+        std::set<std::string, std::less<>> keys;
+        std::vector<std::string> repeated;
+    };
+    std::vector<Open> open;
+    std::size_t levels = 0;
     std::string top_key;
+    const bool refuse_all = options.repeated_keys == RepeatedKeys::Refuse;
     auto callback = [&](int depth, Json::parse_event_t event, Json& parsed) -> bool {
         switch (event) {
-            case Json::parse_event_t::object_start: keys.emplace_back(); break;
-            case Json::parse_event_t::object_end:
-                if (!keys.empty()) keys.pop_back();
+            case Json::parse_event_t::object_start:
+                open.emplace_back();
+                [[fallthrough]];
+            case Json::parse_event_t::array_start:
+                if (options.max_depth != 0 && ++levels > options.max_depth) throw TooDeep{};
                 break;
+            case Json::parse_event_t::object_end:
+                if (!open.empty()) {
+                    if (log != nullptr && !open.back().repeated.empty())
+                        if (auto* storage = parsed.get_ptr<Json::object_t*>())
+                            log->entries_->by_object[storage] = std::move(open.back().repeated);
+                    open.pop_back();
+                }
+                --levels;
+                break;
+            case Json::parse_event_t::array_end: --levels; break;
             case Json::parse_event_t::key: {
                 const auto& name = parsed.get_ref<const std::string&>();
                 if (depth == 1) top_key = name;
-                if (!keys.empty() && !keys.back().insert(name).second) throw DuplicateKey{name};
+                if (!open.empty() && !open.back().keys.insert(name).second) {
+                    if (refuse_all) throw DuplicateKey{name};
+                    auto& repeated = open.back().repeated;
+                    if (std::find(repeated.begin(), repeated.end(), name) == repeated.end())
+                        repeated.push_back(name);
+                }
                 break;
             }
-            case Json::parse_event_t::array_start:
-            case Json::parse_event_t::array_end:
             case Json::parse_event_t::value: break;
         }
         return true;
@@ -102,6 +162,9 @@ std::expected<Json, ParseError> parse_strict(std::string_view text) {
         return Json::parse(text.begin(), text.end(), callback);
     } catch (const DuplicateKey& duplicate) {
         return std::unexpected(ParseError{duplicate_field(duplicate.key), top_key, true});
+    } catch (const TooDeep&) {
+        return std::unexpected(
+            ParseError{"nesting deeper than " + std::to_string(options.max_depth) + " levels", top_key, false});
     } catch (const Json::exception& error) {
         return std::unexpected(ParseError{error.what(), top_key, false});
     }
@@ -192,6 +255,17 @@ Read<std::size_t> read_word(const Json& value, std::span<const std::string_view>
     return std::unexpected(unknown_variant(*word, words));
 }
 
+Read<std::size_t> read_word_or_index(const Json& value, std::span<const std::string_view> words) {
+    if (value.is_number_unsigned()) {
+        auto index = value.get<std::uint64_t>();
+        if (index >= words.size())
+            return std::unexpected(invalid_value(describe_unexpected(value),
+                                                 "variant index 0 <= i < " + std::to_string(words.size())));
+        return static_cast<std::size_t>(index);
+    }
+    return read_word(value, words);
+}
+
 Read<std::size_t> read_tag_word(const Json& value, std::span<const std::string_view> words) {
     if (!value.is_string()) return std::unexpected(invalid_type(value, "variant identifier"));
     const auto& word = value.get_ref<const std::string&>();
@@ -219,6 +293,14 @@ const Json* RecordSource::find(std::string_view key, std::size_t index) const {
     if (array_) return index < array_length_ ? &(*value_)[index] : nullptr;
     auto member = value_->find(key);
     return member == value_->end() ? nullptr : &*member;
+}
+
+std::optional<std::string> RecordSource::repeated(std::span<const std::string_view> keys) const {
+    if (array_ || current_repeated_log == nullptr || current_repeated_log->empty()) return std::nullopt;
+    for (const auto& name : current_repeated_log->repeated_in(*value_))
+        for (auto key : keys)
+            if (key == name) return duplicate_field(name);
+    return std::nullopt;
 }
 
 // ---- Writer -----------------------------------------------------------------------------

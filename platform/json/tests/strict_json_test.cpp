@@ -113,6 +113,81 @@ TEST(StrictJsonRead, RecordSourceTakesObjectsAndShortArrays) {
               "invalid type: string \"x\", expected struct MemorySettings");
 }
 
+TEST(StrictJsonParse, CapsNestingAtTheDeclaredLevel) {
+    auto nested = [](std::size_t levels) { return std::string(levels, '[') + std::string(levels, ']'); };
+    struct Case {
+        std::string text;
+        std::size_t max_depth;
+        bool read;
+    };
+    const Case cases[] = {
+        {nested(127), 127, true},
+        {nested(128), 127, false},
+        {nested(128), 128, true},
+        {"{\"a\":" + nested(126) + "}", 127, true},
+        {"{\"a\":" + nested(127) + "}", 127, false},
+        {"[{\"a\":{}}]", 2, false},
+        {nested(5000), 0, true},  // no cap declared
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 8) + " cap " + std::to_string(c.max_depth));
+        auto parsed = zr_json::parse_strict(c.text, {zr_json::RepeatedKeys::Refuse, c.max_depth});
+        EXPECT_EQ(parsed.has_value(), c.read);
+        if (!parsed) {
+            EXPECT_EQ(parsed.error().message, "nesting deeper than " + std::to_string(c.max_depth) + " levels");
+            EXPECT_FALSE(parsed.error().duplicate_key);
+        }
+    }
+}
+
+TEST(StrictJsonParse, RefuseKnownKeepsTheLastValueAndLogsTheRepeats) {
+    zr_json::RepeatedKeyLog log;
+    auto parsed = zr_json::parse_strict(R"({"a":1,"m":{"k":1,"k":2,"j":0,"j":3},"list":[{"x":1,"x":2}],"a":4})",
+                                        {zr_json::RepeatedKeys::RefuseKnown, 0}, &log);
+    ASSERT_TRUE(parsed);
+    const Json& root = *parsed;
+    EXPECT_EQ(root["a"], 4);
+    EXPECT_EQ(root["m"]["k"], 2);
+    EXPECT_EQ(std::vector<std::string>(log.repeated_in(root).begin(), log.repeated_in(root).end()),
+              std::vector<std::string>{"a"});
+    EXPECT_EQ(std::vector<std::string>(log.repeated_in(root["m"]).begin(), log.repeated_in(root["m"]).end()),
+              (std::vector<std::string>{"k", "j"}));
+    EXPECT_EQ(log.repeated_in(root["list"][0]).size(), 1u);
+    EXPECT_TRUE(log.repeated_in(root["list"]).empty());
+
+    // A record reader refuses only its own keys, and only under the log's scope.
+    constexpr std::array<std::string_view, 2> keys{"x", "y"};
+    auto source = zr_json::RecordSource::open(root["list"][0], "Point", 2).value();
+    EXPECT_FALSE(source.repeated(keys));
+    {
+        zr_json::RepeatedKeyScope scope(log);
+        EXPECT_EQ(source.repeated(keys).value_or(""), "duplicate field `x`");
+        constexpr std::array<std::string_view, 1> other{"y"};
+        EXPECT_FALSE(source.repeated(other));
+    }
+    EXPECT_FALSE(source.repeated(keys));
+}
+
+TEST(StrictJsonRead, WordOrIndex) {
+    struct Case {
+        std::string_view text;
+        std::string_view expected;
+    };
+    const Case cases[] = {
+        {"0", "0"},
+        {"1", "1"},
+        {"\"disallow\"", "1"},
+        {R"({"allow":null})", "0"},
+        {"2", "invalid value: integer `2`, expected variant index 0 <= i < 2"},
+        {"-1", "invalid type: integer `-1`, expected string or map"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text));
+        auto index = zr_json::read_word_or_index(parse(c.text), actions);
+        EXPECT_EQ(index ? std::to_string(*index) : index.error(), c.expected);
+    }
+}
+
 TEST(StrictJsonWrite, KeepsOrderAndLayouts) {
     zr_json::Writer compact;
     compact.begin_object();

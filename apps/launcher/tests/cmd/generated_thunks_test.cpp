@@ -179,4 +179,66 @@ TEST(GeneratedTypes, TaggedRecordsReadBackWhatTheyWrite) {
               "missing field `kind`");
 }
 
+// Declared per-type reading: a known key given twice is refused, an unknown one skipped, and
+// inside maps and free values the last value counts; nesting is capped.
+TEST(GeneratedTypes, DeclaredReaderRefusesRepeatedKnownKeysAndCapsDepth) {
+    struct Case {
+        std::string_view text;
+        std::string_view expected;  // the record written back, or the refusal
+    };
+    const Case cases[] = {
+        {R"({"id":"a"})", R"({"id":"a","count":7,"preset":"balanced","label":"none","limits":{},"body":null})"},
+        {R"({"id":"a","id":"b"})", "duplicate field `id`"},
+        {R"({"id":"a","count":1,"count":2})", "duplicate field `count`"},
+        {R"({"id":"a","x":1,"x":2})", R"({"id":"a","count":7,"preset":"balanced","label":"none","limits":{},"body":null})"},
+        {R"({"id":"a","limits":{"k":1,"k":2}})",
+         R"({"id":"a","count":7,"preset":"balanced","label":"none","limits":{"k":2},"body":null})"},
+        {R"({"id":"a","body":{"z":1,"z":[2]}})",
+         R"({"id":"a","count":7,"preset":"balanced","label":"none","limits":{},"body":{"z":[2]}})"},
+        {R"({"id":"a","body":[[[1]]]})",
+         R"({"id":"a","count":7,"preset":"balanced","label":"none","limits":{},"body":[[[1]]]})"},
+        {R"({"id":"a","body":[[[[1]]]]})", "nesting deeper than 4 levels"},
+        {R"({"id":"a","count":null})", "invalid type: null, expected u32"},
+        {R"({"count":3})", "missing field `id`"},
+        {R"(["a",3,"quality","x","n",["t"]])",
+         R"({"id":"a","count":3,"preset":"quality","label":"x","note":"n","tags":["t"],"limits":{},"body":null})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text));
+        auto frame = fixture::parse_frame(c.text);
+        EXPECT_EQ(frame ? fixture::to_json_text(*frame) : frame.error(), c.expected);
+    }
+
+    EXPECT_EQ(fixture::parse_pick(R"({"kind":"custom","path":"/j","path":"/k"})").error(), "duplicate field `path`");
+    EXPECT_EQ(fixture::parse_pick(R"({"kind":"custom","kind":"auto"})").error(), "duplicate field `kind`");
+    EXPECT_EQ(fixture::to_json_text(fixture::parse_pick(R"({"kind":"custom","path":"/j","x":1,"x":2})").value()),
+              R"({"kind":"custom","path":"/j"})");
+
+    // Without the declared parse every repeat is refused.
+    EXPECT_FALSE(zr_json::parse_strict(R"({"id":"a","x":1,"x":2})"));
+}
+
+TEST(GeneratedTypes, WordsMayBeReadFromTheirPosition) {
+    struct Case {
+        std::string_view text;
+        std::string_view expected;
+    };
+    const Case cases[] = {
+        {"0", "\"allow\""},
+        {"1", "\"disallow\""},
+        {"\"disallow\"", "\"disallow\""},
+        {"2", "invalid value: integer `2`, expected variant index 0 <= i < 2"},
+        {"\"Allow\"", "unknown variant `Allow`, expected `allow` or `disallow`"},
+        {"1.0", "invalid type: floating point `1.0`, expected string or map"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text));
+        auto action = fixture::read_action_or_index(zr_json::parse_strict(c.text).value());
+        EXPECT_EQ(action ? fixture::to_json_text(*action) : action.error(), c.expected);
+    }
+    // The plain reader keeps to words.
+    EXPECT_EQ(fixture::read_action(zr_json::parse_strict("1").value()).error(),
+              "invalid type: integer `1`, expected string or map");
+}
+
 }  // namespace

@@ -39,6 +39,62 @@ struct ParseError {
 // "duplicate field `<key>`"; any other fault gives the parser's description.
 std::expected<Json, ParseError> parse_strict(std::string_view text);
 
+// How a parse treats a key given twice in one object.
+enum class RepeatedKeys : std::uint8_t {
+    // Refused wherever it stands.
+    Refuse,
+    // Kept with its last value and noted in the parse's RepeatedKeyLog, so that a record reader
+    // refuses it when the record knows the key, and skips it otherwise; inside maps and free
+    // values the last value counts.
+    RefuseKnown,
+};
+
+struct ParseOptions {
+    RepeatedKeys repeated_keys = RepeatedKeys::Refuse;
+    // Most levels of arrays and objects, the outermost counting as the first; 0 for no cap.
+    // A deeper text is refused with "nesting deeper than <n> levels".
+    std::size_t max_depth = 0;
+};
+
+// The keys given twice in each object of one parsed document (RepeatedKeys::RefuseKnown). It
+// names objects by their storage, which moving the document keeps but copying it does not: read
+// the parsed document itself, not a copy.
+class RepeatedKeyLog {
+public:
+    RepeatedKeyLog();
+    ~RepeatedKeyLog();
+    RepeatedKeyLog(RepeatedKeyLog&&) noexcept;
+    RepeatedKeyLog& operator=(RepeatedKeyLog&&) noexcept;
+
+    bool empty() const;
+    // The keys repeated in `object` (an object value of the document), in the order first seen.
+    std::span<const std::string> repeated_in(const Json& object) const;
+
+private:
+    friend std::expected<Json, ParseError> parse_strict(std::string_view, const ParseOptions&,
+                                                        RepeatedKeyLog*);
+    struct Entries;
+    Entries* entries_;
+};
+
+// Parses with the given options; `log` receives the repeated keys under RepeatedKeys::RefuseKnown
+// (with RefuseKnown and no log, repeated keys are simply kept with their last value).
+std::expected<Json, ParseError> parse_strict(std::string_view text, const ParseOptions& options,
+                                             RepeatedKeyLog* log = nullptr);
+
+// While alive, record readers on this thread refuse a known key that `log` names as repeated in
+// the record's object. Scopes nest; the innermost counts.
+class RepeatedKeyScope {
+public:
+    explicit RepeatedKeyScope(const RepeatedKeyLog& log);
+    ~RepeatedKeyScope();
+    RepeatedKeyScope(const RepeatedKeyScope&) = delete;
+    RepeatedKeyScope& operator=(const RepeatedKeyScope&) = delete;
+
+private:
+    const RepeatedKeyLog* previous_;
+};
+
 // ---- Reader messages --------------------------------------------------------------------
 
 // How a value is named in a message: "integer `-1`", "floating point `1.5`",
@@ -71,6 +127,9 @@ Read<double> read_f64(const Json& value);
 // A word of a plain enumeration: a string, or an object with exactly one key (the word)
 // whose value is null. Gives the word's position in `words`.
 Read<std::size_t> read_word(const Json& value, std::span<const std::string_view> words);
+// A word, or its position given as a whole number ("variant index 0 <= i < n" refuses a larger
+// one), for words that a document may hold in either form.
+Read<std::size_t> read_word_or_index(const Json& value, std::span<const std::string_view> words);
 // The tag of an internally tagged record: the value of the tag member must be a string.
 Read<std::size_t> read_tag_word(const Json& value, std::span<const std::string_view> words);
 
@@ -84,7 +143,12 @@ public:
                                    std::size_t field_count);
     // The member `key` (position `index` in an array); null when absent.
     const Json* find(std::string_view key, std::size_t index) const;
+    // "duplicate field `<key>`" for the first of `keys` (the record's own keys) that the parse
+    // saw twice in this object (RepeatedKeys::RefuseKnown under a RepeatedKeyScope); else nothing.
+    std::optional<std::string> repeated(std::span<const std::string_view> keys) const;
     bool is_array() const { return array_; }
+    // The record's whole value, for a member whose own members stand in the same object.
+    const Json& whole() const { return *value_; }
     std::size_t array_length() const { return array_length_; }
 
 private:

@@ -1,6 +1,6 @@
 // The cleanup client: old mod sets, shared files, leftovers, the launcher's trash.
 import { Channel } from "../bridge/core";
-import { commands, type LeftoverKindView, type SetRef } from "../generated/bindings";
+import { commands, type CleanupProgressView, type LeftoverKindView, type SetRef } from "../generated/bindings";
 import { CleanupError, unwrapper } from "./errors";
 import type { EventHub } from "./events";
 
@@ -15,7 +15,7 @@ export function createRealCleanup(hub: Pick<EventHub, "subscribe">, nextFrame: (
     restoreSets: (trashIds: string[]) => run(commands.cleanupRestoreSets(trashIds)),
     sharedFiles: () => run(commands.cleanupSharedFiles()),
     deleteShared: (ids: string[], onProgress: (progress: unknown) => void) =>
-      run(commands.cleanupDeleteShared(ids, new Channel(onProgress))),
+      run(commands.cleanupDeleteShared(ids, new Channel<CleanupProgressView>(onProgress))),
     leftovers: () => run(commands.cleanupLeftovers()),
     cleanLeftovers: (kinds: LeftoverKindView[]) => run(commands.cleanupCleanLeftovers(kinds)),
     trash: () => run(commands.cleanupTrash()),

@@ -4,6 +4,7 @@ import {
   commands,
   type ContentSearchRequest,
   type ImportKind,
+  type JobProgressView,
   type ModpackExportRequest,
   type ModpackImportRequest,
 } from "../generated/bindings";
@@ -20,9 +21,9 @@ export function createRealContent() {
     addFiles: (instanceId: string, kind: ImportKind, paths: string[]) =>
       run(commands.contentAddFiles(instanceId, kind, paths)),
     install: (instanceId: string, kind: ImportKind, projectId: string, versionId: string | null, jobId: string, onProgress: Progress) =>
-      run(commands.contentInstall(instanceId, kind, projectId, versionId, jobId, new Channel(onProgress))),
+      run(commands.contentInstall(instanceId, kind, projectId, versionId, jobId, new Channel<JobProgressView>(onProgress))),
     update: (instanceId: string, kind: ImportKind, fileNames: string[], jobId: string, onProgress: Progress) =>
-      run(commands.contentUpdate(instanceId, kind, fileNames, jobId, new Channel(onProgress))),
+      run(commands.contentUpdate(instanceId, kind, fileNames, jobId, new Channel<JobProgressView>(onProgress))),
     remove: (instanceId: string, kind: ImportKind, fileName: string) =>
       run(commands.contentRemove(instanceId, kind, fileName)),
     cancel: (jobId: string) => commands.contentCancel(jobId),
@@ -34,7 +35,7 @@ export function createRealContent() {
       run(commands.modrinthVersions(projectId, instanceId, kind)),
     previewPack: (path: string) => run(commands.modpackPreview(path)),
     importPack: (request: ModpackImportRequest, jobId: string, onProgress: Progress) =>
-      run(commands.modpackImport(request, jobId, new Channel(onProgress))),
+      run(commands.modpackImport(request, jobId, new Channel<JobProgressView>(onProgress))),
     installModpack: (
       projectId: string,
       versionId: string | null,
@@ -42,18 +43,18 @@ export function createRealContent() {
       icon: string,
       jobId: string,
       onProgress: Progress,
-    ) => run(commands.modpackInstall(projectId, versionId, name, icon, jobId, new Channel(onProgress))),
+    ) => run(commands.modpackInstall(projectId, versionId, name, icon, jobId, new Channel<JobProgressView>(onProgress))),
     exportPack: (instanceId: string, request: ModpackExportRequest, jobId: string, onProgress: Progress) =>
-      run(commands.modpackExport(instanceId, request, jobId, new Channel(onProgress))),
+      run(commands.modpackExport(instanceId, request, jobId, new Channel<JobProgressView>(onProgress))),
     modpackInfo: (instanceId: string) => run(commands.modpackInfo(instanceId)),
     modpackUpdateCheck: (instanceId: string) => run(commands.modpackUpdateCheck(instanceId)),
     modpackUpdatePlan: (instanceId: string, versionId: string, jobId: string, onProgress: Progress) =>
-      run(commands.modpackUpdatePlan(instanceId, versionId, jobId, new Channel(onProgress))),
+      run(commands.modpackUpdatePlan(instanceId, versionId, jobId, new Channel<JobProgressView>(onProgress))),
     modpackUpdateApply: (instanceId: string, versionId: string, jobId: string, onProgress: Progress) =>
-      run(commands.modpackUpdateApply(instanceId, versionId, jobId, new Channel(onProgress))),
+      run(commands.modpackUpdateApply(instanceId, versionId, jobId, new Channel<JobProgressView>(onProgress))),
     datapacks: (instanceId: string, world: string) => run(commands.datapacksList(instanceId, world)),
     installDatapack: (instanceId: string, world: string, projectId: string, jobId: string, onProgress: Progress) =>
-      run(commands.datapackInstall(instanceId, world, projectId, jobId, new Channel(onProgress))),
+      run(commands.datapackInstall(instanceId, world, projectId, jobId, new Channel<JobProgressView>(onProgress))),
     removeDatapack: (instanceId: string, world: string, fileName: string) =>
       run(commands.datapackRemove(instanceId, world, fileName)),
     pickFiles: (filters?: FileFilter[]) => pickPaths({ multiple: true, filters }),

@@ -43,7 +43,7 @@ export function createDemoData(): DataClient {
       unreachable: null,
     }),
     openFolder: async () => null,
-    createSupportBundle: async () => ({ path: "/home/oyuncu/zorvanta-destek.zip" }),
+    createSupportBundle: async () => ({ path: "/home/oyuncu/zorvanta-destek.zip", fileName: "zorvanta-destek.zip", folder: "home" }),
     pickFolder: async () => null,
     planMove: async (picked: string) => ({
       from: DEMO_ROOT,

@@ -1,6 +1,6 @@
 // The help client: the troubleshooter, stored crash reports and the clock settings.
 import { Channel } from "../bridge/core";
-import { commands } from "../generated/bindings";
+import { commands, type TroubleshootEvent } from "../generated/bindings";
 import { HelpError, unwrapper } from "./errors";
 
 const run = unwrapper(HelpError);
@@ -8,7 +8,7 @@ const run = unwrapper(HelpError);
 export function createRealHelp() {
   return {
     run: (instanceId: string | null, onEvent: (event: unknown) => void) =>
-      run(commands.troubleshootRun(instanceId, new Channel(onEvent))),
+      run(commands.troubleshootRun(instanceId, new Channel<TroubleshootEvent>(onEvent))),
     crash: (instanceId: string) => run(commands.troubleshootCrash(instanceId)),
     openClock: () => run(commands.troubleshootOpenClock()),
   };

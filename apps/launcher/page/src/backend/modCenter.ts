@@ -1,7 +1,7 @@
 // The mod centre and mod set clients: an instance's mods, the maker's ready sets, versions and
 // moving an instance to another game version.
 import { Channel } from "../bridge/core";
-import { commands, type ModSelectionInput, type SetInstanceRequest } from "../generated/bindings";
+import { commands, type JobProgressView, type ModSelectionInput, type SetInstanceRequest } from "../generated/bindings";
 import { ModCenterError, ModSetsError, unwrapper } from "./errors";
 
 type Progress = (progress: unknown) => void;
@@ -12,22 +12,22 @@ export function createRealModCenter() {
     view: (instanceId: string) => run(commands.modCenter(instanceId)),
     preview: (instanceId: string, selection: ModSelectionInput) => run(commands.modCenterPreview(instanceId, selection)),
     apply: (instanceId: string, selection: ModSelectionInput, jobId: string, onProgress: Progress) =>
-      run(commands.modCenterApply(instanceId, selection, jobId, new Channel(onProgress))),
+      run(commands.modCenterApply(instanceId, selection, jobId, new Channel<JobProgressView>(onProgress))),
     markSeen: (instanceId: string) => run(commands.modCenterMarkSeen(instanceId)),
     itemVersions: (instanceId: string, itemId: string) => run(commands.packItemVersions(instanceId, itemId)),
     setVersion: (instanceId: string, itemId: string, versionId: string | null, jobId: string, onProgress: Progress) =>
-      run(commands.packItemUseVersion(instanceId, itemId, versionId, jobId, new Channel(onProgress))),
+      run(commands.packItemUseVersion(instanceId, itemId, versionId, jobId, new Channel<JobProgressView>(onProgress))),
     versions: (instanceId: string, includeSnapshots: boolean) => run(commands.instanceVersions(instanceId, includeSnapshots)),
     switchPreview: (instanceId: string, minecraft: string) => run(commands.instanceSwitchPreview(instanceId, minecraft)),
     switchVersion: (instanceId: string, minecraft: string, jobId: string, onProgress: Progress) =>
-      run(commands.instanceSwitchVersion(instanceId, minecraft, jobId, new Channel(onProgress))),
+      run(commands.instanceSwitchVersion(instanceId, minecraft, jobId, new Channel<JobProgressView>(onProgress))),
     restoreTrashedSet: (instanceId: string, trashId: string) => run(commands.instanceRestoreTrashedSet(instanceId, trashId)),
     migrationCheck: (instanceId: string, fromMinecraft: string, toMinecraft: string) =>
       run(commands.modsMigrationCheck(instanceId, fromMinecraft, toMinecraft)),
     migrationPlan: (instanceId: string, fromMinecraft: string | null, toMinecraft: string) =>
       run(commands.modsMigrationPlan(instanceId, fromMinecraft, toMinecraft)),
     migrate: (instanceId: string, toMinecraft: string, versionIds: string[], jobId: string, onProgress: Progress) =>
-      run(commands.modsMigrate(instanceId, toMinecraft, versionIds, jobId, new Channel(onProgress))),
+      run(commands.modsMigrate(instanceId, toMinecraft, versionIds, jobId, new Channel<JobProgressView>(onProgress))),
   };
 }
 
@@ -59,12 +59,12 @@ export function createRealModSets() {
     preview: (instanceId: string, setId: string, selection: ModSelectionInput | null) =>
       run(commands.modSetPreview(instanceId, setId, selection)),
     apply: (instanceId: string, setId: string, selection: ModSelectionInput | null, jobId: string, onProgress: Progress) =>
-      run(commands.modSetApply(instanceId, setId, selection, jobId, new Channel(onProgress))),
+      run(commands.modSetApply(instanceId, setId, selection, jobId, new Channel<JobProgressView>(onProgress))),
     remove: (instanceId: string, setId: string, jobId: string, onProgress: Progress) =>
-      run(commands.modSetRemove(instanceId, setId, jobId, new Channel(onProgress))),
+      run(commands.modSetRemove(instanceId, setId, jobId, new Channel<JobProgressView>(onProgress))),
     markSeen: (instanceId: string, setId: string) => run(commands.modSetMarkSeen(instanceId, setId)),
     createInstance: (request: SetInstanceRequest, jobId: string, onProgress: Progress) =>
-      run(commands.instanceCreateFromSet(request, jobId, new Channel(onProgress))),
+      run(commands.instanceCreateFromSet(request, jobId, new Channel<JobProgressView>(onProgress))),
     cancel: (jobId: string) => commands.contentCancel(jobId),
   };
 }

@@ -1,6 +1,6 @@
 // The mod health client: the mod check, its repairs and a clean reinstall.
 import { Channel } from "../bridge/core";
-import { commands, type RepairScope } from "../generated/bindings";
+import { commands, type ReinstallProgressView, type RepairProgressView, type RepairScope } from "../generated/bindings";
 import { ModHealthError, unwrapper } from "./errors";
 
 const run = unwrapper(ModHealthError);
@@ -9,10 +9,10 @@ export function createRealModHealth() {
   return {
     check: (instanceId: string) => run(commands.modsCheck(instanceId)),
     repair: (instanceId: string, scope: RepairScope, jobId: string, onProgress: (progress: unknown) => void) =>
-      run(commands.modsRepair(instanceId, scope, jobId, new Channel(onProgress))),
+      run(commands.modsRepair(instanceId, scope, jobId, new Channel<RepairProgressView>(onProgress))),
     reinstallPreview: (instanceId: string) => run(commands.modsReinstallPreview(instanceId)),
     reinstall: (instanceId: string, jobId: string, onProgress: (progress: unknown) => void) =>
-      run(commands.modsReinstall(instanceId, jobId, new Channel(onProgress))),
+      run(commands.modsReinstall(instanceId, jobId, new Channel<ReinstallProgressView>(onProgress))),
     cancel: (jobId: string) => commands.contentCancel(jobId),
     fixKeys: (instanceId: string) => run(commands.modsFixKeys(instanceId)),
     undoKeys: (instanceId: string, backup: string) => run(commands.modsUndoKeys(instanceId, backup)),

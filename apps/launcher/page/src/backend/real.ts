@@ -1,7 +1,7 @@
 // The page backend over the launcher's commands. It is built over the demo object and replaces
 // every one of its members, so that sample data can never answer inside the launcher.
 import { invoke, type Channel } from "../bridge/core";
-import { commands } from "../generated/bindings";
+import { commands, type LaunchEventView } from "../generated/bindings";
 import type { AdoptedGameView, AppInfo, DeepLink, PageBackend } from "./api";
 import { BackendError, unwrap, withPageDefaults } from "./errors";
 import { createDizEvents } from "./diz";
@@ -46,9 +46,9 @@ export function createRealBackend(demo: PageBackend, hub: EventHub = events): Pa
     openUrl: async (url) => {
       await invoke("plugin:opener|open_url", { url });
     },
-    // the catalogue does not spell out the launch event's fields yet; the page reads them as its own
+    // the page reads the launch events through its own narrower type
     launch: (instanceId, autoJoin, settings, onEvent) =>
-      commands.launchInstance(instanceId, autoJoin, settings, onEvent as unknown as Channel<unknown>),
+      commands.launchInstance(instanceId, autoJoin, settings, onEvent as unknown as Channel<LaunchEventView>),
     cancelLaunch: async () => {
       await commands.launchCancel();
     },

@@ -1,7 +1,7 @@
 // The launcher's own updates: one store that checks, downloads and applies, and the beta gate.
 import { createStore } from "zustand/vanilla";
 import { Channel, type Result } from "../bridge/core";
-import { commands, type BetaAccess, type UpdateStatus, type UpdateStep } from "../generated/bindings";
+import { commands, type BetaAccess, type UpdateProgress, type UpdateStatus, type UpdateStep } from "../generated/bindings";
 import { PageError } from "../backend/errors";
 import { isInShell } from "../bridge/core";
 
@@ -76,7 +76,7 @@ export function createUpdater(backend: UpdateBackend) {
 
 const realBackend: UpdateBackend = {
   check: (channel) => commands.updateCheck(channel),
-  download: (channel, onProgress) => commands.updateDownload(channel, new Channel(onProgress)),
+  download: (channel, onProgress) => commands.updateDownload(channel, new Channel<UpdateProgress>(onProgress)),
   apply: (route, onStep) => commands.updateApply(route, new Channel(onStep)),
   betaJoin: () => commands.updateBetaJoin(),
   betaKeep: () => commands.updateBetaKeep(),

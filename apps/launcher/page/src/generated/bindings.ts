@@ -5,6 +5,8 @@ import { invoke, invokeResult, Channel, type Result, type CmdError } from "../br
 
 export type { CmdError };
 
+export type AccountKind = "microsoft" | "offline";
+
 export type AccountRemoval = {
   activeId: string | null;
 };
@@ -12,7 +14,7 @@ export type AccountRemoval = {
 /** Account as the UI shows it (no secrets ever cross this boundary). */
 export type AccountView = {
   id: string;
-  kind: unknown;
+  kind: AccountKind;
   username: string;
   uuid: string;
   active: boolean;
@@ -25,24 +27,101 @@ export type AccountView = {
   avatar: string | null;
 };
 
+/** An add-on file and what is known about it. */
+export type AddonEntry = {
+  kind: ImportKind;
+  fileName: string;
+  enabled: boolean;
+  size: number;
+  sha1: string;
+  source: AddonSource | null;
+  update: AddonUpdate | null;
+};
+
+/** The answer of an install or update of add-ons. */
 export type AddonInstallReport = {
-  installed: unknown[];
-  alreadyInstalled: unknown[];
+  /** New files, the requested versions first, then dependencies. */
+  installed: AddonInstalled[];
+  /** Requested versions that were already installed. */
+  alreadyInstalled: AddonInstalled[];
+  /** Older files of an installed project that were removed to make room for the new version. */
   replaced: string[];
-  unresolved: unknown[];
-  conflicts: unknown[];
+  /** Required dependencies that could not be installed. */
+  unresolved: ModrinthUnresolvedDependency[];
+  /** Installed add-ons whose project a new version declares incompatible. */
+  conflicts: ModrinthDependencyConflict[];
+};
+
+/** A file that an install put in place or found already there. */
+export type AddonInstalled = {
+  kind: ImportKind;
+  projectId: string;
+  versionId: string;
+  versionNumber: string;
+  title: string | null;
+  fileName: string;
+  /** Installed because another project requires it. */
+  dependency: boolean;
+};
+
+export type AddonSource = {
+  projectId: string;
+  versionId: string;
+  versionNumber: string | null;
+  title: string | null;
+  iconUrl: string | null;
+};
+
+/** A newer compatible version of an installed add-on. */
+export type AddonUpdate = {
+  versionId: string;
+  versionNumber: string;
+  versionType: ModrinthVersionType;
+  datePublished: string;
 };
 
 export type AdoptedGameView = {
   game: number;
   instanceId: string;
   sinceMs: number;
-  account: unknown | null;
+  account: GameAccount | null;
 };
 
-export type AppInfo = unknown;
+/** Basic facts about the running launcher, shown in "Settings → About". */
+export type AppInfo = {
+  version: string;
+  os: string;
+  arch: string;
+  debug: boolean;
+  secureStorage: boolean;
+  dataDir: string;
+  startMinimized: boolean;
+  systemMemoryMb: number;
+};
 
-export type AppearanceView = unknown;
+/** The active skin of an account. */
+export type AppearanceSkin = {
+  url: string;
+  variant: SkinVariant;
+  /** One of Mojang's default skins (Steve, Alex and the others) rather than an upload. */
+  isDefault: boolean;
+};
+
+/** What the appearance panel shows for a Microsoft account. */
+export type AppearanceView = {
+  accountId: string;
+  username: string;
+  skin: AppearanceSkin | null;
+  /** Capes the profile owns; at most one is `active`. */
+  capes: Cape[];
+  /** Minecraft Services could not be reached: this is the saved copy and may be out of date. */
+  stale: boolean;
+};
+
+export type AutoFixView = {
+  upgraded: UpgradedView[];
+  turnedOff: TurnedOffView[];
+};
 
 export type BackupProgress = {
   filesDone: number;
@@ -51,7 +130,20 @@ export type BackupProgress = {
   bytesTotal: number;
 };
 
+/** Why the launcher made a backup by itself. */
+export type BackupReason = "beforeSharing";
+
 export type BadgeRequestResult = unknown;
+
+export type BannerView = {
+  id: string;
+  /** "info", "warning", "event", "critical" or "unknown". */
+  level: string;
+  text: string;
+  url: string | null;
+  dismissible: boolean;
+  endsAt: string | null;
+};
 
 export type BetaAccess = {
   verdict: unknown;
@@ -67,9 +159,25 @@ export type CallOutcome =
   | { status: "needsServer" }
   | { status: "serverHidden" };
 
+export type Cape = {
+  id: string;
+  name: string;
+  url: string;
+  active: boolean;
+};
+
+/** Per-category counts for one action. */
+export type CategoryCounts = {
+  mods: number;
+  resourcePacks: number;
+  shaderPacks: number;
+  configs: number;
+  other: number;
+};
+
 export type CategoryView = {
   name: string;
-  projectType: unknown;
+  projectType: ModrinthProjectType;
   header: string;
 };
 
@@ -94,12 +202,23 @@ export type ChatPage = {
   more: boolean;
 };
 
-export type CleanupProgressView = unknown;
+/** One row of the troubleshooter, in the order the rows are shown. */
+export type Check = "internet" | "server" | "content" | "friends" | "microsoft" | "discord" | "clock" | "disk" | "java" | "memory" | "mods" | "crash";
 
-export type CleanupResultView = unknown;
+export type CleanupBlock = "gameRunning" | "preparing" | "busy" | "dataJob";
+
+export type CleanupProgressView = {
+  done: number;
+  total: number;
+};
+
+export type CleanupResultView = {
+  freedBytes: number;
+  removedFiles: number;
+};
 
 export type CleanupStatusView = {
-  blocked: unknown | null;
+  blocked: CleanupBlock | null;
   freeBytes: number | null;
   diskBytes: number | null;
 };
@@ -109,6 +228,11 @@ export type CleanupSummaryView = {
   freeBytes: number | null;
 };
 
+export type ClientTweaks = {
+  dialogFocus?: boolean;
+};
+
+/** How a screenshot reached the clipboard. */
 export type ClipboardCopy = "image" | "path";
 
 export type CloudAccount = unknown;
@@ -213,23 +337,106 @@ export type CloudSaveOutcome =
   | { kind: "invalid"; issues: unknown[] }
   | { kind: "conflict"; account: CloudAccount };
 
+/** What a check found, stable for support (the summary writes it as `SERVER-UNREACHABLE`). */
+export type Code = "internetOk" | "internetSlow" | "internetOffline" | "internetLocal" | "internetSignIn" | "internetNoDns" | "internetInsecure" | "internetDown" | "serverOk" | "serverSlow" | "serverDown" | "serverNotFound" | "serverUnreachable" | "serverNeedsInternet" | "contentOk" | "contentUnreachable" | "contentMissing" | "contentNeedsInternet" | "friendsOk" | "friendsDown" | "friendsUnreachable" | "friendsNeedsInternet" | "microsoftOk" | "microsoftDown" | "microsoftUnreachable" | "microsoftNeedsInternet" | "discordOk" | "discordUnreachable" | "discordNeedsInternet" | "clockWrong" | "diskOk" | "diskLow" | "diskFull" | "diskUnknown" | "javaReady" | "javaDownloads" | "javaCustomOk" | "javaX86" | "javaMissing" | "javaBroken" | "javaTooOld" | "javaTooNew" | "javaUnknown" | "memoryTooHigh" | "memoryHigh" | "modsOk" | "modsWarning" | "modsBlocking" | "modsUnknown" | "crashNone" | "crashResolved" | "crashRecent" | "checkFailed";
+
+export type CommunityLink = {
+  platform: CommunityPlatform;
+  url: string;
+};
+
+export type CommunityPlatform = "wiki" | "discord" | "forum" | "instagram" | "tiktok" | "youtube" | "x" | "twitch" | "kick";
+
 export type ConnectOutcome = unknown;
 
 export type ConsoleLineView = unknown;
 
-export type ContentAddView = unknown;
+export type ContentAddView = {
+  added: string[];
+  /** Files that were not added (wrong type or a file with that name exists). */
+  skipped: string[];
+};
 
-export type ContentScanView = unknown;
+export type ContentEntryView = AddonEntry & {
+  /** Installed by the official pack: it is updated with the pack, not from the content page. */
+  fromPack: boolean;
+  /** Local path of the cached project icon. */
+  iconPath: string | null;
+  /** Installed by a ready-made set: it is updated with the set, not from the content page. */
+  modSet: SetBadgeView | null;
+};
 
-export type ContentSearchRequest = unknown;
+export type ContentScanView = {
+  entries: ContentEntryView[];
+  /** Modrinth was not reachable; the entries only carry what was known locally. */
+  offline: boolean;
+};
+
+export type ContentSearchRequest = {
+  projectType: ModrinthProjectType;
+  query: string;
+  sort: ModrinthSortIndex;
+  category: string | null;
+  offset: number;
+  /** 1–50. */
+  limit: number;
+  /** Show only what runs on this instance (its game version, and its loader for mods). */
+  instanceId: string | null;
+};
 
 export type ContentStatusView = {
   offline: boolean;
 };
 
-export type CrashView = unknown;
+export type CrashKind = "memoryReserve" | "outOfMemory" | "invalidJvmArgument" | "javaTooOld" | "javaTooNew" | "graphicsDriver" | "incompatibleMods" | "missingDependency" | "duplicateMods" | "modError" | "corruptedFiles" | "accessDenied" | "noOutput" | "notResponding" | "otherProgram" | "modCrash" | "unknown";
+
+/** A mod the crash points at, for the UI. */
+export type CrashSuspectView = {
+  name: string;
+  reason: SuspectReason;
+  /** The other mod involved, by name. */
+  related: string | null;
+  /** Strong evidence (weak: only seen in the stack trace). */
+  strong: boolean;
+};
+
+export type CrashView = {
+  title: string;
+  hint: string;
+  actions: string[];
+  mods: string[];
+  logFile: string | null;
+  crashReport: string | null;
+  kind: CrashKind;
+  instanceId: string;
+  /** Mods the crash points at, strongest evidence first. */
+  suspects: CrashSuspectView[];
+  /** "Onar" has something to do. */
+  repairable: boolean;
+  /** The first strongly suspected mod that can be turned off ("Bu modu kapat"). */
+  turnOff: TurnOffView | null;
+  /** "Yeniden yükle" makes sense (a mod crash in a set with mods). */
+  reinstall: boolean;
+  /** Memory crashes: the maximum memory to retry with. */
+  memory: MemoryAdviceView | null;
+  /**
+   * The JVM did not start because of the instance's own JVM arguments, and it has some:
+   * "Argümanları sıfırla ve tekrar dene" (`instance_set_jvm_args`).
+   */
+  resetJvmArgs: boolean;
+};
+
+export type CreatedInstance = {
+  id: string;
+  name: string;
+};
 
 export type CrewMuteEdit = unknown;
+
+export type CurseForgeModLink = {
+  name: string;
+  url: string;
+};
 
 export type DataOverview = {
   root: string;
@@ -249,7 +456,23 @@ export type DatapackView = {
   icon: string | null;
 };
 
-export type DeepLink = unknown;
+/** Where a `zorvanta://` link (or a tray action) sends the user. */
+export type DeepLink =
+  | { kind: "home" }
+  | { kind: "play" }
+  | { kind: "playInstance"; id: string }
+  | { kind: "news"; id: string }
+  | { kind: "instance"; id: string }
+  | { kind: "diz" }
+  | { kind: "friend"; code: string }
+  | { kind: "crew"; link: string };
+
+/** Where an item's copies went. */
+export type Destination = {
+  instanceId: string;
+  instanceName: string;
+  count: number;
+};
 
 export type DiscoverJoin = unknown;
 
@@ -294,34 +517,142 @@ export type DizSettingsSaveResult = unknown;
 
 export type DizSettingsView = unknown;
 
-export type DropResultView = unknown;
+/** What happened to the files of a drop. */
+export type DropResultView = {
+  /** Copied into the instance. */
+  added: DroppedFileView[];
+  /** A file of the same name is already there; nothing was replaced. */
+  existing: DroppedFileView[];
+  /** Not a mod, resource pack, shader pack or modpack. */
+  unknown: DroppedFileView[];
+  /** Mods dropped onto an instance without a mod loader (not copied). */
+  needsLoader: DroppedFileView[];
+  /** Mods not copied because the instance's mods were being changed (version switch, update). */
+  busy: DroppedFileView[];
+  /** Modpacks: the UI opens the import flow with them. */
+  modpacks: DroppedFileView[];
+  /** Copies that failed (disk full, file locked); details in the log. */
+  failed: DroppedFileView[];
+};
 
 export type DroppedFileView = {
   path: string;
   name: string;
-  kind: unknown;
+  kind: DroppedKind;
+};
+
+/** What a dropped file turned out to be. */
+export type DroppedKind = "mod" | "resourcePack" | "shaderPack" | "modpack" | "unknown";
+
+/** The pack no longer offers the instance's Minecraft version. */
+export type DroppedVersionView = {
+  minecraft: string;
+  /** The family's recommended Minecraft version. */
+  recommended: string | null;
 };
 
 export type EngineCommand = unknown;
 
-export type FastPacksView = unknown;
+export type EventView = {
+  id: string;
+  title: string;
+  startsAt: string;
+  endsAt: string;
+  openEnded: boolean;
+  url: string | null;
+  newsId: string | null;
+  priority: number;
+  join: boolean;
+  fromFeed: boolean;
+};
+
+/** Numbers and names a row's words use. Never personal data. */
+export type Facts = {
+  latencyMs: number | null;
+  players: number | null;
+  freeBytes: number | null;
+  major: number | null;
+  need: number | null;
+  count: number | null;
+  minutes: number | null;
+  at: string | null;
+  crash: CrashKind | null;
+  name: string | null;
+};
+
+/**
+ * One published member of the official pack family (PACK-OFFER): what the launcher can suggest
+ * when the player picks its Minecraft version.
+ */
+export type FamilyMemberView = {
+  packId: string;
+  name: string;
+  version: string;
+  minecraft: string;
+  /** The member new installs get. */
+  default: boolean;
+};
+
+/** What Settings → Genel "Hızlı kaynak paketi yükleme" shows for the install Play opens. */
+export type FastPacksView = {
+  /** The signed config's `features.fastPacks`: the switch shows. */
+  shown: boolean;
+  /** The install follows the official pack (the switch works there only). */
+  official: boolean;
+  /**
+   * Its pack lists quick-pack for the install's Minecraft version; true while that cannot be
+   * read (offline without a cache), so no line claims what is not known.
+   */
+  available: boolean;
+};
+
+/** What one check found. */
+export type Finding = {
+  check: Check;
+  level: Level;
+  code: Code;
+  fix: Fix | null;
+  facts: Facts;
+};
+
+/** The one-tap fix a row offers. */
+export type Fix = "makeSpace" | "installJava" | "instanceSettings" | "repair" | "showMods" | "crashDetails" | "memoryAuto" | "clockSettings" | "statusPage";
+
+/** What the button of an issue says. */
+export type FixLabel = "fix" | "disable" | "disableNamed" | "disableOld" | "enable";
+
+export type FixOfferView = {
+  label: FixLabel;
+  name: string | null;
+  count: number;
+};
 
 export type FriendGroup = {
   id: string;
   name: string;
 };
 
+/** The launcher account a game was started with. */
+export type GameAccount = {
+  id: string;
+  name: string;
+};
+
+/** One log of an instance: a session the launcher captured, or one of the game's own files. */
 export type GameLogSessionView = {
   fileName: string;
   source: LogSource;
+  /** When the session started (ISO 8601); for the game's dated archives, the day's start. */
   startedAt: string | null;
+  /** Last write to the log (the end of a finished session). */
   updatedAt: string | null;
   sizeBytes: number;
+  /** The running game is writing this log right now (captured sessions only). */
   live: boolean;
 };
 
 export type GameLogView = {
-  lines: unknown[];
+  lines: LogLine[];
   truncated: boolean;
   sizeBytes: number;
 };
@@ -336,18 +667,78 @@ export type GraphicsState =
   | { kind: "firstLaunch"; preset: GraphicsPreset }
   | { kind: "unsupported" };
 
-export type GraphicsSwitch = unknown;
+export type GraphicsSwitch = {
+  /** The instance's graphics now. */
+  state: GraphicsState;
+  /** The copy of `options.txt` from before, for the undo; null when there was none to keep. */
+  backup: string | null;
+};
 
 export type GroupMember = {
   friend: string;
   group: string;
 };
 
-export type HomeView = unknown;
+export type HeroView = {
+  imagePath: string | null;
+  videoPath: string | null;
+  title: string;
+  subtitle: string;
+  newsId: string | null;
+  ctaLabel: string | null;
+  ctaUrl: string | null;
+  /** "embers", "sparks", "snow", "none" or "unknown". */
+  particles: string;
+};
 
-export type HostPlace = unknown;
+export type HomeView = {
+  hero: HeroView;
+  season: SeasonView;
+  banners: BannerView[];
+  events: EventView[];
+  news: NewsView[];
+  minecraft: MinecraftNewsView[];
+  maintenance: MaintenanceView | null;
+  status: StatusView | null;
+  packNotes: PackNotesView | null;
+  patchNotesId: string | null;
+  links: LinksView;
+  socNext: boolean;
+  packEdit: boolean;
+  serverAccounts: boolean;
+  iasSync: boolean;
+  offline: boolean;
+  fromCache: boolean;
+};
 
-export type HostView = unknown;
+/** Whether an instance's worlds offer "Arkadaşlarınla oyna". */
+export type HostPlace = {
+  shown: boolean;
+  /** The game runs this instance with this world (its folder) open and the overlay connected. */
+  playing?: string;
+};
+
+/**
+ * The player's own world session (`HostSession` in the interface): the common fields and its
+ * phase, written flat with `phase` naming the variant.
+ */
+export type HostSessionView =
+  | { phase: "opening"; instanceId: string; folder: string; worldName: string; guests: WorldGuest[]; max: number; step: WorldOpeningStep; percent?: number | null }
+  | { phase: "open"; instanceId: string; folder: string; worldName: string; guests: WorldGuest[]; max: number; mode: WorldGameMode; commands: boolean }
+  | { phase: "failed"; instanceId: string; folder: string; worldName: string; guests: WorldGuest[]; max: number; reason: WorldOpenFailure };
+
+/** Everything the page shows; sent whole on every change. */
+export type HostView = {
+  /** Grows with every view. */
+  seq: number;
+  /** Signed content, service and sign-in all allow it: false shows nothing. */
+  enabled: boolean;
+  /** Guest limit of a new session (Dezive, 1–7). */
+  maxGuests: number;
+  session: HostSessionView | null;
+  /** Newest first. */
+  invites: WorldInviteView[];
+};
 
 export type IdentityStep =
   | { kind: "browser"; url: string }
@@ -357,8 +748,29 @@ export type IdentityStep =
 /** What kind of file is being imported into a game directory. */
 export type ImportKind = "mod" | "resourcePack" | "shaderPack";
 
+/** A version, profile or instance of another launcher that can become an instance here. */
+export type ImportProfile = {
+  /** Stable within its source (`version:<id>`, `profile:<key>`, `instance:<folder>`). */
+  id: string;
+  name: string;
+  minecraft: string | null;
+  loader: LoaderKind;
+  loaderVersion: string | null;
+  /** Set when it cannot come over; the row says why. */
+  unsupported: Unsupported | null;
+  /** OptiFine was part of it: the instance is made without it (Sodium and Iris do its work). */
+  withoutOptifine: boolean;
+  ownFolder: boolean;
+  /** Mod files in its mods folder, before they are checked. */
+  modFiles: number;
+  hasOptions: boolean;
+  lastUsedMs: number | null;
+  /** An earlier import made it into this instance, which still exists. */
+  importedAs: string | null;
+};
+
 export type ImportProgress = {
-  stage: unknown;
+  stage: ImportStage;
   doneBytes: number;
   totalBytes: number;
   doneItems: number;
@@ -367,37 +779,97 @@ export type ImportProgress = {
 };
 
 export type ImportReport = {
-  outcomes: unknown[];
+  outcomes: ItemOutcome[];
   cancelled: boolean;
-  created: unknown[];
+  created: CreatedInstance[];
   officialId: string | null;
-  settings: unknown | null;
+  settings: SettingsChange | null;
 };
 
 export type ImportRequest = {
-  sources: unknown[];
+  sources: SourceRequest[];
 };
 
 export type ImportScanView = {
-  sources: unknown[];
+  sources: ImportSource[];
   freeBytes: number | null;
   reserveBytes: number;
-  zorvantaSettingsFrom: unknown | null;
+  zorvantaSettingsFrom: SettingsOrigin | null;
   zorvantaRemoved: boolean;
 };
 
-export type InstanceDetailView = unknown;
+/** A kind of shared data. */
+export type ImportShared = "options" | "servers" | "worlds" | "resourcePacks" | "shaderPacks" | "screenshots";
+
+/** One launcher's data on this computer. */
+export type ImportSource = {
+  /** Stable between a scan and the import (`minecraft`, `curseforge`, ...). */
+  id: string;
+  kind: SourceKind;
+  /** Its folder (logs and support; the UI does not show paths). */
+  path: string;
+  shared: SharedData | null;
+  /** Most recently used first. */
+  profiles: ImportProfile[];
+  offlineName: string | null;
+  lastUsedMs: number | null;
+};
+
+export type ImportStage = "preparing" | "copying" | "finishing";
+
+export type InstanceDetailView = InstanceView & {
+  settings: InstanceSettingsView;
+  mods: ModView[];
+  resourcePacks: PackView[];
+  shaderPacks: PackView[];
+  worlds: WorldView[];
+  screenshots: ScreenshotView[];
+  servers: ServerView[];
+  systemMemoryMb: number;
+  /** The maximum memory "Otomatik" gives this instance now. */
+  autoMemoryMb: number;
+};
 
 export type InstanceDiskUsageView = {
   bytes: number;
   files: number;
 };
 
+/** The kind of instance, for the summary (never its name). */
+export type InstanceKind = "official" | "custom";
+
+/** A set an instance has. */
+export type InstanceSetView = {
+  id: string;
+  name: string;
+  nameEn: string | null;
+  summary: string | null;
+  summaryEn: string | null;
+  purpose: SetPurpose;
+  /** Installed for the instance's Minecraft version. */
+  installed: boolean;
+  /** The catalog has a variant for this instance (needed to install or update it). */
+  available: boolean;
+  /** The team changed the set's files since it was installed ("Güncelleme var"). */
+  updateAvailable: boolean;
+  /** The catalog no longer has the set: it keeps working and can be removed. */
+  retired: boolean;
+  /** The set's items under the current choices, like the mod center's. */
+  items: ModCenterItemView[];
+  /** Items the instance already has from elsewhere (the official pack, own mods). */
+  present: SetItemPreview[];
+  /** Applying now would change files (a file is missing, something it needed went away). */
+  pending: boolean;
+  issues: ModIssueView[];
+  /** Bytes of the files the set installed here. */
+  sizeBytes: number;
+};
+
 export type InstanceSetsView = {
   instanceId: string;
   mcVersion: string;
   loader: LoaderKind;
-  sets: unknown[];
+  sets: InstanceSetView[];
   gameRunning: boolean;
   unavailable: boolean;
 };
@@ -438,6 +910,8 @@ export type InstanceView = {
 
 export type InviteResult = "delivered" | "queued";
 
+export type IssueKind = "corrupt" | "unreadable" | "providedByLoader" | "duplicate" | "missingDependency" | "dependencyVersion" | "incompatibleMinecraft" | "incompatibleLoader" | "javaVersion" | "wrongLoader" | "breaks" | "conflicts" | "brokenMetadata" | "noMetadata" | "keyClash";
+
 export type ItemArtOverlayFiles = {
   doc: string;
   files: unknown[];
@@ -450,15 +924,76 @@ export type ItemAtlasFiles = {
   index: string;
 };
 
+export type ItemOutcome = {
+  sourceId: string;
+  /** The launcher it came from (the summary names it). */
+  sourceKind: SourceKind;
+  item: ItemRef;
+  /** The profile's or instance's name; empty for shared data. */
+  label: string;
+  status: OutcomeStatus;
+  /** Things that came over (worlds, packs, screenshots, servers added, mods). */
+  copied: number;
+  /** Things that stayed behind. */
+  left: number;
+  reason: OutcomeReason | null;
+  /** The instances the copies went into. */
+  destinations: Destination[];
+  detail: string | null;
+};
+
+/** One item of a request. */
+export type ItemRef =
+  | { type: "shared"; kind: ImportShared }
+  | { type: "profile"; id: string };
+
 export type JavaCheckView = unknown;
+
+/** The answer to the Java question, for the next launch. */
+export type JavaChoice = "install" | "tryAnyway";
 
 export type JavaOverviewView = unknown;
 
-export type JobProgressView = unknown;
+export type JavaPromptProblem = "tooOld" | "tooNew" | "missing" | "broken";
+
+export type JavaPromptView = {
+  instanceId: string;
+  instanceName: string;
+  problem: JavaPromptProblem;
+  have: number | null;
+  need: number;
+  forMods: boolean;
+  fixable: boolean;
+  automatic: boolean;
+};
+
+export type JobProgressView = {
+  stage: string;
+  percent: number | null;
+  doneFiles: number;
+  totalFiles: number;
+  bytesPerSec: number;
+};
 
 export type JoinMode = "open" | "approval";
 
 export type JoinResult = "joined" | "requested";
+
+export type KeptChangeView = {
+  item: PackChangeView;
+  reason: KeptReason;
+};
+
+export type KeptReason = "changed" | "removed" | "disabled" | "theirs";
+
+export type KeyChangeView = {
+  name: string;
+  modName: string;
+  action: string;
+  partner: string | null;
+  key: string;
+  to: string | null;
+};
 
 export type KeyFixView = {
   backup: string | null;
@@ -468,23 +1003,43 @@ export type KeyFixView = {
 /** A language of the launcher's own texts. */
 export type Lang = "tr" | "en";
 
-export type LaunchEventView = unknown;
+export type LaunchEventView =
+  | { type: "progress" } & ProgressView
+  | { type: "offline" }
+  | { type: "launching" }
+  | { type: "started"; pid: number | null; game: number; firstStart: boolean; account: GameAccount | null }
+  | { type: "windowShown" }
+  | { type: "exited"; code: number | null; runtimeSecs: number }
+  | { type: "crashed" } & CrashView
+  | { type: "error"; code: string; message: string; details: string }
+  | { type: "cancelled" }
+  | { type: "packUpdated"; name: string; version: string; changelog: string | null; changedFiles: number }
+  | { type: "modsNotice" } & ModsNoticeView
+  | { type: "packVersionDropped"; minecraft: string; recommended: string | null }
+  | { type: "worldFromTitle"; mods: string[] }
+  | { type: "modsBlocked" } & ModCheckView
+  | { type: "modsAutoFixed" } & AutoFixView
+  | { type: "javaMismatch" } & JavaPromptView
+  | { type: "modsWarning" } & ModCheckView
+  | { type: "keyClash" } & ModCheckView
+  | { type: "newScreenshots"; count: number; recent: string[] }
+  | { type: "screenshotNotCopied" };
 
 export type LaunchSettings = {
   concurrentDownloads: number;
   verifyFiles: boolean;
   ignoreModIssues?: boolean;
-  quickPlay?: unknown | null;
-  java?: unknown | null;
+  quickPlay?: QuickPlay | null;
+  java?: JavaChoice | null;
   copyScreenshots?: boolean;
   overlay?: boolean | null;
   emoji?: boolean | null;
-  tweaks?: unknown | null;
+  tweaks?: ClientTweaks | null;
   account?: string | null;
   route?: string | null;
 };
 
-export type LeftoverKindView = unknown;
+export type LeftoverKindView = "cache" | "startCache" | "downloads" | "logs" | "crashReports";
 
 export type LeftoverView = {
   kind: LeftoverKindView;
@@ -492,7 +1047,12 @@ export type LeftoverView = {
   files: number;
 };
 
-export type LegacyAccountImport = unknown;
+/** The result of importing the old launcher's session of a paid game account (Windows only). */
+export type LegacyAccountImport =
+  | { kind: "imported"; account: AccountView }
+  | { kind: "notFound" }
+  | { kind: "unreadable" }
+  | { kind: "unsupported" };
 
 export type LegacyImportReport = {
   premiumImported: boolean;
@@ -502,11 +1062,17 @@ export type LegacyImportReport = {
   instanceId: string | null;
   copiedFiles: number;
   linkedFiles: number;
-  settings: unknown | null;
+  settings: SettingsChange | null;
   notes: string[];
 };
 
-export type LegacyImportRequest = unknown;
+export type LegacyImportRequest = {
+  premium: boolean;
+  nickname: boolean;
+  diz: boolean;
+  gameData: boolean;
+  worlds: boolean;
+};
 
 export type LegacyScan = {
   found: boolean;
@@ -522,6 +1088,23 @@ export type LegacyScan = {
   freeBytes: number | null;
 };
 
+/** How a check went. The calm states first: only `Warning` and `Problem` count as findings. */
+export type Level = "ok" | "note" | "warning" | "problem" | "skipped";
+
+export type LinkView = {
+  label: string;
+  url: string;
+};
+
+export type LinksView = {
+  website: string | null;
+  discord: string | null;
+  store: string | null;
+  support: string | null;
+  custom: LinkView[];
+  community: CommunityLink[];
+};
+
 /** The mod loader of an instance or a version. */
 export type LoaderKind = "vanilla" | "fabric" | "quilt" | "forge" | "neoForge";
 
@@ -530,6 +1113,19 @@ export type LoaderVersionView = {
   stable: boolean;
 };
 
+export type LogLevel = "trace" | "debug" | "info" | "warn" | "error" | "fatal";
+
+/** One parsed log entry (a stack trace stays inside `message`). */
+export type LogLine = {
+  /** Local wall-clock time `HH:MM:SS` when known. */
+  time: string | null;
+  level: LogLevel;
+  thread: string | null;
+  logger: string | null;
+  message: string;
+};
+
+/** Where a log comes from. */
 export type LogSource = "launcher" | "game";
 
 /** Steps of the Microsoft sign-in, for the UI's animated step list. */
@@ -541,6 +1137,12 @@ export type LookupView = {
   code: string;
 };
 
+export type MaintenanceView = {
+  title: string;
+  message: string;
+  until: string | null;
+};
+
 export type McVersionView = {
   id: string;
   kind: string;
@@ -548,44 +1150,239 @@ export type McVersionView = {
   recommended: boolean;
 };
 
-export type MicrosoftLoginResult = unknown;
+/** "Belleği artır/düşür ve tekrar dene". */
+export type MemoryAdviceView = {
+  currentMb: number;
+  suggestedMb: number;
+  increase: boolean;
+};
 
-export type MigrationCheckView = unknown;
+/** What a Microsoft sign-in did, so the page can say it plainly. */
+export type MicrosoftLoginOutcome = "added" | "alreadyAdded" | "relogged" | "otherAccount";
 
-export type MigrationPlanView = unknown;
+export type MicrosoftLoginResult = {
+  account: AccountView;
+  outcome: MicrosoftLoginOutcome;
+};
+
+export type MigrationCheckView = {
+  from: string;
+  to: string;
+  own: number;
+  compatible: MigrationMoveView[];
+  alreadyThere: number;
+  offline: boolean;
+};
+
+export type MigrationModView = {
+  fileName: string;
+  title: string;
+  projectId: string | null;
+  currentVersion: string | null;
+  targetVersionId: string | null;
+  targetVersionNumber: string | null;
+  sizeBytes: number;
+  status: MigrationStatus;
+};
+
+export type MigrationMoveView = {
+  title: string;
+  versionId: string;
+};
+
+export type MigrationPlanView = {
+  from: string;
+  to: string;
+  mods: MigrationModView[];
+  /** Modrinth could not be reached: nothing can be checked now. */
+  offline: boolean;
+};
 
 export type MigrationResultView = unknown;
 
-export type ModCenterApplyView = unknown;
+export type MigrationStatus = "compatible" | "alreadyThere" | "noVersion" | "unknown";
 
-export type ModCenterPreviewView = unknown;
+export type MinecraftNewsView = {
+  id: string;
+  version: string;
+  /** "release" or "snapshot". */
+  kind: string;
+  title: string;
+  summary: string;
+  body: string;
+  coverPath: string | null;
+  coverBlurhash: string | null;
+  publishedAt: string;
+  expiresAt: string;
+  url: string;
+  en: MinecraftTextView | null;
+};
+
+export type MinecraftTextView = {
+  title: string;
+  summary: string | null;
+  body: string | null;
+};
+
+/** Section of an item in the mod center (mirrors `zr_content::ItemCategory`). */
+export type ModCategory = "performance" | "visual" | "interface" | "gameplay" | "library" | "other";
+
+export type ModCenterApplyView = {
+  downloaded: number;
+  restored: number;
+  removed: number;
+  /** Files that could not be changed (they stay; the next sync tries again). */
+  issues: number;
+};
+
+/** One recommended mod (pack item). */
+export type ModCenterItemView = {
+  id: string;
+  title: string;
+  summary: string | null;
+  category: ModCategory;
+  iconUrl: string | null;
+  /** The mod's official page, an https address only ("Mod sayfası"). */
+  pageUrl: string | null;
+  projectId: string | null;
+  fileName: string;
+  folder: string;
+  /** Installed only because other mods need it; never a choice. */
+  library: boolean;
+  defaultEnabled: boolean;
+  requires: string[];
+  selected: boolean;
+  /** Installed after applying: selected, or needed by an enabled item. */
+  enabled: boolean;
+  /** Added to the pack after the player's set was made and not confirmed yet ("Yeni"). */
+  isNew: boolean;
+  requiredBy: string[];
+  /** The launcher's in-game overlay needs it: it is installed for that too. */
+  launcherNeeds: boolean;
+  installed: boolean;
+  /** Installed, and the pack has a newer file for it ("Güncelleme var"). */
+  updateAvailable: boolean;
+  sizeBytes: number;
+  manual: ModChange | null;
+  /** The player replaced the file: it stays until "Önerilene döndür". */
+  modified: boolean;
+  disabledCopy: boolean;
+  versionOverride: VersionOverrideView | null;
+  /** File name of a jar of the player's that stands in for the mod. */
+  standIn: string | null;
+};
+
+export type ModCenterPackView = {
+  /** The pack's id. */
+  id: string;
+  /** The pack's name. */
+  name: string;
+  /** Newest version of the pack. */
+  version: string;
+  /** The version the instance has installed; null before the first sync. */
+  installedVersion: string | null;
+  /** The Minecraft version of the pack's manifest. */
+  minecraft: string;
+};
+
+/** What applying a selection would do. */
+export type ModCenterPreviewView = {
+  items: ModCenterItemView[];
+  summary: SyncSummary;
+  /** Files would be downloaded, renamed or deleted. */
+  changesFiles: boolean;
+  /** Applying records something even without file changes (choices, new mods seen). */
+  recordsChoices: boolean;
+};
 
 export type ModCenterView = {
   instanceId: string;
   mcVersion: string;
   loader: LoaderKind;
   managed: boolean;
-  pack: unknown | null;
-  items: unknown[];
+  pack: ModCenterPackView | null;
+  items: ModCenterItemView[];
   reset: boolean;
-  issues: unknown[];
-  dropped: unknown | null;
+  issues: ModIssueView[];
+  dropped: DroppedVersionView | null;
   unavailable: boolean;
   gameRunning: boolean;
+};
+
+/** A change the player made to a pack mod outside the launcher. */
+export type ModChange = "removed" | "disabled" | "enabled" | "replaced";
+
+export type ModChangeView = {
+  itemId: string;
+  title: string;
+  change: ModChange;
+  requiredBy: string[];
 };
 
 export type ModCheckView = {
   instanceId: string;
   minecraft: string;
   loader: LoaderKind;
-  issues: unknown[];
+  issues: ModHealthIssueView[];
   blocking: number;
   checkedFiles: number;
   repairable: boolean;
   hasMods: boolean;
 };
 
-export type ModSelectionInput = unknown;
+export type ModHealthIssueView = {
+  /** Stable key (kind, files, other side). */
+  key: string;
+  severity: Severity;
+  kind: IssueKind;
+  mods: string[];
+  target: string | null;
+  madeFor: string | null;
+  java: number | null;
+  bundled: boolean;
+  files: string[];
+  offer: FixOfferView | null;
+  keys: KeyChangeView[];
+};
+
+export type ModIssueKind = "unreadable" | "notAFile" | "busy";
+
+/** A file the sync left alone because it could not handle it. */
+export type ModIssueView = {
+  fileName: string;
+  folder: string;
+  title: string | null;
+  kind: ModIssueKind;
+  detail: string;
+};
+
+/** Choices from the mod center. */
+export type ModSelectionInput = {
+  /** Item id → selected (items not listed keep their choice). */
+  items?: Partial<{ [key in string]: boolean }>;
+  /** Items whose replaced file goes back to the pack's ("Önerilene döndür"). */
+  revert?: string[];
+};
+
+export type ModView = {
+  fileName: string;
+  name: string;
+  version: string;
+  authors: string[];
+  description: string;
+  enabled: boolean;
+  /** PNG as a data URL, when the jar has an icon. */
+  iconUrl: string | null;
+  fromPack: boolean;
+  itemId: string | null;
+  sizeBytes: number;
+  /** Modrinth project of the file, when known (local add-on index, no network). */
+  projectId: string | null;
+  /** Cached Modrinth project icon (local path) for files without an icon of their own. */
+  iconPath: string | null;
+  /** The ready-made set that installed the file (its badge). */
+  modSet: SetBadgeView | null;
+};
 
 export type ModpackExportRequest = {
   path: string;
@@ -605,9 +1402,30 @@ export type ModpackExportView = {
   offline: boolean;
 };
 
-export type ModpackImportRequest = unknown;
+export type ModpackFormat = "mrpack" | "prism" | "curseForge";
 
-export type ModpackImportView = unknown;
+export type ModpackImportRequest = {
+  /** The pack file on disk, in any of the three formats. */
+  path: string;
+  /** Instance name; the pack's own name when empty. */
+  name?: string | null;
+  /** Built-in icon key. */
+  icon: string;
+  /** Optional files of an `.mrpack` (their `path`) the player leaves out. */
+  skipOptional?: string[];
+};
+
+export type ModpackImportView = {
+  instance: InstanceView;
+  manualMods: CurseForgeModLink[];
+  manualCount: number;
+  /** Files written into the new instance (bundled and downloaded). */
+  files: number;
+  /** Archive entries left out because their paths were unsafe. */
+  skipped: number;
+  /** Parts of the source instance the launcher cannot reproduce. */
+  unsupported: string[];
+};
 
 export type ModpackInfoView = {
   projectId: string;
@@ -620,16 +1438,23 @@ export type ModpackInfoView = {
 export type ModpackUpdatePlanView = {
   fromVersion: string | null;
   toVersion: string;
-  added: unknown[];
-  updated: unknown[];
-  removed: unknown[];
-  kept: unknown[];
+  added: PackChangeView[];
+  updated: PackChangeView[];
+  removed: PackChangeView[];
+  kept: KeptChangeView[];
   downloadBytes: number;
   loaderFrom: string | null;
   loaderTo: string | null;
 };
 
-export type ModpackUpdateResultView = unknown;
+/** What an update did. */
+export type ModpackUpdateResultView = {
+  versionNumber: string;
+  added: number;
+  updated: number;
+  removed: number;
+  kept: number;
+};
 
 export type ModpackUpdateView = {
   versionId: string;
@@ -638,11 +1463,175 @@ export type ModpackUpdateView = {
   publishedAt: string;
 };
 
-export type ModrinthProject = unknown;
+export type ModrinthDependency = {
+  versionId: string | null;
+  projectId: string | null;
+  /** Set for dependencies outside Modrinth. */
+  fileName: string | null;
+  dependencyType: ModrinthDependencyType;
+};
 
-export type ModrinthSearchResults = unknown;
+export type ModrinthDependencyConflict = {
+  /** The installed project that is incompatible. */
+  projectId: string;
+  title: string | null;
+  /** Project id of the version that declares the incompatibility. */
+  declaredBy: string;
+};
 
-export type ModrinthVersion = unknown;
+export type ModrinthDependencyType = "required" | "optional" | "incompatible" | "embedded" | "unknown";
+
+export type ModrinthDonationUrl = {
+  id: string;
+  platform: string;
+  url: string;
+};
+
+export type ModrinthFile = {
+  hashes: ModrinthHashes;
+  url: string;
+  filename: string;
+  primary: boolean;
+  size: number;
+  /** `required-resource-pack`, `optional-resource-pack`, … (mostly unset). */
+  fileType: string | null;
+};
+
+export type ModrinthGalleryImage = {
+  /** Compressed image (for thumbnails). */
+  url: string;
+  /** The original upload, when the API provides it. */
+  rawUrl: string | null;
+  featured: boolean;
+  title: string | null;
+  description: string | null;
+  created: string | null;
+  ordering: number | null;
+};
+
+export type ModrinthHashes = {
+  sha1: string | null;
+  sha512: string | null;
+};
+
+export type ModrinthLicense = {
+  id: string;
+  name: string;
+  url: string | null;
+};
+
+export type ModrinthProject = {
+  id: string;
+  slug: string | null;
+  projectType: ModrinthProjectType;
+  team: string;
+  title: string;
+  description: string;
+  /** Long description (Markdown). */
+  body: string;
+  published: string;
+  updated: string;
+  status: string | null;
+  license: ModrinthLicense | null;
+  clientSide: ModrinthSideSupport;
+  serverSide: ModrinthSideSupport;
+  downloads: number;
+  followers: number;
+  categories: string[];
+  additionalCategories: string[] | null;
+  gameVersions: string[];
+  loaders: string[];
+  /** Version ids. */
+  versions: string[];
+  iconUrl: string | null;
+  issuesUrl: string | null;
+  sourceUrl: string | null;
+  wikiUrl: string | null;
+  discordUrl: string | null;
+  donationUrls: ModrinthDonationUrl[] | null;
+  gallery: ModrinthGalleryImage[] | null;
+  color: number | null;
+};
+
+export type ModrinthProjectType = "mod" | "modpack" | "resourcepack" | "shader" | "datapack" | "plugin" | "unknown";
+
+export type ModrinthSearchHit = {
+  projectId: string;
+  projectType: ModrinthProjectType;
+  slug: string | null;
+  author: string;
+  title: string;
+  description: string;
+  categories: string[];
+  displayCategories: string[] | null;
+  /** Supported game versions. */
+  versions: string[];
+  downloads: number;
+  follows: number;
+  iconUrl: string | null;
+  dateCreated: string;
+  dateModified: string;
+  latestVersion: string | null;
+  license: string;
+  clientSide: ModrinthSideSupport;
+  serverSide: ModrinthSideSupport;
+  gallery: string[] | null;
+  featuredGallery: string | null;
+  color: number | null;
+};
+
+/** One page of results. */
+export type ModrinthSearchResults = {
+  hits: ModrinthSearchHit[];
+  offset: number;
+  limit: number;
+  totalHits: number;
+};
+
+/** Whether a project is needed on the client or server side. */
+export type ModrinthSideSupport = "required" | "optional" | "unsupported" | "unknown";
+
+/** The Modrinth search's sort order. */
+export type ModrinthSortIndex = "relevance" | "downloads" | "follows" | "newest" | "updated";
+
+export type ModrinthUnresolvedDependency = {
+  projectId: string | null;
+  versionId: string | null;
+  fileName: string | null;
+  title: string | null;
+  requiredBy: string;
+  reason: ModrinthUnresolvedReason;
+};
+
+/** Why a required dependency cannot be installed. */
+export type ModrinthUnresolvedReason = "noCompatibleVersion" | "notFound" | "external";
+
+export type ModrinthVersion = {
+  id: string;
+  projectId: string;
+  authorId: string | null;
+  name: string;
+  versionNumber: string;
+  changelog: string | null;
+  dependencies: ModrinthDependency[];
+  gameVersions: string[];
+  versionType: ModrinthVersionType;
+  loaders: string[];
+  featured: boolean;
+  status: string | null;
+  datePublished: string;
+  downloads: number;
+  files: ModrinthFile[];
+};
+
+/** The release channel of a Modrinth version. */
+export type ModrinthVersionType = "release" | "beta" | "alpha" | "unknown";
+
+export type ModsNoticeView = {
+  changes: ModChangeView[];
+  reset: boolean;
+  issues: number;
+};
 
 export type MovePlanView = {
   from: string;
@@ -673,34 +1662,132 @@ export type NewInstanceRequest = {
   jvmArgs?: string | null;
 };
 
+export type NewsView = {
+  id: string;
+  title: string;
+  summary: string;
+  body: string;
+  coverPath: string | null;
+  /** "update", "event", "announcement", "patchNotes", "community" or "unknown". */
+  category: string;
+  publishedAt: string;
+  pinned: boolean;
+  featured: boolean;
+  ctaLabel: string | null;
+  ctaUrl: string | null;
+  fromFeed: boolean;
+  sourceUrl: string | null;
+};
+
 export type OfficialFamilyView = {
-  members: unknown[];
-  matched: unknown | null;
+  members: FamilyMemberView[];
+  matched: OfficialPackView | null;
   instanceId: string | null;
   instanceMinecraft: string | null;
   removed: boolean;
 };
 
+export type OfficialPackView = {
+  id: string;
+  name: string;
+  version: string;
+  mcVersion: string;
+  loader: LoaderKind;
+  summary: string | null;
+};
+
 export type OfficialStatus = {
-  pack: unknown | null;
+  pack: OfficialPackView | null;
   instanceId: string | null;
   removed: boolean;
 };
 
+export type OldSetView = {
+  /** `<instance id>/<minecraft>`, unique in the list. */
+  key: string;
+  instanceId: string;
+  instanceName: string;
+  minecraft: string;
+  loader: LoaderKind | null;
+  /** When the set was last played (else parked or prepared). */
+  lastUsedAt: string | null;
+  sizeBytes: number;
+};
+
 export type OldSetsView = {
-  sets: unknown[];
+  sets: OldSetView[];
   totalBytes: number;
   olderThanDays: number;
 };
+
+export type OutcomeReason = "noSpace" | "unreadable" | "alreadyThere" | "keptExisting" | "cancelled" | "failed" | "noTarget" | "incompatibleMods" | "notFound" | "unsupported" | "inUse" | "needsInstance";
+
+export type OutcomeStatus = "done" | "partial" | "skipped" | "failed";
 
 export type OverlayConfig = unknown;
 
 export type OverlayStateView = unknown;
 
-export type PackItemVersionsView = unknown;
+/** Why the player has their own version of a pack mod. */
+export type OverrideKind = "chosen" | "needed";
+
+/** One file an update adds, changes, removes or leaves alone. */
+export type PackChangeView = {
+  /** Game-relative path. */
+  path: string;
+  /** The Modrinth project's title when known, else the file name. */
+  name: string;
+  /**
+   * First folder of the path (`mods`, `resourcepacks`, `shaderpacks`, `config`, …; empty at
+   * the top).
+   */
+  folder: string;
+  iconUrl: string | null;
+};
+
+/** One Modrinth version of a pack mod, for "Sürümü Değiştir". */
+export type PackItemVersionView = {
+  /** The Modrinth version id. */
+  id: string;
+  /** Its version number (`0.141.1+26.1.2`). */
+  number: string;
+  /** When it was published (RFC 3339). */
+  published: string;
+  sizeBytes: number;
+  /** A release (not a beta or an alpha). */
+  stable: boolean;
+  /** The pack's own version. */
+  pack: boolean;
+  /** The version installed for the player now. */
+  current: boolean;
+};
+
+export type PackItemVersionsView = {
+  /** Newest first. */
+  versions: PackItemVersionView[];
+};
+
+export type PackNotesView = {
+  name: string;
+  version: string;
+  publishedAt: string;
+  changelog: string;
+};
+
+/** A file of an `.mrpack` the pack marks optional on the client. */
+export type PackOptionalFile = {
+  /** Where it goes in the game folder (`mods/x.jar`): what an import names to leave it out. */
+  path: string;
+  fileName: string;
+  /** `mods`, `resourcepacks`, `shaderpacks` or another folder. */
+  folder: string;
+  size: number;
+  /** Its Modrinth project (from the download link), for a name and an icon. */
+  projectId: string | null;
+};
 
 export type PackPreview = {
-  format: unknown;
+  format: ModpackFormat;
   name: string;
   packVersion: string | null;
   summary: string | null;
@@ -714,7 +1801,22 @@ export type PackPreview = {
   bundledBytes: number;
   manualFiles: number;
   unsupported: string[];
-  optional: unknown[];
+  optional: PackOptionalFile[];
+};
+
+export type PackView = {
+  fileName: string;
+  name: string;
+  description: string;
+  enabled: boolean;
+  iconUrl: string | null;
+  sizeBytes: number;
+  /** Modrinth project of the file, when known (local add-on index, no network). */
+  projectId: string | null;
+  /** Cached Modrinth project icon (local path) for packs without an icon of their own. */
+  iconPath: string | null;
+  /** The ready-made set that installed the pack (its badge). */
+  modSet: SetBadgeView | null;
 };
 
 export type PageReport = unknown;
@@ -997,6 +2099,28 @@ export type PresenceContext = {
   showElapsed: boolean;
 };
 
+/** What one profile brings, read on demand. */
+export type ProfileMeasure = {
+  id: string;
+  /** Bytes the copy takes. */
+  bytes: number;
+  /** Mods that come over: made for its loader and Minecraft version. */
+  mods: number;
+  /** Mods left behind: made for another loader or Minecraft version, or broken files. */
+  leftMods: number;
+  /** Worlds of a profile with its own folder. */
+  worlds: number;
+};
+
+export type ProgressView = {
+  stage: string;
+  percent: number;
+  doneFiles: number;
+  totalFiles: number;
+  bytesPerSec: number;
+  etaSecs: number | null;
+};
+
 export type ProjectBriefView = {
   id: string;
   title: string;
@@ -1006,22 +2130,71 @@ export type ProjectBriefView = {
 /** A sign-in provider of the friends service. */
 export type Provider = "discord" | "microsoft";
 
-export type ReinstallPreviewView = unknown;
+/** Join a world or server directly after start. */
+export type QuickPlay =
+  | { kind: "multiplayer"; host: string; port: number | null }
+  | { kind: "singleplayer"; world: string }
+  | { kind: "realms"; realm_id: string };
 
-export type ReinstallProgressView = unknown;
+/** A phase of "Yeniden yükle". */
+export type ReinstallPhase = "keepAside" | "trash" | "pack" | "modrinth" | "check";
 
-export type ReinstallResultView = unknown;
+export type ReinstallPreviewView = {
+  minecraft: string;
+  /** `config/` has files: mod settings go back to their defaults. */
+  resetsSettings: boolean;
+  /** Names of jars of unknown origin, kept aside. */
+  kept: string[];
+  packMods: number;
+  modrinthMods: number;
+  /** The official pack is needed but cannot be loaded now. */
+  needsNetwork: boolean;
+};
+
+export type ReinstallProgressView = {
+  phases: ReinstallPhase[];
+  phase: ReinstallPhase;
+  percent: number | null;
+  cancellable: boolean;
+};
+
+export type ReinstallResultView = {
+  /** Names of the jars kept aside. */
+  kept: string[];
+  /** Their folder, relative to the game folder (for "Klasörü aç"). */
+  keptFolder: string | null;
+  packSynced: boolean;
+  reinstalled: number;
+  /** Mods without a version for this game version: their old files came back. */
+  restored: string[];
+  settingsReset: boolean;
+  check: ModCheckView;
+  cancelled: boolean;
+};
+
+export type RemovedSetView = {
+  instanceId: string;
+  minecraft: string;
+  /** The launcher trash item ("Geri al" puts it back). */
+  trashId: string;
+  sizeBytes: number;
+};
 
 export type RemovedSetsView = {
-  removed: unknown[];
+  removed: RemovedSetView[];
   movedBytes: number;
   skipped: number;
 };
 
-export type RepairProgressView = unknown;
+export type RepairProgressView = {
+  steps: RepairStepView[];
+  percent: number | null;
+  checking: boolean;
+};
 
 export type RepairResultView = {
-  steps: unknown[];
+  steps: RepairStepView[];
+  /** The check after the repair. */
   check: ModCheckView;
   cancelled: boolean;
 };
@@ -1030,6 +2203,18 @@ export type RepairScope =
   | { kind: "all" }
   | { kind: "crash" }
   | { kind: "issue"; key: string };
+
+export type RepairStepKind = "verifyPack" | "redownloadPack" | "revertPack" | "redownload" | "enable" | "disable" | "disableOld" | "loader" | "java" | "update" | "fetch";
+
+/** One step of a repair. */
+export type RepairStepView = {
+  key: string;
+  kind: RepairStepKind;
+  /** The mod (display name), the loader or "Java 21"; empty for the pack check. */
+  name: string;
+  status: StepStatus;
+  note: StepNote | null;
+};
 
 export type ReportReason = "name" | "profile" | "harassment" | "inappropriate" | "spam" | "scam" | "other" | "voice";
 
@@ -1052,7 +2237,20 @@ export type RestoredWorldView = {
   replaced: TrashItemView | null;
 };
 
-export type ResumeView = unknown;
+export type ResumeKind = "world" | "server";
+
+/** Where "Devam et" goes. */
+export type ResumeView = {
+  kind: ResumeKind;
+  /** The world's or the server's name. */
+  name: string;
+  /** When it was played (ISO time). */
+  lastPlayedAt: string | null;
+  /** The world's or the server's icon (data URL). */
+  iconUrl: string | null;
+  /** Handed back to `launch_instance` (`settings.quickPlay`). */
+  quickPlay: QuickPlay;
+};
 
 export type RoomChatError = "off" | "stickersOff" | "rejected" | "rateLimited" | "muted" | "limited" | "notAllowed" | "gone" | "failed";
 
@@ -1074,13 +2272,43 @@ export type ScreenshotFileView = {
   thumb: string | null;
 };
 
+export type ScreenshotView = {
+  fileName: string;
+  /** Local path; the UI converts it with `convertFileSrc`. */
+  path: string;
+  takenAt: string;
+};
+
+export type SeasonView = {
+  /** "none", "halloween", "winter", "holiday", "event" or "unknown". */
+  season: string;
+  until: string | null;
+};
+
 export type SendOutcome = "requested" | "friends";
 
-export type ServerEdit = unknown;
+/** One change to the listed servers. */
+export type ServerEdit =
+  | { kind: "add"; name: string; address: string }
+  | { kind: "update"; index: number; was: string; name: string; address: string }
+  | { kind: "remove"; index: number; was: string }
+  | { kind: "restore"; index: number; server: ServerListEntry };
 
 export type ServerEditView = {
-  servers: unknown[];
-  removed: unknown | null;
+  servers: ServerView[];
+  removed: ServerListEntry | null;
+};
+
+/** One entry of the in-game server list. */
+export type ServerListEntry = {
+  name: string;
+  ip: string;
+  /** Base64 PNG without a data-URL prefix, exactly as the game stores it. */
+  icon: string | null;
+  /** Server resource pack choice: `None` = ask, `Some(true)` = accept, `Some(false)` = decline. */
+  acceptTextures: boolean | null;
+  /** Hidden entries (added via "Direct Connection") are kept by the game but not listed. */
+  hidden: boolean;
 };
 
 export type ServerStatusView = {
@@ -1091,6 +2319,14 @@ export type ServerStatusView = {
   maxPlayers: number;
   latencyMs: number | null;
   motd: string | null;
+  iconUrl: string | null;
+};
+
+/** A server of the instance's in-game server list, hidden "Direct Connection" entries left out. */
+export type ServerView = {
+  name: string;
+  address: string;
+  /** The icon the game saved for it (a PNG data URL). */
   iconUrl: string | null;
 };
 
@@ -1106,10 +2342,35 @@ export type SessionInfo = {
   via?: Provider | null;
 };
 
-export type SetApplyView = unknown;
+export type SetApplyView = {
+  downloaded: number;
+  restored: number;
+  removed: number;
+  /** Files that could not be changed (they stay; the next sync tries again). */
+  issues: number;
+};
+
+export type SetBadgeView = {
+  id: string;
+  name: string;
+  purpose: SetPurpose;
+};
+
+/** A set card. */
+export type SetCardView = {
+  id: string;
+  /** Turkish wording; the `*_en` fields carry the English one when the team wrote it. */
+  name: string;
+  nameEn: string | null;
+  summary: string | null;
+  summaryEn: string | null;
+  purpose: SetPurpose;
+  /** Newest Minecraft version first. */
+  variants: SetVariantView[];
+};
 
 export type SetCatalogView = {
-  sets: unknown[];
+  sets: SetCardView[];
   unavailable: boolean;
 };
 
@@ -1123,7 +2384,53 @@ export type SetInstanceRequest = {
   jvmArgs: string | null;
 };
 
-export type SetRef = unknown;
+/** Kind of a set item (from its file's folder). */
+export type SetItemKind = "mod" | "resourcePack" | "shaderPack";
+
+/** One item of a set, as the cards and the add dialog show it. */
+export type SetItemPreview = {
+  id: string;
+  title: string;
+  summary: string | null;
+  kind: SetItemKind;
+  iconUrl: string | null;
+  pageUrl: string | null;
+  projectId: string | null;
+  defaultEnabled: boolean;
+  /** Installed only because another item needs it; never a choice. */
+  library: boolean;
+  requires: string[];
+  sizeBytes: number;
+};
+
+/** What a set is for, the mark on its card. */
+export type SetPurpose = "pvp" | "performance" | "visual" | "other";
+
+export type SetRef = {
+  instanceId: string;
+  minecraft: string;
+};
+
+/** One Minecraft version (and loader) of a set. */
+export type SetVariantView = {
+  minecraft: string;
+  /** `None`: resource and shader packs only, for any loader (vanilla too). */
+  loader: LoaderKind | null;
+  /** The loader version a new instance from the set gets. */
+  loaderVersion: string | null;
+  items: SetItemPreview[];
+  /** What adding the set without changes installs (its default items and what they need). */
+  mods: number;
+  resourcePacks: number;
+  shaderPacks: number;
+  downloadBytes: number;
+};
+
+/** Game settings that an import changed in an instance; "Geri al" puts back exactly what was there. */
+export type SettingsChange = {
+  instanceId: string;
+  backup: string;
+};
 
 export type SettingsMeta = {
   version: number;
@@ -1132,7 +2439,14 @@ export type SettingsMeta = {
   size: number;
 };
 
+export type SettingsOrigin = {
+  sourceId: string;
+  profileId: string | null;
+};
+
 export type SettingsPage = unknown;
+
+export type Severity = "blocking" | "warning" | "info";
 
 export type ShaderView = {
   name: string;
@@ -1178,15 +2492,59 @@ export type ShareViewPrefs = {
   duckSelf: boolean | null;
 };
 
+export type SharedData = {
+  /** `options.txt` is there (language, controls, video). */
+  options: boolean;
+  servers: number;
+  worlds: number;
+  resourcePacks: number;
+  shaderPacks: number;
+  screenshots: number;
+};
+
 export type SharedFilesView = {
-  items: unknown[];
-  groups: unknown[];
+  items: SharedItem[];
+  groups: SharedGroup[];
   totalBytes: number;
 };
+
+/** Bytes freed only when every listed item is deleted (files hard-linked into all of them). */
+export type SharedGroup = {
+  items: string[];
+  bytes: number;
+};
+
+/** Something no instance uses. */
+export type SharedItem = {
+  /** `version:<id>`, `runtime:<component>`, `libraries` or `assets`. */
+  id: string;
+  kind: SharedKind;
+  /** Version id or runtime component (empty for libraries and assets). */
+  name: string;
+  /** The game version (of a profile: the one it builds on). */
+  minecraft: string | null;
+  loader: LoaderKind | null;
+  loaderVersion: string | null;
+  /** Java runtimes: the Java version. */
+  javaMajor: number | null;
+  /** Bytes freed when only this item is deleted. */
+  bytes: number;
+  files: number;
+};
+
+export type SharedKind = "gameVersion" | "loaderProfile" | "javaRuntime" | "libraries" | "assets";
 
 export type SharedLogView = {
   id: string;
   url: string;
+};
+
+/** Sizes of the shared data, for the rows and the free-space check. */
+export type SharedSizes = {
+  worlds: number;
+  resourcePacks: number;
+  shaderPacks: number;
+  screenshots: number;
 };
 
 export type ShortcutView = {
@@ -1250,13 +2608,39 @@ export type SocialView = {
   markDefs: unknown[];
 };
 
+/** The launcher a source belongs to. Names are brand names: the UI shows them as they are. */
+export type SourceKind = "minecraft" | "tLauncher" | "skLauncher" | "curseForge" | "modrinth" | "prism" | "polyMc" | "multiMc";
+
 export type SourceMeasure = {
   sourceId: string;
-  shared: unknown | null;
-  profiles: unknown[];
+  shared: SharedSizes | null;
+  profiles: ProfileMeasure[];
+};
+
+/** What to bring from one source. */
+export type SourceRequest = {
+  sourceId: string;
+  /** Shared data that goes into the Zorvanta instance. */
+  shared?: ImportShared[];
+  /** Profile ids, each becoming an instance. */
+  profiles?: string[];
+  settingsFrom?: string | null;
 };
 
 export type StatusMode = "online" | "dnd" | "invisible";
+
+export type StatusView = {
+  /** "outage", "degraded" or "notice". */
+  level: string;
+  title: string;
+  message: string;
+  url: string | null;
+  expiresAt: string;
+};
+
+export type StepNote = "disabledInstead" | "noVersion" | "notFound" | "fromPack" | "notNeeded" | "offline" | "busy" | "packDecides" | "notPossible" | "keptByPack" | "cancelled";
+
+export type StepStatus = "pending" | "running" | "done" | "failed" | "skipped";
 
 export type SubServerView = {
   id: string;
@@ -1264,7 +2648,15 @@ export type SubServerView = {
   testersOnly: boolean;
 };
 
-export type SupportBundleView = unknown;
+export type SupportBundleView = {
+  path: string;
+  fileName: string;
+  /** Where it was saved: "downloads" | "desktop" | "home". */
+  folder: string;
+};
+
+/** What the logs say a suspected mod did. */
+export type SuspectReason = "requiresMissing" | "missing" | "requiresOtherVersion" | "wrongVersion" | "incompatibleMinecraft" | "needsNewerLoader" | "needsNewerJava" | "declaresIncompatible" | "incompatible" | "duplicate" | "mixinFailed" | "loadingFailed" | "namedInReport" | "inStackTrace" | "corruptFile";
 
 export type SwitchPreviewView = {
   from: string;
@@ -1288,6 +2680,22 @@ export type SwitchPreviewView = {
 
 export type SwitchResultView = unknown;
 
+/** Dry-run summary for the UI (the mod center's "Uygula" and update notifications). */
+export type SyncSummary = {
+  /** Files that appear (downloads of new files and re-enabled items). */
+  added: CategoryCounts;
+  /** Files replaced by a newer version (including an item's new file name). */
+  updated: CategoryCounts;
+  /** Files that disappear (updates are not counted here). */
+  removed: CategoryCounts;
+  kept: number;
+  unchanged: number;
+  /** Bytes to download. */
+  downloadBytes: number;
+  /** Bytes deleted from the disk (removals and the old files of updated items). */
+  removeBytes: number;
+};
+
 export type TeamLookupView = {
   relation: string;
   code: string;
@@ -1303,23 +2711,125 @@ export type TelemetryView = {
   enabled: boolean;
 };
 
+/** Something in the launcher trash. */
 export type TrashItemView = {
   id: string;
-  kind: unknown;
+  kind: TrashKind;
   name: string;
   fileName: string;
   deletedAt: string;
+  /** When it is deleted for good. */
   expiresAt: string;
   sizeBytes: number;
 };
 
-export type TrashSummaryView = unknown;
+export type TrashKind = "world" | "backup" | "screenshot" | "modSet" | "versionSet" | "instance";
 
-export type TroubleshootEvent = unknown;
+export type TrashSummaryView = {
+  /** Everything listed below (expired items about to go are left out). */
+  items: number;
+  bytes: number;
+  /** The size cap: over it, the oldest items go first. */
+  capBytes: number;
+  /** When the oldest item is deleted by itself. */
+  nextExpiryAt: string | null;
+  /** Version sets in the trash (of instances that still exist), newest first. */
+  sets: TrashedSetView[];
+  /** Deleted instances, newest first (their pages are gone, so they are listed here). */
+  instances: TrashedInstanceView[];
+  /**
+   * Everything else, newest first (the instance pages list their own worlds, backups and
+   * screenshots too).
+   */
+  files: TrashedFileView[];
+};
 
-export type TroubleshootReport = unknown;
+/** Anything else in the launcher trash: a world, a backup, a screenshot, the folders "Yeniden yükle" set aside, or a version set whose instance is itself in the trash. */
+export type TrashedFileView = {
+  trashId: string;
+  instanceId: string;
+  /** The instance it came from (also when that instance waits in the trash too). */
+  instanceName: string | null;
+  kind: TrashKind;
+  /** A world's own name; a file name for the others (the UI words them). */
+  name: string;
+  fileName: string;
+  deletedAt: string | null;
+  sizeBytes: number;
+  /** "Geri al" can put it back into its instance (through `trash_restore`). */
+  restorable: boolean;
+};
 
-export type UpdateProgress = unknown;
+/** An instance deleted from the library that waits in the launcher trash; "Geri al" brings it back through `instance_restore`. */
+export type TrashedInstanceView = {
+  trashId: string;
+  name: string;
+  deletedAt: string | null;
+  sizeBytes: number;
+};
+
+/** A version set in the launcher trash. */
+export type TrashedSetView = {
+  trashId: string;
+  instanceId: string;
+  instanceName: string;
+  minecraft: string;
+  deletedAt: string | null;
+  sizeBytes: number;
+};
+
+/** What a run sends while it goes. */
+export type TroubleshootEvent =
+  | { type: "plan"; checks: Check[] }
+  | { type: "finding"; finding: Finding };
+
+/** The instance the checks looked at, for the summary. */
+export type TroubleshootInstance = {
+  kind: InstanceKind;
+  minecraft: string;
+  loader: LoaderKind;
+  loaderVersion: string | null;
+  /** The Zorvanta pack's version. */
+  packVersion: string | null;
+};
+
+/** A run's result. */
+export type TroubleshootReport = {
+  findings: Finding[];
+  system: TroubleshootSystem;
+  instance: TroubleshootInstance | null;
+};
+
+/** The computer, for the summary. */
+export type TroubleshootSystem = {
+  launcher: string;
+  debug: boolean;
+  os: string;
+  arch: string;
+  memoryMb: number;
+};
+
+/** A mod the crash dialog can turn off. */
+export type TurnOffView = {
+  file: string;
+  name: string;
+};
+
+export type TurnedOffView = {
+  name: string;
+  file: string;
+};
+
+/** Why a profile cannot come over. */
+export type Unsupported =
+  | { kind: "loader"; name: string }
+  | { kind: "unknownVersion" };
+
+export type UpdateProgress = {
+  downloaded: number;
+  total: number | null;
+  done: boolean;
+};
 
 export type UpdateStatus = {
   state: string;
@@ -1328,7 +2838,14 @@ export type UpdateStatus = {
   notes: string | null;
 };
 
+/** Where `update_apply` is; streamed over its progress channel. */
 export type UpdateStep = "stoppingDiz" | "installing";
+
+export type UpgradedView = {
+  name: string;
+  version: string;
+  neededBy: string[];
+};
 
 export type VersionOptionsView = {
   current: string;
@@ -1337,6 +2854,14 @@ export type VersionOptionsView = {
   options: unknown[];
   partial: boolean;
   gameRunning: boolean;
+};
+
+/** The player's own version of a pack mod. */
+export type VersionOverrideView = {
+  versionNumber: string;
+  kind: OverrideKind;
+  /** For "needed": the mods that needed it, by name. */
+  neededBy: string[];
 };
 
 export type VoiceAnswer = {
@@ -1379,7 +2904,7 @@ export type WorldBackupView = {
   worldFolder: string | null;
   worldName: string | null;
   valid: boolean;
-  reason: unknown | null;
+  reason: BackupReason | null;
 };
 
 export type WorldDetailView = {
@@ -1395,17 +2920,100 @@ export type WorldDetailView = {
   readable: boolean;
 };
 
-export type WorldInviteOutcome = unknown;
+/** The game mode guests play in (`survival`, `creative`, `adventure`). */
+export type WorldGameMode = "survival" | "creative" | "adventure";
 
-export type WorldJoinAnswer = unknown;
+export type WorldGuest = {
+  friend: string;
+  name: string;
+  avatar?: string;
+  avatarUrl?: string;
+  /** The in-game name they came with, once they reached the world. */
+  gameName?: string;
+  state: WorldGuestState;
+};
+
+/** A friend in the player's world session. */
+export type WorldGuestState = "pending" | "invited" | "joining" | "in";
+
+/** The answer of `host_invite`: `sent`, or why not. */
+export type WorldInviteOutcome = "sent" | "daily" | "session" | "limited";
+
+/** A friend's world invite. */
+export type WorldInviteView = {
+  /** The world session; one invite per session. */
+  session: string;
+  from: string;
+  name: string;
+  avatar?: string;
+  avatarUrl?: string;
+  mc: string;
+  guests: number;
+  max: number;
+  /** Unix seconds. */
+  at: number;
+  quiet: boolean;
+  join?: WorldJoinStage | null;
+};
+
+/** The answer to a join's question. */
+export type WorldJoinAnswer =
+  | { kind: "copy"; name: string }
+  | { kind: "install" }
+  | { kind: "account"; accountId: string };
+
+/** What a join's window asks. */
+export type WorldJoinAsk =
+  | { kind: "copy"; mods: number; bytes: number; unknown: number }
+  | { kind: "install"; mc: string }
+  | { kind: "name"; verdict: WorldNameVerdict; name: string };
+
+/** How a "Katıl" ended. */
+export type WorldJoinFailure = "full" | "closed" | "removed" | "unreachable" | "hostPackOld" | "mods";
+
+/** Where a "Katıl" is. */
+export type WorldJoinStage =
+  | { kind: "preparing"; percent?: number | null }
+  | { kind: "ask"; ask: WorldJoinAsk }
+  | { kind: "ready"; instanceId: string; port: number; missing: number }
+  | { kind: "connecting" }
+  | { kind: "in" }
+  | { kind: "lost" }
+  | { kind: "failed"; failure: WorldJoinFailure };
+
+/** Why a name cannot come in: the host's own (or not a valid name), or bound to another friend. */
+export type WorldNameVerdict = "own" | "taken";
+
+/** Why the player's world did not open. */
+export type WorldOpenFailure = "limit" | "unavailable";
 
 export type WorldOpenOutcome = "start" | "running" | "cancelled";
 
-export type WorldOpenRequest = unknown;
+/** "Dünyayı aç" from the launcher. */
+export type WorldOpenRequest = {
+  instanceId: string;
+  folder: string;
+  mode: WorldGameMode;
+  commands: boolean;
+  /** Friend ids, at most the guest limit. */
+  invite: string[];
+};
 
 export type WorldOpenView = {
   open: boolean;
   account: string | null;
+};
+
+/** Where an opening from the launcher is. */
+export type WorldOpeningStep = "backup" | "starting" | "publishing";
+
+export type WorldView = {
+  folder: string;
+  name: string;
+  gameMode: string;
+  lastPlayedAt: string;
+  sizeBytes: number;
+  iconUrl: string | null;
 };
 
 export type ZorvantaSkinLook = {
