@@ -12,7 +12,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace zr_mc::instance;
 using namespace zr_mc::instance::options;
-using Kind = GraphicsState::Kind;
 
 fs::path fixtures() {
     const char* dir = std::getenv("ZR_FIXTURES_DIR");
@@ -136,20 +135,20 @@ TEST(GraphicsStateFiles, FirstLaunchPickSwitchAndUnsupported) {
     fs::create_directories(game);
     auto state = [&](std::string version) { return zr_rt::block_on(*runtime, read_graphics_state(game, version)); };
     auto expected_first = is_capable_computer() ? GraphicsPreset::Balanced : GraphicsPreset::Smooth;
-    EXPECT_EQ(state("1.20.1"), (GraphicsState{Kind::FirstLaunch, expected_first}));
-    EXPECT_EQ(state("1.7"), (GraphicsState{Kind::Unsupported, std::nullopt}));
+    EXPECT_EQ(state("1.20.1"), (GraphicsState{GraphicsState::FirstLaunch{expected_first}}));
+    EXPECT_EQ(state("1.7"), (GraphicsState{GraphicsState::Unsupported{}}));
 
     auto pick = zr_rt::block_on(*runtime, switch_graphics_preset(game, "1.20.1", GraphicsPreset::Quality));
     ASSERT_TRUE(pick);
-    EXPECT_EQ(*pick, (GraphicsState{Kind::FirstLaunch, GraphicsPreset::Quality}));
+    EXPECT_EQ(*pick, (GraphicsState{GraphicsState::FirstLaunch{GraphicsPreset::Quality}}));
     EXPECT_EQ(zr_testkit::read_file(dir.path() / "inst" / ".launcher" / "graphics-preset"), "quality");
-    EXPECT_EQ(state("1.20.1"), (GraphicsState{Kind::FirstLaunch, GraphicsPreset::Quality}));
+    EXPECT_EQ(state("1.20.1"), (GraphicsState{GraphicsState::FirstLaunch{GraphicsPreset::Quality}}));
 
     zr_testkit::write_file(game / "options.txt", "lang:tr_tr\n");
-    EXPECT_EQ(state("1.20.1").kind, Kind::Custom);
+    EXPECT_EQ(state("1.20.1"), (GraphicsState{GraphicsState::Custom{}}));
     auto applied = zr_rt::block_on(*runtime, switch_graphics_preset(game, "1.20.1", GraphicsPreset::Smooth));
     ASSERT_TRUE(applied);
-    EXPECT_EQ(state("1.20.1"), (GraphicsState{Kind::Preset, GraphicsPreset::Smooth}));
+    EXPECT_EQ(state("1.20.1"), (GraphicsState{GraphicsState::Preset{GraphicsPreset::Smooth}}));
     EXPECT_FALSE(fs::exists(dir.path() / "inst" / ".launcher" / "graphics-preset"));
     EXPECT_TRUE(zr_testkit::read_file(game / "options.txt").starts_with("lang:tr_tr\n"));
 

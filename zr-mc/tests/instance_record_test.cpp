@@ -56,7 +56,7 @@ TEST(InstanceRecord, MinimalFileTakesEveryDefaultAndWritesTheStoredForm) {
     auto record = read_instance(minimal);
     ASSERT_TRUE(record) << record.error();
     EXPECT_EQ(record->schema_version, 1u);
-    EXPECT_EQ(record->icon, InstanceIcon(BuiltinIcon{"grass"}));
+    EXPECT_EQ(record->icon, default_icon());
     EXPECT_EQ(record->loader, InstanceLoader{});
     EXPECT_EQ(record->memory, (MemorySettings{1024, 2048}));
     EXPECT_FALSE(record->memory_auto);
@@ -72,11 +72,11 @@ TEST(InstanceRecord, FullRecordRoundTrips) {
     full.schema_version = 7;
     full.id = "x";
     full.name = "Şövalye \"test\"";
-    full.icon = FileIcon{"/pics/a.png"};
+    full.icon = InstanceIcon{InstanceIcon::File{"/pics/a.png"}};
     full.group = "Modlu";
     full.mc_version = "1.21.1";
     full.loader = {zr_mc::loaders::LoaderKind::NeoForge, "21.1.1"};
-    full.java = CustomJava{"/usr/lib/jvm/bin/java"};
+    full.java = JavaSetting{JavaSetting::Custom{"/usr/lib/jvm/bin/java"}};
     full.memory = {2048, 8192};
     full.memory_auto = true;
     full.pack_memory_mb = 6144;
@@ -151,7 +151,7 @@ TEST(InstanceRecord, KeepsSchemaNumberAndDropsUnknownKeys) {
 
 TEST(InstanceRecord, CustomJavaPathThatIsNotUtf8CannotBeWritten) {
     auto record = *read_instance(minimal);
-    record.java = CustomJava{"/opt/\xff/java"};
+    record.java = JavaSetting{JavaSetting::Custom{"/opt/\xff/java"}};
     EXPECT_FALSE(write_instance(record));
 }
 

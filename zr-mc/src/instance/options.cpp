@@ -213,15 +213,6 @@ std::optional<std::string_view> setting_key(std::string_view content) {
     return key;
 }
 
-std::string_view to_word(GraphicsPreset preset) {
-    switch (preset) {
-        case GraphicsPreset::Smooth: return "smooth";
-        case GraphicsPreset::Balanced: return "balanced";
-        case GraphicsPreset::Quality: return "quality";
-    }
-    return "balanced";
-}
-
 std::optional<GraphicsPreset> preset_from_word(std::string_view word) {
     for (auto preset : {GraphicsPreset::Smooth, GraphicsPreset::Balanced, GraphicsPreset::Quality})
         if (to_word(preset) == word) return preset;
@@ -321,25 +312,24 @@ bool is_capable_computer() {
 }
 
 GraphicsState read_graphics_state_blocking(const fs::path& game_dir, std::string_view version) {
-    using Kind = GraphicsState::Kind;
-    if (!mc_version_at_least(version, presets_floor)) return {Kind::Unsupported, std::nullopt};
+    if (!mc_version_at_least(version, presets_floor)) return {GraphicsState::Unsupported{}};
     std::error_code error;
     auto bytes = read_bytes(game_dir / "options.txt", error);
     if (bytes) {
         auto preset = matching_preset(*bytes, version);
-        return preset ? GraphicsState{Kind::Preset, preset} : GraphicsState{Kind::Custom, std::nullopt};
+        return preset ? GraphicsState{GraphicsState::Preset{*preset}} : GraphicsState{GraphicsState::Custom{}};
     }
     if (error == std::errc::no_such_file_or_directory) {
         auto picked = read_picked_preset_blocking(game_dir);
-        return {Kind::FirstLaunch, picked ? *picked : is_capable_computer() ? GraphicsPreset::Balanced : GraphicsPreset::Smooth};
+        auto preset = picked ? *picked : is_capable_computer() ? GraphicsPreset::Balanced : GraphicsPreset::Smooth;
+        return {GraphicsState::FirstLaunch{preset}};
     }
     ZR_WARN(log_target, "options.txt unreadable", {"error", error.message()});
-    return {Kind::Custom, std::nullopt};
+    return {GraphicsState::Custom{}};
 }
 
 std::expected<GraphicsState, Error> switch_graphics_preset_blocking(const fs::path& game_dir, std::string_view version,
                                                                     GraphicsPreset preset) {
-    using Kind = GraphicsState::Kind;
     if (!mc_version_at_least(version, presets_floor))
         return std::unexpected(Error::invalid_data("graphics presets need Minecraft 1.7.2 or newer (got " + std::string(version) + ")"));
     auto options_path = game_dir / "options.txt";
@@ -349,13 +339,13 @@ std::expected<GraphicsState, Error> switch_graphics_preset_blocking(const fs::pa
         auto pick = picked_preset_path(game_dir);
         if (!pick) return std::unexpected(Error::io(game_dir, game_dir.string() + " has no parent"));
         if (auto written = paths::write_file_atomic(*pick, to_word(preset)); !written) return std::unexpected(written.error());
-        return GraphicsState{Kind::FirstLaunch, preset};
+        return GraphicsState{GraphicsState::FirstLaunch{preset}};
     }
     if (!bytes) return std::unexpected(Error::io(options_path, error));
     auto written = gamefiles::fsops::edit_options_txt_blocking(options_path, apply_preset_to_options(*bytes, version, preset));
     if (!written) return std::unexpected(written.error());
     clear_picked_preset_blocking(game_dir);
-    return GraphicsState{Kind::Preset, preset};
+    return GraphicsState{GraphicsState::Preset{preset}};
 }
 
 asio::awaitable<GraphicsState> read_graphics_state(fs::path game_dir, std::string version) {

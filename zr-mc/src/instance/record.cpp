@@ -113,26 +113,26 @@ Read<InstanceIcon> read_icon(const Json& value) {
     if (!kind) return std::unexpected(kind.error());
     auto text = read_member_string(value, *kind == 0 ? "key" : "path");
     if (!text) return std::unexpected(text.error());
-    if (*kind == 0) return InstanceIcon{BuiltinIcon{std::move(*text)}};
-    return InstanceIcon{FileIcon{std::move(*text)}};
+    if (*kind == 0) return InstanceIcon{InstanceIcon::Builtin{std::move(*text)}};
+    return InstanceIcon{InstanceIcon::File{std::move(*text)}};
 }
 
 Read<JavaSetting> read_java(const Json& value) {
     auto kind = read_kind(value, "JavaSetting", java_words);
     if (!kind) return std::unexpected(kind.error());
-    if (*kind == 0) return JavaSetting{AutoJava{}};
+    if (*kind == 0) return JavaSetting{JavaSetting::Auto{}};
     auto path = read_member_string(value, "path");
     if (!path) return std::unexpected(path.error());
-    return JavaSetting{CustomJava{std::move(*path)}};
+    return JavaSetting{JavaSetting::Custom{std::move(*path)}};
 }
 
 Read<InstanceLoader> read_loader(const Json& value) {
     auto fields = Fields::open(value, "struct InstanceLoader", 2);
     if (!fields) return std::unexpected(fields.error());
     InstanceLoader loader;
-    auto kind = fields->required<std::size_t>("kind", 0, [](const Json& v) { return zr_json::read_word(v, loaders::loader_kind_words); });
+    auto kind = fields->required<loaders::LoaderKind>("kind", 0, loaders::read_loader_kind);
     if (!kind) return std::unexpected(kind.error());
-    loader.kind = static_cast<loaders::LoaderKind>(*kind);
+    loader.kind = *kind;
     auto version = fields->optional<std::optional<std::string>>("version", 1, std::nullopt, read_optional_string);
     if (!version) return std::unexpected(version.error());
     loader.version = std::move(*version);
@@ -223,12 +223,12 @@ Read<Instance> read_record(const Json& value) {
     ZR_READ_FIELD(r.schema_version, f.optional<std::uint32_t>("schemaVersion", 0, 1, zr_json::read_u32));
     ZR_READ_FIELD(r.id, f.required<std::string>("id", 1, zr_json::read_string));
     ZR_READ_FIELD(r.name, f.required<std::string>("name", 2, zr_json::read_string));
-    ZR_READ_FIELD(r.icon, f.optional<InstanceIcon>("icon", 3, BuiltinIcon{"grass"}, read_icon));
+    ZR_READ_FIELD(r.icon, f.optional<InstanceIcon>("icon", 3, default_icon(), read_icon));
     ZR_READ_FIELD(r.group, f.optional<OptString>("group", 4, std::nullopt, read_optional_string));
     ZR_READ_FIELD(r.mc_version, f.required<std::string>("mcVersion", 5, zr_json::read_string));
     ZR_READ_FIELD(r.loader, f.optional<InstanceLoader>("loader", 6, InstanceLoader{}, read_loader));
-    ZR_READ_FIELD(r.java, f.optional<JavaSetting>("java", 7, AutoJava{}, read_java));
-    ZR_READ_FIELD(r.memory, f.optional<MemorySettings>("memory", 8, MemorySettings{}, read_memory));
+    ZR_READ_FIELD(r.java, f.optional<JavaSetting>("java", 7, JavaSetting{JavaSetting::Auto{}}, read_java));
+    ZR_READ_FIELD(r.memory, f.optional<MemorySettings>("memory", 8, MemorySettings{1024, 2048}, read_memory));
     ZR_READ_FIELD(r.memory_auto, f.optional<bool>("memoryAuto", 9, false, zr_json::read_bool));
     ZR_READ_FIELD(r.pack_memory_mb, (f.optional<std::optional<std::uint32_t>>("packMemoryMb", 10, std::nullopt, nullable(zr_json::read_u32))));
     ZR_READ_FIELD(r.jvm_args, f.optional<std::string>("jvmArgs", 11, std::string(), zr_json::read_string));
@@ -351,7 +351,7 @@ std::expected<Instance, std::string> read_instance(std::string_view json_text) {
 }
 
 std::expected<std::string, std::string> write_instance(const Instance& r) {
-    if (auto custom = std::get_if<CustomJava>(&r.java); custom && !valid_utf8(custom->path))
+    if (auto custom = std::get_if<JavaSetting::Custom>(&r.java.value); custom && !valid_utf8(custom->path))
         return std::unexpected("path contains invalid UTF-8 characters");
     zr_json::Writer out(zr_json::Layout::Pretty);
     out.begin_object();
@@ -360,10 +360,10 @@ std::expected<std::string, std::string> write_instance(const Instance& r) {
     out.key("name"), out.string(r.name);
     out.key("icon");
     out.begin_object();
-    if (auto builtin = std::get_if<BuiltinIcon>(&r.icon))
+    if (auto builtin = std::get_if<InstanceIcon::Builtin>(&r.icon.value))
         out.key("kind"), out.string("builtin"), out.key("key"), out.string(builtin->key);
     else
-        out.key("kind"), out.string("file"), out.key("path"), out.string(std::get<FileIcon>(r.icon).path);
+        out.key("kind"), out.string("file"), out.key("path"), out.string(std::get<InstanceIcon::File>(r.icon.value).path);
     out.end_object();
     out.key("group"), optional_string(out, r.group);
     out.key("mcVersion"), out.string(r.mc_version);
@@ -374,7 +374,7 @@ std::expected<std::string, std::string> write_instance(const Instance& r) {
     out.end_object();
     out.key("java");
     out.begin_object();
-    if (auto custom = std::get_if<CustomJava>(&r.java))
+    if (auto custom = std::get_if<JavaSetting::Custom>(&r.java.value))
         out.key("kind"), out.string("custom"), out.key("path"), out.string(custom->path);
     else
         out.key("kind"), out.string("auto");

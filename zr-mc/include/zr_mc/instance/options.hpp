@@ -14,6 +14,7 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "zr_mc/error.hpp"
+#include "zr_api/types.hpp"
 #include "zr_mc/instance.hpp"
 
 namespace zr_mc::instance::options {
@@ -28,21 +29,8 @@ std::vector<Line> split_options_lines(std::string_view text);
 // The key of a setting line (content before the first colon), when it is a usable key.
 std::optional<std::string_view> setting_key(std::string_view content);
 
-enum class GraphicsPreset : std::uint8_t { Smooth, Balanced, Quality };
-std::string_view to_word(GraphicsPreset preset);
+// GraphicsPreset, GraphicsState and GraphicsSwitch are page types: declared with the schema.
 std::optional<GraphicsPreset> preset_from_word(std::string_view word);
-
-struct GraphicsState {
-    enum class Kind : std::uint8_t { Preset, Custom, FirstLaunch, Unsupported };
-    Kind kind = Kind::Custom;
-    std::optional<GraphicsPreset> preset;  // Preset and FirstLaunch
-    bool operator==(const GraphicsState&) const = default;
-};
-
-struct GraphicsSwitch {
-    GraphicsState state;
-    std::optional<std::string> backup;
-};
 
 inline constexpr VersionFloor presets_floor{13, 38, 7, 2};
 inline constexpr VersionFloor quoted_text_floor{22, 11, 19, 0};

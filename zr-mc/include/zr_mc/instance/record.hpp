@@ -10,9 +10,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 
-#include "zr_mc/loaders.hpp"
+// InstanceIcon, JavaSetting, MemorySettings and LoaderKind travel to the page too: their
+// declarations and JSON forms come from the command schema.
+#include "zr_api/types.hpp"
 
 namespace zr_mc::instance {
 
@@ -29,35 +30,13 @@ std::optional<Instant> parse_timestamp(std::string_view text);
 // UTC with "Z"; fractional seconds only when not zero, without trailing zeros.
 std::string format_timestamp(Instant instant);
 
-struct BuiltinIcon {
-    std::string key;
-    bool operator==(const BuiltinIcon&) const = default;
-};
-struct FileIcon {
-    std::string path;
-    bool operator==(const FileIcon&) const = default;
-};
-using InstanceIcon = std::variant<BuiltinIcon, FileIcon>;
+// The builtin icon "grass", which every instance without an icon of its own shows.
+inline InstanceIcon default_icon() { return InstanceIcon{InstanceIcon::Builtin{"grass"}}; }
 
 struct InstanceLoader {
     loaders::LoaderKind kind = loaders::LoaderKind::Vanilla;
     std::optional<std::string> version;
     bool operator==(const InstanceLoader&) const = default;
-};
-
-struct AutoJava {
-    bool operator==(const AutoJava&) const = default;
-};
-struct CustomJava {
-    std::string path;
-    bool operator==(const CustomJava&) const = default;
-};
-using JavaSetting = std::variant<AutoJava, CustomJava>;
-
-struct MemorySettings {
-    std::uint32_t min_mb = 1024;
-    std::uint32_t max_mb = 2048;
-    bool operator==(const MemorySettings&) const = default;
 };
 
 struct WindowSettings {
@@ -90,12 +69,12 @@ struct Instance {
     std::uint32_t schema_version = 1;
     std::string id;
     std::string name;
-    InstanceIcon icon = BuiltinIcon{"grass"};
+    InstanceIcon icon = default_icon();
     std::optional<std::string> group;
     std::string mc_version;
     InstanceLoader loader;
-    JavaSetting java = AutoJava{};
-    MemorySettings memory;
+    JavaSetting java = JavaSetting{JavaSetting::Auto{}};
+    MemorySettings memory = MemorySettings{1024, 2048};
     bool memory_auto = false;
     std::optional<std::uint32_t> pack_memory_mb;
     std::string jvm_args;
