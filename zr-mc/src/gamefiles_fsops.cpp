@@ -7,22 +7,16 @@
 
 #include "zr_log/log.hpp"
 #include "zr_mc/gamefiles.hpp"
+#include "text.hpp"
 
 namespace zr_mc::gamefiles::fsops {
 namespace fs = std::filesystem;
 namespace {
 
-std::string ascii_lower(std::string_view text) {
-    std::string out(text);
-    for (auto& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 bool valid_utf8(std::string_view text) { return g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr); }
 
 bool passes(std::string_view name, AddonKind kind) {
-    auto lower = ascii_lower(name);
+    auto lower = text::ascii_lower(name);
     if (lower.ends_with(".disabled")) lower.resize(lower.size() - 9);
     if (lower.empty()) return false;
     if (kind == AddonKind::Packs) return lower.ends_with(".zip");

@@ -8,6 +8,7 @@
 #include "zr_mc/instance/keys.hpp"
 #include "zr_mc/paths.hpp"
 #include "zr_rt/runtime.hpp"
+#include "../text.hpp"
 
 namespace zr_mc::instance::keys {
 namespace fs = std::filesystem;
@@ -34,25 +35,15 @@ std::string file_name(const BackupName& name) {
 }
 
 // Decodes a folder entry's name as UTF-8 with invalid bytes replaced.
-std::string decoded(const std::string& raw) {
-    std::string out;
-    for (std::size_t at = 0; at < raw.size();) {
-        auto byte = static_cast<unsigned char>(raw[at]);
-        std::size_t length = byte < 0x80 ? 1 : (byte >> 5) == 0x6 ? 2 : (byte >> 4) == 0xE ? 3 : (byte >> 3) == 0x1E ? 4 : 0;
-        bool ok = length != 0 && at + length <= raw.size();
-        for (std::size_t i = 1; ok && i < length; ++i) ok = (static_cast<unsigned char>(raw[at + i]) & 0xC0) == 0x80;
-        if (!ok) {
-            out += "\xEF\xBF\xBD";
-            ++at;
-            continue;
-        }
-        out.append(raw, at, length);
-        at += length;
-    }
-    return out;
-}
-
 }  // namespace
+
+// A file's bytes; none when it does not exist.
+std::expected<std::optional<std::string>, std::error_code> read_if_present(const fs::path& path) {
+    auto bytes = text::read_file(path);
+    if (bytes) return std::optional(std::move(*bytes));
+    if (bytes.error() == std::errc::no_such_file_or_directory) return std::optional<std::string>();
+    return std::unexpected(bytes.error());
+}
 
 std::expected<fs::path, Error> backups_dir(const fs::path& game_dir) {
     auto parent = game_dir.parent_path();
@@ -88,7 +79,7 @@ std::vector<std::string> list_options_backups_blocking(const fs::path& folder) {
     if (error) return names;
     for (auto end = fs::directory_iterator(); walk != end; walk.increment(error)) {
         if (error) break;
-        auto name = decoded(walk->path().filename().native());
+        auto name = text::replace_invalid_utf8(walk->path().filename().native());
         if (parse_backup_name(name)) names.push_back(std::move(name));
     }
     return names;
@@ -136,14 +127,9 @@ asio::awaitable<std::expected<std::optional<std::string>, Error>> read_options_b
         auto folder = backups_dir(game_dir);
         if (!folder) return std::unexpected(folder.error());
         auto path = *folder / name;
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            if (errno == ENOENT) return std::optional<std::string>();
-            return std::unexpected(Error::io(path, std::error_code(errno, std::generic_category())));
-        }
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (in.bad()) return std::unexpected(Error::io(path, std::make_error_code(std::errc::io_error)));
-        return std::optional(std::move(bytes));
+        auto read = read_if_present(path);
+        if (!read) return std::unexpected(Error::io(path, read.error()));
+        return std::move(*read);
     });
 }
 
@@ -163,25 +149,15 @@ namespace zr_mc::instance {
 namespace {
 
 constexpr const char* log_target = "zr_mc::instance::keys";
-
-std::optional<std::string> read_if_present(const std::filesystem::path& path, std::error_code& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (errno != ENOENT) error = std::error_code(errno, std::generic_category());
-        return std::nullopt;
-    }
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) error = std::make_error_code(std::errc::io_error);
-    return bytes;
-}
+using keys::read_if_present;
 
 }  // namespace
 
 std::expected<std::optional<KeyFixDone>, Error> fix_key_clashes_in_blocking(const std::filesystem::path& game_dir) {
     auto path = game_dir / "options.txt";
-    std::error_code error;
-    auto text = read_if_present(path, error);
-    if (error) return std::unexpected(Error::io(path, error));
+    auto read = read_if_present(path);
+    if (!read) return std::unexpected(Error::io(path, read.error()));
+    auto& text = *read;
     if (!text) return std::optional<KeyFixDone>();
     keys::KeyFix plan{keys::find_key_clashes(*text), {}};
     if (plan.clashes.empty()) return std::optional<KeyFixDone>();
@@ -199,16 +175,18 @@ std::expected<bool, Error> undo_key_fix_in_blocking(const std::filesystem::path&
     if (!keys::parse_backup_name(backup)) return std::unexpected(Error::invalid_data("not an options.txt backup: " + backup));
     auto folder = keys::backups_dir(game_dir);
     if (!folder) return std::unexpected(folder.error());
-    std::error_code error;
-    auto saved = read_if_present(*folder / backup, error);
-    if (error) return std::unexpected(Error::io(*folder / backup, error));
+    auto saved_read = read_if_present(*folder / backup);
+    if (!saved_read) return std::unexpected(Error::io(*folder / backup, saved_read.error()));
+    auto& saved = *saved_read;
     if (!saved) return false;
     auto path = game_dir / "options.txt";
-    auto current = read_if_present(path, error);
-    if (error) return std::unexpected(Error::io(path, error));
+    auto current_read = read_if_present(path);
+    if (!current_read) return std::unexpected(Error::io(path, current_read.error()));
+    auto& current = *current_read;
     auto restored = current ? keys::undo_key_fix(*saved, *current) : *saved;
     if (!current || restored != *current)
         if (auto written = gamefiles::fsops::edit_options_txt_blocking(path, restored); !written) return std::unexpected(written.error());
+    std::error_code error;
     std::filesystem::remove(*folder / backup, error);
     if (error) ZR_WARN(log_target, "could not remove a used options.txt backup", {"error", error.message()});
     ZR_INFO(log_target, "options.txt key fix undone", {"backup", backup});

@@ -13,6 +13,7 @@
 #include "zr_json/json.hpp"
 #include "zr_json/strict.hpp"
 #include "zr_mc/paths.hpp"
+#include "../text.hpp"
 
 namespace zr_mc::instance::ias {
 namespace fs = std::filesystem;
@@ -85,13 +86,6 @@ bool equal_ignoring_ascii_case(const Utf16& existing, std::string_view candidate
     return true;
 }
 
-std::string ascii_lower(std::string_view text) {
-    std::string out(text);
-    for (auto& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 bool good_username(std::string_view name) {
     if (name.size() < 3 || name.size() > 16) return false;
     for (char c : name)
@@ -113,13 +107,12 @@ std::expected<Bytes, IasLeftReason> deflate_level6(std::span<const std::uint8_t>
 }
 
 std::optional<std::vector<std::string>> read_record(const fs::path& path, bool& unreadable) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        unreadable = errno != ENOENT;
+    auto read = text::read_file(path);
+    if (!read) {
+        unreadable = read.error() != std::errc::no_such_file_or_directory;
         return unreadable ? std::nullopt : std::optional(std::vector<std::string>{});
     }
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto document = zr_json::parse_strict(text);
+    auto document = zr_json::parse_strict(*read);
     unreadable = true;
     if (!document || !document->is_object()) return std::nullopt;
     auto names = document->find("names");
@@ -316,8 +309,8 @@ std::expected<IasSync, Error> sync_ias_accounts(const fs::path& game_dir, std::s
     std::vector<std::string> candidates;
     for (const auto& name : usernames) {
         if (!good_username(name)) continue;
-        auto lower = ascii_lower(name);
-        auto same = [&](const std::string& other) { return ascii_lower(other) == lower; };
+        auto lower = text::ascii_lower(name);
+        auto same = [&](const std::string& other) { return text::ascii_lower(other) == lower; };
         if (std::any_of(recorded->begin(), recorded->end(), same) || std::any_of(candidates.begin(), candidates.end(), same)) continue;
         candidates.push_back(name);
     }
@@ -332,17 +325,16 @@ std::expected<IasSync, Error> sync_ias_accounts(const fs::path& game_dir, std::s
     if (!S_ISREG(seen.st_mode)) return left(IasLeftReason::NotAFile);
     if ((seen.st_mode & 0222) == 0) return left(IasLeftReason::ReadOnly);
     if (static_cast<std::uint64_t>(seen.st_size) > largest_file) return left(IasLeftReason::TooLarge);
-    std::ifstream in(accounts, std::ios::binary);
-    if (!in) return std::unexpected(Error::io(accounts, std::error_code(errno, std::generic_category())));
-    Bytes old_bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::unexpected(Error::io(accounts, std::make_error_code(std::errc::io_error)));
+    auto read = text::read_file(accounts);
+    if (!read) return std::unexpected(Error::io(accounts, read.error()));
+    Bytes old_bytes(read->begin(), read->end());
 
     auto merge = merge_accounts(old_bytes, candidates);
     if (!merge) return left(merge.error());
 
     std::vector<std::string> names = *recorded;
-    for (const auto& name : merge->added) names.push_back(ascii_lower(name));
-    for (const auto& name : merge->present) names.push_back(ascii_lower(name));
+    for (const auto& name : merge->added) names.push_back(text::ascii_lower(name));
+    for (const auto& name : merge->present) names.push_back(text::ascii_lower(name));
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
     if (auto written = write_sync_record(record_path, names); !written) return std::unexpected(written.error());

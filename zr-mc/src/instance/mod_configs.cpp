@@ -9,6 +9,7 @@
 #include "zr_mc/gamefiles.hpp"
 #include "zr_mc/paths.hpp"
 #include "zr_rt/runtime.hpp"
+#include "../text.hpp"
 
 namespace zr_mc::instance::mod_configs {
 namespace fs = std::filesystem;
@@ -124,18 +125,7 @@ const std::vector<ModConfig>& read_mod_settings_table() {
 }
 
 std::optional<std::string> turn_off_offhand_armor_status(std::string_view text) {
-    auto valid = [](std::string_view bytes) {
-        for (std::size_t at = 0; at < bytes.size();) {
-            auto byte = static_cast<unsigned char>(bytes[at]);
-            std::size_t length = byte < 0x80 ? 1 : (byte >> 5) == 0x6 ? 2 : (byte >> 4) == 0xE ? 3 : (byte >> 3) == 0x1E ? 4 : 0;
-            if (length == 0 || at + length > bytes.size()) return false;
-            for (std::size_t i = 1; i < length; ++i)
-                if ((static_cast<unsigned char>(bytes[at + i]) & 0xC0) != 0x80) return false;
-            at += length;
-        }
-        return true;
-    };
-    if (!valid(text)) return std::nullopt;
+    if (!text::valid_utf8(text)) return std::nullopt;
     auto trim = [](std::string_view s) {
         while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
         while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
@@ -191,11 +181,9 @@ namespace zr_mc::instance::defaults {
 boost::asio::awaitable<std::expected<void, Error>> apply_first_launch_choices(std::filesystem::path options_txt, std::string mc_version,
                                                                               options::GraphicsPreset preset) {
     auto result = co_await zr_rt::spawn_blocking([&]() -> std::expected<void, Error> {
-        std::ifstream in(options_txt, std::ios::binary);
-        if (!in) return std::unexpected(Error::io(options_txt, std::error_code(errno, std::generic_category())));
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (in.bad()) return std::unexpected(Error::io(options_txt, std::make_error_code(std::errc::io_error)));
-        return gamefiles::fsops::edit_options_txt_blocking(options_txt, options::apply_preset_to_options(text, mc_version, preset));
+        auto read = text::read_file(options_txt);
+        if (!read) return std::unexpected(Error::io(options_txt, read.error()));
+        return gamefiles::fsops::edit_options_txt_blocking(options_txt, options::apply_preset_to_options(*read, mc_version, preset));
     });
     if (result)
         ZR_INFO("zr_mc::instance::defaults", "graphics preset picked before the first launch applied", {"preset", options::to_word(preset)});

@@ -7,6 +7,7 @@
 #include "zr_json/strict.hpp"
 #include "zr_log/log.hpp"
 #include "zr_mc/paths.hpp"
+#include "../text.hpp"
 
 namespace zr_mc::instance::official {
 namespace fs = std::filesystem;
@@ -21,13 +22,6 @@ bool ascii_equal_ignoring_case(std::string_view a, std::string_view b) {
         if (lower(a[i]) != lower(b[i])) return false;
     }
     return true;
-}
-
-std::string_view trim(std::string_view text) {
-    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-    while (!text.empty() && space(text.front())) text.remove_prefix(1);
-    while (!text.empty() && space(text.back())) text.remove_suffix(1);
-    return text;
 }
 
 }  // namespace
@@ -53,11 +47,9 @@ OfficialChoice read_official_choice(const fs::path& data_dir) {
     std::error_code error;
     auto size = fs::file_size(path, error);
     if (error || size > largest_file) return {};
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return {};
-    auto choice = parse_official_choice(bytes);
+    auto bytes = text::read_file(path);
+    if (!bytes) return {};
+    auto choice = parse_official_choice(*bytes);
     if (!choice) {
         ZR_WARN("zr_mc::instance::official", "official choice unreadable; read as never deleted", {"error", choice.error()},
                 {"path", path});
@@ -78,7 +70,7 @@ const Instance* find_official_instance(std::span<const Instance> instances, cons
         return nullptr;
     }
     for (const auto& instance : instances)
-        if (ascii_equal_ignoring_case(trim(instance.name), "Zorvanta")) return &instance;
+        if (ascii_equal_ignoring_case(text::trim(instance.name), "Zorvanta")) return &instance;
     for (const auto& instance : instances)
         if (instance.managed_pack) return &instance;
     return nullptr;

@@ -15,6 +15,7 @@
 #include "zr_mc/gamefiles.hpp"
 #include "zr_mc/paths.hpp"
 #include "zr_rt/runtime.hpp"
+#include "../text.hpp"
 
 namespace zr_mc::instance::options {
 namespace fs = std::filesystem;
@@ -89,42 +90,7 @@ std::string format_value(const OptionValue& value, bool quote) {
     return quote ? "\"" + std::string(text) + "\"" : std::string(text);
 }
 
-bool valid_utf8(std::string_view text) {
-    for (std::size_t at = 0; at < text.size();) {
-        auto byte = static_cast<unsigned char>(text[at]);
-        std::size_t length = byte < 0x80 ? 1 : (byte >> 5) == 0x6 ? 2 : (byte >> 4) == 0xE ? 3 : (byte >> 3) == 0x1E ? 4 : 0;
-        if (length == 0 || at + length > text.size()) return false;
-        for (std::size_t i = 1; i < length; ++i)
-            if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80) return false;
-        at += length;
-    }
-    return true;
-}
-
-std::string_view trim(std::string_view text) {
-    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-    while (!text.empty() && space(text.front())) text.remove_prefix(1);
-    while (!text.empty() && space(text.back())) text.remove_suffix(1);
-    return text;
-}
-
 // Decodes as UTF-8 with invalid bytes replaced, then trims.
-std::string decoded_value(std::string_view raw) {
-    std::string out;
-    for (std::size_t at = 0; at < raw.size();) {
-        auto byte = static_cast<unsigned char>(raw[at]);
-        std::size_t length = byte < 0x80 ? 1 : (byte >> 5) == 0x6 ? 2 : (byte >> 4) == 0xE ? 3 : (byte >> 3) == 0x1E ? 4 : 0;
-        if (length == 0 || at + length > raw.size() || !valid_utf8(raw.substr(at, length))) {
-            out += "\xEF\xBF\xBD";
-            ++at;
-            continue;
-        }
-        out.append(raw.substr(at, length));
-        at += length;
-    }
-    return std::string(trim(out));
-}
-
 bool value_matches(std::string_view value, const OptionValue& wanted) {
     if (auto boolean = std::get_if<bool>(&wanted)) return value == (*boolean ? "true" : "false");
     if (auto integer = std::get_if<std::int32_t>(&wanted)) {
@@ -157,27 +123,12 @@ std::map<std::string_view, std::string_view> settings_of(std::string_view text) 
     return settings;
 }
 
-std::optional<std::string> read_bytes(const fs::path& path, std::error_code& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = std::error_code(errno, std::generic_category());
-        return std::nullopt;
-    }
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        error = std::make_error_code(std::errc::io_error);
-        return std::nullopt;
-    }
-    return bytes;
-}
-
 std::optional<GraphicsPreset> read_picked_preset_blocking(const fs::path& game_dir) {
     auto path = picked_preset_path(game_dir);
     if (!path) return std::nullopt;
-    std::error_code error;
-    auto bytes = read_bytes(*path, error);
-    if (!bytes || !valid_utf8(*bytes)) return std::nullopt;
-    return preset_from_word(trim(*bytes));
+    auto bytes = text::read_file(*path);
+    if (!bytes || !text::valid_utf8(*bytes)) return std::nullopt;
+    return preset_from_word(text::trim(*bytes));
 }
 
 void clear_picked_preset_blocking(const fs::path& game_dir) {
@@ -209,7 +160,7 @@ std::optional<std::string_view> setting_key(std::string_view content) {
     auto colon = content.find(':');
     if (colon == std::string_view::npos || colon == 0) return std::nullopt;
     auto key = content.substr(0, colon);
-    if (!valid_utf8(key)) return std::nullopt;
+    if (!text::valid_utf8(key)) return std::nullopt;
     return key;
 }
 
@@ -253,7 +204,7 @@ std::string apply_preset_to_options(std::string_view text, std::string_view vers
 std::optional<GraphicsPreset> matching_preset(std::string_view text, std::string_view version) {
     if (!mc_version_at_least(version, presets_floor)) return std::nullopt;
     std::map<std::string_view, std::string> values;
-    for (const auto& [key, raw] : settings_of(text)) values[key] = decoded_value(raw);
+    for (const auto& [key, raw] : settings_of(text)) values[key] = std::string(text::trim(text::replace_invalid_utf8(raw)));
     if (values.empty()) return std::nullopt;
     for (auto preset : {GraphicsPreset::Smooth, GraphicsPreset::Balanced, GraphicsPreset::Quality}) {
         bool all = true;
@@ -313,12 +264,12 @@ bool is_capable_computer() {
 
 GraphicsState read_graphics_state_blocking(const fs::path& game_dir, std::string_view version) {
     if (!mc_version_at_least(version, presets_floor)) return {GraphicsState::Unsupported{}};
-    std::error_code error;
-    auto bytes = read_bytes(game_dir / "options.txt", error);
+    auto bytes = text::read_file(game_dir / "options.txt");
     if (bytes) {
         auto preset = matching_preset(*bytes, version);
         return preset ? GraphicsState{GraphicsState::Preset{*preset}} : GraphicsState{GraphicsState::Custom{}};
     }
+    auto error = bytes.error();
     if (error == std::errc::no_such_file_or_directory) {
         auto picked = read_picked_preset_blocking(game_dir);
         auto preset = picked ? *picked : is_capable_computer() ? GraphicsPreset::Balanced : GraphicsPreset::Smooth;
@@ -333,15 +284,14 @@ std::expected<GraphicsState, Error> switch_graphics_preset_blocking(const fs::pa
     if (!mc_version_at_least(version, presets_floor))
         return std::unexpected(Error::invalid_data("graphics presets need Minecraft 1.7.2 or newer (got " + std::string(version) + ")"));
     auto options_path = game_dir / "options.txt";
-    std::error_code error;
-    auto bytes = read_bytes(options_path, error);
-    if (!bytes && error == std::errc::no_such_file_or_directory) {
+    auto bytes = text::read_file(options_path);
+    if (!bytes && bytes.error() == std::errc::no_such_file_or_directory) {
         auto pick = picked_preset_path(game_dir);
         if (!pick) return std::unexpected(Error::io(game_dir, game_dir.string() + " has no parent"));
         if (auto written = paths::write_file_atomic(*pick, to_word(preset)); !written) return std::unexpected(written.error());
         return GraphicsState{GraphicsState::FirstLaunch{preset}};
     }
-    if (!bytes) return std::unexpected(Error::io(options_path, error));
+    if (!bytes) return std::unexpected(Error::io(options_path, bytes.error()));
     auto written = gamefiles::fsops::edit_options_txt_blocking(options_path, apply_preset_to_options(*bytes, version, preset));
     if (!written) return std::unexpected(written.error());
     clear_picked_preset_blocking(game_dir);

@@ -7,30 +7,12 @@
 #include "zr_json/strict.hpp"
 #include "zr_mc/instance/options.hpp"
 #include "zr_rt/runtime.hpp"
+#include "../text.hpp"
 
 namespace zr_mc::instance::packs {
 namespace {
 
 using options::split_options_lines;
-
-bool valid_utf8(std::string_view text) {
-    for (std::size_t at = 0; at < text.size();) {
-        auto byte = static_cast<unsigned char>(text[at]);
-        std::size_t length = byte < 0x80 ? 1 : (byte >> 5) == 0x6 ? 2 : (byte >> 4) == 0xE ? 3 : (byte >> 3) == 0x1E ? 4 : 0;
-        if (length == 0 || at + length > text.size()) return false;
-        for (std::size_t i = 1; i < length; ++i)
-            if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80) return false;
-        at += length;
-    }
-    return true;
-}
-
-std::string_view trim(std::string_view text) {
-    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-    while (!text.empty() && space(text.front())) text.remove_prefix(1);
-    while (!text.empty() && space(text.back())) text.remove_suffix(1);
-    return text;
-}
 
 std::string_view ending_of(std::string_view text) {
     for (const auto& line : split_options_lines(text))
@@ -61,10 +43,10 @@ ListLine find_list(const std::vector<options::Line>& lines) {
         return found;
     }
     auto content = lines[*found.index].content;
-    auto value = trim(content.substr(content.find(':') + 1));
+    auto value = text::trim(content.substr(content.find(':') + 1));
     if (value.empty()) return found;
     found.readable = false;
-    if (!valid_utf8(value)) return found;
+    if (!text::valid_utf8(value)) return found;
     auto document = zr_json::parse_strict(value);
     if (!document || !document->is_array()) return found;
     for (const auto& element : *document) {
@@ -163,7 +145,7 @@ ResourcePackEdit remove_resource_packs(std::string_view text, const std::vector<
 }
 
 std::optional<std::pair<std::string, std::string>> parse_property_line(std::string_view line) {
-    if (!valid_utf8(line)) return std::nullopt;
+    if (!text::valid_utf8(line)) return std::nullopt;
     return shaders::parse_property_line_latin1(line);
 }
 
@@ -212,13 +194,6 @@ std::string latin1_to_utf8(std::string_view bytes) {
         }
     }
     return out;
-}
-
-std::string_view trim(std::string_view text) {
-    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-    while (!text.empty() && space(text.front())) text.remove_prefix(1);
-    while (!text.empty() && space(text.back())) text.remove_suffix(1);
-    return text;
 }
 
 void append_utf8(std::string& out, char32_t code) {
@@ -287,7 +262,7 @@ std::string unescape(std::string_view value) {
         }
     }
     flush_units();
-    return std::string(trim(out));
+    return std::string(text::trim(out));
 }
 
 }  // namespace
@@ -299,7 +274,7 @@ std::optional<std::pair<std::string, std::string>> parse_property_line_latin1(st
     if (rest.empty() || rest.front() == '#' || rest.front() == '!') return std::nullopt;
     auto separator = rest.find_first_of("=:");
     if (separator == std::string_view::npos) return std::nullopt;
-    return std::pair{latin1_to_utf8(trim(rest.substr(0, separator))), latin1_to_utf8(trim(rest.substr(separator + 1)))};
+    return std::pair{latin1_to_utf8(text::trim(rest.substr(0, separator))), latin1_to_utf8(text::trim(rest.substr(separator + 1)))};
 }
 
 ShaderSettings read_shader_files(std::optional<std::string_view> text) {
@@ -322,14 +297,10 @@ ShaderSettings read_shader_files(std::optional<std::string_view> text) {
 
 std::expected<std::optional<std::string>, Error> read_iris_properties(const std::filesystem::path& game_dir) {
     auto path = game_dir / "config" / "iris.properties";
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (errno == ENOENT) return std::optional<std::string>();
-        return std::unexpected(Error::io(path, std::error_code(errno, std::generic_category())));
-    }
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::unexpected(Error::io(path, std::make_error_code(std::errc::io_error)));
-    return std::optional(std::move(bytes));
+    auto bytes = text::read_file(path);
+    if (!bytes && bytes.error() == std::errc::no_such_file_or_directory) return std::optional<std::string>();
+    if (!bytes) return std::unexpected(Error::io(path, bytes.error()));
+    return std::optional(std::move(*bytes));
 }
 
 std::optional<std::string> set_enable_shaders(std::optional<std::string_view> text, bool enabled) {

@@ -5,6 +5,7 @@
 
 #include "zr_json/json.hpp"
 #include "zr_json/strict.hpp"
+#include "../text.hpp"
 
 namespace zr_mc::instance {
 namespace {
@@ -249,18 +250,6 @@ Read<Instance> read_record(const Json& value) {
 
 // ---- writing -----------------------------------------------------------------------------
 
-bool valid_utf8(std::string_view text) {
-    for (std::size_t at = 0; at < text.size();) {
-        auto byte = static_cast<unsigned char>(text[at]);
-        std::size_t length = byte < 0x80 ? 1 : (byte >> 5) == 0x6 ? 2 : (byte >> 4) == 0xE ? 3 : (byte >> 3) == 0x1E ? 4 : 0;
-        if (length == 0 || at + length > text.size()) return false;
-        for (std::size_t i = 1; i < length; ++i)
-            if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80) return false;
-        at += length;
-    }
-    return true;
-}
-
 void optional_string(zr_json::Writer& out, const std::optional<std::string>& value) {
     if (value) out.string(*value);
     else out.null();
@@ -351,7 +340,7 @@ std::expected<Instance, std::string> read_instance(std::string_view json_text) {
 }
 
 std::expected<std::string, std::string> write_instance(const Instance& r) {
-    if (auto custom = std::get_if<JavaSetting::Custom>(&r.java.value); custom && !valid_utf8(custom->path))
+    if (auto custom = std::get_if<JavaSetting::Custom>(&r.java.value); custom && !text::valid_utf8(custom->path))
         return std::unexpected("path contains invalid UTF-8 characters");
     zr_json::Writer out(zr_json::Layout::Pretty);
     out.begin_object();

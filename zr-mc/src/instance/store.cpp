@@ -14,6 +14,7 @@
 #include "zr_mc/instance.hpp"
 #include "zr_mc/paths.hpp"
 #include "zr_rt/runtime.hpp"
+#include "../text.hpp"
 
 namespace zr_mc::instance::store {
 namespace fs = std::filesystem;
@@ -22,47 +23,9 @@ namespace {
 constexpr const char* log_target = "zr_mc::instance::store";
 
 // Converts a file name to text, replacing bytes that are not UTF-8.
-std::string name_text(const fs::path& name) {
-    const std::string& raw = name.native();
-    std::string out;
-    for (std::size_t at = 0; at < raw.size();) {
-        auto byte = static_cast<unsigned char>(raw[at]);
-        std::size_t length = byte < 0x80 ? 1 : (byte >> 5) == 0x6 ? 2 : (byte >> 4) == 0xE ? 3 : (byte >> 3) == 0x1E ? 4 : 0;
-        bool ok = length != 0 && at + length <= raw.size();
-        for (std::size_t i = 1; ok && i < length; ++i) ok = (static_cast<unsigned char>(raw[at + i]) & 0xC0) == 0x80;
-        if (!ok) {
-            out += "\xEF\xBF\xBD";
-            ++at;
-            continue;
-        }
-        out.append(raw, at, length);
-        at += length;
-    }
-    return out;
-}
-
-Result<std::string> read_whole(const fs::path& path, std::string_view id) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::error_code error(errno, std::generic_category());
-        if (errno == ENOENT) return std::unexpected(Error::not_found("instance " + std::string(id)));
-        return std::unexpected(Error::io(path, error));
-    }
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::unexpected(Error::io(path, std::error_code(EIO, std::generic_category())));
-    return bytes;
-}
-
 template <class F>
 auto on_blocking_pool(F work) -> asio::awaitable<std::invoke_result_t<F>> {
     co_return co_await zr_rt::spawn_blocking(std::move(work));
-}
-
-std::string trim(std::string_view text) {
-    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-    while (!text.empty() && space(text.front())) text.remove_prefix(1);
-    while (!text.empty() && space(text.back())) text.remove_suffix(1);
-    return std::string(text);
 }
 
 void add_played(Instance& record, std::chrono::nanoseconds played, Instant ended_at) {
@@ -106,8 +69,10 @@ Result<fs::path> instance_json_path(const fs::path& instances, std::string_view 
 Result<Instance> load_instance_blocking(const fs::path& instances, std::string_view id) {
     auto path = instance_json_path(instances, id);
     if (!path) return std::unexpected(path.error());
-    auto bytes = read_whole(*path, id);
-    if (!bytes) return std::unexpected(bytes.error());
+    auto bytes = text::read_file(*path);
+    if (!bytes && bytes.error() == std::errc::no_such_file_or_directory)
+        return std::unexpected(Error::not_found("instance " + std::string(id)));
+    if (!bytes) return std::unexpected(Error::io(*path, bytes.error()));
     auto record = read_instance(*bytes);
     if (!record) return std::unexpected(Error::invalid_json(path->string(), record.error()));
     if (record->id != id) record->id = std::string(id);
@@ -125,7 +90,7 @@ Result<std::vector<Instance>> list_instances_blocking(const fs::path& instances)
         std::error_code type_error;
         auto status = walk->symlink_status(type_error);
         if (type_error || !fs::is_directory(status)) continue;
-        auto id = name_text(walk->path().filename());
+        auto id = text::replace_invalid_utf8(walk->path().filename().native());
         auto record = load_instance_blocking(instances, id);
         if (!record) {
             ZR_WARN(log_target, "skipping unreadable instance", {"id", id}, {"error", to_string(record.error())});
@@ -210,9 +175,9 @@ asio::awaitable<Result<std::string>> make_instance_dir(fs::path instances, std::
 }
 
 asio::awaitable<Result<Instance>> create_instance(fs::path instances, NewInstance request, Machine machine) {
-    auto name = trim(request.name);
+    auto name = std::string(text::trim(request.name));
     if (name.empty()) co_return std::unexpected(Error::invalid_data("instance name is empty"));
-    auto version = trim(request.mc_version);
+    auto version = std::string(text::trim(request.mc_version));
     if (version.empty()) co_return std::unexpected(Error::invalid_data("instance version is empty"));
 
     auto id = co_await make_instance_dir(instances, gamefiles::unique_instance_id(name));
@@ -224,7 +189,7 @@ asio::awaitable<Result<Instance>> create_instance(fs::path instances, NewInstanc
     record.mc_version = version;
     record.loader = request.loader;
     if (request.icon) record.icon = *request.icon;
-    if (request.group && !trim(*request.group).empty()) record.group = request.group;
+    if (request.group && !text::trim(*request.group).empty()) record.group = request.group;
     record.managed_pack = request.managed_pack;
     record.created_at = now();
     if (request.memory) {

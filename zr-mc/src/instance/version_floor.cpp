@@ -3,16 +3,10 @@
 #include <vector>
 
 #include "zr_mc/instance.hpp"
+#include "../text.hpp"
 
 namespace zr_mc::instance {
 namespace {
-
-std::string_view trim(std::string_view text) {
-    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-    while (!text.empty() && space(text.front())) text.remove_prefix(1);
-    while (!text.empty() && space(text.back())) text.remove_suffix(1);
-    return text;
-}
 
 // An unsigned 32-bit decimal: an optional "+", then digits only.
 std::optional<std::uint32_t> parse_u32(std::string_view text) {
@@ -29,7 +23,7 @@ std::optional<std::uint32_t> parse_u32(std::string_view text) {
 }  // namespace
 
 bool mc_version_at_least(std::string_view version, VersionFloor floor) {
-    auto text = trim(version);
+    auto text = zr_mc::text::trim(version);
     if (auto w = text.find('w'); w != std::string_view::npos) {
         auto year = parse_u32(text.substr(0, w));
         auto after = text.substr(w + 1);
