@@ -35,7 +35,7 @@ add_custom_command(
   VERBATIM)
 file(GLOB ZR_CMD_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/cmd/*_test.cpp)
 zr_test(cmd_road_tests
-  SOURCES ${ZR_CMD_TESTS} ${ZR_CMD_FIXTURE_IO} ${ZR_CMD_FIXTURE_OUT}/dispatch_table.cpp
+  SOURCES ${ZR_CMD_TESTS} tests/cmd/fixture_bodies.cpp ${ZR_CMD_FIXTURE_IO} ${ZR_CMD_FIXTURE_OUT}/dispatch_table.cpp
           ${ZR_CMD_FIXTURE_OUT}/catalogue_data.cpp
   DEPS zorvanta_launcher_lib
   PCH <nlohmann/json.hpp> <gtest/gtest.h>)
@@ -59,3 +59,22 @@ add_executable(zr_debug_identity tests/debug_identity/main.cpp src/startup/ident
 target_include_directories(zr_debug_identity PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
 target_compile_definitions(zr_debug_identity PRIVATE ZR_DEBUG_BUILD=1)
 target_link_libraries(zr_debug_identity PRIVATE zr_data)
+
+# The page road under a display: launcher commands called from a page in a real web view, with
+# the test schema's commands added for a word-typed argument.
+zr_test(cmd_road_gui_tests
+  SOURCES tests/cmd/gui/page_road_gui_test.cpp tests/cmd/fixture_bodies.cpp ${ZR_CMD_FIXTURE_IO}
+          ${ZR_CMD_FIXTURE_OUT}/dispatch_table.cpp
+  DEPS zr_page_road zr_testkit
+  GUI TIMEOUT 240)
+target_include_directories(cmd_road_gui_tests PRIVATE ${ZR_CMD_FIXTURE_OUT})
+
+# The Java commands' coroutines: g++ 12 misreads the coroutine frame allocator of Asio's
+# awaitables.
+set_source_files_properties(
+  ${CMAKE_CURRENT_SOURCE_DIR}/src/commands/java/service.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/src/commands/java/operations.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/src/commands/java/bodies.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/src/commands/java/prelaunch.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/src/aot/aot.cpp
+  PROPERTIES COMPILE_OPTIONS -Wno-mismatched-new-delete)

@@ -3,6 +3,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <cmath>
 #include <thread>
 
@@ -44,6 +47,36 @@ TEST(ProcessAlive, LivingZombieAndGone) {
     ::waitpid(child, nullptr, 0);
     EXPECT_FALSE(process_alive(static_cast<std::uint32_t>(child)));
     EXPECT_FALSE(process_alive(0));
+}
+
+TEST(CloseProcessTree, EndsTheProcessAndWhatItStarted) {
+    const auto note = std::filesystem::temp_directory_path() / ("zr-tree-" + std::to_string(::getpid()));
+    const pid_t shell = ::fork();
+    if (shell == 0) {
+        const std::string script = "sleep 60 & echo $! > '" + note.string() + "'; wait";
+        ::execl("/bin/sh", "sh", "-c", script.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    std::uint32_t grandchild = 0;
+    for (int i = 0; i < 500 && grandchild == 0; ++i) {
+        std::ifstream in(note);
+        if (!(in >> grandchild)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_NE(grandchild, 0u);
+    EXPECT_EQ(close_process_tree(static_cast<std::uint32_t>(shell)), 2u);
+    int status = 0;
+    ASSERT_EQ(::waitpid(shell, &status, 0), shell);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+    bool gone = false;
+    for (int i = 0; i < 500 && !gone; ++i) {
+        gone = !process_alive(grandchild);
+        if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(gone);
+    std::filesystem::remove(note);
+    // The shell is reaped: its number names no process now.
+    EXPECT_EQ(close_process_tree(static_cast<std::uint32_t>(shell)), 0u);
+    EXPECT_EQ(close_process_tree(0), 0u);
 }
 
 TEST(FirstStartSize, Table) {

@@ -2,33 +2,59 @@
 
 namespace zr_mc {
 
-Error Error::io(std::filesystem::path path, std::error_code code) { return {ErrorKind::Io, std::move(path), code, {}, {}}; }
-Error Error::io(std::filesystem::path path, std::string text) { return {ErrorKind::Io, std::move(path), {}, std::move(text), {}}; }
-Error Error::invalid_json(std::string subject, std::string message) {
-    return {ErrorKind::InvalidJson, {}, {}, std::move(message), std::move(subject)};
+namespace {
+Error make(ErrorKind kind, std::filesystem::path path = {}, std::error_code code = {}, std::string text = {}) {
+    Error out{};
+    out.kind = kind;
+    out.path = std::move(path);
+    out.code = code;
+    out.text = std::move(text);
+    return out;
 }
-Error Error::invalid_data(std::string text) { return {ErrorKind::InvalidData, {}, {}, std::move(text), {}}; }
-Error Error::not_found(std::string subject) { return {ErrorKind::NotFound, {}, {}, std::move(subject), {}}; }
-Error Error::already_exists(std::filesystem::path path) { return {ErrorKind::AlreadyExists, std::move(path), {}, {}, {}}; }
-Error Error::cancelled() { return {ErrorKind::Cancelled, {}, {}, {}, {}}; }
+}  // namespace
+
+Error Error::io(std::filesystem::path path, std::error_code code) { return make(ErrorKind::Io, std::move(path), code); }
+Error Error::io(std::filesystem::path path, std::string text) {
+    return make(ErrorKind::Io, std::move(path), {}, std::move(text));
+}
+Error Error::invalid_data(std::string text) { return make(ErrorKind::InvalidData, {}, {}, std::move(text)); }
+Error Error::not_found(std::string subject) { return make(ErrorKind::NotFound, {}, {}, std::move(subject)); }
+Error Error::already_exists(std::filesystem::path path) { return make(ErrorKind::AlreadyExists, std::move(path)); }
+Error Error::cancelled() { return make(ErrorKind::Cancelled); }
+Error Error::from_download(zr_net::error::DownloadError error) {
+    auto out = make(ErrorKind::Network);
+    out.network = std::move(error);
+    return out;
+}
+Error Error::invalid_json(std::string subject, std::string message) {
+    auto out = make(ErrorKind::InvalidJson, {}, {}, std::move(subject));
+    out.detail = std::move(message);
+    return out;
+}
+Error Error::not_supported(std::string text) { return make(ErrorKind::NotSupported, {}, {}, std::move(text)); }
+Error Error::java(std::string text) { return make(ErrorKind::Java, {}, {}, std::move(text)); }
+Error Error::offline() { return make(ErrorKind::Offline); }
+
+bool Error::is_cancelled() const {
+    return kind == ErrorKind::Cancelled ||
+           (kind == ErrorKind::Network && network.kind == zr_net::error::DownloadErrorKind::Cancelled);
+}
 
 std::string to_string(const Error& error) {
     switch (error.kind) {
         case ErrorKind::Io:
             return "I/O error at " + error.path.string() + ": " + (error.code ? error.code.message() : error.text);
-        case ErrorKind::InvalidJson: return "invalid JSON in " + error.subject + ": " + error.text;
         case ErrorKind::InvalidData: return "invalid data: " + error.text;
         case ErrorKind::NotFound: return error.text + " not found";
         case ErrorKind::AlreadyExists: return error.path.string() + " already exists";
         case ErrorKind::Cancelled: return "operation cancelled";
+        case ErrorKind::Network: return zr_net::error::to_string(error.network);
+        case ErrorKind::InvalidJson: return "invalid JSON in " + error.text + ": " + error.detail;
+        case ErrorKind::NotSupported: return "not supported: " + error.text;
+        case ErrorKind::Java: return "no suitable Java runtime: " + error.text;
+        case ErrorKind::Offline: return "this operation needs an internet connection";
     }
     return "operation failed";
-}
-
-std::expected<std::string, Error> check_component(std::string_view name) {
-    bool unsafe = name.empty() || name == "." || name == ".." || name.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos;
-    if (unsafe) return std::unexpected(Error::invalid_data("unsafe path component `" + std::string(name) + "`"));
-    return std::string(name);
 }
 
 }  // namespace zr_mc

@@ -120,30 +120,6 @@ std::expected<void, Error> copy_dir_skipping_links(const fs::path& source, const
     return {};
 }
 
-std::uint64_t dir_size(const fs::path& folder) {
-    std::uint64_t total = 0;
-    std::error_code error;
-    fs::recursive_directory_iterator walk(folder, fs::directory_options::skip_permission_denied, error);
-    if (error) return 0;
-    for (auto end = fs::recursive_directory_iterator(); walk != end; walk.increment(error)) {
-        if (error) break;
-        std::error_code entry_error;
-        if (walk->is_regular_file(entry_error) && !walk->is_symlink(entry_error)) {
-            auto size = walk->file_size(entry_error);
-            if (!entry_error) total += size;
-        }
-    }
-    return total;
-}
-
-fs::path sibling_with_suffix(const fs::path& path, std::string_view suffix) {
-    auto name = path.filename();
-    if (name.empty()) return path / std::string(suffix);
-    auto sibling = path;
-    sibling.replace_filename(name.string() + std::string(suffix));
-    return sibling;
-}
-
 }  // namespace zr_mc::gamefiles
 
 namespace zr_mc::gamefiles::fsops {

@@ -30,7 +30,7 @@ class StartupCommands : public ::testing::Test {
 protected:
     void SetUp() override {
         runtime_ = *zr_rt::Runtime::create({1, 8 * 1024 * 1024, 1});
-        dispatcher_ = std::make_unique<dispatch::Dispatcher>(startup::command_handlers(), runtime_->executor());
+        dispatcher_ = std::make_unique<dispatch::Dispatcher>(dispatch::launcher_command_handlers(), runtime_->executor());
     }
     std::shared_ptr<zr_rt::Runtime> runtime_;
     std::unique_ptr<dispatch::Dispatcher> dispatcher_;
@@ -59,10 +59,29 @@ TEST_F(StartupCommands, DesktopNotify) {
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(last_body, std::nullopt);
 
-    for (auto bad : {R"({"body":"b","id":1,"tag":null,"popup":true})", R"({"title":"t","id":-1,"tag":null,"popup":true})",
-                     R"({"title":"t","id":4294967296,"tag":null,"popup":true})"}) {
-        auto answer = call(*dispatcher_, "desktop_notify", bad);
-        EXPECT_EQ(answer.outcome, Outcome::Rejected) << bad;
+    // Every refusal has the shared readers' text, whichever command reads the argument.
+    struct Bad {
+        const char* args;
+        const char* answer;
+    };
+    const Bad bads[] = {
+        {R"({"body":"b","id":1,"tag":null,"popup":true})",
+         R"("invalid args `title` for command `desktop_notify`: command desktop_notify missing required key title")"},
+        {R"({"title":"t","id":-1,"tag":null,"popup":true})",
+         R"("invalid args `id` for command `desktop_notify`: invalid value: integer `-1`, expected u32")"},
+        {R"({"title":"t","id":1.5,"tag":null,"popup":true})",
+         R"("invalid args `id` for command `desktop_notify`: invalid type: floating point `1.5`, expected u32")"},
+        {R"({"title":"t","id":4294967296,"tag":null,"popup":true})",
+         R"("invalid args `id` for command `desktop_notify`: invalid value: integer `4294967296`, expected u32")"},
+        {R"({"title":"t","id":1,"tag":7,"popup":true})",
+         R"("invalid args `tag` for command `desktop_notify`: invalid type: integer `7`, expected a string")"},
+        {R"({"title":"t","id":1,"popup":"yes"})",
+         R"("invalid args `popup` for command `desktop_notify`: invalid type: string \"yes\", expected a boolean")"},
+    };
+    for (const auto& bad : bads) {
+        auto answer = call(*dispatcher_, "desktop_notify", bad.args);
+        EXPECT_EQ(answer.outcome, Outcome::Rejected) << bad.args;
+        EXPECT_EQ(answer.json, bad.answer) << bad.args;
     }
     EXPECT_EQ(shown, 1);
 

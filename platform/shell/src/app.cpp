@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "app_impl.hpp"
+#include "zr_shell/page_message.hpp"
 #include "zr_json/json.hpp"
 #include "zr_log/log.hpp"
 
@@ -654,18 +655,11 @@ void App::Impl::handle_message(const std::shared_ptr<detail::WindowState>& windo
     if (!jsc_value_is_string(value))
         return responder->answer(false, json_string("the page's message is not text"));
     char* raw = jsc_value_to_string(value);
-    nlohmann::json message;
-    try {
-        message = nlohmann::json::parse(raw ? raw : "");
-    } catch (const std::exception&) {
-    }
+    auto message = read_page_message(raw ? std::string_view(raw) : std::string_view());
     g_free(raw);
-    if (!message.is_object() || !message.contains("cmd") || !message["cmd"].is_string())
-        return responder->answer(false, json_string("the page's message names no command"));
-    const std::string command = message["cmd"].get<std::string>();
-    nlohmann::json args = message.contains("args") ? message["args"] : nlohmann::json::object();
-    if (args.is_null())
-        args = nlohmann::json::object();
+    if (!message)
+        return responder->answer(false, json_string(message.error()));
+    const std::string& command = message->command;
 
     const char* uri = webkit_web_view_get_uri(window->view);
     const PageOrigin origin = uri && is_local_page(uri) ? PageOrigin::local_page() : PageOrigin::remote(uri ? uri : "");
@@ -674,7 +668,9 @@ void App::Impl::handle_message(const std::shared_ptr<detail::WindowState>& windo
         ZR_DEBUG(kTarget, "page call refused", {"command", command}, {"window", window->label});
         return responder->answer(false, json_string(not_allowed_message(command)));
     }
-    std::string args_text = args.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    // The arguments go on as the page wrote them: the command's strict reader must see a
+    // repeated key, and values it keeps whole must keep their key order.
+    std::string args_text = std::move(message->args_json);
     if (command.starts_with("plugin:")) {
         dispatch_plugin(window, std::make_shared<PagePluginCall>(responder, command, std::move(args_text),
                                                                  std::move(decision.scopes)));
@@ -683,7 +679,12 @@ void App::Impl::handle_message(const std::shared_ptr<detail::WindowState>& windo
     if (!invoke_handler)
         return responder->answer(false, json_string("command " + command + " not found"));
     std::set<std::uint64_t> channels;
-    collect_channels(args, channels);
+    if (args_text.find("__CHANNEL__:") != std::string::npos) {
+        try {
+            collect_channels(nlohmann::json::parse(args_text), channels);
+        } catch (const std::exception&) {
+        }
+    }
     auto call = std::make_shared<PageInvoke>(responder, command, std::move(args_text), std::move(channels));
     try {
         invoke_handler(call);

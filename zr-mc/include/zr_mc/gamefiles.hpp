@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "zr_mc/checked_paths.hpp"
 #include "zr_mc/error.hpp"
 
 namespace zr_mc::gamefiles {
@@ -27,12 +28,6 @@ std::string unique_instance_id(std::string_view name);
 
 // Copies a folder tree into an existing folder; symbolic links are skipped with a log line.
 std::expected<void, Error> copy_dir_skipping_links(const std::filesystem::path& source, const std::filesystem::path& target);
-
-// Bytes of the files below a folder; unreadable entries count nothing.
-std::uint64_t dir_size(const std::filesystem::path& folder);
-
-// The path with `suffix` appended to its last name ("linux" + ".next" = "linux.next").
-std::filesystem::path sibling_with_suffix(const std::filesystem::path& path, std::string_view suffix);
 
 }  // namespace zr_mc::gamefiles
 

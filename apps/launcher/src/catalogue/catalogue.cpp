@@ -70,6 +70,16 @@ TypeDescription TypeRegistry::reference(const NamedTypeInfo& info, const Describ
                                         std::vector<GenericArgument> generics, bool inline_reference,
                                         std::vector<std::string_view> parameters) {
     auto found = records_.find(info.key);
+    if (found != records_.end() && !reserved_.empty()) {
+        if (auto reserved = std::ranges::find(reserved_, info.key); reserved != reserved_.end()) {
+            // A reserved type's first description: the record takes what this use says of it.
+            reserved_.erase(reserved);
+            found->second = NamedTypeRecord{info.key, info.name, info.module_path, info.documentation, std::nullopt,
+                                            info.location, parameters, TypeDescription{}};
+            auto definition = describe(*this);
+            found->second.definition = std::move(definition);
+        }
+    }
     if (found == records_.end()) {
         // The record is in place before its definition is made, so that a type that refers to
         // itself (through a list) finds it.
@@ -87,6 +97,13 @@ TypeDescription TypeRegistry::reference(const NamedTypeInfo& info, const Describ
     description.inline_reference = inline_reference;
     if (inline_reference) description.items.push_back(found->second.definition);
     return description;
+}
+
+void TypeRegistry::reserve(const NamedTypeInfo& info) {
+    auto [slot, inserted] = records_.emplace(
+        info.key, NamedTypeRecord{info.key, info.name, info.module_path, info.documentation, std::nullopt,
+                                  info.location, {}, TypeDescription{}});
+    if (inserted) reserved_.push_back(slot->first);
 }
 
 const NamedTypeRecord* TypeRegistry::find(std::string_view key) const {
@@ -162,6 +179,51 @@ TypeDescription cmd_error_definition(TypeRegistry& registry) {
     return TypeDescription::record(std::move(fields));
 }
 
+std::span<const NamedTypeInfo> event_types() {
+    static constexpr NamedTypeInfo events[] = {
+        {"zr_diz::session::DizEvent", "DizEvent", "zr_diz::session", "", {}},
+        {"zr_desktop::link::DeepLink", "DeepLink", "zr_desktop::link", "", {}},
+        {"zorvanta_launcher_lib::commands::launch::GameLogEvent", "GameLogEvent", "zorvanta_launcher_lib::commands::launch", "", {}},
+        {"zorvanta_launcher_lib::commands::launch::AdoptedGameExit", "AdoptedGameExit", "zorvanta_launcher_lib::commands::launch", "", {}},
+        {"zorvanta_launcher_lib::commands::java::JavaProgressEvent", "JavaProgressEvent", "zorvanta_launcher_lib::commands::java", "", {}},
+        {"zorvanta_launcher_lib::prepare::PrepareStatusView", "PrepareStatusView", "zorvanta_launcher_lib::prepare", "", {}},
+        {"zr_social::view::SocialView", "SocialView", "zr_social::view", "", {}},
+        {"zr_social::view::SocialNotice", "SocialNotice", "zr_social::view", "", {}},
+        {"zr_social::view::ChatChangeView", "ChatChangeView", "zr_social::view", "", {}},
+        {"zr_social::view::ChatTypingView", "ChatTypingView", "zr_social::view", "", {}},
+        {"zr_social::view::TagOffView", "TagOffView", "zr_social::view", "", {}},
+        {"zr_social::minecraft::view::ZorvantaSkinChange", "ZorvantaSkinChange", "zr_social::minecraft::view", "", {}},
+        {"zr_overlay::hub::OverlayStatus", "OverlayStatus", "zr_overlay::hub", "", {}},
+        {"zr_overlay::session::PeopleChange", "PeopleChange", "zr_overlay::session", "", {}},
+        {"zr_cloud_diz::live::CloudLiveEvent", "CloudLiveEvent", "zr_cloud_diz::live", "", {}},
+        {"zr_worlds::view::HostView", "HostView", "zr_worlds::view", "", {}},
+        {"zr_worlds::view::HostNotice", "HostNotice", "zr_worlds::view", "", {}},
+        {"zr_voice::view::VoiceState", "VoiceState", "zr_voice::view", "", {}},
+        {"zr_voice::view::VoiceNotice", "VoiceNotice", "zr_voice::view", "", {}},
+        {"zr_voice::view::VoiceSpeaking", "VoiceSpeaking", "zr_voice::view", "", {}},
+        {"zr_voice::view::VoiceLevel", "VoiceLevel", "zr_voice::view", "", {}},
+        {"zr_voice::view::VoiceLevels", "VoiceLevels", "zr_voice::view", "", {}},
+        {"zr_voice::share::ShareNotice", "ShareNotice", "zr_voice::share", "", {}},
+        {"zr_voice::share::ShareStatsView", "ShareStatsView", "zr_voice::share", "", {}},
+        {"zr_voice::share::SharePreviewView", "SharePreviewView", "zr_voice::share", "", {}},
+        {"zr_voice::share::PopoutAudio", "PopoutAudio", "zr_voice::share", "", {}},
+        {"zr_voice::rchat::VoiceChatEvent", "VoiceChatEvent", "zr_voice::rchat", "", {}},
+    };
+    return events;
+}
+
+TypedRegistry build_typed_registry() {
+    TypedRegistry registry;
+    // Each event type is described by its own module; the catalogue fills the records of those
+    // that commands exchange too, so a type has one record however it is reached.
+    for (const auto& event : event_types()) {
+        registry.types.reserve(event);
+        registry.events.push_back(event.key);
+    }
+    registry.commands = command_catalogue(registry.types);
+    return registry;
+}
+
 std::string page_key(std::string_view name) {
     std::string key;
     key.reserve(name.size());
@@ -208,11 +270,17 @@ public:
         return named(type);
     }
 
-    TypeDescription named(std::string_view name) {
+    const NamedTypeData* lookup(std::string_view name) const {
         auto found = std::lower_bound(data_.named_types.begin(), data_.named_types.end(), name,
                                       [](const NamedTypeData& t, std::string_view n) { return t.name < n; });
+        return found == data_.named_types.end() || found->name != name ? nullptr : &*found;
+    }
+    bool has(std::string_view name) const { return lookup(name) != nullptr; }
+
+    TypeDescription named(std::string_view name) {
+        const NamedTypeData* found = lookup(name);
         // The generator checks every name, so a miss is a fault of the generated data itself.
-        if (found == data_.named_types.end() || found->name != name) return json_value_type(registry_);
+        if (found == nullptr) return json_value_type(registry_);
         const NamedTypeData& type = *found;
         NamedTypeInfo info{type.key, type.name, type.module_path, type.documentation, {type.file, type.line, 1}};
         return registry_.reference(info, [this, &type](TypeRegistry&) { return definition(type); });
@@ -287,6 +355,9 @@ std::vector<CommandEntry> build_catalogue(TypeRegistry& registry, const Catalogu
         }
         entries.push_back(std::move(entry));
     }
+    // The troubleshooter's instance kind stands beside the command error, whether or not an
+    // entry refers to it.
+    if (builder.has("InstanceKind")) builder.named("InstanceKind");
     return entries;
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -115,12 +116,18 @@ public:
                               std::vector<GenericArgument> generics = {}, bool inline_reference = false,
                               std::vector<std::string_view> parameters = {});
 
+    // Enters a named type whose definition its own module gives when it is first described
+    // (an event type registered before the catalogue). Until then its definition is empty; the
+    // first `reference` with its key fills it, once.
+    void reserve(const NamedTypeInfo& info);
+
     const NamedTypeRecord* find(std::string_view key) const;
     std::size_t size() const { return records_.size(); }
     const std::map<std::string_view, NamedTypeRecord>& records() const { return records_; }
 
 private:
     std::map<std::string_view, NamedTypeRecord> records_;
+    std::vector<std::string_view> reserved_;  // keys entered by `reserve`, not yet described
 };
 
 struct ArgumentDescription {
@@ -155,6 +162,18 @@ TypeDescription cmd_error_definition(TypeRegistry& registry);
 
 // Every command in catalogue order; registers the named types the entries refer to.
 std::vector<CommandEntry> command_catalogue(TypeRegistry& registry);
+
+// The event types the page receives, in the order start-up registers them.
+std::span<const NamedTypeInfo> event_types();
+
+// What start-up builds once before the shell starts: the event types registered first, then
+// the catalogue in the same registry. It lives until the setup step ends.
+struct TypedRegistry {
+    TypeRegistry types;
+    std::vector<std::string_view> events;  // registry keys, in order
+    std::vector<CommandEntry> commands;
+};
+TypedRegistry build_typed_registry();
 
 // The page's key of an argument: `on_step` is `onStep`.
 std::string page_key(std::string_view name);

@@ -2,6 +2,7 @@
 // taken answers the call with the argument error; the thunk then stops without running the body.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,7 +17,7 @@ namespace zorvanta_launcher_lib::dispatch {
 class Arguments {
 public:
     // Parses the call's arguments text once. Text that is no JSON at all is treated as a raw
-    // bytes payload.
+    // bytes payload. A key repeated inside an argument refuses that argument when it is read.
     Arguments(const Call& call, std::string_view command);
     ~Arguments();
     Arguments(const Arguments&) = delete;
@@ -41,8 +42,8 @@ private:
     const Call& call_;
     std::string_view command_;
     std::unique_ptr<nlohmann::json> payload_;  // null for a bytes payload
-    std::string duplicate_;                    // a repeated key's message, when the text had one
-    std::string duplicate_key_;
+    // Per top-level key: the message of the first key repeated in it (or of the key's own repeat).
+    std::map<std::string, std::string, std::less<>> repeats_;
     bool failed_ = false;
 };
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <set>
+#include <vector>
 
 #include "dispatch/arguments.hpp"
 #include "zr_json/json.hpp"
@@ -98,13 +100,28 @@ bool Dispatcher::invoke_handler(Call call) const {
 // ---- Arguments --------------------------------------------------------------------------
 
 Arguments::Arguments(const Call& call, std::string_view command) : call_(call), command_(command) {
-    auto parsed = zr_json::parse_strict(call->args_json());
-    if (parsed) {
-        payload_ = std::make_unique<nlohmann::json>(std::move(*parsed));
-    } else if (parsed.error().duplicate_key) {
-        payload_ = std::make_unique<nlohmann::json>(nlohmann::json::object());
-        duplicate_ = std::move(parsed.error().message);
-        duplicate_key_ = std::move(parsed.error().top_level_key);
+    // A repeated key is a fault of the argument it lies in: the top-level key that holds it.
+    // Only an argument the command reads is refused for it; a key no argument asks for is
+    // skipped unread, repeats inside it included.
+    std::vector<std::set<std::string, std::less<>>> open_objects;
+    std::string holder;
+    auto note_repeats = [&](int depth, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+        using Event = nlohmann::json::parse_event_t;
+        if (event == Event::object_start) open_objects.emplace_back();
+        if (event == Event::object_end && !open_objects.empty()) open_objects.pop_back();
+        if (event == Event::key) {
+            const auto& name = parsed.get_ref<const std::string&>();
+            if (depth == 1) holder = name;
+            if (!open_objects.empty() && !open_objects.back().insert(name).second)
+                repeats_.try_emplace(holder, zr_json::duplicate_field(name));
+        }
+        return true;
+    };
+    try {
+        const std::string_view text = call->args_json();
+        payload_ = std::make_unique<nlohmann::json>(nlohmann::json::parse(text.begin(), text.end(), note_repeats));
+    } catch (const nlohmann::json::exception&) {
+        payload_.reset();  // no JSON at all: a bytes payload
     }
 }
 
@@ -117,12 +134,8 @@ bool Arguments::payload_fault(std::string_view key) {
                       " but the IPC call used a bytes payload");
         return true;
     }
-    if (!duplicate_.empty()) {
-        // A repeated key makes the whole object unreadable; the argument that held it is named.
-        std::string holder = duplicate_key_.empty() ? std::string(key) : duplicate_key_;
-        failed_ = true;
-        call_->reject(json_string("invalid args `" + holder + "` for command `" + std::string(command_) +
-                                  "`: " + duplicate_));
+    if (auto repeat = repeats_.find(key); repeat != repeats_.end()) {
+        fail(key, repeat->second);
         return true;
     }
     return false;

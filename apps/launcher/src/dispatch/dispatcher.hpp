@@ -56,9 +56,13 @@ private:
     boost::asio::any_io_executor executor_;
 };
 
-// The application's command table, generated from the API schema: every command whose body is
-// in place. A catalogued command without a body is not in it and is answered as unknown.
+// The generated command table: every catalogued command whose body has the generated
+// signature. A catalogued command without a body is not in it and is answered as unknown.
 std::span<const CommandHandler> command_handlers();
+
+// The table the launcher dispatches: the generated one and the start-up frame's hand-written
+// handlers.
+std::span<const CommandHandler> launcher_command_handlers();
 
 // The failure text of an unknown command, as a JSON string: "Command <name> not found".
 std::string unknown_command_answer(std::string_view name);

@@ -125,8 +125,9 @@ zr_shell::InvokeHandler shell_handler(std::shared_ptr<const InvokeGuard> guard) 
     };
 }
 
-zr_shell::InvokeHandler make_invoke_handler(boost::asio::any_io_executor executor) {
-    auto dispatcher = std::make_shared<const Dispatcher>(command_handlers(), std::move(executor));
+zr_shell::InvokeHandler make_invoke_handler(boost::asio::any_io_executor executor,
+                                            std::span<const CommandHandler> handlers) {
+    auto dispatcher = std::make_shared<const Dispatcher>(handlers, std::move(executor));
     return shell_handler(std::make_shared<const InvokeGuard>(std::move(dispatcher)));
 }
 

@@ -45,8 +45,10 @@ private:
 // The shell's handler: the guard, answering "Command <name> not found" for unknown names.
 zr_shell::InvokeHandler shell_handler(std::shared_ptr<const InvokeGuard> guard);
 
-// The application's one command handler for the shell: the guard around the dispatcher of every
-// command whose body is in place; asynchronous commands run on `executor` (the async runtime).
-zr_shell::InvokeHandler make_invoke_handler(boost::asio::any_io_executor executor);
+// The application's one command handler for the shell: the guard around the dispatcher of
+// `handlers` (the launcher's table unless a test adds its own); asynchronous commands run on
+// `executor` (the async runtime).
+zr_shell::InvokeHandler make_invoke_handler(boost::asio::any_io_executor executor,
+                                            std::span<const CommandHandler> handlers = launcher_command_handlers());
 
 }  // namespace zorvanta_launcher_lib::dispatch

@@ -90,6 +90,36 @@ CmdError CmdError::disk_space(std::uint64_t needed, std::uint64_t free, std::str
     return make("DISK-DOLU", std::move(message), std::move(details));
 }
 
+CmdError CmdError::disk_full(std::string details) {
+    return make("DISK-DOLU",
+                pick("The disk is full. Free up some space and try again.",
+                     "Diskte yer kalmadı. Biraz yer açıp tekrar dene."),
+                std::move(details));
+}
+
+CmdError CmdError::cancelled(std::string details) {
+    return make("IPTAL", pick("Cancelled.", "İşlem iptal edildi."), std::move(details));
+}
+
+CmdError diz_bad_name(std::string details) {
+    return CmdError::make("DIZ-AD",
+                          pick("The player name must be 3 to 16 characters: letters, numbers or underscores only.",
+                               "Oyuncu adı 3-16 karakter olmalı ve yalnızca harf, rakam ya da alt çizgi içermeli."),
+                          std::move(details));
+}
+
+CmdError diz_name_taken(std::string details) {
+    return CmdError::make("DIZ-AD",
+                          pick("There's already an DIZ account with this name.", "Bu adla bir DIZ hesabı zaten var."),
+                          std::move(details));
+}
+
+CmdError diz_not_connected(std::string details) {
+    return CmdError::make("DIZ-BAGLI-DEGIL",
+                          pick("This account isn't connected right now.", "Bu hesap şu an bağlı değil."),
+                          std::move(details));
+}
+
 std::string CmdError::to_invoke_error() && {
     zr_json::Writer writer;
     writer.begin_object();

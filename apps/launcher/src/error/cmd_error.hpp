@@ -46,10 +46,19 @@ struct CmdError {
     }
     // "DISK-DOLU" with the sizes needed and free.
     static CmdError disk_space(std::uint64_t needed, std::uint64_t free, std::string details);
+    // "DISK-DOLU" when the sizes are not known.
+    static CmdError disk_full(std::string details);
+    // "IPTAL": the operation was cancelled.
+    static CmdError cancelled(std::string details);
 
     // The page's error answer: a compact JSON object with "code", "message" and "details" in
     // this order. `usage` is dropped.
     std::string to_invoke_error() &&;
 };
+
+// The local DIZ commands' refusals ("DIZ-AD", "DIZ-BAGLI-DEGIL").
+CmdError diz_bad_name(std::string details);
+CmdError diz_name_taken(std::string details);
+CmdError diz_not_connected(std::string details);
 
 }  // namespace zorvanta_launcher_lib::error

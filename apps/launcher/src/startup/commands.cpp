@@ -1,10 +1,11 @@
 #include "startup/commands.hpp"
 
-#include <nlohmann/json.hpp>
+#include <boost/asio/awaitable.hpp>
 
 #include <mutex>
 
 #include "dispatch/arguments.hpp"
+#include "dispatch/context.hpp"
 #include "startup/deep_link.hpp"
 #include "startup/window.hpp"
 #include "state/app_state.hpp"
@@ -13,7 +14,6 @@
 namespace zorvanta_launcher_lib::startup {
 namespace {
 
-using dispatch::Arguments;
 using dispatch::Call;
 
 std::mutex notifier_mutex;
@@ -32,81 +32,19 @@ void launcher_leave_for_game(const Call& call) {
     dispatch::answer_null(call);
 }
 
-std::optional<std::string> read_text(Arguments& arguments, std::string_view key, bool required) {
-    const nlohmann::json* value = required ? arguments.required(key) : arguments.optional(key);
-    if (value == nullptr) return std::nullopt;
-    if (!value->is_string()) {
-        arguments.fail(key, "invalid type: expected a string");
-        return std::nullopt;
-    }
-    return value->get<std::string>();
-}
-
-boost::asio::awaitable<void> desktop_notify(Call call) {
-    Arguments arguments(call, "desktop_notify");
-    auto title = read_text(arguments, "title", true);
-    if (arguments.failed()) co_return;
-    auto body = read_text(arguments, "body", false);
-    if (arguments.failed()) co_return;
-    const auto* id = arguments.required("id");
-    if (id == nullptr) co_return;
-    if (!id->is_number_unsigned() || id->get<std::uint64_t>() > 4294967295u) {
-        arguments.fail("id", "invalid value: expected u32");
-        co_return;
-    }
-    auto tag = read_text(arguments, "tag", false);
-    if (arguments.failed()) co_return;
-    const auto* popup = arguments.required("popup");
-    if (popup == nullptr) co_return;
-    if (!popup->is_boolean()) {
-        arguments.fail("popup", "invalid type: expected a boolean");
-        co_return;
-    }
-    // A tagged quiet update of a conversation's notification: nothing to show here.
-    if (tag && !popup->get<bool>()) {
-        dispatch::answer_json(call, "true");
-        co_return;
-    }
-    Notifier notifier;
-    {
-        std::lock_guard lock(notifier_mutex);
-        notifier = notifier_value;
-    }
-    bool shown = notifier && notifier(*title, body);
-    dispatch::answer_json(call, shown ? "true" : "false");
-}
-
-boost::asio::awaitable<void> desktop_notify_clear(Call call) {
-    Arguments arguments(call, "desktop_notify_clear");
-    read_text(arguments, "tag", true);
-    if (arguments.failed()) co_return;
-    dispatch::answer_null(call);
-}
-
-void cancel_job(const Call& call, std::string_view command, bool library) {
-    Arguments arguments(call, command);
-    auto job_id = read_text(arguments, "jobId", true);
-    if (arguments.failed()) return;
+void cancel_job(bool library, const std::string& job_id) {
     if (auto app = zr_shell::App::current()) {
         if (auto state = app->state<state::AppState>()) {
             auto& table = library ? state->library_jobs : state->content_jobs;
-            if (table) table->cancel(*job_id);
+            if (table) table->cancel(job_id);
         }
     }
-    dispatch::answer_null(call);
 }
-
-void content_cancel(const Call& call) { cancel_job(call, "content_cancel", false); }
-void library_cancel(const Call& call) { cancel_job(call, "library_cancel", true); }
 
 const dispatch::CommandHandler handlers[] = {
     {"deep_link_pending", deep_link_pending, nullptr},
     {"window_bring_forward", window_bring_forward, nullptr},
     {"launcher_leave_for_game", launcher_leave_for_game, nullptr},
-    {"desktop_notify", nullptr, desktop_notify},
-    {"desktop_notify_clear", nullptr, desktop_notify_clear},
-    {"content_cancel", content_cancel, nullptr},
-    {"library_cancel", library_cancel, nullptr},
 };
 
 }  // namespace
@@ -119,3 +57,32 @@ void set_notifier(Notifier notifier) {
 }
 
 }  // namespace zorvanta_launcher_lib::startup
+
+// The commands with arguments have the generated signatures (not included here: the generated
+// types collide with the library types AppState brings in; a drifting signature fails to link):
+// their thunks read the arguments.
+namespace zorvanta_launcher_lib::notify {
+
+boost::asio::awaitable<bool> desktop_notify(dispatch::CommandContext, std::string title, std::optional<std::string> body,
+                                            std::uint32_t, std::optional<std::string> tag, bool popup) {
+    // A tagged quiet update of a conversation's notification: nothing to show here.
+    if (tag && !popup) co_return true;
+    startup::Notifier notifier;
+    {
+        std::lock_guard lock(startup::notifier_mutex);
+        notifier = startup::notifier_value;
+    }
+    co_return notifier && notifier(title, body);
+}
+
+boost::asio::awaitable<void> desktop_notify_clear(dispatch::CommandContext, std::string) { co_return; }
+
+}  // namespace zorvanta_launcher_lib::notify
+
+namespace zorvanta_launcher_lib::commands::modrinth {
+void content_cancel(const dispatch::CommandContext&, std::string job_id) { startup::cancel_job(false, job_id); }
+}  // namespace zorvanta_launcher_lib::commands::modrinth
+
+namespace zorvanta_launcher_lib::commands::library {
+void library_cancel(const dispatch::CommandContext&, std::string job_id) { startup::cancel_job(true, job_id); }
+}  // namespace zorvanta_launcher_lib::commands::library

@@ -7,6 +7,7 @@
 #include <future>
 #include <mutex>
 
+#include "catalogue/catalogue.hpp"
 #include "context/context.hpp"
 #include "context/settings.hpp"
 #include "dispatch/dispatcher.hpp"
@@ -118,9 +119,11 @@ void run(std::vector<std::string> arguments) {
     reset::log_outcome(reset_result);
     if (reset_result.outcome) shell::set_show_at_start();
 
-    // 8. Typed registry: the start-up frame's commands; each command family adds its table.
-    auto dispatcher = std::make_shared<dispatch::Dispatcher>(startup::command_handlers(), (*runtime)->executor());
-    auto guard = std::make_shared<dispatch::InvokeGuard>(dispatcher);
+    // 8. Typed registry: the event types, then the command catalogue in the same registry; kept
+    // until the setup step ends. The command handler is the guard around the dispatcher of the
+    // launcher's command table (the page-road tests call through the same handler).
+    auto typed_registry = std::make_shared<catalogue::TypedRegistry>(catalogue::build_typed_registry());
+    auto invoke_handler = dispatch::make_invoke_handler((*runtime)->executor());
 
     // 9. UI language.
     auto system = zr_lang::system_locale();
@@ -191,11 +194,12 @@ void run(std::vector<std::string> arguments) {
     zr_shell::plugins::attach_desktop_groups(*app);
 
     // 11. Command handler.
-    app->set_invoke_handler(dispatch::shell_handler(guard));
+    app->set_invoke_handler(std::move(invoke_handler));
 
     // 12, 16. Setup step and event loop.
-    int code = app->run([](zr_shell::App& running) -> std::optional<std::string> {
+    int code = app->run([typed_registry](zr_shell::App& running) mutable -> std::optional<std::string> {
         if (auto failed = setup(running)) fatal("Failed to setup app: " + *failed);
+        typed_registry.reset();  // the catalogue and the type registry go with the setup step
         return std::nullopt;
     });
     std::exit(code);

@@ -2,6 +2,7 @@
 
 #include "startup/deep_link.hpp"
 #include "startup/identity.hpp"
+#include "startup/java.hpp"
 #include "startup/run.hpp"
 #include "startup/setup_support.hpp"
 #include "startup/shell.hpp"
@@ -150,9 +151,11 @@ std::optional<std::string> setup(zr_shell::App& app) {
         state->diz->autostart(std::move(diz_names));
     }
 
-    // 15. The version switch, cleanup round and Java update loop join with their services.
+    // 15. The version switch and cleanup round join with their services.
+    startup::start_java_service(state);
 
-    // 16. Background preparation.
+    // 16. Background preparation; the ahead-of-time cache task.
+    startup::start_aot_creation(state);
     auto prepare_state = std::make_shared<prepare::Prepare>();
     prepare_state->settings = prepare::read_prepare(data / "prepare.json");
     app.manage(prepare_state);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "commands/jobs.hpp"
+#include "error/cmd_error.hpp"
 #include "zr_auth/store.hpp"
 
 namespace zorvanta_launcher_lib::state {
@@ -90,6 +91,16 @@ public:
     virtual bool any_active() = 0;
     // Connects the accounts set to start on their own and those named (after an update).
     virtual void autostart(std::vector<std::string> names) = 0;
+    // Adds a local DIZ account under a name already trimmed, and saves the account list; a
+    // bad or taken name is refused with "DIZ-AD".
+    virtual std::expected<void, error::CmdError> add(std::string_view nickname) = 0;
+    // Types a line into the console of the account's running session; "DIZ-BAGLI-DEGIL" when
+    // the account has no session, or one that is not connected or takes no lines.
+    virtual std::expected<void, error::CmdError> send_console_line(std::string_view account,
+                                                                    std::string_view line) = 0;
+    // Shows or hides the login-script lines in every console; writes the settings file only
+    // when the value changes. The error is the failed write's text.
+    virtual std::expected<void, std::string> save_show_script_commands(bool show) = 0;
 };
 
 class OverlaySlot {
@@ -97,9 +108,13 @@ public:
     virtual ~OverlaySlot() = default;
 };
 
+// The cloud DIZ live view: what the page watches of each cloud account.
 class CloudDizSlot {
 public:
     virtual ~CloudDizSlot() = default;
+    enum class Watch : std::uint8_t { Movement, Inventory };
+    // Withdraws one watch of the account; an account without it is left as it is.
+    virtual void unwatch(std::string_view account, Watch watch) = 0;
 };
 
 class ContentSlot {
@@ -107,13 +122,35 @@ public:
     virtual ~ContentSlot() = default;
     // Applies the verified content index from the local cache, when there is one.
     virtual void apply_cached_index() = 0;
+    // Starts a check of the signed content as a task; `done` runs when it has ended, on any
+    // thread. Its outcome reaches the page as the content events.
+    virtual void start_check(std::function<void()> done) = 0;
+};
+
+// What a running game shares with its supervision.
+struct GameHandle {
+    // The game's process number; 0 until the process has started.
+    std::atomic<std::uint32_t> pid{0};
+    // Fired, the supervision ends the game at once.
+    commands::CancelToken end;
+};
+
+class JavaSlot {
+public:
+    virtual ~JavaSlot() = default;
+    // A Java runtime job (install, update, removal) is under way; background work waits.
+    virtual bool job_running() = 0;
+    // No game runs any more: the runtime update worker looks again.
+    virtual void wake_updates() = 0;
 };
 
 // A game the launcher started or adopted.
 struct RunningGame {
     std::string instance_id;
-    std::uint32_t pid = 0;
-    std::filesystem::path game_dir;
+    // The game's number: the page names the game by it.
+    std::uint64_t number = 0;
+    std::shared_ptr<GameHandle> handle = std::make_shared<GameHandle>();
+    std::filesystem::path game_dir{};
     std::chrono::steady_clock::time_point started{};
     bool ended = false;
     bool shares_folder = false;
@@ -171,6 +208,7 @@ public:
     std::shared_ptr<OverlaySlot> overlay;
     std::shared_ptr<CloudDizSlot> cloud_diz;
     std::shared_ptr<ContentSlot> content;
+    std::shared_ptr<JavaSlot> java;
 
     // Small records, each behind its own lock; take `preparing_launch` before
     // `running_games` when both are needed.

@@ -175,10 +175,45 @@ TEST_F(Catalogue, OneRecordPerNamedType) {
     ASSERT_EQ(lang->definition.variants.size(), 2u);
     EXPECT_EQ(lang->definition.variants[0].name, "tr");
 
+    // The troubleshooter's instance kind stands beside the error though no entry refers to it.
+    const auto* kind = registry.find("zorvanta_launcher_lib::commands::troubleshoot::InstanceKind");
+    ASSERT_NE(kind, nullptr);
+    EXPECT_EQ(kind->documentation, " The kind of instance, for the summary (never its name).");
+    ASSERT_EQ(kind->definition.variants.size(), 2u);
+    EXPECT_EQ(kind->definition.variants[0].name, "official");
+
     // Building again into the same registry adds no record.
     auto before = registry.size();
     command_catalogue(registry);
     EXPECT_EQ(registry.size(), before);
+}
+
+TEST(TypedRegistry, EventTypesFirstThenTheCatalogueInOneRegistry) {
+    auto typed = build_typed_registry();
+    ASSERT_EQ(typed.events.size(), 27u);
+    EXPECT_EQ(typed.events.front(), "zr_diz::session::DizEvent");
+    EXPECT_EQ(typed.events.back(), "zr_voice::rchat::VoiceChatEvent");
+    EXPECT_EQ(typed.commands.size(), 483u);
+    for (auto key : typed.events) EXPECT_NE(typed.types.find(key), nullptr) << key;
+
+    // An event type that commands exchange too is described once, by the catalogue, even though
+    // the event registered its key first.
+    const auto* host = typed.types.find("zr_worlds::view::HostView");
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(host->name, "HostView");
+    TypeRegistry catalogue_only;
+    command_catalogue(catalogue_only);
+    const auto* described = catalogue_only.find("zr_worlds::view::HostView");
+    ASSERT_NE(described, nullptr);
+    EXPECT_EQ(host->definition.kind, described->definition.kind);
+    EXPECT_EQ(host->documentation, described->documentation);
+    EXPECT_EQ(host->location.file, described->location.file);
+    EXPECT_EQ(host->location.line, described->location.line);
+    EXPECT_EQ(host->definition.fields.size(), described->definition.fields.size());
+    std::size_t events_only = 0;
+    for (auto key : typed.events) events_only += catalogue_only.find(key) == nullptr;
+    EXPECT_LT(events_only, 27u);
+    EXPECT_EQ(typed.types.size(), catalogue_only.size() + events_only);
 }
 
 }  // namespace

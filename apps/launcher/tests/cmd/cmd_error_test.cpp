@@ -33,6 +33,39 @@ TEST_F(CmdErrorAnswer, WritesThreeMembersInOrderAndNeverUsage) {
               R"({"code":"GENEL","message":"Beklenmeyen bir sorun oluştu. Tekrar dene. Sürerse ayrıntıları destek ekibine gönder.","details":"line one\nline \"two\""})");
 }
 
+TEST_F(CmdErrorAnswer, SharedAndDizTextsFollowTheLanguageAtTheMoment) {
+    struct Case {
+        CmdError (*make)();
+        std::string_view code, english, turkish;
+    };
+    const Case cases[] = {
+        {[] { return CmdError::cancelled("operation cancelled"); }, "IPTAL", "Cancelled.", "İşlem iptal edildi."},
+        {[] { return CmdError::disk_full("No space left on device (os error 28)"); }, "DISK-DOLU",
+         "The disk is full. Free up some space and try again.", "Diskte yer kalmadı. Biraz yer açıp tekrar dene."},
+        {[] { return error::diz_bad_name("x"); }, "DIZ-AD",
+         "The player name must be 3 to 16 characters: letters, numbers or underscores only.",
+         "Oyuncu adı 3-16 karakter olmalı ve yalnızca harf, rakam ya da alt çizgi içermeli."},
+        {[] { return error::diz_name_taken("x"); }, "DIZ-AD", "There's already an DIZ account with this name.",
+         "Bu adla bir DIZ hesabı zaten var."},
+        {[] { return error::diz_not_connected("x"); }, "DIZ-BAGLI-DEGIL", "This account isn't connected right now.",
+         "Bu hesap şu an bağlı değil."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.code));
+        english = false;
+        const auto turkish = c.make();
+        english = true;
+        const auto in_english = c.make();
+        EXPECT_EQ(turkish.code, c.code);
+        EXPECT_EQ(in_english.code, c.code);
+        EXPECT_EQ(turkish.message, c.turkish);
+        EXPECT_EQ(in_english.message, c.english);
+        EXPECT_FALSE(turkish.usage);
+    }
+    EXPECT_EQ(CmdError::disk_full("No space left on device (os error 28)").details,
+              "No space left on device (os error 28)");
+}
+
 TEST_F(CmdErrorAnswer, GeneralErrorInBothLanguagesByteForByte) {
     struct Case {
         bool english;

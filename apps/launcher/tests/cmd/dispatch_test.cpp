@@ -9,6 +9,7 @@
 #include <boost/asio/thread_pool.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
+#include <map>
 #include <set>
 
 #include "catalogue/catalogue.hpp"
@@ -117,21 +118,41 @@ TEST_F(Dispatch, MatchesOnlyTheExactName) {
 
 TEST(ApplicationCommandTable, EveryDispatchedCommandIsCatalogued) {
     zorvanta_launcher_lib::catalogue::TypeRegistry registry;
-    std::set<std::string_view> catalogued;
+    std::map<std::string_view, bool> catalogued;  // name, asynchronous
     for (const auto& entry : zorvanta_launcher_lib::catalogue::command_catalogue(registry))
-        catalogued.insert(entry.name);
-    for (const auto& handler : command_handlers()) EXPECT_TRUE(catalogued.count(handler.name)) << handler.name;
+        catalogued.emplace(entry.name, entry.asynchronous);
 
-    // A catalogued command whose body has not arrived answers as unknown.
+    // The table the launcher dispatches, not the generated part alone: the dispatcher's own
+    // commands and the start-up frame's are in it.
+    const auto table = launcher_command_handlers();
+    std::set<std::string_view> dispatched;
+    for (const auto& handler : table) {
+        SCOPED_TRACE(std::string(handler.name));
+        EXPECT_TRUE(dispatched.insert(handler.name).second) << "dispatched twice";
+        auto entry = catalogued.find(handler.name);
+        ASSERT_NE(entry, catalogued.end()) << "not catalogued";
+        EXPECT_EQ(handler.run_async != nullptr, entry->second) << "kind differs from the catalogue";
+        EXPECT_NE(handler.run_async == nullptr, handler.run_sync == nullptr);
+    }
+    for (std::string_view own : {"game_kill", "game_close", "diz_add", "diz_send", "diz_set_show_script_commands",
+                                 "content_recheck", "cloud_diz_movement_unwatch", "cloud_diz_inventory_unwatch",
+                                 "deep_link_pending", "desktop_notify", "content_cancel"})
+        EXPECT_TRUE(dispatched.contains(own)) << own;
+
+    // A catalogued command whose body has not arrived answers as unknown through the
+    // launcher's own handler.
     boost::asio::thread_pool pool{1};
-    Dispatcher dispatcher(command_handlers(), pool.get_executor());
-    for (auto name : catalogued) {
+    Dispatcher dispatcher(table, pool.get_executor());
+    std::size_t unknown = 0;
+    for (const auto& [name, asynchronous] : catalogued) {
         if (dispatcher.find(name) != nullptr) continue;
+        ++unknown;
         auto invoke = std::make_shared<RecordingInvoke>(std::string(name), "{}");
         make_invoke_handler(pool.get_executor())(invoke);
         EXPECT_EQ(invoke->wait()->json, "\"Command " + std::string(name) + " not found\"");
         break;
     }
+    EXPECT_EQ(unknown, 1u);
     pool.join();
 }
 
@@ -179,6 +200,8 @@ TEST_F(Dispatch, ReadsByKeyIgnoringExtrasAndTakesOptionalAsMissingOrNull) {
         {R"({"jobId":"j1","onProgress":"__CHANNEL__:4","extra":[1,2]})", R"("j1:-")"},
         {R"({"jobId":"j1","label":null,"onProgress":"__CHANNEL__:4"})", R"("j1:-")"},
         {R"({"onProgress":"__CHANNEL__:4","label":"x","jobId":"j1"})", R"("j1:x")"},
+        // Keys no argument asks for are skipped unread, repeats in and of them included.
+        {R"({"jobId":"j1","x":1,"x":2,"onProgress":"__CHANNEL__:4","extra":{"k":1,"k":[2]}})", R"("j1:-")"},
     };
     for (const auto& [args, result] : cases) {
         SCOPED_TRACE(args);

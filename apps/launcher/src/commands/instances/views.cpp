@@ -7,7 +7,7 @@
 #include "commands/launch/installed_marker.hpp"
 #include "zr_json/json.hpp"
 #include "zr_json/strict.hpp"
-#include "zr_mc/error.hpp"
+#include "zr_mc/checked_paths.hpp"
 
 namespace zorvanta_launcher_lib::commands::instances {
 namespace fs = std::filesystem;

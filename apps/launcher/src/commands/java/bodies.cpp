@@ -1,0 +1,37 @@
+// The Java command bodies: the generated thunk reads the arguments; each body calls its one
+// operation.
+#include "commands/java/operations.hpp"
+#include "generated/command_bodies.hpp"
+
+namespace zorvanta_launcher_lib::commands::java {
+
+namespace asio = boost::asio;
+using error::CmdError;
+
+asio::awaitable<std::expected<JavaOverviewView, CmdError>> java_overview(dispatch::CommandContext, bool rescan) {
+    auto task = overview_json(rescan);
+    auto json = co_await std::move(task);
+    if (!json)
+        co_return std::unexpected(std::move(json.error()));
+    co_return JavaOverviewView{zr_json::RawJson{std::move(*json)}};
+}
+
+asio::awaitable<std::expected<void, CmdError>> java_runtime_update(dispatch::CommandContext, std::string component,
+                                                                   std::string platform) {
+    auto task = runtime_update(std::move(component), std::move(platform));
+    co_return co_await std::move(task);
+}
+
+asio::awaitable<std::expected<std::uint64_t, CmdError>> java_runtime_remove(dispatch::CommandContext,
+                                                                            std::string component,
+                                                                            std::string platform) {
+    auto task = runtime_remove(std::move(component), std::move(platform));
+    co_return co_await std::move(task);
+}
+
+asio::awaitable<std::expected<void, CmdError>> java_open_folder(dispatch::CommandContext, std::string id) {
+    auto task = open_folder(std::move(id));
+    co_return co_await std::move(task);
+}
+
+}  // namespace zorvanta_launcher_lib::commands::java

@@ -1,0 +1,22 @@
+// What the Java command bodies call: one operation per command, free of the application
+// state's types so that the bodies' file only sees the generated signatures.
+#pragma once
+
+#include <boost/asio/awaitable.hpp>
+
+#include <cstdint>
+#include <expected>
+#include <string>
+
+#include "error/cmd_error.hpp"
+
+namespace zorvanta_launcher_lib::commands::java {
+
+// The overview's JSON: {"javas": [...]}, the launcher's runtimes first, then the computer's.
+boost::asio::awaitable<std::expected<std::string, error::CmdError>> overview_json(bool rescan);
+boost::asio::awaitable<std::expected<void, error::CmdError>> runtime_update(std::string component, std::string platform);
+boost::asio::awaitable<std::expected<std::uint64_t, error::CmdError>> runtime_remove(std::string component,
+                                                                                     std::string platform);
+boost::asio::awaitable<std::expected<void, error::CmdError>> open_folder(std::string id);
+
+}  // namespace zorvanta_launcher_lib::commands::java

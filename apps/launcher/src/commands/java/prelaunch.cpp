@@ -1,0 +1,130 @@
+#include "commands/java/prelaunch.hpp"
+
+#include "zr_log/log.hpp"
+#include "zr_mc/java/runtime.hpp"
+
+namespace zorvanta_launcher_lib::commands::java::question {
+
+using zr_mc::java::JavaProblem;
+using Status = zr_mc::java::prelaunch::CustomJavaStatus;
+
+std::string_view word(Problem problem) {
+    switch (problem) {
+        case Problem::TooOld: return "tooOld";
+        case Problem::TooNew: return "tooNew";
+        case Problem::Missing: return "missing";
+        case Problem::Broken: return "broken";
+    }
+    return "broken";
+}
+
+void write_json(zr_json::Writer& writer, const Question& question) {
+    writer.begin_object();
+    writer.key("instanceId");
+    writer.string(question.instance_id);
+    writer.key("instanceName");
+    writer.string(question.instance_name);
+    writer.key("problem");
+    writer.string(word(question.problem));
+    writer.key("have");
+    if (question.have) writer.number(*question.have); else writer.null();
+    writer.key("need");
+    writer.number(question.need);
+    writer.key("forMods");
+    writer.boolean(question.for_mods);
+    writer.key("fixable");
+    writer.boolean(question.fixable);
+    writer.key("automatic");
+    writer.boolean(question.automatic);
+    writer.end_object();
+}
+
+JavaProblem verdict(const Status& status, const zr_mc::java::JavaRequirement& requirement,
+                    std::optional<std::uint32_t> mods_min) {
+    switch (status.kind) {
+        case Status::Kind::Missing: return JavaProblem::missing();
+        case Status::Kind::Broken: return JavaProblem::broken();
+        case Status::Kind::Runs: break;
+    }
+    auto have = status.info ? status.info->major : 0;
+    auto need = std::max(requirement.min, mods_min.value_or(0));
+    if (have < need)
+        return JavaProblem::too_old(have, need);
+    if (requirement.max && have > *requirement.max)
+        return JavaProblem::too_new(have, *requirement.max);
+    return JavaProblem::fine();
+}
+
+bool launcher_runtime_fits(std::uint32_t min, std::optional<std::uint32_t> max) {
+    for (const char* component : {"jre-legacy", "java-runtime-alpha", "java-runtime-gamma", "java-runtime-delta",
+                                  "java-runtime-epsilon"}) {
+        auto major = zr_mc::java::runtime::component_major_version(component).value_or(0);
+        if (major >= min && (!max || major <= *max))
+            return true;
+    }
+    return false;
+}
+
+std::optional<Question> question_for(std::string instance_id, std::string instance_name, const JavaProblem& problem,
+                                     const zr_mc::java::JavaRequirement& requirement,
+                                     std::optional<std::uint32_t> mods_min) {
+    Question question;
+    question.instance_id = std::move(instance_id);
+    question.instance_name = std::move(instance_name);
+    auto min = std::max(requirement.min, mods_min.value_or(0));
+    question.need = min;
+    switch (problem.kind) {
+        case JavaProblem::Kind::Fine: return std::nullopt;
+        case JavaProblem::Kind::Missing: question.problem = Problem::Missing; break;
+        case JavaProblem::Kind::Broken: question.problem = Problem::Broken; break;
+        case JavaProblem::Kind::TooOld:
+            question.problem = Problem::TooOld;
+            question.have = problem.have;
+            question.need = problem.limit;
+            break;
+        case JavaProblem::Kind::TooNew:
+            question.problem = Problem::TooNew;
+            question.have = problem.have;
+            question.need = problem.limit;
+            break;
+    }
+    question.for_mods = mods_min && *mods_min > requirement.min && question.problem == Problem::TooOld &&
+                        (!question.have || *question.have >= requirement.min);
+    question.fixable = launcher_runtime_fits(min, requirement.max);
+    auto automatic_major = zr_mc::java::runtime::component_major_version(requirement.component).value_or(8);
+    question.automatic = automatic_major >= min && (!requirement.max || automatic_major <= *requirement.max);
+    return question;
+}
+
+Decision decide(std::string_view instance_id, std::string_view instance_name, const std::filesystem::path& java,
+                const Status& status, const zr_mc::java::JavaRequirement& requirement,
+                std::optional<std::uint32_t> mods_min, std::optional<Choice> choice, std::mutex& answered_mutex,
+                zr_mc::java::AnsweredProblems& answered) {
+    Decision decision;
+    decision.verdict = verdict(status, requirement, mods_min);
+    ZR_INFO("zorvanta_launcher_lib::commands::java", "pre-launch Java check", {"instance", instance_id},
+            {"verdict", zr_mc::java::java_problem_code(decision.verdict)},
+            {"min", std::max(requirement.min, mods_min.value_or(0))},
+            {"max", requirement.max ? std::to_string(*requirement.max) : std::string("none")});
+    if (decision.verdict.kind == JavaProblem::Kind::Fine)
+        return decision;
+    if (choice == Choice::Install) {
+        decision.kind = Decision::Kind::Install;
+        return decision;
+    }
+    {
+        std::lock_guard lock(answered_mutex);
+        if (choice == Choice::TryAnyway) {
+            zr_mc::java::remember_problem_answer(answered, instance_id, java, decision.verdict);
+            return decision;
+        }
+        if (zr_mc::java::problem_answered(answered, instance_id, java, decision.verdict))
+            return decision;
+    }
+    decision.kind = Decision::Kind::Ask;
+    decision.question = question_for(std::string(instance_id), std::string(instance_name), decision.verdict,
+                                     requirement, mods_min);
+    return decision;
+}
+
+}  // namespace zorvanta_launcher_lib::commands::java::question
