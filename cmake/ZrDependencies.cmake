@@ -9,12 +9,14 @@ find_package(GTest REQUIRED)
 find_package(benchmark REQUIRED)
 find_package(OpenSSL 3 REQUIRED)
 find_package(CURL REQUIRED)
+find_package(ZLIB REQUIRED)
 pkg_check_modules(ZR_GTK IMPORTED_TARGET gtk+-3.0)
 pkg_check_modules(ZR_WEBKIT IMPORTED_TARGET webkit2gtk-4.1)
 pkg_check_modules(ZR_SODIUM IMPORTED_TARGET libsodium)
 pkg_check_modules(ZR_BROTLI IMPORTED_TARGET libbrotlidec libbrotlienc)
 pkg_check_modules(ZR_SECRET IMPORTED_TARGET libsecret-1)
 pkg_check_modules(ZR_GIO IMPORTED_TARGET gio-2.0)
+pkg_check_modules(ZR_ICU IMPORTED_TARGET icu-uc)
 
 # Boost.Asio with coroutines, no deprecated interfaces; one place sets the switches so that
 # every translation unit (and every precompiled header) agrees.

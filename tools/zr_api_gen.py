@@ -570,6 +570,7 @@ def gen_types_header(types, cpp):
             for f in nt.fields:
                 init = cpp.literal(f['type'], f['default'], nt.name + '.' + f['name']) if f['has_default'] else '{}'
                 out.append('    %s %s%s;' % (cpp.type(f['type']), cpp_ident(f['name']), init))
+            out.append('    bool operator==(const %s&) const = default;' % nt.name)
             out.append('};')
         elif nt.form == 'enum':
             out.append('enum class %s : std::uint8_t { %s };' % (nt.name, ', '.join(cpp_ident(w['name']) for w in nt.words)))
@@ -580,8 +581,10 @@ def gen_types_header(types, cpp):
                 out.append('    struct %s {' % v['name'])
                 for f in v['fields']:
                     out.append('        %s %s;' % (cpp.type(f['type']), cpp_ident(f['name'])))
+                out.append('        bool operator==(const %s&) const = default;' % v['name'])
                 out.append('    };')
             out.append('    std::variant<%s> value;' % ', '.join(v['name'] for v in nt.variants))
+            out.append('    bool operator==(const %s&) const = default;' % nt.name)
             out.append('};')
         else:
             out.append('// Carried as the JSON value the page or the service gives.')

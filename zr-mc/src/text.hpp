@@ -1,8 +1,11 @@
 // Small text helpers shared by the readers of the game's files.
 #pragma once
 
+#include <expected>
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace zr_mc::text {
 
@@ -11,5 +14,11 @@ std::string_view trim(std::string_view text);
 inline bool is_blank(std::string_view text) { return trim(text).empty(); }
 // Lower-cases the ASCII letters A to Z only.
 std::string ascii_lower(std::string_view text);
+
+bool valid_utf8(std::string_view text);
+// Invalid UTF-8 sequences become U+FFFD, one per offending byte.
+std::string replace_invalid_utf8(std::string_view text);
+// Reads a whole file; the error carries the system's code (ENOENT when it does not exist).
+std::expected<std::string, std::error_code> read_file(const std::filesystem::path& path);
 
 }  // namespace zr_mc::text

@@ -7,7 +7,6 @@
 #include <zr_mc/install/space.hpp>
 #include <zr_mc/paths.hpp>
 #include <zr_mc/safe_path.hpp>
-#include <zr_mc/shared_files_freed.hpp>
 #include <zr_mc/version/resolve.hpp>
 #include <zr_testkit/files.hpp>
 #include <zr_testkit/log_capture.hpp>
@@ -290,13 +289,3 @@ TEST(VersionLoading, ChainsLoopsAndOffline) {
     EXPECT_EQ(to_string(resolve("../x").error()), "invalid data: unsafe path component `../x`");
 }
 
-TEST(FreedBytes, ItemsAndWholeGroups) {
-    using namespace zr_mc::shared_files;
-    FreedCandidates candidates{{{"version:a", 100}, {"version:b", 200}},
-                               {{{"version:a", "version:b"}, 50}, {{"version:a", "runtime:gone"}, 7}, {{}, 3}}};
-    EXPECT_EQ(total_freed_bytes(candidates), 353u);  // the group naming a missing item never counts
-    std::vector<std::string> first{"version:a"};
-    EXPECT_EQ(freed_bytes(candidates, first), 103u);
-    EXPECT_EQ(freed_bytes(candidates, {}), 3u);  // a group naming nothing always counts
-    EXPECT_EQ(total_freed_bytes({}), 0u);
-}

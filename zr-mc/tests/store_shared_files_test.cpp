@@ -645,3 +645,17 @@ TEST(DeleteUnusedSharedFiles, ItemsUsedAgainStay) {
     EXPECT_EQ(stats->freed, 2u);
     EXPECT_EQ(calls.back(), std::make_pair(std::uint64_t{1}, std::uint64_t{1}));
 }
+
+TEST(FreedBytes, ItemsAndWholeGroups) {
+    using namespace zr_mc::shared_files;
+    std::vector<SharedItem> items(2);
+    items[0].id = "version:a", items[0].bytes = 100;
+    items[1].id = "version:b", items[1].bytes = 200;
+    std::vector<SharedGroup> groups{{{"version:a", "version:b"}, 50}, {{"version:a", "runtime:gone"}, 7}, {{}, 3}};
+    EXPECT_EQ(total_freed_bytes(items, groups), 353u);  // the group naming a missing item never counts
+    EXPECT_EQ(bytes_freed_by(items, groups, {"version:a"}), 103u);
+    EXPECT_EQ(bytes_freed_by(items, groups, {}), 3u);  // a group naming nothing always counts
+    EXPECT_EQ(total_freed_bytes({}, {}), 0u);
+    items[1].bytes = UINT64_MAX;
+    EXPECT_EQ(total_freed_bytes(items, groups), UINT64_MAX);
+}

@@ -63,7 +63,7 @@ TEST(GlobMatch, StarsQuestionMarksAndLiterals) {
 TEST(TrashKind, WordsAreExactAndRoundTrip) {
     for (auto kind : {trash::TrashKind::World, trash::TrashKind::Backup, trash::TrashKind::Screenshot,
                       trash::TrashKind::ModSet, trash::TrashKind::VersionSet, trash::TrashKind::Instance})
-        EXPECT_EQ(trash::trash_kind_from_word(trash::word(kind)).value(), kind);
+        EXPECT_EQ(trash::trash_kind_from_word(trash::to_word(kind)).value(), kind);
     EXPECT_EQ(trash::trash_kind_from_word("versionSet").value(), trash::TrashKind::VersionSet);
     for (std::string_view refused : {"VersionSet", "versionset", " versionSet", "versionSet ", "mods", ""})
         EXPECT_FALSE(trash::trash_kind_from_word(refused)) << refused;

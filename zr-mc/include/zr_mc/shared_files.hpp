@@ -4,6 +4,7 @@
 #pragma once
 
 #include "zr_mc/error.hpp"
+#include "zr_api/types.hpp"
 #include "zr_mc/loaders.hpp"
 
 #include <chrono>
@@ -22,30 +23,8 @@
 
 namespace zr_mc::shared_files {
 
-enum class SharedKind : std::uint8_t { GameVersion, LoaderProfile, JavaRuntime, Libraries, Assets };
-std::string_view word(SharedKind kind);
-
+// SharedKind, SharedItem and SharedGroup are page types: declared by the command schema.
 using loaders::LoaderKind;
-using loaders::word;
-
-// Something no instance uses.
-struct SharedItem {
-    std::string id;  // "version:<id>", "runtime:<component>", "libraries" or "assets"
-    SharedKind kind = SharedKind::GameVersion;
-    std::string name;  // version id or runtime component; empty for libraries and assets
-    std::optional<std::string> minecraft;
-    std::optional<LoaderKind> loader;
-    std::optional<std::string> loader_version;
-    std::optional<std::uint32_t> java_major;
-    std::uint64_t bytes = 0;  // freed when only this item is deleted
-    std::uint64_t files = 0;
-};
-
-// Bytes freed only when every listed item is deleted (files hard-linked into all of them).
-struct SharedGroup {
-    std::vector<std::string> items;
-    std::uint64_t bytes = 0;
-};
 
 // One folder or file that deleting an item removes.
 struct SharedTarget {
@@ -83,6 +62,8 @@ void sort_items(std::vector<SharedItem>& items);
 // The chosen items' own bytes plus the bytes of every group whose items are all chosen.
 std::uint64_t bytes_freed_by(const std::vector<SharedItem>& items, const std::vector<SharedGroup>& groups,
                              const std::vector<std::string>& ids);
+// Every item chosen: what the cleanup reminder reports.
+std::uint64_t total_freed_bytes(const std::vector<SharedItem>& items, const std::vector<SharedGroup>& groups);
 
 // ---- Folder operations ----
 

@@ -4,7 +4,6 @@
 
 namespace zr_mc::gamefiles::trash {
 
-std::string_view word(TrashKind kind) { return trash_kind_words[static_cast<std::size_t>(kind)]; }
 
 std::expected<TrashKind, std::string> trash_kind_from_word(std::string_view text) {
     for (std::size_t i = 0; i < trash_kind_words.size(); ++i)

@@ -5,22 +5,6 @@
 
 namespace zr_mc::shared_files {
 
-std::string_view word(SharedKind kind) {
-    switch (kind) {
-    case SharedKind::GameVersion:
-        return "gameVersion";
-    case SharedKind::LoaderProfile:
-        return "loaderProfile";
-    case SharedKind::JavaRuntime:
-        return "javaRuntime";
-    case SharedKind::Libraries:
-        return "libraries";
-    case SharedKind::Assets:
-        return "assets";
-    }
-    return "";
-}
-
 namespace {
 
 bool is_ascii_alnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -83,14 +67,23 @@ void sort_items(std::vector<SharedItem>& items) {
 std::uint64_t bytes_freed_by(const std::vector<SharedItem>& items, const std::vector<SharedGroup>& groups,
                              const std::vector<std::string>& ids) {
     std::set<std::string_view> chosen(ids.begin(), ids.end());
+    // Saturating: a damaged scan must not wrap the sum the page shows.
+    auto add = [](std::uint64_t a, std::uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; };
     std::uint64_t freed = 0;
     for (const auto& item : items)
         if (chosen.contains(item.id))
-            freed += item.bytes;
+            freed = add(freed, item.bytes);
     for (const auto& group : groups)
         if (std::all_of(group.items.begin(), group.items.end(), [&](const std::string& id) { return chosen.contains(id); }))
-            freed += group.bytes;
+            freed = add(freed, group.bytes);
     return freed;
+}
+
+std::uint64_t total_freed_bytes(const std::vector<SharedItem>& items, const std::vector<SharedGroup>& groups) {
+    std::vector<std::string> all;
+    all.reserve(items.size());
+    for (const auto& item : items) all.push_back(item.id);
+    return bytes_freed_by(items, groups, all);
 }
 
 }  // namespace zr_mc::shared_files

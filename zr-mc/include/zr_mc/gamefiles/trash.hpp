@@ -7,15 +7,14 @@
 #include <string>
 #include <string_view>
 
-namespace zr_mc::gamefiles::trash {
+// TrashKind is a page type: declared, with its words, by the command schema.
+#include "zr_api/types.hpp"
 
-enum class TrashKind : std::uint8_t { World, Backup, Screenshot, ModSet, VersionSet, Instance };
+namespace zr_mc::gamefiles::trash {
 
 inline constexpr std::array<std::string_view, 6> trash_kind_words = {"world",  "backup",     "screenshot",
                                                                      "modSet", "versionSet", "instance"};
 
-// The word written under `kind`.
-std::string_view word(TrashKind kind);
 // The kind a word names, matched exactly (case and spaces count); any other text fails with
 // the JSON reader's message for a word outside the enumeration.
 std::expected<TrashKind, std::string> trash_kind_from_word(std::string_view word);

@@ -1,0 +1,24 @@
+// Views of an instance's state shared by the instance, library and content command families.
+#pragma once
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "zr_api/types.hpp"
+#include "zr_mc/instance/record.hpp"
+
+namespace zorvanta_launcher_lib::commands::instances {
+
+// The page's view of one instance; `instances` is the instances folder, whose install
+// markers give the state ("ready", "needsInstall" or "needsUpdate").
+InstanceView instance_view(const std::filesystem::path& instances, const zr_mc::instance::Instance& record);
+
+// The relative paths of the files an instance's pack installed; never fails.
+std::set<std::string> read_pack_state(const std::filesystem::path& game_dir);
+
+// Instance ids of the running games, each once, in their order.
+std::vector<std::string> running_instance_ids(const std::vector<std::string>& games_in_order);
+
+}  // namespace zorvanta_launcher_lib::commands::instances
