@@ -1,16 +1,112 @@
 #include "zr_auth/error.hpp"
 
+#include <cstdint>
+
 namespace zr_auth {
+namespace {
+
+// Every code point Unicode classes as white space.
+bool is_white_space(char32_t c) {
+    return (c >= 0x09 && c <= 0x0d) || c == 0x20 || c == 0x85 || c == 0xa0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200a) || c == 0x2028 || c == 0x2029 || c == 0x202f || c == 0x205f || c == 0x3000;
+}
+
+bool is_word_break(char32_t c) {
+    switch (c) {
+        case '"': case '\'': case '{': case '}': case '[': case ']':
+        case '(': case ')': case ',': case ';': case '<': case '>': return true;
+        default: return false;
+    }
+}
+
+// The length in bytes of the UTF-8 sequence at `at` and its code point; a broken sequence
+// counts as one character of one byte, so that nothing is lost or read past the end.
+std::pair<std::size_t, char32_t> next_character(std::string_view text, std::size_t at) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xe ? 3 : (lead >> 3) == 0x1e ? 4 : 0;
+    if (length == 0 || at + length > text.size())
+        return {1, 0xfffd};
+    char32_t code = length == 1 ? lead : length == 2 ? (lead & 0x1f) : length == 3 ? (lead & 0x0f) : (lead & 0x07);
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(text[at + i]);
+        if ((next & 0xc0) != 0x80)
+            return {1, 0xfffd};
+        code = (code << 6) | (next & 0x3f);
+    }
+    return {length, code};
+}
+
+}  // namespace
 
 AuthError AuthError::storage(std::string op, std::filesystem::path path, std::error_code source) {
-    return {AuthErrorKind::Storage, std::move(op), std::move(path), source, std::chrono::system_clock::now()};
+    AuthError error;
+    error.kind = AuthErrorKind::Storage;
+    error.op = std::move(op);
+    error.path = std::move(path);
+    error.source = source;
+    error.at = std::chrono::system_clock::now();
+    return error;
+}
+
+AuthError AuthError::keychain(std::string op, std::string_view message, bool unavailable) {
+    AuthError error;
+    error.kind = AuthErrorKind::Keychain;
+    error.op = std::move(op);
+    error.message = tidy_error_text(message);
+    error.unavailable = unavailable;
+    error.at = std::chrono::system_clock::now();
+    return error;
 }
 
 std::string to_string(const AuthError& error) {
     switch (error.kind) {
         case AuthErrorKind::Storage: return "could not " + error.op + " " + error.path.string() + ": " + error.source.message();
+        case AuthErrorKind::Keychain: return "keychain " + error.op + " failed: " + error.message;
     }
     return "account error";
+}
+
+std::string tidy_error_text(std::string_view text) {
+    std::string out;
+    std::string word;
+    std::size_t word_characters = 0;
+    auto end_word = [&] {
+        if (word_characters < 40 || word.starts_with("http"))
+            out += word;
+        else
+            out += "[gizlendi]";
+        word.clear();
+        word_characters = 0;
+    };
+    for (std::size_t at = 0; at < text.size();) {
+        const auto [length, code] = next_character(text, at);
+        const std::string_view piece = text.substr(at, length);
+        at += length;
+        if (is_white_space(code)) {
+            end_word();
+            if (!out.ends_with(' '))
+                out += ' ';
+        } else if (is_word_break(code)) {
+            end_word();
+            out += piece;
+        } else {
+            word += piece;
+            ++word_characters;
+        }
+    }
+    end_word();
+    const auto first = out.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    out = out.substr(first, out.find_last_not_of(' ') - first + 1);
+
+    std::size_t characters = 0;
+    for (std::size_t at = 0; at < out.size(); ++characters) {
+        if (characters == 400)
+            return out.substr(0, at) + "…";
+        at += next_character(out, at).first;
+    }
+    return out;
 }
 
 }  // namespace zr_auth
