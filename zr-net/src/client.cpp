@@ -290,6 +290,13 @@ asio::awaitable<std::expected<Response, TransportError>> HttpClient::send(std::s
     auto transfer = std::make_shared<detail::Transfer>(co_await asio::this_coro::executor);
     if (auto failure = engine_->prepare(*transfer, url, range_from))
         co_return std::unexpected(std::move(*failure));
+    auto starting = start(std::move(transfer));
+    auto started = co_await std::move(starting);
+    co_return started;
+}
+
+asio::awaitable<std::expected<Response, TransportError>> HttpClient::start(
+    std::shared_ptr<detail::Transfer> transfer) const {
     engine_->add(transfer);
     // From here the response owns the transfer and stops it when it is dropped, also when
     // this wait is cancelled.
