@@ -38,6 +38,63 @@ std::pair<std::size_t, char32_t> next_character(std::string_view text, std::size
 
 }  // namespace
 
+std::string_view to_string(AuthStep step) {
+    switch (step) {
+        case AuthStep::Browser: return "browser";
+        case AuthStep::MicrosoftToken: return "microsoft-token";
+        case AuthStep::MicrosoftRefresh: return "microsoft-refresh";
+        case AuthStep::DeviceCode: return "device-code";
+        case AuthStep::XboxLive: return "xbox-live";
+        case AuthStep::Xsts: return "xsts";
+        case AuthStep::MinecraftLogin: return "minecraft-login";
+        case AuthStep::Profile: return "profile";
+        case AuthStep::Skin: return "skin";
+        case AuthStep::Cape: return "cape";
+        case AuthStep::Texture: return "texture";
+        case AuthStep::Keychain: return "keychain";
+        case AuthStep::Storage: return "storage";
+        case AuthStep::Migration: return "migration";
+        case AuthStep::Offline: return "offline";
+    }
+    return "browser";
+}
+
+AuthError AuthError::cancelled() {
+    AuthError error;
+    error.kind = AuthErrorKind::Cancelled;
+    return error;
+}
+
+AuthError AuthError::network(AuthStep step, std::string_view message) {
+    AuthError error;
+    error.kind = AuthErrorKind::Network;
+    error.step = step;
+    error.message = tidy_error_text(message);
+    error.at = std::chrono::system_clock::now();
+    return error;
+}
+
+AuthError AuthError::microsoft_token(AuthStep step, std::uint16_t status, std::optional<std::string> word,
+                                     std::string_view detail) {
+    AuthError error;
+    error.kind = AuthErrorKind::MicrosoftToken;
+    error.step = step;
+    error.status = status;
+    error.error = std::move(word);
+    error.detail = tidy_error_text(detail);
+    error.at = std::chrono::system_clock::now();
+    return error;
+}
+
+AuthError error_with_detail(AuthStep step, std::string_view text) {
+    AuthError error;
+    error.kind = AuthErrorKind::UnexpectedResponse;
+    error.step = step;
+    error.detail = tidy_error_text(text);
+    error.at = std::chrono::system_clock::now();
+    return error;
+}
+
 AuthError AuthError::storage(std::string op, std::filesystem::path path, std::error_code source) {
     AuthError error;
     error.kind = AuthErrorKind::Storage;
@@ -62,6 +119,13 @@ std::string to_string(const AuthError& error) {
     switch (error.kind) {
         case AuthErrorKind::Storage: return "could not " + error.op + " " + error.path.string() + ": " + error.source.message();
         case AuthErrorKind::Keychain: return "keychain " + error.op + " failed: " + error.message;
+        case AuthErrorKind::Cancelled: return "operation cancelled";
+        case AuthErrorKind::MicrosoftToken:
+            return "Microsoft token request failed with HTTP " + std::to_string(error.status) + " (" +
+                   error.error.value_or("no error code") + ")";
+        case AuthErrorKind::Network: return "network error at " + std::string(to_string(error.step)) + ": " + error.message;
+        case AuthErrorKind::UnexpectedResponse:
+            return "unexpected response at " + std::string(to_string(error.step)) + ": " + error.detail;
     }
     return "account error";
 }

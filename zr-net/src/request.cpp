@@ -109,9 +109,11 @@ std::string form_encode(const std::vector<Field>& fields) {
     std::string out;
     auto encode = [&out](std::string_view text) {
         for (unsigned char c : text) {
-            if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-                c == '_' || c == '~') {
+            if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '*' || c == '-' ||
+                c == '.' || c == '_') {
                 out += static_cast<char>(c);
+            } else if (c == ' ') {
+                out += '+';
             } else {
                 out += '%';
                 out += digits[c >> 4];

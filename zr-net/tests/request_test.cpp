@@ -25,7 +25,7 @@ TEST(Request, SendsMethodsHeadersAndBodiesAsBuilt) {
     auto form = Request::post_form(server.url("/echo"), {{"grant_type", "authorization_code"},
                                                          {"redirect_uri", "http://127.0.0.1:5/cb?a=b&c"},
                                                          {"scope", "XboxLive.signin offline_access"},
-                                                         {"name", "çağ+1"}})
+                                                         {"name", "çağ+1~*"}})
                     .with_header("Accept", "application/json");
     auto reply = rt.run(fetch(client, form));
     ASSERT_TRUE(reply) << reply.error().text;
@@ -36,7 +36,7 @@ TEST(Request, SendsMethodsHeadersAndBodiesAsBuilt) {
     EXPECT_EQ(seen.method, "POST");
     EXPECT_EQ(seen.body,
               "grant_type=authorization_code&redirect_uri=http%3A%2F%2F127.0.0.1%3A5%2Fcb%3Fa%3Db%26c"
-              "&scope=XboxLive.signin%20offline_access&name=%C3%A7a%C4%9F%2B1");
+              "&scope=XboxLive.signin+offline_access&name=%C3%A7a%C4%9F%2B1%7E*");
     EXPECT_EQ(seen.header("Content-Type"), "application/x-www-form-urlencoded");
     EXPECT_EQ(seen.header("Accept"), "application/json");
     EXPECT_FALSE(seen.header("Expect"));

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
+#include <optional>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -9,20 +11,56 @@
 
 namespace zr_auth {
 
+// Where in the sign-in and account work a failure happened.
+enum class AuthStep {
+    Browser,
+    MicrosoftToken,
+    MicrosoftRefresh,
+    DeviceCode,
+    XboxLive,
+    Xsts,
+    MinecraftLogin,
+    Profile,
+    Skin,
+    Cape,
+    Texture,
+    Keychain,
+    Storage,
+    Migration,
+    Offline,
+};
+
+// "browser", "microsoft-token", "microsoft-refresh", ...
+std::string_view to_string(AuthStep step);
+
 enum class AuthErrorKind {
-    Storage,   // a file of the library could not be read or written
-    Keychain,  // the secret store failed
+    Cancelled,           // the operation's cancellation signal fired
+    MicrosoftToken,      // the token endpoint refused: step, status, error, detail
+    Network,             // no answer at all: step, message
+    UnexpectedResponse,  // an answer that cannot be read: step, detail
+    Keychain,            // the secret store failed: op, message, unavailable
+    Storage,             // a file of the library could not be read or written: op, path, source
 };
 
 struct AuthError {
     AuthErrorKind kind = AuthErrorKind::Storage;
+    AuthStep step = AuthStep::Browser;      // MicrosoftToken, Network, UnexpectedResponse
+    std::uint16_t status = 0;               // MicrosoftToken
+    std::optional<std::string> error;       // MicrosoftToken: the OAuth error word
+    std::string detail;                     // MicrosoftToken, UnexpectedResponse: tidied
     std::string op;                         // Storage: "read" or "write"; Keychain: "load", "save" or "delete"
     std::filesystem::path path;             // Storage
     std::error_code source;                 // Storage
-    std::string message;                    // Keychain: the keyring's text, tidied
+    std::string message;                    // Keychain, Network: the lower layer's text, tidied
     bool unavailable = false;               // Keychain: the keyring itself could not be reached or is locked
     std::chrono::system_clock::time_point at{};
 
+    static AuthError cancelled();
+    // Tidies `message` itself.
+    static AuthError network(AuthStep step, std::string_view message);
+    // Tidies `detail` itself.
+    static AuthError microsoft_token(AuthStep step, std::uint16_t status, std::optional<std::string> error,
+                                     std::string_view detail);
     static AuthError storage(std::string op, std::filesystem::path path, std::error_code source);
     // Tidies `message` itself.
     static AuthError keychain(std::string op, std::string_view message, bool unavailable);
@@ -37,5 +75,8 @@ std::string to_string(const AuthError& error);
 // words of 40 characters or more that are not links (tokens, long codes) become
 // "[gizlendi]", and the result is cut to 400 characters followed by "…".
 std::string tidy_error_text(std::string_view text);
+
+// An answer of `step` that could not be read, with `text` tidied, stamped now.
+AuthError error_with_detail(AuthStep step, std::string_view text);
 
 }  // namespace zr_auth

@@ -48,7 +48,7 @@ struct Request {
     std::optional<std::string> if_none_match;
 
     static Request get(std::string url);
-    // application/x-www-form-urlencoded, each name and value percent-encoded.
+    // application/x-www-form-urlencoded (form_encode), the fields in the given order.
     static Request post_form(std::string url, const std::vector<Field>& fields);
     // application/json; `json` is the written document.
     static Request post_json(std::string url, std::string json);
@@ -56,7 +56,8 @@ struct Request {
     Request&& with_header(std::string name, std::string value) &&;
 };
 
-// Form encoding: unreserved characters stay, every other byte becomes %XX.
+// The application/x-www-form-urlencoded serialization: letters, digits and * - . _ stay, a
+// space becomes +, every other byte of the UTF-8 text becomes %XX.
 std::string form_encode(const std::vector<Field>& fields);
 
 struct Reply {
