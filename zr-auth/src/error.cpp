@@ -86,6 +86,35 @@ AuthError AuthError::microsoft_token(AuthStep step, std::uint16_t status, std::o
     return error;
 }
 
+namespace {
+
+AuthError refusal(AuthErrorKind kind, std::uint16_t status, std::string_view detail) {
+    AuthError error;
+    error.kind = kind;
+    error.status = status;
+    error.detail = tidy_error_text(detail);
+    error.at = std::chrono::system_clock::now();
+    return error;
+}
+
+}  // namespace
+
+AuthError AuthError::xbox_live(std::uint16_t status, std::string_view detail) {
+    return refusal(AuthErrorKind::XboxLive, status, detail);
+}
+
+AuthError AuthError::xsts(std::uint16_t status, std::optional<std::uint64_t> xerr, std::string_view detail) {
+    auto error = refusal(AuthErrorKind::Xsts, status, detail);
+    error.xerr = xerr;
+    return error;
+}
+
+AuthError AuthError::minecraft_login(std::uint16_t status, bool app_registration, std::string_view detail) {
+    auto error = refusal(AuthErrorKind::MinecraftLogin, status, detail);
+    error.app_registration = app_registration;
+    return error;
+}
+
 AuthError error_with_detail(AuthStep step, std::string_view text) {
     AuthError error;
     error.kind = AuthErrorKind::UnexpectedResponse;
@@ -123,6 +152,11 @@ std::string to_string(const AuthError& error) {
         case AuthErrorKind::MicrosoftToken:
             return "Microsoft token request failed with HTTP " + std::to_string(error.status) + " (" +
                    error.error.value_or("no error code") + ")";
+        case AuthErrorKind::XboxLive: return "Xbox Live authentication failed with HTTP " + std::to_string(error.status);
+        case AuthErrorKind::Xsts:
+            return "XSTS authorization failed with HTTP " + std::to_string(error.status) + " (XErr " +
+                   (error.xerr ? "Some(" + std::to_string(*error.xerr) + ")" : std::string("None")) + ")";
+        case AuthErrorKind::MinecraftLogin: return "Minecraft login failed with HTTP " + std::to_string(error.status);
         case AuthErrorKind::Network: return "network error at " + std::string(to_string(error.step)) + ": " + error.message;
         case AuthErrorKind::UnexpectedResponse:
             return "unexpected response at " + std::string(to_string(error.step)) + ": " + error.detail;

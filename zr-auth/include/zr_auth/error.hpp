@@ -36,6 +36,9 @@ std::string_view to_string(AuthStep step);
 enum class AuthErrorKind {
     Cancelled,           // the operation's cancellation signal fired
     MicrosoftToken,      // the token endpoint refused: step, status, error, detail
+    XboxLive,            // Xbox Live user authentication refused: status, detail
+    Xsts,                // XSTS authorization refused: status, xerr, detail
+    MinecraftLogin,      // the game's login refused: status, app_registration, detail
     Network,             // no answer at all: step, message
     UnexpectedResponse,  // an answer that cannot be read: step, detail
     Keychain,            // the secret store failed: op, message, unavailable
@@ -47,7 +50,9 @@ struct AuthError {
     AuthStep step = AuthStep::Browser;      // MicrosoftToken, Network, UnexpectedResponse
     std::uint16_t status = 0;               // MicrosoftToken
     std::optional<std::string> error;       // MicrosoftToken: the OAuth error word
-    std::string detail;                     // MicrosoftToken, UnexpectedResponse: tidied
+    std::string detail;                     // the refusals and UnexpectedResponse: tidied
+    std::optional<std::uint64_t> xerr;      // Xsts: the service's reason number
+    bool app_registration = false;          // MinecraftLogin: the launcher's registration was refused, not the account
     std::string op;                         // Storage: "read" or "write"; Keychain: "load", "save" or "delete"
     std::filesystem::path path;             // Storage
     std::error_code source;                 // Storage
@@ -61,6 +66,10 @@ struct AuthError {
     // Tidies `detail` itself.
     static AuthError microsoft_token(AuthStep step, std::uint16_t status, std::optional<std::string> error,
                                      std::string_view detail);
+    // Each tidies `detail` itself.
+    static AuthError xbox_live(std::uint16_t status, std::string_view detail);
+    static AuthError xsts(std::uint16_t status, std::optional<std::uint64_t> xerr, std::string_view detail);
+    static AuthError minecraft_login(std::uint16_t status, bool app_registration, std::string_view detail);
     static AuthError storage(std::string op, std::filesystem::path path, std::error_code source);
     // Tidies `message` itself.
     static AuthError keychain(std::string op, std::string_view message, bool unavailable);

@@ -39,4 +39,34 @@ std::expected<TokenResponse, AuthError> read_token_answer(AuthStep step, std::ui
 boost::asio::awaitable<std::expected<TokenResponse, AuthError>> request_token(
     const http::SignInClient& client, Form form, AuthStep step, std::shared_ptr<zr_rt::CancelSignal> cancel);
 
+struct XboxToken {
+    std::string token;
+    std::string user_hash;
+    std::optional<std::string> xid;
+    bool operator==(const XboxToken&) const = default;
+};
+
+struct MinecraftToken {
+    std::string access_token;
+    model::Time expires_at{};
+};
+
+// The readers of the answers, for statuses 200 to 299 (XboxLive and Xsts steps), and of a
+// refused XSTS answer's reason number.
+std::expected<XboxToken, AuthError> read_xbox_answer(AuthStep step, std::uint16_t status,
+                                                     std::span<const std::uint8_t> body);
+std::expected<MinecraftToken, AuthError> read_login_answer(std::uint16_t status, std::span<const std::uint8_t> body,
+                                                           model::Time now);
+std::optional<std::uint64_t> read_xerr(std::span<const std::uint8_t> body);
+
+boost::asio::awaitable<std::expected<XboxToken, AuthError>> authenticate_xbox_user(
+    const http::SignInClient& client, std::string microsoft_access_token, std::shared_ptr<zr_rt::CancelSignal> cancel);
+boost::asio::awaitable<std::expected<XboxToken, AuthError>> authorize_xsts(
+    const http::SignInClient& client, std::string xbox_user_token, std::shared_ptr<zr_rt::CancelSignal> cancel);
+boost::asio::awaitable<std::expected<MinecraftToken, AuthError>> login_with_xbox(
+    const http::SignInClient& client, XboxToken xsts, std::shared_ptr<zr_rt::CancelSignal> cancel);
+
+// The `xuid` claim of the access token's payload, when it has one.
+std::optional<std::string> xuid_from_token(std::string_view access_token);
+
 }  // namespace zr_auth::microsoft
