@@ -115,6 +115,19 @@ AuthError AuthError::minecraft_login(std::uint16_t status, bool app_registration
     return error;
 }
 
+AuthError AuthError::no_profile() {
+    AuthError error;
+    error.kind = AuthErrorKind::NoProfile;
+    error.at = std::chrono::system_clock::now();
+    return error;
+}
+
+AuthError AuthError::minecraft_api(AuthStep step, std::uint16_t status, std::string_view detail) {
+    auto error = refusal(AuthErrorKind::MinecraftApi, status, detail);
+    error.step = step;
+    return error;
+}
+
 AuthError error_with_detail(AuthStep step, std::string_view text) {
     AuthError error;
     error.kind = AuthErrorKind::UnexpectedResponse;
@@ -157,6 +170,10 @@ std::string to_string(const AuthError& error) {
             return "XSTS authorization failed with HTTP " + std::to_string(error.status) + " (XErr " +
                    (error.xerr ? "Some(" + std::to_string(*error.xerr) + ")" : std::string("None")) + ")";
         case AuthErrorKind::MinecraftLogin: return "Minecraft login failed with HTTP " + std::to_string(error.status);
+        case AuthErrorKind::NoProfile: return "this account owns Minecraft but has no Java Edition profile yet";
+        case AuthErrorKind::MinecraftApi:
+            return "Minecraft Services request failed at " + std::string(to_string(error.step)) + " with HTTP " +
+                   std::to_string(error.status);
         case AuthErrorKind::Network: return "network error at " + std::string(to_string(error.step)) + ": " + error.message;
         case AuthErrorKind::UnexpectedResponse:
             return "unexpected response at " + std::string(to_string(error.step)) + ": " + error.detail;

@@ -363,6 +363,40 @@ boost::asio::awaitable<std::expected<MinecraftToken, AuthError>> login_with_xbox
                                                                 std::chrono::system_clock::now()));
 }
 
+boost::asio::awaitable<std::expected<std::optional<skins::MinecraftProfile>, AuthError>> fetch_profile(
+    const http::SignInClient& client, std::string minecraft_access_token, std::shared_ptr<zr_rt::CancelSignal> cancel) {
+    using Result = std::expected<std::optional<skins::MinecraftProfile>, AuthError>;
+    constexpr auto step = AuthStep::Profile;
+    auto request = zr_net::request::Request::get(client.config->endpoints.minecraft_services + "/minecraft/profile")
+                       .with_header("Authorization", "Bearer " + minecraft_access_token);
+    auto sending = send(client, std::move(request), step, std::move(cancel));
+    auto reply = co_await std::move(sending);
+    if (!reply)
+        co_return std::unexpected(std::move(reply.error()));
+    if (reply->status == 404)
+        co_return Result{std::nullopt};
+    if (!success(reply->status))
+        co_return std::unexpected(AuthError::minecraft_api(step, reply->status, text_of(reply->body)));
+    auto response = skins::parse_profile_response(text_of(reply->body));
+    if (!response)
+        co_return std::unexpected(invalid_json(step, reply->status, response.error()));
+    auto profile = skins::read_profile(*response, step, client.config->endpoints.texture_host);
+    if (!profile)
+        co_return std::unexpected(std::move(profile.error()));
+    co_return Result{std::move(*profile)};
+}
+
+boost::asio::awaitable<std::expected<skins::MinecraftProfile, AuthError>> require_profile(
+    const http::SignInClient& client, std::string minecraft_access_token, std::shared_ptr<zr_rt::CancelSignal> cancel) {
+    auto fetching = fetch_profile(client, std::move(minecraft_access_token), std::move(cancel));
+    auto profile = co_await std::move(fetching);
+    if (!profile)
+        co_return std::unexpected(std::move(profile.error()));
+    if (!*profile)
+        co_return std::unexpected(AuthError::no_profile());
+    co_return std::move(**profile);
+}
+
 std::optional<std::string> xuid_from_token(std::string_view access_token) {
     const auto first = access_token.find('.');
     if (first == std::string_view::npos)

@@ -39,6 +39,8 @@ enum class AuthErrorKind {
     XboxLive,            // Xbox Live user authentication refused: status, detail
     Xsts,                // XSTS authorization refused: status, xerr, detail
     MinecraftLogin,      // the game's login refused: status, app_registration, detail
+    NoProfile,           // the account owns no Java Edition profile yet
+    MinecraftApi,        // a profile service request refused: step, status, detail
     Network,             // no answer at all: step, message
     UnexpectedResponse,  // an answer that cannot be read: step, detail
     Keychain,            // the secret store failed: op, message, unavailable
@@ -70,6 +72,8 @@ struct AuthError {
     static AuthError xbox_live(std::uint16_t status, std::string_view detail);
     static AuthError xsts(std::uint16_t status, std::optional<std::uint64_t> xerr, std::string_view detail);
     static AuthError minecraft_login(std::uint16_t status, bool app_registration, std::string_view detail);
+    static AuthError no_profile();
+    static AuthError minecraft_api(AuthStep step, std::uint16_t status, std::string_view detail);
     static AuthError storage(std::string op, std::filesystem::path path, std::error_code source);
     // Tidies `message` itself.
     static AuthError keychain(std::string op, std::string_view message, bool unavailable);

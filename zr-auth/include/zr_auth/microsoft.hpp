@@ -16,6 +16,7 @@
 #include "zr_auth/error.hpp"
 #include "zr_auth/http.hpp"
 #include "zr_auth/model.hpp"
+#include "zr_auth/skins.hpp"
 
 namespace zr_auth::microsoft {
 
@@ -65,6 +66,13 @@ boost::asio::awaitable<std::expected<XboxToken, AuthError>> authorize_xsts(
     const http::SignInClient& client, std::string xbox_user_token, std::shared_ptr<zr_rt::CancelSignal> cancel);
 boost::asio::awaitable<std::expected<MinecraftToken, AuthError>> login_with_xbox(
     const http::SignInClient& client, XboxToken xsts, std::shared_ptr<zr_rt::CancelSignal> cancel);
+
+// The player's profile; none when the account has no Java Edition profile (404).
+boost::asio::awaitable<std::expected<std::optional<skins::MinecraftProfile>, AuthError>> fetch_profile(
+    const http::SignInClient& client, std::string minecraft_access_token, std::shared_ptr<zr_rt::CancelSignal> cancel);
+// The same, with no profile as AuthError::NoProfile.
+boost::asio::awaitable<std::expected<skins::MinecraftProfile, AuthError>> require_profile(
+    const http::SignInClient& client, std::string minecraft_access_token, std::shared_ptr<zr_rt::CancelSignal> cancel);
 
 // The `xuid` claim of the access token's payload, when it has one.
 std::optional<std::string> xuid_from_token(std::string_view access_token);
