@@ -115,10 +115,26 @@ AuthError AuthError::minecraft_login(std::uint16_t status, bool app_registration
     return error;
 }
 
-AuthError AuthError::no_profile() {
+AuthError AuthError::at_now(AuthErrorKind kind) {
     AuthError error;
-    error.kind = AuthErrorKind::NoProfile;
+    error.kind = kind;
     error.at = std::chrono::system_clock::now();
+    return error;
+}
+
+AuthError AuthError::no_profile() { return at_now(AuthErrorKind::NoProfile); }
+
+AuthError AuthError::loopback(std::string_view message) {
+    auto error = at_now(AuthErrorKind::Loopback);
+    error.message = tidy_error_text(message);
+    return error;
+}
+
+AuthError AuthError::authorize(std::string word, std::optional<std::string_view> description) {
+    auto error = at_now(AuthErrorKind::Authorize);
+    error.error = std::move(word);
+    if (description)
+        error.description = tidy_error_text(*description);
     return error;
 }
 
@@ -162,6 +178,11 @@ std::string to_string(const AuthError& error) {
         case AuthErrorKind::Storage: return "could not " + error.op + " " + error.path.string() + ": " + error.source.message();
         case AuthErrorKind::Keychain: return "keychain " + error.op + " failed: " + error.message;
         case AuthErrorKind::Cancelled: return "operation cancelled";
+        case AuthErrorKind::BrowserTimeout: return "timed out waiting for the browser sign-in";
+        case AuthErrorKind::Loopback: return "could not start the local sign-in listener: " + error.message;
+        case AuthErrorKind::StateMismatch: return "sign-in response state did not match the request";
+        case AuthErrorKind::MissingCode: return "sign-in response carried no authorization code";
+        case AuthErrorKind::Authorize: return "Microsoft authorization failed: " + error.error.value_or("");
         case AuthErrorKind::MicrosoftToken:
             return "Microsoft token request failed with HTTP " + std::to_string(error.status) + " (" +
                    error.error.value_or("no error code") + ")";

@@ -35,6 +35,11 @@ std::string_view to_string(AuthStep step);
 
 enum class AuthErrorKind {
     Cancelled,           // the operation's cancellation signal fired
+    BrowserTimeout,      // the browser did not come back in time
+    Loopback,            // the local listener could not start: message
+    StateMismatch,       // the browser's answer did not carry this sign-in's state
+    MissingCode,         // the browser's answer carried no code
+    Authorize,           // the identity platform refused: error, description
     MicrosoftToken,      // the token endpoint refused: step, status, error, detail
     XboxLive,            // Xbox Live user authentication refused: status, detail
     Xsts,                // XSTS authorization refused: status, xerr, detail
@@ -51,7 +56,8 @@ struct AuthError {
     AuthErrorKind kind = AuthErrorKind::Storage;
     AuthStep step = AuthStep::Browser;      // MicrosoftToken, Network, UnexpectedResponse
     std::uint16_t status = 0;               // MicrosoftToken
-    std::optional<std::string> error;       // MicrosoftToken: the OAuth error word
+    std::optional<std::string> error;       // MicrosoftToken, Authorize: the OAuth error word
+    std::optional<std::string> description; // Authorize: tidied
     std::string detail;                     // the refusals and UnexpectedResponse: tidied
     std::optional<std::uint64_t> xerr;      // Xsts: the service's reason number
     bool app_registration = false;          // MinecraftLogin: the launcher's registration was refused, not the account
@@ -73,6 +79,10 @@ struct AuthError {
     static AuthError xsts(std::uint16_t status, std::optional<std::uint64_t> xerr, std::string_view detail);
     static AuthError minecraft_login(std::uint16_t status, bool app_registration, std::string_view detail);
     static AuthError no_profile();
+    // Stamped now: BrowserTimeout, StateMismatch, MissingCode.
+    static AuthError at_now(AuthErrorKind kind);
+    static AuthError loopback(std::string_view message);
+    static AuthError authorize(std::string error, std::optional<std::string_view> description);
     static AuthError minecraft_api(AuthStep step, std::uint16_t status, std::string_view detail);
     static AuthError storage(std::string op, std::filesystem::path path, std::error_code source);
     // Tidies `message` itself.

@@ -5,6 +5,7 @@
 #include <boost/asio/awaitable.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <expected>
 #include <memory>
 #include <optional>
@@ -16,6 +17,7 @@
 #include "zr_auth/error.hpp"
 #include "zr_auth/http.hpp"
 #include "zr_auth/model.hpp"
+#include "zr_auth/secrets.hpp"
 #include "zr_auth/skins.hpp"
 
 namespace zr_auth::microsoft {
@@ -73,6 +75,35 @@ boost::asio::awaitable<std::expected<std::optional<skins::MinecraftProfile>, Aut
 // The same, with no profile as AuthError::NoProfile.
 boost::asio::awaitable<std::expected<skins::MinecraftProfile, AuthError>> require_profile(
     const http::SignInClient& client, std::string minecraft_access_token, std::shared_ptr<zr_rt::CancelSignal> cancel);
+
+struct SignInResult {
+    skins::MinecraftProfile profile;
+    secrets::AccountSecrets secrets;
+};
+
+// Opens the address in the desktop's browser; its success is not awaited.
+using BrowserOpener = std::function<void(const std::string& url)>;
+// Hears each step as the page names it: "openingBrowser", "waitingForBrowser", "microsoft",
+// "xboxLive", "xsts", "minecraft", "profile", "done".
+using StepReporter = std::function<void(std::string_view step)>;
+
+// n secure random bytes in base64url without padding.
+std::string random_token(std::size_t bytes);
+struct Pkce {
+    std::string verifier;   // 43 characters
+    std::string challenge;  // base64url of the verifier's SHA-256
+};
+Pkce pkce_pair();
+// The authorize address with its nine query parameters, or the parser's complaint.
+std::expected<std::string, std::string> authorize_url(std::string_view endpoint, std::string_view client_id,
+                                                      std::string_view scope, std::string_view redirect_uri,
+                                                      std::string_view state, std::string_view challenge);
+
+// The whole browser sign-in: a loopback listener on 127.0.0.1, the browser, then the token,
+// Xbox Live, XSTS, login and profile requests. Stores nothing; the caller saves the result.
+boost::asio::awaitable<std::expected<SignInResult, AuthError>> sign_in_with_browser(
+    http::SignInClient client, std::shared_ptr<zr_rt::CancelSignal> cancel, BrowserOpener open_browser,
+    StepReporter report);
 
 // The `xuid` claim of the access token's payload, when it has one.
 std::optional<std::string> xuid_from_token(std::string_view access_token);
