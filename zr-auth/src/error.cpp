@@ -38,6 +38,17 @@ std::pair<std::size_t, char32_t> next_character(std::string_view text, std::size
 
 }  // namespace
 
+namespace {
+
+AuthError refusal(AuthErrorKind kind, std::uint16_t status, std::string_view detail) {
+    auto error = AuthError::at_now(kind);
+    error.status = status;
+    error.detail = tidy_error_text(detail);
+    return error;
+}
+
+}  // namespace
+
 std::string_view to_string(AuthStep step) {
     switch (step) {
         case AuthStep::Browser: return "browser";
@@ -66,38 +77,20 @@ AuthError AuthError::cancelled() {
 }
 
 AuthError AuthError::network(AuthStep step, std::string_view message) {
-    AuthError error;
-    error.kind = AuthErrorKind::Network;
+    auto error = at_now(AuthErrorKind::Network);
     error.step = step;
     error.message = tidy_error_text(message);
-    error.at = std::chrono::system_clock::now();
     return error;
 }
 
 AuthError AuthError::microsoft_token(AuthStep step, std::uint16_t status, std::optional<std::string> word,
                                      std::string_view detail) {
-    AuthError error;
-    error.kind = AuthErrorKind::MicrosoftToken;
+    auto error = refusal(AuthErrorKind::MicrosoftToken, status, detail);
     error.step = step;
-    error.status = status;
     error.error = std::move(word);
-    error.detail = tidy_error_text(detail);
-    error.at = std::chrono::system_clock::now();
     return error;
 }
 
-namespace {
-
-AuthError refusal(AuthErrorKind kind, std::uint16_t status, std::string_view detail) {
-    AuthError error;
-    error.kind = kind;
-    error.status = status;
-    error.detail = tidy_error_text(detail);
-    error.at = std::chrono::system_clock::now();
-    return error;
-}
-
-}  // namespace
 
 AuthError AuthError::xbox_live(std::uint16_t status, std::string_view detail) {
     return refusal(AuthErrorKind::XboxLive, status, detail);
@@ -145,31 +138,25 @@ AuthError AuthError::minecraft_api(AuthStep step, std::uint16_t status, std::str
 }
 
 AuthError error_with_detail(AuthStep step, std::string_view text) {
-    AuthError error;
-    error.kind = AuthErrorKind::UnexpectedResponse;
+    auto error = AuthError::at_now(AuthErrorKind::UnexpectedResponse);
     error.step = step;
     error.detail = tidy_error_text(text);
-    error.at = std::chrono::system_clock::now();
     return error;
 }
 
 AuthError AuthError::storage(std::string op, std::filesystem::path path, std::error_code source) {
-    AuthError error;
-    error.kind = AuthErrorKind::Storage;
+    auto error = at_now(AuthErrorKind::Storage);
     error.op = std::move(op);
     error.path = std::move(path);
     error.source = source;
-    error.at = std::chrono::system_clock::now();
     return error;
 }
 
 AuthError AuthError::keychain(std::string op, std::string_view message, bool unavailable) {
-    AuthError error;
-    error.kind = AuthErrorKind::Keychain;
+    auto error = at_now(AuthErrorKind::Keychain);
     error.op = std::move(op);
     error.message = tidy_error_text(message);
     error.unavailable = unavailable;
-    error.at = std::chrono::system_clock::now();
     return error;
 }
 

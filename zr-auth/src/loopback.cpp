@@ -1,7 +1,11 @@
 #include "zr_auth/loopback.hpp"
 
+#include "text.hpp"
+
 namespace zr_auth::loopback {
 namespace {
+
+using detail::equals_ignoring_ascii_case;
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 
@@ -41,15 +45,6 @@ std::string html_escape(std::string_view text) {
         }
     }
     return out;
-}
-
-bool equals_ignoring_ascii_case(std::string_view left, std::string_view right) {
-    if (left.size() != right.size()) return false;
-    for (std::size_t i = 0; i < left.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(left[i]) != lower(right[i])) return false;
-    }
-    return true;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <climits>
 
+#include "text.hpp"
 #include "zr_json/strict.hpp"
 #include "zr_log/log.hpp"
 
@@ -351,9 +352,7 @@ boost::asio::awaitable<std::expected<MinecraftToken, AuthError>> login_with_xbox
     if (!reply)
         co_return std::unexpected(std::move(reply.error()));
     if (!success(reply->status)) {
-        std::string lowered(text_of(reply->body));
-        for (auto& c : lowered)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        const std::string lowered = detail::lower_ascii(text_of(reply->body));
         const bool app_registration = lowered.find("app registration") != std::string::npos ||
                                       lowered.find("appreginfo") != std::string::npos;
         ZR_WARN(target, "Minecraft login rejected", {"status", reply->status}, {"app_registration", app_registration});

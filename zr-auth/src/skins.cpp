@@ -2,11 +2,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "text.hpp"
 #include "zr_json/strict.hpp"
 
 namespace zr_auth::skins {
 namespace {
 
+using detail::equals_ignoring_ascii_case;
 using zr_json::Json;
 
 struct ReadError : std::runtime_error {
@@ -49,17 +51,6 @@ void each(const Json& object, const char* key, Read read) {
         throw ReadError(std::string("`") + key + "`: " + zr_json::invalid_type(*found, "a sequence"));
     for (const auto& item : *found)
         read(item);
-}
-
-bool equals_ignoring_ascii_case(std::string_view left, std::string_view right) {
-    if (left.size() != right.size())
-        return false;
-    for (std::size_t i = 0; i < left.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(left[i]) != lower(right[i]))
-            return false;
-    }
-    return true;
 }
 
 // The texture host serves the same files over https; only its exact http prefix changes.

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "zr_rt/runtime.hpp"
-#include "zr_rt/time.hpp"
 #include "zr_testkit/log_capture.hpp"
 #include "zr_testkit/stand_in_server.hpp"
 
@@ -272,80 +271,6 @@ TEST(XboxAndGameLogin, SendTheServicesTheirBodiesAndReadTheirRefusals) {
     EXPECT_EQ(to_string(refused_login.error()), "Minecraft login failed with HTTP 403");
     EXPECT_TRUE(refused_login.error().app_registration);
     EXPECT_TRUE(capture->contains("Minecraft login rejected status=403 app_registration=true"));
-    runtime->shutdown();
-}
-
-// Every step after the browser against stand-ins of the four services, in order; the tokens
-// they issue reach no log line, not even at trace level.
-TEST(SignInChain, RunsEveryServiceInOrderAndLogsNoToken) {
-    auto capture = zr_testkit::LogCapture::install("trace");
-    auto runtime = zr_rt::Runtime::create({.workers = 2, .blocking_threads = 2}).value();
-    const std::string ms_access = "EwB" + std::string(60, 'm'), ms_refresh = "M.R3_" + std::string(60, 'r');
-    const std::string xbl = "xbl" + std::string(60, 'x'), xsts_token = "xsts" + std::string(60, 's');
-    const std::string payload = base64url(R"({"xuid":"2535429","exp":1})");
-    const std::string mc = "eyJhbGciOiJIUzI1NiJ9." + payload + ".sig";
-    zr_testkit::StandInServer identity, xbox, xsts, game;
-    identity.route("POST", "/consumers/oauth2/v2.0/token", zr_testkit::Response::json(
-        R"({"token_type":"bearer","access_token":")" + ms_access + R"(","refresh_token":")" + ms_refresh + R"("})"));
-    xbox.route("POST", "/user/authenticate", zr_testkit::Response::json(
-        R"({"Token":")" + xbl + R"(","DisplayClaims":{"xui":[{"uhs":"uhs-7"}]}})"));
-    xsts.route("POST", "/xsts/authorize", zr_testkit::Response::json(
-        R"({"Token":")" + xsts_token + R"(","DisplayClaims":{"xui":[{"uhs":"uhs-7"}]}})"));
-    game.route("POST", "/authentication/login_with_xbox",
-               zr_testkit::Response::json(R"({"access_token":")" + mc + R"(","expires_in":86400})"));
-    game.route("GET", "/minecraft/profile", [mc](const zr_testkit::Request& request) {
-        if (request.header("Authorization") != "Bearer " + mc)
-            return zr_testkit::Response::status_only(401);
-        return zr_testkit::Response::json(R"({"id":"069a79f444e94726a5befca90e38aaf5","name":"Oyuncu","skins":[],"capes":[]})");
-    });
-    auto config = std::make_shared<model::AuthConfig>();
-    config->endpoints.token = identity.url("/consumers/oauth2/v2.0/token");
-    config->endpoints.xbox_user_authenticate = xbox.url("/user/authenticate");
-    config->endpoints.xsts_authorize = xsts.url("/xsts/authorize");
-    config->endpoints.minecraft_services = game.origin();
-    zr_net::client::ClientConfig client_config;
-    client_config.user_agent = "ZorvantaLauncher/0.0.0-test";
-    http::SignInClient client{zr_net::client::HttpClient::create(client_config, {}).value(), config};
-    auto cancel = std::make_shared<zr_rt::CancelSignal>();
-
-    auto form = authorization_code_form(*config, "M.C5_code", "http://127.0.0.1:1/callback", std::string(43, 'v'));
-    auto token = zr_rt::block_on(*runtime, request_token(client, form, AuthStep::MicrosoftToken, cancel));
-    ASSERT_TRUE(token) << to_string(token.error());
-    auto user = zr_rt::block_on(*runtime, authenticate_xbox_user(client, token->access_token, cancel));
-    ASSERT_TRUE(user) << to_string(user.error());
-    auto authorized = zr_rt::block_on(*runtime, authorize_xsts(client, user->token, cancel));
-    ASSERT_TRUE(authorized) << to_string(authorized.error());
-    auto login = zr_rt::block_on(*runtime, login_with_xbox(client, *authorized, cancel));
-    ASSERT_TRUE(login) << to_string(login.error());
-    auto profile = zr_rt::block_on(*runtime, require_profile(client, login->access_token, cancel));
-    ASSERT_TRUE(profile) << to_string(profile.error());
-    EXPECT_EQ(profile->name, "Oyuncu");
-    EXPECT_EQ(authorized->xid.has_value() ? *authorized->xid : xuid_from_token(login->access_token).value_or(""),
-              "2535429");
-    EXPECT_EQ(token->refresh_token, ms_refresh);
-
-    // Each service was asked once, each with what the step before it issued.
-    EXPECT_EQ(identity.requests().size(), 1u);
-    EXPECT_NE(xbox.requests().at(0).body.find("d=" + ms_access), std::string::npos);
-    EXPECT_NE(xsts.requests().at(0).body.find(xbl), std::string::npos);
-    EXPECT_NE(game.requests().at(0).body.find(xsts_token), std::string::npos);
-    EXPECT_EQ(game.requests().at(1).path(), "/minecraft/profile");
-
-    // Refusals on the way are logged; still no token in any line.
-    game.route("GET", "/minecraft/profile", zr_testkit::Response::json(R"({"error":")" + mc + R"("})", 500));
-    auto failed = zr_rt::block_on(*runtime, require_profile(client, login->access_token, cancel));
-    ASSERT_FALSE(failed);
-    EXPECT_EQ(to_string(failed.error()), "Minecraft Services request failed at profile with HTTP 500");
-    EXPECT_EQ(failed.error().detail.find(mc), std::string::npos);
-    game.route("GET", "/minecraft/profile", zr_testkit::Response::status_only(404));
-    auto none = zr_rt::block_on(*runtime, require_profile(client, login->access_token, cancel));
-    ASSERT_FALSE(none);
-    EXPECT_EQ(none.error().kind, AuthErrorKind::NoProfile);
-
-    ASSERT_FALSE(capture->lines().empty());
-    for (const auto& line : capture->lines())
-        for (const auto& secret : {ms_access, ms_refresh, xbl, xsts_token, mc, payload})
-            EXPECT_EQ(line.find(secret), std::string::npos) << line;
     runtime->shutdown();
 }
 

@@ -197,4 +197,25 @@ TEST(BrowserSignIn, EndsOnAForeignStateARefusalTheTimeLimitOrCancellation) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
 }
 
+// A refused profile read names its step and keeps the token out of its detail; no profile at
+// all is its own failure.
+TEST(ProfileRead, RefusalsAndAMissingProfile) {
+    auto capture = zr_testkit::LogCapture::install("trace");
+    auto runtime = zr_rt::Runtime::create({.workers = 2, .blocking_threads = 2}).value();
+    Services services;
+    auto client = services.client();
+    services.game.route("GET", "/minecraft/profile", zr_testkit::Response::json(R"({"error":")" + services.mc + R"("})", 500));
+    auto failed = zr_rt::block_on(*runtime, require_profile(client, services.mc, nullptr));
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(to_string(failed.error()), "Minecraft Services request failed at profile with HTTP 500");
+    EXPECT_EQ(failed.error().detail.find(services.mc), std::string::npos);
+    EXPECT_EQ(services.game.requests().back().header("Authorization"), "Bearer " + services.mc);
+    services.game.route("GET", "/minecraft/profile", zr_testkit::Response::status_only(404));
+    auto none = zr_rt::block_on(*runtime, require_profile(client, services.mc, nullptr));
+    ASSERT_FALSE(none);
+    EXPECT_EQ(none.error().kind, AuthErrorKind::NoProfile);
+    for (const auto& line : capture->lines()) EXPECT_EQ(line.find(services.mc), std::string::npos) << line;
+    runtime->shutdown();
+}
+
 }  // namespace
