@@ -218,4 +218,52 @@ TEST(ProfileRead, RefusalsAndAMissingProfile) {
     runtime->shutdown();
 }
 
+int connect_idle(std::uint16_t port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    ::inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Eight silent connections fill the listener; a ninth is closed at once; once they go, the
+// browser's answer is served as usual.
+TEST(BrowserSignIn, CapsTheConnectionsItServesAtOnce) {
+    auto runtime = zr_rt::Runtime::create({.workers = 2, .blocking_threads = 2}).value();
+    Services services;
+    std::thread browser;
+    bool ninth_closed = false;
+    std::string page;
+    auto opener = [&](const std::string& url) {
+        const auto port = static_cast<std::uint16_t>(std::stoi(parameter(url, "redirect_uri").substr(17)));
+        const auto state = parameter(url, "state");
+        browser = std::thread([&, port, state] {
+            std::vector<int> idle;
+            for (int i = 0; i < 8; ++i) idle.push_back(connect_idle(port));
+            std::this_thread::sleep_for(200ms);
+            const int ninth = connect_idle(port);
+            timeval wait{2, 0};
+            ::setsockopt(ninth, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+            char byte;
+            ninth_closed = ::read(ninth, &byte, 1) == 0;
+            ::close(ninth);
+            for (int fd : idle) ::close(fd);
+            std::this_thread::sleep_for(200ms);
+            page = browser_get(port, "/?code=M.C5_code&state=" + state);
+        });
+    };
+    auto result = zr_rt::block_on(*runtime, sign_in_with_browser(services.client(), std::make_shared<zr_rt::CancelSignal>(),
+                                                                 opener, [](std::string_view) {}));
+    browser.join();
+    runtime->shutdown();
+    EXPECT_TRUE(ninth_closed);
+    ASSERT_TRUE(result) << to_string(result.error());
+    EXPECT_TRUE(page.starts_with("HTTP/1.1 200 OK\r\n")) << page;
+}
+
 }  // namespace
