@@ -232,4 +232,89 @@ std::string tidy_error_text(std::string_view text) {
     return out;
 }
 
+namespace {
+
+// Too busy or away for now: 5xx, a request time-out or too many requests.
+bool busy(std::uint16_t status) { return status >= 500 || status == 408 || status == 429; }
+
+}  // namespace
+
+std::string_view to_string(FailureClass value) {
+    switch (value) {
+        case FailureClass::NeedsRelogin: return "NeedsRelogin";
+        case FailureClass::Offline: return "Offline";
+        case FailureClass::Other: return "Other";
+    }
+    return "Other";
+}
+
+FailureClass failure_class(const AuthError& error) {
+    switch (error.kind) {
+        case AuthErrorKind::MicrosoftToken: {
+            const auto word = error.error.value_or("");
+            if (word == "invalid_grant" || word == "login_required" || word == "consent_required" ||
+                word == "interaction_required")
+                return FailureClass::NeedsRelogin;
+            return busy(error.status) ? FailureClass::Offline : FailureClass::Other;
+        }
+        case AuthErrorKind::XboxLive:
+        case AuthErrorKind::MinecraftApi: return busy(error.status) ? FailureClass::Offline : FailureClass::Other;
+        case AuthErrorKind::Xsts: return !error.xerr && busy(error.status) ? FailureClass::Offline : FailureClass::Other;
+        case AuthErrorKind::MinecraftLogin:
+            return !error.app_registration && busy(error.status) ? FailureClass::Offline : FailureClass::Other;
+        case AuthErrorKind::Network: return FailureClass::Offline;
+        case AuthErrorKind::Cancelled:
+        case AuthErrorKind::BrowserTimeout:
+        case AuthErrorKind::Loopback:
+        case AuthErrorKind::StateMismatch:
+        case AuthErrorKind::MissingCode:
+        case AuthErrorKind::Authorize:
+        case AuthErrorKind::NoProfile:
+        case AuthErrorKind::UnexpectedResponse:
+        case AuthErrorKind::Keychain:
+        case AuthErrorKind::Storage: return FailureClass::Other;
+    }
+    return FailureClass::Other;
+}
+
+std::string code_suffix(std::string_view word) {
+    std::string kept;
+    for (char c : word) {
+        if (kept.size() == 40)
+            break;
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')
+            kept += c;
+    }
+    return kept.empty() ? "HATA" : kept;
+}
+
+std::string support_code(const AuthError& error) {
+    const std::string status = std::to_string(error.status);
+    switch (error.kind) {
+        case AuthErrorKind::Cancelled: return "IPTAL";
+        case AuthErrorKind::BrowserTimeout: return "MSA-ZAMANASIMI";
+        case AuthErrorKind::Loopback: return "AG-YEREL";
+        case AuthErrorKind::StateMismatch: return "MSA-STATE";
+        case AuthErrorKind::MissingCode: return "MSA-NOCODE";
+        case AuthErrorKind::Authorize: return "MSA-" + code_suffix(error.error.value_or(""));
+        case AuthErrorKind::MicrosoftToken: return "MSA-" + (error.error ? code_suffix(*error.error) : status);
+        case AuthErrorKind::XboxLive: return "XBL-" + status;
+        case AuthErrorKind::Xsts: return "XSTS-" + (error.xerr ? std::to_string(*error.xerr) : status);
+        case AuthErrorKind::MinecraftLogin: return error.app_registration ? "MC-APPREG" : "MC-" + status;
+        case AuthErrorKind::NoProfile: return "MC-PROFILYOK";
+        case AuthErrorKind::MinecraftApi:
+            if (error.step == AuthStep::Profile) return "MC-PROFIL-" + status;
+            if (error.step == AuthStep::Skin) return "MC-SKIN-" + status;
+            if (error.step == AuthStep::Cape) return "MC-PELERIN-" + status;
+            if (error.step == AuthStep::Texture) return "MC-DOKU-" + status;
+            return "MC-" + status;
+        case AuthErrorKind::Network: return "AG-BAGLANTI";
+        case AuthErrorKind::UnexpectedResponse:
+            return error.step == AuthStep::XboxLive || error.step == AuthStep::Xsts ? "XBL-VERI" : "VERI-BICIM";
+        case AuthErrorKind::Keychain: return error.unavailable ? "KC-ERISIM" : "KC-HATA";
+        case AuthErrorKind::Storage: return "DOSYA-HATA";
+    }
+    return "GENEL";
+}
+
 }  // namespace zr_auth

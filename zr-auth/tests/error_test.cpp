@@ -38,4 +38,51 @@ TEST(AuthError, KeychainDisplaysItsOperationAndTidiedMessage) {
     EXPECT_EQ(zr_auth::to_string(error), "keychain save failed: refused [gizlendi]");
 }
 
+TEST(AuthError, SupportCodesAndFailureClasses) {
+    using zr_auth::AuthError;
+    using zr_auth::AuthStep;
+    using zr_auth::FailureClass;
+    auto api = [](AuthStep step, std::uint16_t status) { return AuthError::minecraft_api(step, status, ""); };
+    struct Case {
+        AuthError error;
+        std::string code;
+        FailureClass cls;
+    };
+    const Case cases[] = {
+        {AuthError::cancelled(), "IPTAL", FailureClass::Other},
+        {AuthError::at_now(zr_auth::AuthErrorKind::BrowserTimeout), "MSA-ZAMANASIMI", FailureClass::Other},
+        {AuthError::authorize("access_denied", std::nullopt), "MSA-access_denied", FailureClass::Other},
+        {AuthError::authorize("?!", std::nullopt), "MSA-HATA", FailureClass::Other},
+        {AuthError::microsoft_token(AuthStep::MicrosoftRefresh, 400, "invalid_grant", ""), "MSA-invalid_grant",
+         FailureClass::NeedsRelogin},
+        {AuthError::microsoft_token(AuthStep::MicrosoftToken, 400, "interaction_required", ""),
+         "MSA-interaction_required", FailureClass::NeedsRelogin},
+        {AuthError::microsoft_token(AuthStep::MicrosoftRefresh, 400, "Invalid_Grant", ""), "MSA-Invalid_Grant",
+         FailureClass::Other},  // compared exactly
+        {AuthError::microsoft_token(AuthStep::MicrosoftRefresh, 503, std::nullopt, ""), "MSA-503", FailureClass::Offline},
+        {AuthError::xbox_live(429, ""), "XBL-429", FailureClass::Offline},
+        {AuthError::xsts(401, 2148916233u, ""), "XSTS-2148916233", FailureClass::Other},
+        {AuthError::xsts(503, std::nullopt, ""), "XSTS-503", FailureClass::Offline},
+        {AuthError::xsts(503, 2148916233u, ""), "XSTS-2148916233", FailureClass::Other},
+        {AuthError::minecraft_login(403, true, ""), "MC-APPREG", FailureClass::Other},
+        {AuthError::minecraft_login(500, true, ""), "MC-APPREG", FailureClass::Other},
+        {AuthError::minecraft_login(408, false, ""), "MC-408", FailureClass::Offline},
+        {api(AuthStep::Profile, 500), "MC-PROFIL-500", FailureClass::Offline},
+        {api(AuthStep::Cape, 404), "MC-PELERIN-404", FailureClass::Other},
+        {api(AuthStep::Offline, 404), "MC-404", FailureClass::Other},
+        {AuthError::network(AuthStep::Xsts, "refused"), "AG-BAGLANTI", FailureClass::Offline},
+        {zr_auth::error_with_detail(AuthStep::Xsts, "x"), "XBL-VERI", FailureClass::Other},
+        {zr_auth::error_with_detail(AuthStep::Profile, "x"), "VERI-BICIM", FailureClass::Other},
+        {AuthError::keychain("load", "locked", true), "KC-ERISIM", FailureClass::Other},
+        {AuthError::keychain("save", "x", false), "KC-HATA", FailureClass::Other},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(zr_auth::to_string(c.error));
+        EXPECT_EQ(zr_auth::support_code(c.error), c.code);
+        EXPECT_EQ(zr_auth::failure_class(c.error), c.cls);
+    }
+    EXPECT_EQ(zr_auth::code_suffix(std::string(50, 'a')), std::string(40, 'a'));
+    EXPECT_EQ(zr_auth::code_suffix("a-b c_d"), "abc_d");
+}
+
 }  // namespace

@@ -99,6 +99,17 @@ std::string to_string(const AuthError& error);
 // "[gizlendi]", and the result is cut to 400 characters followed by "…".
 std::string tidy_error_text(std::string_view text);
 
+// Whether the player must sign in again, or the service or network is away for now.
+enum class FailureClass { NeedsRelogin, Offline, Other };
+
+std::string_view to_string(FailureClass value);  // "NeedsRelogin", "Offline", "Other"
+FailureClass failure_class(const AuthError& error);
+
+// The short code support asks for, e.g. "KC-ERISIM" or "MSA-invalid_grant".
+std::string support_code(const AuthError& error);
+// The letters, digits and "_" of a server's error word, at most 40; "HATA" when none.
+std::string code_suffix(std::string_view word);
+
 // An answer of `step` that could not be read, with `text` tidied, stamped now.
 AuthError error_with_detail(AuthStep step, std::string_view text);
 
