@@ -42,8 +42,8 @@ std::string parameter(const std::string& url, const std::string& name) {
     return out;
 }
 
-// A request to the loopback listener as a browser sends it; the whole answer comes back.
-std::string browser_get(std::uint16_t port, const std::string& target) {
+// A connection to the loopback listener, or -1.
+int connect_idle(std::uint16_t port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -51,8 +51,16 @@ std::string browser_get(std::uint16_t port, const std::string& target) {
     ::inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
     if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         ::close(fd);
-        return "connect failed";
+        return -1;
     }
+    return fd;
+}
+
+// A request to the loopback listener as a browser sends it; the whole answer comes back.
+std::string browser_get(std::uint16_t port, const std::string& target) {
+    const int fd = connect_idle(port);
+    if (fd < 0)
+        return "connect failed";
     const std::string request = "GET " + target + " HTTP/1.1\r\nHost: localhost\r\n\r\n";
     (void)!::write(fd, request.data(), request.size());
     std::string answer;
@@ -216,19 +224,6 @@ TEST(ProfileRead, RefusalsAndAMissingProfile) {
     EXPECT_EQ(none.error().kind, AuthErrorKind::NoProfile);
     for (const auto& line : capture->lines()) EXPECT_EQ(line.find(services.mc), std::string::npos) << line;
     runtime->shutdown();
-}
-
-int connect_idle(std::uint16_t port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    ::inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
 }
 
 // Eight silent connections fill the listener; a ninth is closed at once; once they go, the
