@@ -1,5 +1,7 @@
 #include "zr_auth/error.hpp"
 
+#include "text.hpp"
+
 #include <cstdint>
 
 namespace zr_auth {
@@ -315,6 +317,166 @@ std::string support_code(const AuthError& error) {
         case AuthErrorKind::Storage: return "DOSYA-HATA";
     }
     return "GENEL";
+}
+
+namespace {
+
+// The websites the player is sent to, written as players type them.
+constexpr std::string_view xbox_site = "xbox.com";
+constexpr std::string_view game_site = "minecraft.net";
+
+bool relogin_word(std::string_view word) {
+    return word == "invalid_grant" || word == "login_required" || word == "consent_required" ||
+           word == "interaction_required";
+}
+
+std::string xsts_message(const AuthError& error, bool en) {
+    const std::string site(xbox_site);
+    if (!error.xerr)
+        return busy(error.status) ? (en ? "Xbox Live isn't answering right now. Try again in a bit."
+                                        : "Xbox Live şu an yanıt vermiyor. Biraz sonra tekrar dene.")
+                                  : (en ? "Couldn't finish the Xbox Live check. Try again."
+                                        : "Xbox Live doğrulaması tamamlanamadı. Tekrar dene.");
+    switch (*error.xerr) {
+        case 2148916227u:
+            return en ? "Xbox has banned this Microsoft account, so it can't sign in to Minecraft."
+                      : "Bu Microsoft hesabı Xbox tarafından engellendiği için Minecraft'a giriş yapılamıyor.";
+        case 2148916229u:
+            return en ? "Online play is restricted on your account. Your parents can allow it in Microsoft's family settings."
+                      : "Hesabında çevrimiçi oyun izni kısıtlanmış. Ailen bu izni Microsoft aile ayarlarından açabilir.";
+        case 2148916233u:
+            return en ? "This Microsoft account has no Xbox profile. Make a free one at " + site + " and try again."
+                      : "Bu Microsoft hesabına bağlı bir Xbox profili yok. " + site +
+                            "'dan ücretsiz bir profil oluşturup tekrar dene.";
+        case 2148916234u:
+            return en ? "The Xbox terms aren't accepted yet. Sign in at " + site + ", accept them, then try again."
+                      : "Xbox kullanım koşulları henüz kabul edilmemiş. " + site +
+                            "'da giriş yapıp koşulları kabul et, sonra tekrar dene.";
+        case 2148916235u:
+            return en ? "Xbox Live isn't available in the country or region your account is registered in."
+                      : "Xbox Live, hesabının kayıtlı olduğu ülkede veya bölgede kullanılamıyor.";
+        case 2148916236u:
+        case 2148916237u:
+            return en ? "Your account needs adult verification. Finish it at " + site + " and try again."
+                      : "Hesabın için yetişkin doğrulaması gerekiyor. " + site +
+                            "'da doğrulamayı tamamlayıp tekrar dene.";
+        case 2148916238u:
+            return en ? "This is a child account. To use Xbox Live, an adult needs to add it to a Microsoft family group."
+                      : "Bu hesap bir çocuk hesabı. Xbox Live'a girebilmesi için bir yetişkinin bu hesabı Microsoft aile "
+                        "grubuna eklemesi gerekiyor.";
+        default:
+            return en ? "Couldn't finish the Xbox Live check. Try again." : "Xbox Live doğrulaması tamamlanamadı. Tekrar dene.";
+    }
+}
+
+std::string game_message(const AuthError& error, bool en) {
+    const auto status = error.status;
+    const bool login = error.kind == AuthErrorKind::MinecraftLogin;
+    if (login && error.app_registration)
+        return en ? "Signing in with Microsoft isn't working right now. The problem is in the launcher, not your account. "
+                    "Meanwhile you can play with a username."
+                  : "Microsoft ile giriş şu an kullanılamıyor. Sorun hesabında değil, launcher'da. Bu sürede oyuncu "
+                    "adıyla oynayabilirsin.";
+    if (login && (status == 401 || status == 403))
+        return en ? "Your Minecraft account couldn't be verified. Make sure you bought the game with this Microsoft account."
+                  : "Minecraft hesabın doğrulanamadı. Oyunu bu Microsoft hesabıyla satın aldığından emin ol.";
+    if (status == 429)
+        return en ? "Too many tries in a short time. Wait a few minutes and try again."
+                  : "Kısa sürede çok fazla deneme yapıldı. Birkaç dakika bekleyip tekrar dene.";
+    if (login || status >= 500 || status == 408)
+        return en ? "Minecraft's servers aren't answering right now. Try again in a bit."
+                  : "Minecraft sunucuları şu an yanıt vermiyor. Biraz sonra tekrar dene.";
+    if (error.step == AuthStep::Skin && status == 400)
+        return en ? "Minecraft didn't accept this skin. Pick a 64×64 or 64×32 PNG file."
+                  : "Minecraft bu skini kabul etmedi. 64×64 ya da 64×32 boyutunda bir PNG dosyası seç.";
+    if (error.step == AuthStep::Skin)
+        return en ? "Couldn't change the skin. Try again." : "Skin güncellenemedi. Tekrar dene.";
+    if (error.step == AuthStep::Cape)
+        return en ? "Couldn't change the cape. Try again." : "Pelerin değiştirilemedi. Tekrar dene.";
+    if (error.step == AuthStep::Texture)
+        return en ? "Couldn't download the skin picture. Try again." : "Skin görüntüsü indirilemedi. Tekrar dene.";
+    return en ? "Couldn't get the Minecraft profile. Try again." : "Minecraft profili alınamadı. Tekrar dene.";
+}
+
+}  // namespace
+
+std::string user_message(const AuthError& error, zr_lang::Lang lang) {
+    const bool en = lang == zr_lang::Lang::En;
+    switch (error.kind) {
+        case AuthErrorKind::Cancelled: return en ? "Sign-in cancelled." : "Giriş iptal edildi.";
+        case AuthErrorKind::BrowserTimeout:
+            return en ? "Sign-in timed out. Finish the steps in your browser within five minutes and try again."
+                      : "Giriş süresi doldu. Tarayıcıdaki adımları beş dakika içinde tamamlayıp tekrar dene.";
+        case AuthErrorKind::Loopback:
+            return en ? "The sign-in answer didn't come back from the browser. Your security software may be blocking the "
+                        "launcher. Allow it and try again."
+                      : "Giriş yanıtı tarayıcıdan alınamadı. Güvenlik yazılımın launcher'ı engelliyor olabilir. İzin verip "
+                        "tekrar dene.";
+        case AuthErrorKind::StateMismatch:
+            return en ? "The sign-in answer couldn't be verified, so sign-in stopped to keep you safe. Try again."
+                      : "Giriş yanıtı doğrulanamadı, güvenliğin için giriş durduruldu. Tekrar dene.";
+        case AuthErrorKind::MissingCode:
+            return en ? "Microsoft didn't confirm the sign-in. Try again." : "Microsoft'tan giriş onayı alınamadı. Tekrar dene.";
+        case AuthErrorKind::Authorize:
+            if (detail::equals_ignoring_ascii_case(error.error.value_or(""), "access_denied"))
+                return en ? "Permission wasn't given. To continue, accept the permission on the Microsoft page."
+                          : "Giriş izni verilmedi. Devam etmek için Microsoft sayfasında istenen izni onayla.";
+            return en ? "The Microsoft sign-in page turned the request down. Try again."
+                      : "Microsoft giriş sayfası isteği reddetti. Tekrar dene.";
+        case AuthErrorKind::MicrosoftToken: {
+            const auto word = error.error.value_or("");
+            if (relogin_word(word) && error.step == AuthStep::MicrosoftRefresh)
+                return en ? "Your session expired. Sign in with your Microsoft account again."
+                          : "Oturumunun süresi doldu. Microsoft hesabınla yeniden giriş yap.";
+            if (relogin_word(word))
+                return en ? "The sign-in confirmation is invalid or expired. Sign in again."
+                          : "Giriş onayı geçersiz ya da süresi dolmuş. Yeniden giriş yap.";
+            if (word == "invalid_client" || word == "unauthorized_client")
+                return en ? "Signing in with Microsoft isn't working right now. Update the launcher. If it keeps happening, "
+                            "write to our support team."
+                          : "Microsoft ile giriş şu an kullanılamıyor. Launcher'ı güncelle. Sorun sürerse destek ekibimize yaz.";
+            if (busy(error.status))
+                return en ? "Microsoft's sign-in service can't be reached right now. Try again in a bit."
+                          : "Microsoft giriş hizmetine şu an ulaşılamıyor. Biraz sonra tekrar dene.";
+            return en ? "Couldn't finish signing in with Microsoft. Try again." : "Microsoft girişi tamamlanamadı. Tekrar dene.";
+        }
+        case AuthErrorKind::XboxLive:
+            if (busy(error.status))
+                return en ? "Xbox Live isn't answering right now. Try again in a bit."
+                          : "Xbox Live şu an yanıt vermiyor. Biraz sonra tekrar dene.";
+            return en ? "Couldn't sign in to Xbox Live. Make sure your Microsoft account has an Xbox profile and try again."
+                      : "Xbox Live oturumu açılamadı. Microsoft hesabının bir Xbox profili olduğundan emin olup tekrar dene.";
+        case AuthErrorKind::Xsts: return xsts_message(error, en);
+        case AuthErrorKind::MinecraftLogin:
+        case AuthErrorKind::MinecraftApi: return game_message(error, en);
+        case AuthErrorKind::NoProfile:
+            return en ? "This account owns Minecraft: Java Edition but has no player profile yet. Sign in at " +
+                            std::string(game_site) + ", pick your player name, then try again."
+                      : "Bu hesapta Minecraft: Java Edition var ama henüz oyuncu profili yok. " + std::string(game_site) +
+                            "'te giriş yapıp oyuncu adını seç, sonra tekrar dene.";
+        case AuthErrorKind::Network:
+            return en ? "Couldn't reach the servers. Check your internet connection and try again."
+                      : "Sunuculara ulaşılamadı. İnternet bağlantını kontrol edip tekrar dene.";
+        case AuthErrorKind::UnexpectedResponse:
+            return en ? "The server sent an unexpected answer. Try again." : "Sunucudan beklenmedik bir yanıt geldi. Tekrar dene.";
+        case AuthErrorKind::Keychain:
+            if (error.unavailable)
+                return en ? "Couldn't reach your system's secure password storage. If it's locked, unlock it and try again. "
+                            "On Linux, make sure a password store like GNOME Keyring or KWallet is running."
+                          : "Sistemin güvenli parola deposuna erişilemedi. Kilitliyse kilidini açıp tekrar dene. Linux'ta "
+                            "GNOME Keyring ya da KWallet gibi bir parola deposunun çalıştığından emin ol.";
+            return en ? "Something went wrong with your system's secure password storage. Try again."
+                      : "Sistemin güvenli parola deposunda bir sorun oluştu. Tekrar dene.";
+        case AuthErrorKind::Storage:
+            if (error.op == "read")
+                return en ? "Couldn't read the account details. Make sure the launcher can access its data folder and try again."
+                          : "Hesap bilgileri okunamadı. Veri klasörüne erişim izni olduğundan emin olup tekrar dene.";
+            return en ? "Couldn't save the account details. Make sure there's space on the disk and the launcher can write "
+                        "to its data folder."
+                      : "Hesap bilgileri kaydedilemedi. Diskte yer olduğundan ve veri klasörüne yazma izni bulunduğundan "
+                        "emin ol.";
+    }
+    return {};
 }
 
 }  // namespace zr_auth

@@ -85,4 +85,47 @@ TEST(AuthError, SupportCodesAndFailureClasses) {
     EXPECT_EQ(zr_auth::code_suffix("a-b c_d"), "abc_d");
 }
 
+TEST(AuthError, PlayerTextsFollowTheFailureItsWordAndStatus) {
+    using zr_auth::AuthError;
+    using zr_auth::AuthStep;
+    using zr_lang::Lang;
+    struct Case {
+        AuthError error;
+        Lang lang;
+        std::string text;
+    };
+    const Case cases[] = {
+        {AuthError::cancelled(), Lang::Tr, "Giriş iptal edildi."},
+        {AuthError::authorize("ACCESS_DENIED", std::nullopt), Lang::En,
+         "Permission wasn't given. To continue, accept the permission on the Microsoft page."},
+        {AuthError::microsoft_token(AuthStep::MicrosoftRefresh, 400, "invalid_grant", ""), Lang::En,
+         "Your session expired. Sign in with your Microsoft account again."},
+        {AuthError::microsoft_token(AuthStep::MicrosoftToken, 400, "invalid_grant", ""), Lang::En,
+         "The sign-in confirmation is invalid or expired. Sign in again."},
+        {AuthError::microsoft_token(AuthStep::MicrosoftToken, 503, std::nullopt, ""), Lang::Tr,
+         "Microsoft giriş hizmetine şu an ulaşılamıyor. Biraz sonra tekrar dene."},
+        {AuthError::xsts(401, 2148916233u, ""), Lang::Tr,
+         "Bu Microsoft hesabına bağlı bir Xbox profili yok. xbox.com'dan ücretsiz bir profil oluşturup tekrar dene."},
+        {AuthError::xsts(503, 2148916230u, ""), Lang::En, "Couldn't finish the Xbox Live check. Try again."},
+        {AuthError::xsts(503, std::nullopt, ""), Lang::En, "Xbox Live isn't answering right now. Try again in a bit."},
+        {AuthError::minecraft_login(500, true, ""), Lang::En,
+         "Signing in with Microsoft isn't working right now. The problem is in the launcher, not your account. "
+         "Meanwhile you can play with a username."},
+        {AuthError::minecraft_login(404, false, ""), Lang::En,
+         "Minecraft's servers aren't answering right now. Try again in a bit."},
+        {AuthError::minecraft_api(AuthStep::Skin, 429, ""), Lang::En,
+         "Too many tries in a short time. Wait a few minutes and try again."},
+        {AuthError::minecraft_api(AuthStep::Skin, 400, ""), Lang::Tr,
+         "Minecraft bu skini kabul etmedi. 64×64 ya da 64×32 boyutunda bir PNG dosyası seç."},
+        {AuthError::minecraft_api(AuthStep::Profile, 404, ""), Lang::En, "Couldn't get the Minecraft profile. Try again."},
+        {AuthError::keychain("load", "locked", true), Lang::En,
+         "Couldn't reach your system's secure password storage. If it's locked, unlock it and try again. On Linux, "
+         "make sure a password store like GNOME Keyring or KWallet is running."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(zr_auth::to_string(c.error));
+        EXPECT_EQ(zr_auth::user_message(c.error, c.lang), c.text);
+    }
+}
+
 }  // namespace

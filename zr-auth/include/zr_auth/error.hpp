@@ -9,6 +9,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "zr_lang/lang.hpp"
+
 namespace zr_auth {
 
 // Where in the sign-in and account work a failure happened.
@@ -104,6 +106,9 @@ enum class FailureClass { NeedsRelogin, Offline, Other };
 
 std::string_view to_string(FailureClass value);  // "NeedsRelogin", "Offline", "Other"
 FailureClass failure_class(const AuthError& error);
+
+// The player's text in `lang`: what went wrong and what to do.
+std::string user_message(const AuthError& error, zr_lang::Lang lang);
 
 // The short code support asks for, e.g. "KC-ERISIM" or "MSA-invalid_grant".
 std::string support_code(const AuthError& error);
