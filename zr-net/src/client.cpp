@@ -312,6 +312,13 @@ asio::awaitable<std::expected<Response, TransportError>> HttpClient::send(
                 alive->channel.try_send(boost::system::error_code{}, detail::Interrupted{});
         });
     }
+    auto starting = start(std::move(transfer));
+    auto started = co_await std::move(starting);
+    co_return started;
+}
+
+asio::awaitable<std::expected<Response, TransportError>> HttpClient::start(
+    std::shared_ptr<detail::Transfer> transfer) const {
     engine_->add(transfer);
     // From here the response owns the transfer and stops it when it is dropped, also when
     // this wait is cancelled.

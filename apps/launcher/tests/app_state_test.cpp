@@ -6,6 +6,7 @@
 
 #include "support.hpp"
 #include "zr_net/client.hpp"
+#include "zr_keyring/keyring.hpp"
 
 namespace {
 
@@ -142,6 +143,40 @@ TEST(SessionStore, KeepsSecretsInMemory) {
     EXPECT_EQ(store.load(id).value()->refresh_token, "r");
     ASSERT_TRUE(store.remove(id));
     EXPECT_EQ(store.load(id).value(), std::nullopt);
+}
+
+// Without a session bus the probe finds no keyring: one warning and secrets for this run only.
+TEST(KeyringProbe, WithoutABusTheStateKeepsSecretsForTheSessionWithOneWarning) {
+    ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/zr-app-state-test-bus");
+    ScopedEnv display("DISPLAY", std::nullopt);
+    TempDir dir;
+    auto capture = LogCapture::install();
+    auto built = AppState::create(dir.path(), {"1", [] { return state::desktop_keychain_store("gg.zorvanta.test"); }});
+    ASSERT_TRUE(built) << built.error();
+    EXPECT_TRUE((*built)->secrets_session_only());
+    int warnings = 0;
+    for (const auto& line : capture->lines())
+        if (line.starts_with("WARN")) ++warnings;
+    EXPECT_EQ(warnings, 1);
+    EXPECT_TRUE(capture->contains("OS keychain unavailable; account secrets are kept for this session only"));
+    zr_log::set_sink(nullptr);
+}
+
+// The keychain store keeps the state's secrets in keyring entries that a new store reads back.
+TEST(KeyringProbe, KeychainStoreRoundTripsThroughTheEntries) {
+    auto entries = zr_keyring::session_backend();
+    auto id = *zr_auth::model::Uuid::parse("11111111-1111-1111-1111-111111111111");
+    ASSERT_TRUE(state::keychain_store(entries)->save(id, {"r", "a", 1'765'000'000'123, "x"}));
+    auto fresh = state::keychain_store(entries);
+    auto loaded = fresh->load(id);
+    ASSERT_TRUE(loaded && *loaded) << (loaded ? "none" : loaded.error());
+    EXPECT_EQ((*loaded)->refresh_token, "r");
+    EXPECT_EQ((*loaded)->access_token, "a");
+    EXPECT_EQ((*loaded)->expires_at_ms, 1'765'000'000'123);
+    EXPECT_EQ((*loaded)->xbox_user_id, "x");
+    EXPECT_TRUE(entries->get("account:11111111-1111-1111-1111-111111111111").value());
+    ASSERT_TRUE(fresh->remove(id));
+    EXPECT_EQ(state::keychain_store(entries)->load(id).value(), std::nullopt);
 }
 
 }  // namespace

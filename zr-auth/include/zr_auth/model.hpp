@@ -73,4 +73,37 @@ struct Account {
     bool operator==(const Account&) const = default;
 };
 
+// The addresses of every sign-in and profile service; each is a setting, so that tests point
+// them at loopback stand-ins.
+struct Endpoints {
+    std::string authorize;
+    std::string token;
+    std::string device_code;
+    std::string xbox_user_authenticate;
+    std::string xsts_authorize;
+    std::string minecraft_services;  // a base: each request adds its path
+    std::string texture_host;        // a base
+    bool operator==(const Endpoints&) const = default;
+};
+
+}  // namespace zr_auth::model
+
+namespace zr_auth::microsoft {
+// The services' public addresses.
+model::Endpoints oauth_endpoints();
+}  // namespace zr_auth::microsoft
+
+namespace zr_auth::model {
+
+// The sign-in settings, built once at start-up and shared read-only.
+struct AuthConfig {
+    std::string client_id = "9c1e7d35-b2a8-41d6-9e3f-5a07c6d18b92";
+    std::string scope = "XboxLive.signin offline_access";
+    Endpoints endpoints = microsoft::oauth_endpoints();
+    std::chrono::seconds login_timeout{300};
+    std::chrono::seconds refresh_margin{600};
+    std::chrono::seconds request_timeout{30};  // one attempt of one request
+    std::uint32_t request_retries = 2;         // extra attempts after connection failures
+};
+
 }  // namespace zr_auth::model

@@ -20,6 +20,10 @@
 #include <utility>
 #include <vector>
 
+namespace zr_net::request {
+struct Request;
+}
+
 namespace zr_net::client {
 
 using error::DownloadError;
@@ -102,8 +106,15 @@ public:
     // per wait.
     boost::asio::awaitable<std::expected<Response, error::TransportError>> send(
         std::string url, std::uint64_t range_from = 0, const download::CancelToken* stop = nullptr) const;
+    // One request of any method, with its headers, body and time limit (zr_net/request.hpp);
+    // no retries.
+    boost::asio::awaitable<std::expected<Response, error::TransportError>> send(const request::Request& request) const;
 
 private:
+    // Starts a prepared transfer and waits for the answer's head.
+    boost::asio::awaitable<std::expected<Response, error::TransportError>> start(
+        std::shared_ptr<detail::Transfer> transfer) const;
+
     std::shared_ptr<detail::Engine> engine_;
 };
 

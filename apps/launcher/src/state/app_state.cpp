@@ -9,6 +9,8 @@
 
 #include "commands/library/jobs.hpp"
 #include "commands/modrinth/jobs.hpp"
+#include "zr_auth/secrets.hpp"
+#include "zr_keyring/keyring.hpp"
 #include "zr_log/log.hpp"
 #include "zr_mc/paths.hpp"
 #include "zr_net/client.hpp"
@@ -137,6 +139,64 @@ std::expected<std::shared_ptr<AppState>, std::string> AppState::create(fs::path 
     state->content_jobs = std::make_shared<commands::modrinth::ContentJobs>(options.on_jobs_changed);
     return state;
 }
+
+// ---- Keyring probe ----------------------------------------------------------------------
+namespace {
+
+// The state's secrets over the account session layout of the keyring.
+class KeychainStore final : public SecretStore {
+public:
+    explicit KeychainStore(std::shared_ptr<zr_keyring::Backend> backend) : store_(std::move(backend)) {}
+
+    std::expected<std::optional<AccountSecrets>, std::string> load(const zr_auth::model::Uuid& account) override {
+        auto loaded = store_.load(account);
+        if (!loaded) return std::unexpected(zr_auth::to_string(loaded.error()));
+        if (!*loaded) return std::optional<AccountSecrets>{};
+        const auto& stored = **loaded;
+        AccountSecrets secrets;
+        secrets.refresh_token = stored.refresh_token.value_or("");
+        secrets.access_token = stored.access_token;
+        secrets.expires_at_ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(stored.expires_at.time_since_epoch()).count();
+        secrets.xbox_user_id = stored.xuid.value_or("");
+        return std::optional<AccountSecrets>{std::move(secrets)};
+    }
+
+    std::expected<void, std::string> save(const zr_auth::model::Uuid& account, const AccountSecrets& secrets) override {
+        zr_auth::secrets::AccountSecrets stored;
+        if (!secrets.refresh_token.empty()) stored.refresh_token = secrets.refresh_token;
+        stored.access_token = secrets.access_token;
+        stored.expires_at = zr_auth::model::Time(std::chrono::milliseconds(secrets.expires_at_ms));
+        if (!secrets.xbox_user_id.empty()) stored.xuid = secrets.xbox_user_id;
+        if (auto saved = store_.save(account, stored); !saved) return std::unexpected(zr_auth::to_string(saved.error()));
+        return {};
+    }
+
+    std::expected<void, std::string> remove(const zr_auth::model::Uuid& account) override {
+        if (auto removed = store_.remove(account); !removed) return std::unexpected(zr_auth::to_string(removed.error()));
+        return {};
+    }
+
+private:
+    zr_auth::secrets::KeyringSecrets store_;
+};
+
+}  // namespace
+
+std::unique_ptr<SecretStore> keychain_store(std::shared_ptr<zr_keyring::Backend> backend) {
+    return std::make_unique<KeychainStore>(std::move(backend));
+}
+
+std::unique_ptr<SecretStore> desktop_keychain_store(std::string service) {
+    const auto& probe = zr_keyring::desktop_keyring();
+    if (!probe.available) {
+        // The one warning comes from the state that falls back; this says why.
+        ZR_DEBUG(target, "desktop keyring unusable", {"reason", probe.reason});
+        return nullptr;
+    }
+    return keychain_store(zr_keyring::desktop_backend(std::move(service)));
+}
+// ---------------------------------------------------------------------------------------
 
 std::string AppState::user_agent() const { return "ZorvantaLauncher/" + version_ + " (+" + maker_address + ")"; }
 

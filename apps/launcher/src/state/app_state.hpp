@@ -27,6 +27,10 @@ namespace zr_net::client {
 class HttpClient;
 }
 
+namespace zr_keyring {
+class Backend;
+}
+
 namespace zorvanta_launcher_lib::state {
 
 // An account's session secrets.
@@ -178,6 +182,14 @@ Switches& switches();
 // {"enabled": bool, "flag": bool} (or [enabled, flag]); missing keys give (on, off), and so
 // does a missing, unreadable or damaged file.
 std::pair<bool, bool> read_switch_file(const std::filesystem::path& path);
+
+// ---- Keyring probe ----------------------------------------------------------------------
+// A SecretStore over keyring entries (the account session layout of zr_auth::secrets).
+std::unique_ptr<SecretStore> keychain_store(std::shared_ptr<zr_keyring::Backend> backend);
+// The desktop keyring's store under `service` when the process-wide probe could store, read
+// back and clear an entry there; null otherwise, so that secrets stay in this session only.
+std::unique_ptr<SecretStore> desktop_keychain_store(std::string service);
+// ---------------------------------------------------------------------------------------
 
 struct Options {
     std::string version;

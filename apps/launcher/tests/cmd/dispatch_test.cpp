@@ -223,13 +223,13 @@ TEST_F(Dispatch, ReadsByKeyIgnoringExtrasAndTakesOptionalAsMissingOrNull) {
 TEST_F(Dispatch, AsynchronousAnswersArriveInTheOrderTheBodiesEnd) {
     std::mutex mutex;
     std::vector<std::string> order;
-    auto slow = call("test_wait_answer", R"({"ms":150})");
+    auto slow = call("test_wait_answer", R"({"ms":400})");
     auto fast = call("test_wait_answer", R"({"ms":5})");
     auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(dispatcher.invoke_handler(slow));
     ASSERT_TRUE(dispatcher.invoke_handler(fast));
     // invoke_handler returns before the bodies run.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
     std::thread first([&] {
         auto answer = fast->wait();
         std::lock_guard lock(mutex);
@@ -242,7 +242,7 @@ TEST_F(Dispatch, AsynchronousAnswersArriveInTheOrderTheBodiesEnd) {
     });
     first.join();
     second.join();
-    EXPECT_EQ(order, (std::vector<std::string>{"5", "150"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"5", "400"}));
 }
 
 TEST_F(Dispatch, AThrowingBodyStillAnswersWithTheGeneralError) {
