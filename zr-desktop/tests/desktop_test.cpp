@@ -19,11 +19,11 @@ using namespace zr_desktop;
 using namespace zr_desktop::link;
 
 TEST(DeepLinkJson, TaggedByKind) {
-    EXPECT_EQ(to_json({DeepLinkKind::Home, ""}), R"({"kind":"home"})");
-    EXPECT_EQ(to_json({DeepLinkKind::PlayInstance, "abc"}), R"({"kind":"playInstance","id":"abc"})");
-    EXPECT_EQ(to_json({DeepLinkKind::Friend, "ZRV-ABCD-EFGH"}), R"({"kind":"friend","code":"ZRV-ABCD-EFGH"})");
-    EXPECT_EQ(to_json({DeepLinkKind::Crew, "ABCD-EFGH-JKMN"}), R"({"kind":"crew","link":"ABCD-EFGH-JKMN"})");
-    EXPECT_EQ(to_json({DeepLinkKind::Diz, ""}), R"({"kind":"diz"})");
+    EXPECT_EQ(to_json_text(DeepLink{DeepLink::Home{}}), R"({"kind":"home"})");
+    EXPECT_EQ(to_json_text(DeepLink{DeepLink::PlayInstance{"abc"}}), R"({"kind":"playInstance","id":"abc"})");
+    EXPECT_EQ(to_json_text(DeepLink{DeepLink::Friend{"ZRV-ABCD-EFGH"}}), R"({"kind":"friend","code":"ZRV-ABCD-EFGH"})");
+    EXPECT_EQ(to_json_text(DeepLink{DeepLink::Crew{"ABCD-EFGH-JKMN"}}), R"({"kind":"crew","link":"ABCD-EFGH-JKMN"})");
+    EXPECT_EQ(to_json_text(DeepLink{DeepLink::Diz{}}), R"({"kind":"diz"})");
 }
 
 TEST(InstanceId, Rules) {

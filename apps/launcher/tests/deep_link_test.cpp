@@ -1,38 +1,38 @@
 #include "startup/deep_link.hpp"
 
 #include "support.hpp"
+#include "zr_desktop/link.hpp"
 
 namespace {
 
 using namespace zorvanta_launcher_lib;
 using zr_desktop::link::DeepLink;
-using zr_desktop::link::DeepLinkKind;
 
 TEST(ParseDeepLink, EnglishAndTurkishWords) {
     struct Case { std::string text; std::optional<DeepLink> expected; };
     const std::string id64(64, 'a'), id65(65, 'a');
     const Case cases[] = {
-        {"zorvanta://play", DeepLink{DeepLinkKind::Play, {}}},
-        {"zorvanta:///play/", DeepLink{DeepLinkKind::Play, {}}},
-        {"zorvanta://oyna", DeepLink{DeepLinkKind::Play, {}}},
-        {"zorvanta://join", DeepLink{DeepLinkKind::Play, {}}},
-        {"zorvanta://PLAY/abc", DeepLink{DeepLinkKind::PlayInstance, "abc"}},
-        {"zorvanta://oyna/My.Pack_1", DeepLink{DeepLinkKind::PlayInstance, "My.Pack_1"}},
-        {"ZORVANTA://home", DeepLink{DeepLinkKind::Home, {}}},
-        {"zorvanta://open", DeepLink{DeepLinkKind::Home, {}}},
-        {"zorvanta:", DeepLink{DeepLinkKind::Home, {}}},
-        {"zorvanta://", DeepLink{DeepLinkKind::Home, {}}},
-        {"  zorvanta://diz  ", DeepLink{DeepLinkKind::Diz, {}}},
-        {"zorvanta://haber/n-1?x=1#y", DeepLink{DeepLinkKind::News, "n-1"}},
-        {"zorvanta://news/n-1", DeepLink{DeepLinkKind::News, "n-1"}},
-        {"zorvanta://kurulum/main", DeepLink{DeepLinkKind::Instance, "main"}},
-        {"zorvanta://instance/" + id64, DeepLink{DeepLinkKind::Instance, id64}},
+        {"zorvanta://play", DeepLink{DeepLink::Play{}}},
+        {"zorvanta:///play/", DeepLink{DeepLink::Play{}}},
+        {"zorvanta://oyna", DeepLink{DeepLink::Play{}}},
+        {"zorvanta://join", DeepLink{DeepLink::Play{}}},
+        {"zorvanta://PLAY/abc", DeepLink{DeepLink::PlayInstance{"abc"}}},
+        {"zorvanta://oyna/My.Pack_1", DeepLink{DeepLink::PlayInstance{"My.Pack_1"}}},
+        {"ZORVANTA://home", DeepLink{DeepLink::Home{}}},
+        {"zorvanta://open", DeepLink{DeepLink::Home{}}},
+        {"zorvanta:", DeepLink{DeepLink::Home{}}},
+        {"zorvanta://", DeepLink{DeepLink::Home{}}},
+        {"  zorvanta://diz  ", DeepLink{DeepLink::Diz{}}},
+        {"zorvanta://haber/n-1?x=1#y", DeepLink{DeepLink::News{"n-1"}}},
+        {"zorvanta://news/n-1", DeepLink{DeepLink::News{"n-1"}}},
+        {"zorvanta://kurulum/main", DeepLink{DeepLink::Instance{"main"}}},
+        {"zorvanta://instance/" + id64, DeepLink{DeepLink::Instance{id64}}},
         {"zorvanta://instance/" + id65, std::nullopt},
         {"zorvanta://instance/..", std::nullopt},
-        {"zorvanta://arkadas/zrv_abcd_efgh", DeepLink{DeepLinkKind::Friend, "ZRV-ABCD-EFGH"}},
-        {"zorvanta://friend/ZRV-IOLI-ABCD", DeepLink{DeepLinkKind::Friend, "ZRV-1011-ABCD"}},
+        {"zorvanta://arkadas/zrv_abcd_efgh", DeepLink{DeepLink::Friend{"ZRV-ABCD-EFGH"}}},
+        {"zorvanta://friend/ZRV-IOLI-ABCD", DeepLink{DeepLink::Friend{"ZRV-1011-ABCD"}}},
         {"zorvanta://friend/ZRV-ABCD-EFGU", std::nullopt},
-        {"zorvanta://ekip/abcd-efgh-jkmn", DeepLink{DeepLinkKind::Crew, "ABCD-EFGH-JKMN"}},
+        {"zorvanta://ekip/abcd-efgh-jkmn", DeepLink{DeepLink::Crew{"ABCD-EFGH-JKMN"}}},
         {"zorvanta://crew/ABCD-EFGH", std::nullopt},
         {"zorvanta://news", std::nullopt},
         {"zorvanta://join/abc", std::nullopt},

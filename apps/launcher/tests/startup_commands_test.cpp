@@ -6,6 +6,7 @@
 
 #include "startup/deep_link.hpp"
 #include "support.hpp"
+#include "zr_desktop/link.hpp"
 #include "zr_rt/runtime.hpp"
 #include "zr_shell/testing/recording_invoke.hpp"
 
@@ -39,7 +40,7 @@ protected:
 };
 
 TEST_F(StartupCommands, DeepLinkPendingOnce) {
-    deep_link::set_pending(zr_desktop::link::DeepLink{zr_desktop::link::DeepLinkKind::Diz, {}});
+    deep_link::set_pending(zr_desktop::link::DeepLink{zr_desktop::link::DeepLink::Diz{}});
     auto first = call(*dispatcher_, "deep_link_pending", "{}");
     EXPECT_EQ(first.outcome, Outcome::Resolved);
     EXPECT_EQ(first.json, R"({"kind":"diz"})");

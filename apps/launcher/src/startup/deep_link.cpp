@@ -5,11 +5,12 @@
 
 #include <mutex>
 
+#include "zr_desktop/link.hpp"
+
 namespace zorvanta_launcher_lib {
 namespace {
 
 using zr_desktop::link::DeepLink;
-using zr_desktop::link::DeepLinkKind;
 
 bool is_white(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
@@ -100,29 +101,31 @@ std::optional<DeepLink> parse_deep_link(std::string_view text) {
         path.remove_prefix(slash + 1);
     }
     if (segments.size() > 2) return std::nullopt;
-    if (segments.empty()) return DeepLink{DeepLinkKind::Home, {}};
+    if (segments.empty()) return DeepLink{DeepLink::Home{}};
 
     auto action = lower_ascii(segments[0]);
     if (segments.size() == 1) {
-        if (action == "home" || action == "open") return DeepLink{DeepLinkKind::Home, {}};
-        if (action == "play" || action == "join" || action == "oyna") return DeepLink{DeepLinkKind::Play, {}};
-        if (action == "diz") return DeepLink{DeepLinkKind::Diz, {}};
+        if (action == "home" || action == "open") return DeepLink{DeepLink::Home{}};
+        if (action == "play" || action == "join" || action == "oyna") return DeepLink{DeepLink::Play{}};
+        if (action == "diz") return DeepLink{DeepLink::Diz{}};
         return std::nullopt;
     }
     const auto& argument = segments[1];
-    auto with_id = [&](DeepLinkKind kind) -> std::optional<DeepLink> {
+    // PlayInstance, News and Instance all carry an id under the same rules.
+    auto with_id = [&](auto place) -> std::optional<DeepLink> {
         if (!zr_desktop::link::is_valid_instance_id(argument)) return std::nullopt;
-        return DeepLink{kind, argument};
+        place.id = argument;
+        return DeepLink{std::move(place)};
     };
-    if (action == "play" || action == "oyna") return with_id(DeepLinkKind::PlayInstance);
-    if (action == "news" || action == "haber") return with_id(DeepLinkKind::News);
-    if (action == "instance" || action == "kurulum") return with_id(DeepLinkKind::Instance);
+    if (action == "play" || action == "oyna") return with_id(DeepLink::PlayInstance{});
+    if (action == "news" || action == "haber") return with_id(DeepLink::News{});
+    if (action == "instance" || action == "kurulum") return with_id(DeepLink::Instance{});
     if (action == "friend" || action == "arkadas") {
-        if (auto code = display_friend_code(argument)) return DeepLink{DeepLinkKind::Friend, *code};
+        if (auto code = display_friend_code(argument)) return DeepLink{DeepLink::Friend{*code}};
         return std::nullopt;
     }
     if (action == "crew" || action == "ekip") {
-        if (auto code = normalize_invite_code(argument)) return DeepLink{DeepLinkKind::Crew, *code};
+        if (auto code = normalize_invite_code(argument)) return DeepLink{DeepLink::Crew{*code}};
         return std::nullopt;
     }
     return std::nullopt;
@@ -153,7 +156,7 @@ void remember_start_link(const std::vector<std::string>& arguments) {
 
 std::string pending_command() {
     auto link = take_pending();
-    return link ? zr_desktop::link::to_json(*link) : std::string("null");
+    return link ? zr_desktop::link::to_json_text(*link) : std::string("null");
 }
 
 void on_new_urls(std::string_view payload, const Delivery& delivery) {
@@ -179,7 +182,7 @@ void on_new_urls(std::string_view payload, const Delivery& delivery) {
     for (const auto& url : urls) {
         if (auto link = parse_deep_link(url)) {
             if (delivery.bring_forward) delivery.bring_forward();
-            if (delivery.emit) delivery.emit("deep-link", zr_desktop::link::to_json(*link));
+            if (delivery.emit) delivery.emit("deep-link", zr_desktop::link::to_json_text(*link));
             return;
         }
     }

@@ -8,7 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "zr_desktop/link.hpp"
+// Declared only: the full type comes with the whole generated declarations header (from
+// "zr_desktop/link.hpp"), which the files that wire commands and start-up do not need.
+namespace zr_desktop::link {
+struct DeepLink;
+}
 
 namespace zorvanta_launcher_lib {
 
