@@ -8,6 +8,7 @@
 #include "startup/deep_link.hpp"
 #include "startup/window.hpp"
 #include "state/app_state.hpp"
+#include "zr_json/strict.hpp"
 #include "zr_shell/app.hpp"
 
 namespace zorvanta_launcher_lib::startup {
@@ -35,11 +36,12 @@ void launcher_leave_for_game(const Call& call) {
 std::optional<std::string> read_text(Arguments& arguments, std::string_view key, bool required) {
     const nlohmann::json* value = required ? arguments.required(key) : arguments.optional(key);
     if (value == nullptr) return std::nullopt;
-    if (!value->is_string()) {
-        arguments.fail(key, "invalid type: expected a string");
+    auto text = zr_json::read_string(*value);
+    if (!text) {
+        arguments.fail(key, text.error());
         return std::nullopt;
     }
-    return value->get<std::string>();
+    return std::move(*text);
 }
 
 boost::asio::awaitable<void> desktop_notify(Call call) {
@@ -50,20 +52,21 @@ boost::asio::awaitable<void> desktop_notify(Call call) {
     if (arguments.failed()) co_return;
     const auto* id = arguments.required("id");
     if (id == nullptr) co_return;
-    if (!id->is_number_unsigned() || id->get<std::uint64_t>() > 4294967295u) {
-        arguments.fail("id", "invalid value: expected u32");
+    if (auto read = zr_json::read_u32(*id); !read) {
+        arguments.fail("id", read.error());
         co_return;
     }
     auto tag = read_text(arguments, "tag", false);
     if (arguments.failed()) co_return;
     const auto* popup = arguments.required("popup");
     if (popup == nullptr) co_return;
-    if (!popup->is_boolean()) {
-        arguments.fail("popup", "invalid type: expected a boolean");
+    auto popup_value = zr_json::read_bool(*popup);
+    if (!popup_value) {
+        arguments.fail("popup", popup_value.error());
         co_return;
     }
     // A tagged quiet update of a conversation's notification: nothing to show here.
-    if (tag && !popup->get<bool>()) {
+    if (tag && !*popup_value) {
         dispatch::answer_json(call, "true");
         co_return;
     }
