@@ -56,74 +56,36 @@ std::vector<std::string> disarm() {
 
 }  // namespace zr_crash
 
-using zr_crash::begin;
-using zr_crash::end;
-using zr_crash::next;
+namespace {
+
+// One step around the C library's own function `name`.
+template <class Result, class... Arguments>
+Result step(const char* name, int fd, const char* step_name, Arguments... arguments) {
+    using Real = Result (*)(Arguments...);
+    auto real = zr_crash::next<Real>(name);
+    bool counted = zr_crash::begin(step_name, fd);
+    Result result = real(arguments...);
+    zr_crash::end(counted);
+    return result;
+}
+
+}  // namespace
 
 extern "C" {
 
-ssize_t write(int fd, const void* buffer, size_t size) {
-    static auto real = next<ssize_t (*)(int, const void*, size_t)>("write");
-    bool step = begin("write", fd);
-    auto result = real(fd, buffer, size);
-    end(step);
-    return result;
-}
-
-ssize_t writev(int fd, const struct iovec* vector, int count) {
-    static auto real = next<ssize_t (*)(int, const struct iovec*, int)>("writev");
-    bool step = begin("write", fd);
-    auto result = real(fd, vector, count);
-    end(step);
-    return result;
-}
-
+ssize_t write(int fd, const void* buffer, size_t size) { return step<ssize_t>("write", fd, "write", fd, buffer, size); }
+ssize_t writev(int fd, const struct iovec* vector, int count) { return step<ssize_t>("writev", fd, "write", fd, vector, count); }
 ssize_t pwrite(int fd, const void* buffer, size_t size, off_t offset) {
-    static auto real = next<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
-    bool step = begin("write", fd);
-    auto result = real(fd, buffer, size, offset);
-    end(step);
-    return result;
+    return step<ssize_t>("pwrite", fd, "write", fd, buffer, size, offset);
 }
-
-int fsync(int fd) {
-    static auto real = next<int (*)(int)>("fsync");
-    bool step = begin("fsync", fd);
-    auto result = real(fd);
-    end(step);
-    return result;
-}
-
-int fdatasync(int fd) {
-    static auto real = next<int (*)(int)>("fdatasync");
-    bool step = begin("fsync", fd);
-    auto result = real(fd);
-    end(step);
-    return result;
-}
-
-int rename(const char* from, const char* to) {
-    static auto real = next<int (*)(const char*, const char*)>("rename");
-    bool step = begin("rename", -1);
-    auto result = real(from, to);
-    end(step);
-    return result;
-}
-
+int fsync(int fd) { return step<int>("fsync", fd, "fsync", fd); }
+int fdatasync(int fd) { return step<int>("fdatasync", fd, "fsync", fd); }
+int rename(const char* from, const char* to) { return step<int>("rename", -1, "rename", from, to); }
 int renameat(int from_folder, const char* from, int to_folder, const char* to) {
-    static auto real = next<int (*)(int, const char*, int, const char*)>("renameat");
-    bool step = begin("rename", -1);
-    auto result = real(from_folder, from, to_folder, to);
-    end(step);
-    return result;
+    return step<int>("renameat", -1, "rename", from_folder, from, to_folder, to);
 }
-
 int renameat2(int from_folder, const char* from, int to_folder, const char* to, unsigned flags) {
-    static auto real = next<int (*)(int, const char*, int, const char*, unsigned)>("renameat2");
-    bool step = begin("rename", -1);
-    auto result = real(from_folder, from, to_folder, to, flags);
-    end(step);
-    return result;
+    return step<int>("renameat2", -1, "rename", from_folder, from, to_folder, to, flags);
 }
 
 }  // extern "C"
