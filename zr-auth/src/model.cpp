@@ -125,8 +125,13 @@ std::expected<Time, std::string> parse_time(std::string_view text) {
         return fail("missing offset");
     }
     if (at != text.size()) return fail("trailing characters");
-    auto local = sys_days(date) + hours(*h) + minutes(*mi) + seconds(*s) + nanoseconds(nanos);
-    return Time(local - offset);
+    // Whole seconds first: a four-digit year can lie beyond what nanoseconds since 1970 hold
+    // (1677 to 2262), and such a time is refused rather than wrapped.
+    auto whole = sys_seconds(sys_days(date)) + hours(*h) + minutes(*mi) + seconds(*s) - offset;
+    constexpr auto earliest = floor<seconds>(Time::min()) + seconds(1);
+    constexpr auto latest = floor<seconds>(Time::max()) - seconds(1);
+    if (whole < earliest || whole > latest) return fail("out of range");
+    return Time(whole) + nanoseconds(nanos);
 }
 
 std::string format_time(Time time) {

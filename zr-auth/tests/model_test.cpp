@@ -31,13 +31,16 @@ TEST(Time, ReadsOffsetsWritesUtc) {
         {"2025-03-01t00:10:00-01:30", "2025-03-01T01:40:00Z"},
         {"2025-03-01T12:30:05.123456789123Z", "2025-03-01T12:30:05.123456789Z"},
         {"1969-12-31T23:59:59.5Z", "1969-12-31T23:59:59.5Z"},
+        {"2262-04-10T23:59:59.999Z", "2262-04-10T23:59:59.999Z"},
     };
     for (const auto& c : cases) {
         auto time = parse_time(c.in);
         ASSERT_TRUE(time) << c.in << ": " << time.error();
         EXPECT_EQ(format_time(*time), c.out);
     }
-    for (auto bad : {"2025-03-01T12:30:05", "2025-02-30T12:30:05Z", "2025-03-01 12:30Z", "2025-03-01T12:30:05.Z", "2025-03-01T12:30:05Zx"})
+    for (auto bad : {"2025-03-01T12:30:05", "2025-02-30T12:30:05Z", "2025-03-01 12:30Z", "2025-03-01T12:30:05.Z", "2025-03-01T12:30:05Zx",
+                     // beyond the nanosecond clock's years (1677 to 2262): refused, not wrapped
+                     "2425-01-01T15:30:05.89+03:00", "1600-01-01T00:00:00Z"})
         EXPECT_FALSE(parse_time(bad)) << bad;
 }
 

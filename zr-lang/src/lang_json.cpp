@@ -9,7 +9,7 @@ constexpr std::string_view words[] = {"tr", "en"};
 
 zr_json::Read<Lang> read_lang(const nlohmann::json& value) {
     // The one-key object form that other word types take is no language.
-    if (!value.is_string()) return std::unexpected(std::string("invalid type: expected a string"));
+    if (!value.is_string()) return std::unexpected(zr_json::invalid_type(value, "a string"));
     auto index = zr_json::read_word(value, words);
     if (!index) return std::unexpected(std::move(index).error());
     return static_cast<Lang>(*index);

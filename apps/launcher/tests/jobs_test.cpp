@@ -96,7 +96,10 @@ TEST(CancelToken, WaitReturnsOnCancel) {
     ASSERT_TRUE(runtime);
     CancelToken token;
     auto child = token.child();
-    auto waiter = zr_rt::spawn((*runtime)->executor(), [child]() -> asio::awaitable<void> { co_await child.wait(); }());
+    // The token is a parameter, so that it lives in the coroutine's frame: a lambda's captures
+    // would go with the lambda at the end of this statement, while the task still runs.
+    auto wait_for = [](CancelToken token) -> asio::awaitable<void> { co_await token.wait(); };
+    auto waiter = zr_rt::spawn((*runtime)->executor(), wait_for(child));
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_FALSE(waiter.finished());
     token.cancel();

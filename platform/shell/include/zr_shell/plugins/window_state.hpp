@@ -56,10 +56,11 @@ public:
     void restore(Window& window) const;
 
     std::map<std::string, SavedWindow> read() const;
+    // Replaces the file with these states through a temporary sibling. False on failure.
+    bool write(const std::map<std::string, SavedWindow>& states) const;
 
 private:
     void remember(Window& window);
-    bool write(const std::map<std::string, SavedWindow>& states) const;
 
     std::filesystem::path file_;
     std::uint32_t flags_;

@@ -1,0 +1,176 @@
+// Every state file survives its writer dying at any step: afterwards the file holds the old
+// content or the new content whole, never a part, and is never missing when it existed.
+// A writer joins with one row of `state_files()`.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include "interpose.hpp"
+#include "zr_auth/store.hpp"
+#include "zr_data/reset.hpp"
+#include "zr_data/restart.hpp"
+#include "zr_lang/lang.hpp"
+#include "zr_shell/plugins/window_state.hpp"
+#include "zr_testkit/files.hpp"
+#include "zr_testkit/temp_dir.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct StateFile {
+    const char* name;
+    // Writes version 0 (the old content) or 1 (the new content) of the file at `path`.
+    std::function<bool(const fs::path& path, int version)> write;
+};
+
+zr_auth::store::AccountsFile accounts(int version) {
+    zr_auth::store::AccountsFile file;
+    for (int i = 0; i < 1 + 3 * version; ++i) {
+        zr_auth::model::Account account;
+        account.id.bytes[0] = static_cast<std::uint8_t>(i + 1);
+        account.uuid.bytes[15] = static_cast<std::uint8_t>(i + 1);
+        account.username = "Oyuncu" + std::to_string(i);
+        account.capes.push_back({"cape-" + std::to_string(i), "Migrator", "https://textures.example/cape", i == 0});
+        file.accounts.push_back(account);
+    }
+    file.active_account_id = file.accounts.back().id;
+    return file;
+}
+
+std::vector<StateFile> state_files() {
+    return {
+        {"accounts.json", [](const fs::path& path, int version) {
+             return zr_auth::store::write_accounts_file(path, accounts(version)).has_value();
+         }},
+        {"language", [](const fs::path& path, int version) {
+             return zr_lang::write_pick(path, version == 0 ? zr_lang::Lang::Tr : zr_lang::Lang::En).has_value();
+         }},
+        {".window-state-v2.json", [](const fs::path& path, int version) {
+             zr_shell::plugins::WindowStateKeeper keeper(path, path.parent_path(), 0xFFFFFFFF, {});
+             std::map<std::string, zr_shell::plugins::SavedWindow> states{{"main", {1280, 800, 10, 20}}};
+             if (version == 1) states["share"] = {640, 480, -5, 7, true, false, true, false};
+             return keeper.write(states);
+         }},
+        {"reset-request.json", [](const fs::path& path, int version) {
+             zr_data::reset::Request request{1741356330000 + version, std::nullopt};
+             if (version == 1) request.asked_by = zr_data::reset::AskedBy{4242, 1741356000};
+             return zr_data::reset::write_request(path.parent_path(), request).has_value();
+         }},
+        {"reset-request.json.done", [](const fs::path& path, int version) {
+             zr_data::reset::Request request{1741356330000 + version, zr_data::reset::AskedBy{1, 2}};
+             return zr_data::reset::mark_applied(path.parent_path(), request).has_value();
+         }},
+        {"update-restart.json", [](const fs::path& path, int version) {
+             zr_data::restart::RestartNote note{1000 + version, "2.3." + std::to_string(version), std::nullopt, {}, false, "/play"};
+             if (version == 1) note.diz_accounts = {"bot-1", "bot-2", "bot-3"};
+             return zr_data::restart::write_note(path, note).has_value();
+         }},
+    };
+}
+
+std::optional<std::string> content(const fs::path& path) {
+    if (!fs::exists(path)) return std::nullopt;
+    return zr_testkit::read_file(path);
+}
+
+// Runs the writer of version 1 in a child process that dies at `step`; gives the child's
+// exit status.
+int write_and_die(const StateFile& state, const fs::path& path, int step, zr_crash::Moment moment) {
+    pid_t child = ::fork();
+    if (child == 0) {
+        zr_crash::arm(step, moment);
+        bool written = state.write(path, 1);
+        ::_exit(written ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+void check_every_step(const StateFile& state, bool old_exists) {
+    zr_testkit::TempDir folder;
+    auto path = folder.path() / state.name;
+    auto restore = [&] {
+        if (old_exists) {
+            ASSERT_TRUE(state.write(path, 0));
+        } else {
+            fs::remove(path);
+        }
+    };
+    restore();
+    auto old_content = content(path);
+
+    zr_crash::arm(0, zr_crash::Moment::Before);
+    ASSERT_TRUE(state.write(path, 1));
+    auto steps = zr_crash::disarm();
+    auto new_content = content(path);
+    ASSERT_TRUE(new_content);
+    ASSERT_NE(old_content, new_content);
+    ASSERT_FALSE(steps.empty());
+    std::string step_list;
+    for (const auto& step : steps) step_list += " " + step;
+    std::printf("%-24s %s:%s\n", state.name, old_exists ? "replaced" : "new     ", step_list.c_str());
+
+    for (int step = 1; step <= static_cast<int>(steps.size()); ++step) {
+        for (auto moment : {zr_crash::Moment::Before, zr_crash::Moment::After}) {
+            restore();
+            SCOPED_TRACE(std::string(state.name) + (moment == zr_crash::Moment::Before ? " dies before " : " dies after ") +
+                         steps[step - 1] + " (step " + std::to_string(step) + ")");
+            EXPECT_EQ(write_and_die(state, path, step, moment), zr_crash::died_status);
+            auto left = content(path);
+            if (old_exists)
+                EXPECT_TRUE(left == old_content || left == new_content) << (left ? *left : "(missing)");
+            else
+                EXPECT_TRUE(!left || left == new_content) << *left;
+        }
+    }
+    // What a dead writer left behind does not stop the next write.
+    ASSERT_TRUE(state.write(path, 1));
+    EXPECT_EQ(content(path), new_content);
+}
+
+TEST(CrashSafety, EveryStateFileIsOldOrNewWhateverStepTheWriterDiesAt) {
+    for (const auto& state : state_files()) {
+        for (bool old_exists : {true, false}) {
+            SCOPED_TRACE(state.name);
+            check_every_step(state, old_exists);
+        }
+    }
+}
+
+// The harness itself: a writer that writes in place, in two parts, is caught when it dies
+// between them.
+bool write_in_place(const fs::path& target, int version) {
+    std::string text = version == 0 ? "{\"old\":true}" : "{\"new\":true,\"more\":[1,2,3]}";
+    int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    bool ok = fd >= 0 && ::write(fd, text.data(), 5) == 5 &&
+              ::write(fd, text.data() + 5, text.size() - 5) == static_cast<ssize_t>(text.size() - 5);
+    if (fd >= 0) ::close(fd);
+    return ok;
+}
+
+TEST(CrashSafety, WritingInPlaceIsCaught) {
+    ::testing::TestPartResultArray failures;
+    {
+        ::testing::ScopedFakeTestPartResultReporter reporter(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+        check_every_step({"in-place.json", write_in_place}, true);
+    }
+    // Empty before the first part, half after it and before the second; whole after it.
+    ASSERT_EQ(failures.size(), 3);
+    EXPECT_THAT(failures.GetTestPartResult(0).message(), ::testing::HasSubstr("dies before write (step 1)"));
+    EXPECT_THAT(failures.GetTestPartResult(1).message(), ::testing::HasSubstr("{\"new\n"));
+    EXPECT_THAT(failures.GetTestPartResult(2).message(), ::testing::HasSubstr("dies before write (step 2)"));
+}
+
+}  // namespace

@@ -1,0 +1,10 @@
+// The moved data folder's pointer `location.json`.
+#include "fuzz_support.hpp"
+#include "zr_data/relocate.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    auto path = zr_fuzz::input_file("location.json", zr_fuzz::text_of(data, size));
+    if (auto pointer = zr_data::relocate::read_pointer(path)) ZR_FUZZ_CHECK(pointer->root.is_absolute());
+    (void)zr_data::relocate::resolve_moved_root(path);
+    return 0;
+}
