@@ -23,3 +23,52 @@ endif()
 add_compile_options(-Wall -Wextra -Werror=switch -fdiagnostics-color=always)
 # Precompiled headers and ccache agree only when the PCH is not timestamp-checked.
 add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-fpch-preprocess>)
+
+# Debug information in optimised builds is line tables and function names (-g1): enough for
+# backtraces and profiles, and a third cheaper to compile than full -g. Stepping through locals
+# is what the Debug build is for.
+string(REGEX REPLACE "(^| )-g( |$)" "\\1-g1\\2" CMAKE_CXX_FLAGS_RELWITHDEBINFO "${CMAKE_CXX_FLAGS_RELWITHDEBINFO}")
+string(REGEX REPLACE "(^| )-g( |$)" "\\1-g1\\2" CMAKE_C_FLAGS_RELWITHDEBINFO "${CMAKE_C_FLAGS_RELWITHDEBINFO}")
+
+# Test code (test binaries and the test kit) is compiled to be debugged, not shipped: at -O2 -g
+# a test file costs twice what it costs at -Og -g1, and the line tables of -g1 still give
+# backtraces with files and lines. A Debug build keeps its own -O0 -g.
+set(ZR_TEST_CODE_OPTIONS -Og -g1 CACHE STRING "compile options of test code in optimised builds")
+function(zr_test_code target)
+  target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:${ZR_TEST_CODE_OPTIONS}>)
+endfunction()
+
+# Unity builds: a target's sources are compiled a few at a time in one translation unit, so the
+# headers are parsed and the shared templates (GoogleTest, Asio, the JSON library) are
+# instantiated and compiled once per batch instead of once per file. The batch stays small
+# enough that touching one source rebuilds in seconds. ZR_UNITY_BUILD=OFF compiles file by file
+# (to check that a source stands alone, or to find a clash).
+option(ZR_UNITY_BUILD "compile sources in batches" ON)
+set(ZR_UNITY_BATCH_SIZE 4 CACHE STRING "sources per unity batch")
+function(zr_batch target)
+  cmake_parse_arguments(ARG "" "SIZE" "" ${ARGN})
+  if(NOT ARG_SIZE)
+    set(ARG_SIZE ${ZR_UNITY_BATCH_SIZE})
+  endif()
+  if(ZR_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+                                               UNITY_BUILD_BATCH_SIZE ${ARG_SIZE})
+    # A source included by the batch file counts as a header to g++, which then warns about
+    # every type that names something file-local.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    # Generated sources keep their own units: the generator writes file-local tables under
+    # the same names in every file, and it splits its output for parallel compiles already.
+    # Deferred to the end of the folder, so that sources added after this call are seen.
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL zr_batch_keep_generated_apart [[${target}]])")
+  endif()
+endfunction()
+
+function(zr_batch_keep_generated_apart target)
+  get_target_property(sources ${target} SOURCES)
+  foreach(source IN LISTS sources)
+    string(FIND "${source}" "${CMAKE_BINARY_DIR}/" at)
+    if(at EQUAL 0)
+      set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
