@@ -42,7 +42,12 @@ endfunction()
 # headers are parsed and the shared templates (GoogleTest, Asio, the JSON library) are
 # instantiated and compiled once per batch instead of once per file. The batch stays small
 # enough that touching one source rebuilds in seconds. ZR_UNITY_BUILD=OFF compiles file by file
-# (to check that a source stands alone, or to find a clash).
+# (to check that a source stands alone, or to find a clash). File-local names must differ
+# between the sources of one target.
+#
+# The batch files are our own rather than CMake's UNITY_BUILD: CMake's include their sources by
+# absolute path, so ccache could not serve one clone's batches to a clone in another folder.
+# Ours include them by a path relative to the batch file, the same in every clone.
 option(ZR_UNITY_BUILD "compile sources in batches" ON)
 set(ZR_UNITY_BATCH_SIZE 4 CACHE STRING "sources per unity batch")
 function(zr_batch target)
@@ -51,24 +56,57 @@ function(zr_batch target)
     set(ARG_SIZE ${ZR_UNITY_BATCH_SIZE})
   endif()
   if(ZR_UNITY_BUILD)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
-                                               UNITY_BUILD_BATCH_SIZE ${ARG_SIZE})
     # A source included by the batch file counts as a header to g++, which then warns about
     # every type that names something file-local.
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
-    # Generated sources keep their own units: the generator writes file-local tables under
-    # the same names in every file, and it splits its output for parallel compiles already.
-    # Deferred to the end of the folder, so that sources added after this call are seen.
-    cmake_language(EVAL CODE "cmake_language(DEFER CALL zr_batch_keep_generated_apart [[${target}]])")
+    # Deferred to the end of the folder, so that sources added after this call join too.
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL zr_batch_write [[${target}]] ${ARG_SIZE})")
   endif()
 endfunction()
 
-function(zr_batch_keep_generated_apart target)
+# Replaces the target's C++ sources by batch files. Generated sources keep their own units: the
+# generator writes file-local tables under the same names in every file and splits its output
+# for parallel compiles already. SKIP_UNITY_BUILD_INCLUSION keeps a source apart too.
+function(zr_batch_write target size)
   get_target_property(sources ${target} SOURCES)
+  set(kept)
+  set(batched)
   foreach(source IN LISTS sources)
-    string(FIND "${source}" "${CMAKE_BINARY_DIR}/" at)
-    if(at EQUAL 0)
-      set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    set(path ${source})
+    if(NOT IS_ABSOLUTE "${path}")
+      set(path ${CMAKE_CURRENT_SOURCE_DIR}/${source})
+    endif()
+    string(FIND "${path}" "${CMAKE_BINARY_DIR}/" in_build)
+    get_source_file_property(apart ${path} SKIP_UNITY_BUILD_INCLUSION)
+    if(source MATCHES "\\$<" OR NOT source MATCHES "\\.(cpp|cc|cxx)$" OR in_build EQUAL 0 OR apart)
+      list(APPEND kept ${source})
+    else()
+      list(APPEND batched ${path})
     endif()
   endforeach()
+  list(LENGTH batched count)
+  if(count LESS 2)
+    return()
+  endif()
+  set(folder ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}.dir/batches)
+  set(index 0)
+  set(content "")
+  set(in_batch 0)
+  foreach(path IN LISTS batched)
+    file(RELATIVE_PATH relative ${folder} ${path})
+    string(APPEND content "#include \"${relative}\"\n")
+    math(EXPR in_batch "${in_batch} + 1")
+    if(in_batch EQUAL size)
+      file(CONFIGURE OUTPUT ${folder}/batch_${index}.cpp CONTENT "${content}" @ONLY)
+      list(APPEND kept ${folder}/batch_${index}.cpp)
+      math(EXPR index "${index} + 1")
+      set(content "")
+      set(in_batch 0)
+    endif()
+  endforeach()
+  if(in_batch GREATER 0)
+    file(CONFIGURE OUTPUT ${folder}/batch_${index}.cpp CONTENT "${content}" @ONLY)
+    list(APPEND kept ${folder}/batch_${index}.cpp)
+  endif()
+  set_property(TARGET ${target} PROPERTY SOURCES ${kept})
 endfunction()
