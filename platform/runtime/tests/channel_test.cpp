@@ -14,7 +14,7 @@ using namespace std::chrono_literals;
 namespace asio = boost::asio;
 using IntChannel = zr_rt::Channel<int>;
 
-std::shared_ptr<zr_rt::Runtime> make_runtime() {
+std::shared_ptr<zr_rt::Runtime> make_channel_runtime() {
     return *zr_rt::Runtime::create({.workers = 4, .blocking_threads = 2});
 }
 
@@ -31,7 +31,7 @@ asio::awaitable<void> produce(std::shared_ptr<IntChannel> channel, int producer,
 }
 
 TEST(Channel, ValuesSentBeforeCloseStillArrive) {
-    auto runtime = make_runtime();
+    auto runtime = make_channel_runtime();
     for (bool bounded : {true, false}) {
         SCOPED_TRACE(bounded ? "bounded" : "unbounded");
         auto channel = bounded ? IntChannel::bounded(runtime->executor(), 3) : IntChannel::unbounded(runtime->executor());
@@ -50,7 +50,7 @@ TEST(Channel, ValuesSentBeforeCloseStillArrive) {
 }
 
 TEST(Channel, ManyProducersAndConsumersKeepEachProducersOrder) {
-    auto runtime = make_runtime();
+    auto runtime = make_channel_runtime();
     for (std::size_t capacity : {std::size_t{1}, std::size_t{16}, std::size_t{0}}) {
         SCOPED_TRACE(capacity);
         auto channel = capacity ? IntChannel::bounded(runtime->executor(), capacity) : IntChannel::unbounded(runtime->executor());
@@ -83,7 +83,7 @@ TEST(Channel, ManyProducersAndConsumersKeepEachProducersOrder) {
 }
 
 TEST(Channel, CloseWakesWaitingSendersAndReceivers) {
-    auto runtime = make_runtime();
+    auto runtime = make_channel_runtime();
     auto empty = IntChannel::bounded(runtime->executor(), 1);
     auto receiver = zr_rt::spawn(runtime->executor(), empty->receive(), "receiver");
     auto full = IntChannel::bounded(runtime->executor(), 1);
@@ -100,7 +100,7 @@ TEST(Channel, CloseWakesWaitingSendersAndReceivers) {
 }
 
 TEST(Channel, CancelledReceiverDoesNotSwallowAValue) {
-    auto runtime = make_runtime();
+    auto runtime = make_channel_runtime();
     auto channel = IntChannel::unbounded(runtime->executor());
     auto cancelled = zr_rt::spawn(runtime->executor(), channel->receive(), "cancelled");
     auto patient = zr_rt::spawn(runtime->executor(), channel->receive(), "patient");

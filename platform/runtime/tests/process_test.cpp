@@ -25,7 +25,7 @@ using namespace std::chrono_literals;
 namespace asio = boost::asio;
 namespace fs = std::filesystem;
 
-std::shared_ptr<zr_rt::Runtime> make_runtime() {
+std::shared_ptr<zr_rt::Runtime> make_process_runtime() {
     return *zr_rt::Runtime::create({.workers = 2, .blocking_threads = 2});
 }
 
@@ -85,7 +85,7 @@ private:
 };
 
 TEST(Process, ReadsBothStreamsLineByLineInOrder) {
-    auto runtime = make_runtime();
+    auto runtime = make_process_runtime();
     auto child = start(*runtime, shell(R"(
         i=1
         while [ $i -le 300 ]; do echo "out $i"; echo "err $i" >&2; i=$((i+1)); done
@@ -113,7 +113,7 @@ TEST(Process, ReadsBothStreamsLineByLineInOrder) {
 }
 
 TEST(Process, ReportsExitCodesAndSignalDeaths) {
-    auto runtime = make_runtime();
+    auto runtime = make_process_runtime();
     struct Case { std::string script; std::optional<int> code, signal; };
     const Case cases[] = {
         {"exit 0", 0, std::nullopt},
@@ -134,7 +134,7 @@ TEST(Process, ReportsExitCodesAndSignalDeaths) {
 }
 
 TEST(Process, KillGroupEndsTheChildsOwnChildrenToo) {
-    auto runtime = make_runtime();
+    auto runtime = make_process_runtime();
     auto child = start(*runtime, shell("sleep 30 & echo $!; wait"));
     auto grandchild = zr_rt::block_on(*runtime, child.read_line(zr_rt::Stream::Stdout));
     ASSERT_TRUE(grandchild);
@@ -148,7 +148,7 @@ TEST(Process, KillGroupEndsTheChildsOwnChildrenToo) {
 }
 
 TEST(Process, KillWithoutAGroupOfItsOwnSignalsTheChildAlone) {
-    auto runtime = make_runtime();
+    auto runtime = make_process_runtime();
     auto options = shell("exec sleep 30");
     options.new_process_group = false;  // shares our group: a group kill would hit this test too
     auto child = start(*runtime, options);
@@ -157,7 +157,7 @@ TEST(Process, KillWithoutAGroupOfItsOwnSignalsTheChildAlone) {
 }
 
 TEST(Process, DroppedChildKeepsRunningAndIsReaped) {
-    auto runtime = make_runtime();
+    auto runtime = make_process_runtime();
     TempDir dir;
     const auto marker = dir.path() / "finished";
     // Far more output than a pipe holds: without draining, the child would block for ever.
@@ -173,7 +173,7 @@ TEST(Process, DroppedChildKeepsRunningAndIsReaped) {
 }
 
 TEST(Process, EnvironmentWorkingFolderAndStdin) {
-    auto runtime = make_runtime();
+    auto runtime = make_process_runtime();
     TempDir dir;
     auto options = shell(R"sh(read line; echo "$line|$GREETING|${HOME-unset}|$(pwd)")sh");
     options.environment = std::map<std::string, std::string>{{"GREETING", "merhaba"}};
@@ -205,7 +205,7 @@ TEST(Process, AStatusTakenElsewhereStillEndsTheWait) {
 }
 
 TEST(Process, SpawnFailuresAreErrors) {
-    auto runtime = make_runtime();
+    auto runtime = make_process_runtime();
     TempDir dir;
     struct Case { std::string name; zr_rt::ProcessOptions options; std::errc error; };
     zr_rt::ProcessOptions missing;

@@ -14,7 +14,7 @@ namespace {
 using namespace std::chrono_literals;
 namespace asio = boost::asio;
 
-std::shared_ptr<zr_rt::Runtime> make_runtime() {
+std::shared_ptr<zr_rt::Runtime> make_timer_runtime() {
     return *zr_rt::Runtime::create({.workers = 2, .blocking_threads = 2});
 }
 
@@ -45,7 +45,7 @@ asio::awaitable<int> fail_after(std::chrono::milliseconds delay) {
 }
 
 TEST(Time, TimeoutGivesTheValueOrCancelsTheTask) {
-    auto runtime = make_runtime();
+    auto runtime = make_timer_runtime();
     Ends in_time, too_slow;
     EXPECT_EQ(zr_rt::block_on(*runtime, zr_rt::timeout(1s, tracked(5ms, &in_time))), std::optional<int>(7));
     const auto start = std::chrono::steady_clock::now();
@@ -59,12 +59,12 @@ TEST(Time, TimeoutGivesTheValueOrCancelsTheTask) {
 }
 
 TEST(Time, TimeoutPassesOnTheTaskError) {
-    auto runtime = make_runtime();
+    auto runtime = make_timer_runtime();
     EXPECT_THROW(zr_rt::block_on(*runtime, zr_rt::timeout(1s, fail_after(1ms))), std::runtime_error);
 }
 
 TEST(Time, SelectTakesTheFirstAndCancelsTheOther) {
-    auto runtime = make_runtime();
+    auto runtime = make_timer_runtime();
     Ends loser;
     auto first = zr_rt::block_on(*runtime, zr_rt::select(after(5ms, "quick"), tracked(10s, &loser)));
     ASSERT_EQ(first.index(), 0u);
@@ -81,7 +81,7 @@ TEST(Time, SelectTakesTheFirstAndCancelsTheOther) {
 }
 
 TEST(Time, CancelSignalWakesEveryWaiterOnce) {
-    auto runtime = make_runtime();
+    auto runtime = make_timer_runtime();
     zr_rt::CancelSignal signal;
     std::vector<zr_rt::JoinHandle<void>> waiters;
     for (int i = 0; i < 5; ++i)
@@ -101,7 +101,7 @@ TEST(Time, CancelSignalWakesEveryWaiterOnce) {
 }
 
 TEST(Time, CancelledWaiterOnASignalEnds) {
-    auto runtime = make_runtime();
+    auto runtime = make_timer_runtime();
     zr_rt::CancelSignal never;
     auto waiter = zr_rt::spawn(runtime->executor(), never.wait(), "waiter");
     std::this_thread::sleep_for(10ms);

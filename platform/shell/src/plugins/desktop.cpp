@@ -14,7 +14,7 @@
 namespace zr_shell::plugins {
 namespace {
 
-constexpr const char* kTarget = "zr_shell.opener";
+constexpr const char* kDesktopTarget = "zr_shell.opener";
 
 std::expected<void, std::string> launch_default(const std::string& uri) {
     GError* error = nullptr;
@@ -95,7 +95,7 @@ void Opener::attach(App& app) const {
             return call->reject(json_string("Not allowed to open url " + args.value("url", std::string{})));
         auto opened = self->open_url(args["url"].get<std::string>());
         if (!opened) {
-            ZR_WARN(kTarget, "the address did not open", {"error", opened.error()});
+            ZR_WARN(kDesktopTarget, "the address did not open", {"error", opened.error()});
             return call->reject(json_string(opened.error()));
         }
         call->resolve("null");

@@ -14,7 +14,7 @@
 namespace zr_shell::plugins {
 namespace {
 
-constexpr const char* kTarget = "zr_shell.notification";
+constexpr const char* kNotifyTarget = "zr_shell.notification";
 constexpr const char* kService = "org.freedesktop.Notifications";
 constexpr const char* kPath = "/org/freedesktop/Notifications";
 
@@ -48,7 +48,7 @@ Notifications::Notifications(std::string app_name) : state_(std::make_shared<Sta
     GError* error = nullptr;
     state_->bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
     if (!state_->bus) {
-        ZR_WARN(kTarget, "no session bus: notifications are off", {"error", error ? error->message : ""});
+        ZR_WARN(kNotifyTarget, "no session bus: notifications are off", {"error", error ? error->message : ""});
         g_clear_error(&error);
         return;
     }
@@ -121,7 +121,7 @@ void Notifications::show(const Notification& notification, std::function<void(st
                         state->ours.erase(state->ours.begin());
                 }
             } else {
-                ZR_DEBUG(kTarget, "notification not shown", {"error", error ? error->message : ""});
+                ZR_DEBUG(kNotifyTarget, "notification not shown", {"error", error ? error->message : ""});
                 g_clear_error(&error);
             }
             if (pending->done)

@@ -19,7 +19,7 @@
 namespace zr_shell::plugins {
 namespace {
 
-constexpr const char* kTarget = "zr_shell.single_instance";
+constexpr const char* kSingleInstanceTarget = "zr_shell.single_instance";
 constexpr std::size_t kMaxMessage = 1 << 20;
 
 std::filesystem::path runtime_folder() {
@@ -178,7 +178,7 @@ void SingleInstance::serve(App& app, std::function<void(const HandOver&)> handle
             socklen_t length = sizeof credentials;
             if (::getsockopt(client, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 ||
                 credentials.uid != ::getuid()) {
-                ZR_WARN(kTarget, "hand-over from another user refused");
+                ZR_WARN(kSingleInstanceTarget, "hand-over from another user refused");
                 ::close(client);
                 return G_SOURCE_CONTINUE;
             }
@@ -202,7 +202,7 @@ void SingleInstance::serve(App& app, std::function<void(const HandOver&)> handle
                 hand_over.cwd = value.at("cwd").get<std::string>();
                 ok = true;
             } catch (const std::exception& e) {
-                ZR_WARN(kTarget, "unreadable hand-over ignored", {"error", e.what()});
+                ZR_WARN(kSingleInstanceTarget, "unreadable hand-over ignored", {"error", e.what()});
             }
             write_all(client, ok ? "1" : "0");
             ::close(client);

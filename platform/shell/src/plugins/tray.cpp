@@ -8,7 +8,7 @@
 namespace zr_shell::plugins {
 namespace {
 
-constexpr const char* kTarget = "zr_shell.tray";
+constexpr const char* kTrayTarget = "zr_shell.tray";
 
 // The indicator library's interface, as far as the tray uses it.
 struct Indicator {
@@ -80,7 +80,7 @@ std::shared_ptr<Tray> Tray::create(App& app, std::string id, std::optional<Windo
     tray->state_->on_activate = std::move(on_activate);
     const auto& indicator = Indicator::get();
     if (!indicator.library) {
-        ZR_WARN(kTarget, "no tray: the indicator library is not installed");
+        ZR_WARN(kTrayTarget, "no tray: the indicator library is not installed");
         tray->set_menu(std::move(menu));
         return tray;
     }
@@ -103,7 +103,7 @@ std::shared_ptr<Tray> Tray::create(App& app, std::string id, std::optional<Windo
     const std::string indicator_id = app.identity().identifier + "-" + id;
     tray->state_->indicator = indicator.create(indicator_id.c_str(), icon_name.c_str(), kCategoryApplicationStatus);
     if (!tray->state_->indicator) {
-        ZR_WARN(kTarget, "no tray: the indicator was not created");
+        ZR_WARN(kTrayTarget, "no tray: the indicator was not created");
         tray->set_menu(std::move(menu));
         return tray;
     }

@@ -9,7 +9,7 @@
 namespace zr_shell::plugins {
 namespace {
 
-constexpr const char* kTarget = "zr_shell.window_state";
+constexpr const char* kWindowStateTarget = "zr_shell.window_state";
 
 }  // namespace
 
@@ -51,7 +51,7 @@ std::map<std::string, SavedWindow> WindowStateKeeper::read() const {
             states[label] = saved;
         }
     } catch (const std::exception& e) {
-        ZR_WARN(kTarget, "window state file unreadable; ignored", {"path", file_}, {"error", e.what()});
+        ZR_WARN(kWindowStateTarget, "window state file unreadable; ignored", {"path", file_}, {"error", e.what()});
         states.clear();
     }
     return states;
@@ -129,7 +129,7 @@ bool WindowStateKeeper::save(App& app, std::uint32_t flags) {
     }
     const bool ok = write(out);
     if (!ok)
-        ZR_WARN(kTarget, "window state not written", {"path", file_});
+        ZR_WARN(kWindowStateTarget, "window state not written", {"path", file_});
     return ok;
 }
 
