@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "zr_api/types.hpp"
+
 namespace zr_auth::model {
 
 // A 128-bit identifier, written in the 36-character lower-case hyphenated form.
@@ -34,8 +36,8 @@ std::expected<Time, std::string> parse_time(std::string_view text);
 // RFC 3339 in UTC with "Z", a fraction only when there is one, without trailing zeros.
 std::string format_time(Time time);
 
-enum class AccountKind { Microsoft, Offline };
-enum class SkinVariant { Classic, Slim };
+// AccountKind, SkinVariant and Cape travel to the page: they are declared, with their JSON
+// forms, by the command schema.
 
 std::string_view to_string(AccountKind kind);    // "microsoft", "offline"
 std::string_view to_string(SkinVariant variant);  // "classic", "slim"
@@ -47,15 +49,6 @@ struct Skin {
     SkinVariant variant = SkinVariant::Classic;
     std::optional<std::string> alias;
     bool operator==(const Skin&) const = default;
-};
-
-// A cape the profile owns.
-struct Cape {
-    std::string id;
-    std::string name;  // Mojang's alias, e.g. "Migrator".
-    std::string url;
-    bool active = false;
-    bool operator==(const Cape&) const = default;
 };
 
 struct Account {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "zr_api/types.hpp"
 #include "zr_data/restart.hpp"
 
 namespace zorvanta_launcher_lib {
@@ -31,12 +32,8 @@ PrepareSettings read_prepare(const std::filesystem::path& path);
 }  // namespace prepare
 
 namespace commands::updates {
-// What the page learns after an update restart.
-struct RestartInfo {
-    std::string version;
-    std::optional<std::string> notes;
-    std::optional<std::string> route;
-};
+// RestartInfo, what the page learns after an update restart, is a page type declared by the
+// command schema.
 
 struct RestartPlan {
     bool show_window = false;
