@@ -294,13 +294,11 @@ TEST(BadArguments, EveryCommandWithABodyRefusesThemExactly) {
     auto runtime = zr_rt::Runtime::create({2, 8 * 1024 * 1024, 1});
     ASSERT_TRUE(runtime);
 
-    // The handler start-up gives the shell: the guard around the dispatcher of every command
-    // whose body is in place.
-    std::vector<dispatch::CommandHandler> handlers;
-    for (const auto& handler : startup::command_handlers()) handlers.push_back(handler);
-    for (const auto& handler : dispatch::command_handlers()) handlers.push_back(handler);
+    // The handler start-up gives the shell (the guard around the dispatcher of the launcher's
+    // command table); the dispatcher here only tells which commands have a body.
+    auto handlers = dispatch::launcher_command_handlers();
     auto dispatcher = std::make_shared<const dispatch::Dispatcher>(handlers, (*runtime)->executor());
-    auto handler = dispatch::shell_handler(std::make_shared<const dispatch::InvokeGuard>(dispatcher));
+    auto handler = dispatch::make_invoke_handler((*runtime)->executor(), handlers);
 
     catalogue::TypeRegistry registry;
     auto entries = catalogue::command_catalogue(registry);
