@@ -14,11 +14,17 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include "commands/launch/installed_marker.hpp"
 #include "interpose.hpp"
 #include "zr_auth/store.hpp"
 #include "zr_data/reset.hpp"
 #include "zr_data/restart.hpp"
 #include "zr_lang/lang.hpp"
+#include "zr_mc/gamefiles.hpp"
+#include "zr_mc/instance/keys.hpp"
+#include "zr_mc/instance/official.hpp"
+#include "zr_mc/instance/store.hpp"
+#include "zr_mc/java/runtime.hpp"
 #include "zr_shell/plugins/window_state.hpp"
 #include "zr_testkit/files.hpp"
 #include "zr_testkit/temp_dir.hpp"
@@ -45,6 +51,20 @@ zr_auth::store::AccountsFile accounts(int version) {
     }
     file.active_account_id = file.accounts.back().id;
     return file;
+}
+
+zr_mc::instance::Instance instance(int version) {
+    zr_mc::instance::Instance record;
+    record.id = "inst-1";
+    record.name = version == 0 ? "Zorvanta" : "Zorvanta Yaz";
+    record.mc_version = "1.21.4";
+    record.created_at = {1740852245, 0};
+    if (version == 1) record.notes = "Sunucu: oyna.zorvanta.example";
+    return record;
+}
+
+std::string options_text(int version) {
+    return "version:4189\nrenderDistance:" + std::to_string(8 + 4 * version) + "\nresourcePacks:[\"vanilla\"]\n";
 }
 
 std::vector<StateFile> state_files() {
@@ -74,6 +94,37 @@ std::vector<StateFile> state_files() {
              zr_data::restart::RestartNote note{1000 + version, "2.3." + std::to_string(version), std::nullopt, {}, false, "/play"};
              if (version == 1) note.diz_accounts = {"bot-1", "bot-2", "bot-3"};
              return zr_data::restart::write_note(path, note).has_value();
+         }},
+        {"inst-1/instance.json", [](const fs::path& path, int version) {
+             return zr_mc::instance::store::save_instance_blocking(path.parent_path().parent_path(), instance(version)).has_value();
+         }},
+        {"official.json", [](const fs::path& path, int version) {
+             zr_mc::instance::official::OfficialChoice choice;
+             if (version == 1) choice.removed_at = zr_mc::instance::Instant{1740852245, 500000000};
+             return zr_mc::instance::official::write_official_choice(path.parent_path(), choice).has_value();
+         }},
+        {"options.txt", [](const fs::path& path, int version) {
+             return zr_mc::gamefiles::fsops::edit_options_txt_blocking(path, options_text(version)).has_value();
+         }},
+        // A backup is a new file each time: the old state is no backup at all.
+        {".launcher/options-backups/options-20250301-180405.txt", [](const fs::path& path, int version) {
+             if (version == 0) {
+                 fs::remove(path);
+                 return true;
+             }
+             auto game_dir = path.parent_path().parent_path().parent_path() / "minecraft";
+             return zr_mc::instance::keys::backup_options_txt_blocking(game_dir, options_text(1), "20250301-180405").has_value();
+         }},
+        {".launcher/installed.json", [](const fs::path& path, int version) {
+             zorvanta_launcher_lib::commands::launch::InstalledMarker marker{"1.21.4", "1.21.4"};
+             if (version == 1) marker = {"fabric-loader-0.16.10-1.21.4", "1.21.4", zr_mc::loaders::LoaderKind::Fabric, "0.16.10"};
+             return zorvanta_launcher_lib::commands::launch::write_installed_marker(path.parent_path().parent_path(), marker)
+                 .has_value();
+         }},
+        {"meta/java-updates.json", [](const fs::path& path, int version) {
+             zr_mc::java::runtime::UpdateSchedule schedule{1741356330000, std::nullopt};
+             if (version == 1) schedule.last_success = 1741356330000;
+             return zr_mc::java::runtime::write_update_schedule(schedule, path.parent_path().parent_path()).has_value();
          }},
     };
 }

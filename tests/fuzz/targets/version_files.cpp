@@ -1,0 +1,20 @@
+// The game's version files: version JSON, the version manifest, loader game-version lists and
+// asset indexes. Any bytes give a value or an error, never a crash.
+#include "fuzz_support.hpp"
+#include "zr_mc/install/assets.hpp"
+#include "zr_mc/version/manifest.hpp"
+#include "zr_mc/version/model.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    auto text = zr_fuzz::text_of(data, size);
+    (void)zr_mc::version::model::parse_version_json(text, "fuzz.json");
+    (void)zr_mc::version::model::peek_version_json(text);
+    if (auto manifest = zr_mc::version::manifest::parse_version_manifest(text)) {
+        for (const auto& entry : manifest->versions) (void)zr_mc::version::manifest::parse_release_time(entry.release_time);
+    }
+    (void)zr_mc::version::manifest::parse_release_time(text);
+    (void)zr_mc::version::manifest::parse_game_version_list(text);
+    (void)zr_mc::install::assets::parse_asset_index(text);
+    (void)zr_mc::install::assets::parse_asset_index_file(text);
+    return 0;
+}
