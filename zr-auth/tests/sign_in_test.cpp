@@ -152,7 +152,7 @@ TEST(BrowserSignIn, CompletesEveryStepInOrderAndKeepsTokensOutOfTheLog) {
                                     "&response_type=code&redirect_uri=http%3A%2F%2Flocalhost%3A"));
     EXPECT_EQ(parameter(run.url, "code_challenge_method"), "S256");
     EXPECT_EQ(parameter(run.url, "state").size(), 22u);
-    const auto& exchange = services.identity.requests().at(0).body;
+    const auto exchange = services.identity.requests().at(0).body;
     EXPECT_NE(exchange.find("code=M.C5_code"), std::string::npos);
     EXPECT_NE(exchange.find("redirect_uri=" + std::string("http%3A%2F%2Flocalhost%3A")), std::string::npos);
     EXPECT_TRUE(run.page.starts_with("HTTP/1.1 200 OK\r\n")) << run.page;

@@ -23,12 +23,14 @@ std::string json_string(std::string_view text) {
 }
 
 // Every asynchronous command runs inside this task, so that a body that throws still answers.
-boost::asio::awaitable<void> run_command_task(const CommandHandler* handler, Call call) {
+// The handler is copied into the task: the dispatcher that found it may be dropped while the
+// body still runs.
+boost::asio::awaitable<void> run_command_task(CommandHandler handler, Call call) {
     std::string panic;
     try {
         // The task is made outside the co_await: g++ 12 mis-sizes coroutine frames for
         // temporaries inside a co_await expression.
-        auto task = handler->run_async(call);
+        auto task = handler.run_async(call);
         co_await std::move(task);
         co_return;
     } catch (const std::exception& error) {
@@ -36,7 +38,7 @@ boost::asio::awaitable<void> run_command_task(const CommandHandler* handler, Cal
     } catch (...) {
         panic = "unknown exception";
     }
-    answer_panic(call, handler->name, panic);
+    answer_panic(call, handler.name, panic);
 }
 
 }  // namespace
@@ -84,7 +86,7 @@ bool Dispatcher::invoke_handler(Call call) const {
     const CommandHandler* handler = find(call->command());
     if (handler == nullptr) return false;
     if (handler->run_async != nullptr) {
-        zr_rt::spawn(executor_, run_command_task(handler, std::move(call)), std::string(handler->name));
+        zr_rt::spawn(executor_, run_command_task(*handler, std::move(call)), std::string(handler->name));
         return true;
     }
     try {
