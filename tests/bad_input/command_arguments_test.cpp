@@ -1,4 +1,5 @@
-// Bad arguments for every command that has a body, made from the catalogue: each required key
+// Bad arguments for every command that has a body, made from the catalogue (built twice: through
+// the launcher's command handler, and from a page in a real web view through the shell): each required key
 // left out, each argument of a wrong type, each key given twice and an unknown word in each
 // place a word is read. Every call goes through the guard and the dispatcher as the page's
 // calls do, must be answered once, in time, with the reader's refusal naming the argument (or
@@ -23,6 +24,9 @@
 #include "zr_rt/runtime.hpp"
 #include "zr_shell/testing/recording_invoke.hpp"
 #include "zr_testkit/temp_dir.hpp"
+#ifdef ZR_BAD_INPUT_PAGE_ROAD
+#include "zr_testkit/page_road.hpp"
+#endif
 
 namespace {
 
@@ -307,7 +311,13 @@ TEST(BadArguments, EveryCommandWithABodyRefusesThemExactly) {
     for (const auto& entry : entries) catalogued.insert(entry.name);
     for (const auto& body : handlers) EXPECT_TRUE(catalogued.contains(body.name)) << body.name << " has a body but no entry";
 
-    auto before = listing(data.root());
+#ifdef ZR_BAD_INPUT_PAGE_ROAD
+    // The web view keeps caches of its own in the home folder: only the data folder counts.
+    const auto watched = data.data_dir();
+#else
+    const auto watched = data.root();
+#endif
+    auto before = listing(watched);
     std::size_t commands = 0, without_arguments = 0, ran = 0, own_errors = 0;
     std::map<std::string, std::size_t> by_kind;
     std::vector<std::shared_ptr<RecordingInvoke>> calls;
@@ -317,6 +327,18 @@ TEST(BadArguments, EveryCommandWithABodyRefusesThemExactly) {
         if (entry.arguments.empty()) ++without_arguments;
         for (const auto& c : cases_for(entry, values)) {
             SCOPED_TRACE(c.command + " " + c.kind + ": " + c.args);
+#ifdef ZR_BAD_INPUT_PAGE_ROAD
+            // From a page in a real web view, through the shell: the page makes the channel.
+            std::string args = c.args;
+            const std::string channel = json_text("__CHANNEL__:" + std::to_string(channel_id));
+            for (auto at = args.find(channel); at != std::string::npos; at = args.find(channel))
+                args.replace(at, channel.size(), "$channel");
+            auto page_answer = zr_testkit::page_call(c.command, args);
+            ++ran;
+            ++by_kind[c.kind];
+            EXPECT_FALSE(page_answer.ok) << page_answer.value;
+            const std::string answer_json = page_answer.value;
+#else
             auto call = std::make_shared<RecordingInvoke>(c.command, c.args, "main");
             call->add_channel(channel_id);
             handler(call);
@@ -325,13 +347,15 @@ TEST(BadArguments, EveryCommandWithABodyRefusesThemExactly) {
             ++by_kind[c.kind];
             calls.push_back(call);
             EXPECT_EQ(call->outcome(), RecordingInvoke::Outcome::Rejected) << call->answer_json();
-            auto answer = zr_json::parse_strict(call->answer_json());
-            ASSERT_TRUE(answer) << call->answer_json();
+            const std::string answer_json = call->answer_json();
+#endif
+            auto answer = zr_json::parse_strict(answer_json);
+            ASSERT_TRUE(answer) << answer_json;
             if (answer->is_object()) {
                 ++own_errors;  // the command's own error
                 continue;
             }
-            ASSERT_TRUE(answer->is_string()) << call->answer_json();
+            ASSERT_TRUE(answer->is_string()) << answer_json;
             const auto& text = answer->get_ref<const std::string&>();
             if (c.start_only)
                 EXPECT_TRUE(text.starts_with(c.refusal)) << text << "\n  expected the start: " << c.refusal;
@@ -342,7 +366,7 @@ TEST(BadArguments, EveryCommandWithABodyRefusesThemExactly) {
     // Late second answers and late writes of asynchronous bodies would show here.
     (*runtime)->shutdown();
     for (const auto& call : calls) EXPECT_EQ(call->answer_count(), 1) << call->command() << " " << call->args_json();
-    EXPECT_EQ(listing(data.root()), before) << "a refused call wrote to the data folder";
+    EXPECT_EQ(listing(watched), before) << "a refused call wrote to the data folder";
 
     // The cases every catalogued command will get once its body lands: each is JSON, and
     // only the repeated keys make the strict parser refuse it.
