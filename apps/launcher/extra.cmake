@@ -69,12 +69,6 @@ zr_test(cmd_road_gui_tests
   GUI TIMEOUT 240)
 target_include_directories(cmd_road_gui_tests PRIVATE ${ZR_CMD_FIXTURE_OUT})
 
-# The Java commands' coroutines: g++ 12 misreads the coroutine frame allocator of Asio's
-# awaitables.
-set_source_files_properties(
-  ${CMAKE_CURRENT_SOURCE_DIR}/src/commands/java/service.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/src/commands/java/operations.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/src/commands/java/bodies.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/src/commands/java/prelaunch.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/src/aot/aot.cpp
-  PROPERTIES COMPILE_OPTIONS -Wno-mismatched-new-delete)
+# Coroutine bodies: g++ 12 misreads the coroutine frame allocator of Asio's awaitables. Set for
+# the whole library, since sources are compiled in batches.
+target_compile_options(zorvanta_launcher_lib PRIVATE -Wno-mismatched-new-delete)

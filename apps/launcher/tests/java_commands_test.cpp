@@ -10,6 +10,7 @@
 #include "support.hpp"
 #include "zr_json/json.hpp"
 #include "zr_mc/checked_paths.hpp"
+#include "zr_mc/instance/store.hpp"
 #include "zr_mc/java/managed.hpp"
 #include "zr_net/hash.hpp"
 #include "zr_rt/runtime.hpp"
@@ -162,6 +163,25 @@ using Status = zr_mc::java::prelaunch::CustomJavaStatus;
 
 Status runs(std::uint32_t major) {
     return {Status::Kind::Runs, zr_mc::java::detect::JavaInfo{std::to_string(major), std::nullopt, major, std::nullopt}};
+}
+
+TEST_F(JavaCommands, UseAutoSwitchesOnlyInstancesWithACustomJava) {
+    auto instances = state->data_dir() / "instances";
+    auto record = [](std::string id, std::string java) {
+        return R"({"id":")" + id + R"(","name":")" + id + R"(","mcVersion":"1.20.1","createdAt":"2025-03-01T18:04:05Z","java":)" +
+               java + "}";
+    };
+    zr_testkit::write_file(instances / "custom" / "instance.json", record("custom", R"({"kind":"custom","path":"/opt/jdk/bin/java"})"));
+    zr_testkit::write_file(instances / "auto" / "instance.json", record("auto", R"({"kind":"auto"})"));
+    auto answer = call("java_use_auto", R"({"instanceIds":["custom","auto","gone"]})");
+    ASSERT_TRUE(answer.ok) << answer.json;
+    EXPECT_EQ(answer.json, "1");
+    auto loaded = zr_mc::instance::store::load_instance_blocking(instances, "custom");
+    ASSERT_TRUE(loaded);
+    EXPECT_TRUE(std::holds_alternative<zr_mc::instance::JavaSetting::Auto>(loaded->java.value));
+    EXPECT_EQ(call("java_use_auto", R"({"instanceIds":["custom"]})").json, "0");
+    auto unsafe = call("java_use_auto", R"({"instanceIds":["../x"]})");
+    EXPECT_FALSE(unsafe.ok);
 }
 
 TEST(JavaQuestion, VerdictsAndTheQuestionALaunchSends) {

@@ -34,4 +34,10 @@ asio::awaitable<std::expected<void, CmdError>> java_open_folder(dispatch::Comman
     co_return co_await std::move(task);
 }
 
+asio::awaitable<std::expected<std::uint32_t, CmdError>> java_use_auto(dispatch::CommandContext,
+                                                                    std::vector<std::string> instance_ids) {
+    auto task = use_auto(std::move(instance_ids));
+    co_return co_await std::move(task);
+}
+
 }  // namespace zorvanta_launcher_lib::commands::java

@@ -4,6 +4,7 @@
 #include "zr_json/strict.hpp"
 #include "zr_log/log.hpp"
 #include "zr_mc/checked_paths.hpp"
+#include "zr_mc/instance/store.hpp"
 #include "zr_mc/java/managed.hpp"
 #include "zr_rt/runtime.hpp"
 #include "zr_shell/plugins/desktop.hpp"
@@ -181,6 +182,35 @@ asio::awaitable<std::expected<void, CmdError>> open_folder(std::string id) {
     if (!opened)
         co_return std::unexpected(CmdError::unexpected_with("cannot open " + folder->string() + ": " + opened.error()));
     co_return std::expected<void, CmdError>{};
+}
+
+asio::awaitable<std::expected<std::uint32_t, CmdError>> use_auto(std::vector<std::string> instance_ids) {
+    auto service = service_or_error();
+    if (!service)
+        co_return std::unexpected(std::move(service.error()));
+    auto instances = (*service)->game().data_dir / "instances";
+    auto changed = co_await zr_rt::spawn_blocking([&]() -> std::expected<std::uint32_t, zr_mc::Error> {
+        std::uint32_t count = 0;
+        for (const auto& id : instance_ids) {
+            auto record = zr_mc::instance::store::load_instance_blocking(instances, id);
+            if (!record && record.error().kind == zr_mc::ErrorKind::NotFound)
+                continue;
+            if (!record)
+                return std::unexpected(record.error());
+            if (std::holds_alternative<zr_mc::instance::JavaSetting::Auto>(record->java.value))
+                continue;
+            record->java = zr_mc::instance::JavaSetting{zr_mc::instance::JavaSetting::Auto{}};
+            if (auto saved = zr_mc::instance::store::save_instance_blocking(instances, *record); !saved)
+                return std::unexpected(saved.error());
+            ++count;
+        }
+        return count;
+    });
+    if (!changed)
+        co_return std::unexpected(cmd_error(changed.error()));
+    if (*changed > 0)
+        ZR_INFO("zorvanta_launcher_lib::commands::java", "instances switched to automatic Java", {"count", *changed});
+    co_return *changed;
 }
 
 }  // namespace zorvanta_launcher_lib::commands::java

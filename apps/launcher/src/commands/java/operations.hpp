@@ -2,6 +2,9 @@
 // state's types so that the bodies' file only sees the generated signatures.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include <boost/asio/awaitable.hpp>
 
 #include <cstdint>
@@ -18,5 +21,8 @@ boost::asio::awaitable<std::expected<void, error::CmdError>> runtime_update(std:
 boost::asio::awaitable<std::expected<std::uint64_t, error::CmdError>> runtime_remove(std::string component,
                                                                                      std::string platform);
 boost::asio::awaitable<std::expected<void, error::CmdError>> open_folder(std::string id);
+// The instances among `instance_ids` that use a custom Java switch to automatic Java; answers
+// how many changed. An id with no instance changes nothing.
+boost::asio::awaitable<std::expected<std::uint32_t, error::CmdError>> use_auto(std::vector<std::string> instance_ids);
 
 }  // namespace zorvanta_launcher_lib::commands::java
