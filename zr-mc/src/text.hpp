@@ -15,6 +15,9 @@ inline bool is_blank(std::string_view text) { return trim(text).empty(); }
 // Lower-cases the ASCII letters A to Z only.
 std::string ascii_lower(std::string_view text);
 
+// Appends one code point as UTF-8 (a surrogate or anything above U+10FFFF as U+FFFD).
+void append_utf8(std::string& out, char32_t code);
+
 bool valid_utf8(std::string_view text);
 // Invalid UTF-8 sequences become U+FFFD, one per offending byte.
 std::string replace_invalid_utf8(std::string_view text);

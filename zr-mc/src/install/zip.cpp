@@ -9,6 +9,7 @@
 #include <cstring>
 #include <optional>
 #include <utility>
+#include "../text.hpp"
 
 namespace zr_mc::install::zip {
 namespace {
@@ -198,16 +199,7 @@ std::string cp437_to_utf8(const std::string& raw) {
     for (char byte : raw) {
         auto c = static_cast<unsigned char>(byte);
         char32_t code = c < 0x80 ? c : high[c - 0x80];
-        if (code < 0x80) {
-            out.push_back(static_cast<char>(code));
-        } else if (code < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-        }
+        zr_mc::text::append_utf8(out, code);
     }
     return out;
 }

@@ -196,24 +196,6 @@ std::string latin1_to_utf8(std::string_view bytes) {
     return out;
 }
 
-void append_utf8(std::string& out, char32_t code) {
-    if (code < 0x80) {
-        out.push_back(static_cast<char>(code));
-    } else if (code < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    } else if (code < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (code >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    }
-}
-
 // Value escapes of a properties file, over text already decoded to UTF-8.
 std::string unescape(std::string_view value) {
     std::u32string codes;
@@ -223,12 +205,12 @@ std::string unescape(std::string_view value) {
         for (std::size_t i = 0; i < units.size(); ++i) {
             char16_t unit = units[i];
             if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
-                append_utf8(out, 0x10000 + ((unit - 0xD800) << 10) + (units[i + 1] - 0xDC00));
+                zr_mc::text::append_utf8(out, 0x10000 + ((unit - 0xD800) << 10) + (units[i + 1] - 0xDC00));
                 ++i;
             } else if (unit >= 0xD800 && unit <= 0xDFFF) {
-                append_utf8(out, 0xFFFD);
+                zr_mc::text::append_utf8(out, 0xFFFD);
             } else {
-                append_utf8(out, unit);
+                zr_mc::text::append_utf8(out, unit);
             }
         }
         units.clear();

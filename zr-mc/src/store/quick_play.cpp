@@ -8,22 +8,10 @@
 #include <iterator>
 #include <sys/stat.h>
 #include <chrono>
+#include "../text.hpp"
 
 namespace zr_mc::store::quick_play {
 namespace {
-
-void append_utf8(std::string& out, char32_t code) {
-    if (code < 0x80) {
-        out.push_back(static_cast<char>(code));
-    } else if (code < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    }
-}
 
 int hex_value(char c) {
     if (c >= '0' && c <= '9')
@@ -180,7 +168,7 @@ std::string unescape_backslashes(std::string_view text) {
             code = (code << 4) | static_cast<char32_t>(v < 0 ? 0 : v);
         }
         if (ok && (code < 0xD800 || code > 0xDFFF))
-            append_utf8(out, code);
+            zr_mc::text::append_utf8(out, code);
         else
             out.append(text.substr(i, end - i));
         i = end;
