@@ -8,6 +8,7 @@
 #include "zr_rt/runtime.hpp"
 #include "zr_testkit/files.hpp"
 #include "zr_testkit/log_capture.hpp"
+#include "zr_testkit/runtime.hpp"
 #include "zr_testkit/temp_dir.hpp"
 
 namespace {
@@ -21,7 +22,7 @@ class InstanceStore : public ::testing::Test {
 protected:
     template <class T>
     T run(boost::asio::awaitable<T> task) {
-        return zr_rt::block_on(*runtime_, std::move(task));
+        return rt_.run(std::move(task));
     }
 
     std::string record_json(std::string_view id, std::string_view name) {
@@ -29,7 +30,7 @@ protected:
                R"(","mcVersion":"1.20.1","createdAt":"2025-03-01T18:04:05Z"})";
     }
 
-    std::shared_ptr<zr_rt::Runtime> runtime_ = *zr_rt::Runtime::create({.workers = 2});
+    zr_testkit::TestRuntime rt_;
     zr_testkit::TempDir dir_;
     fs::path instances_ = dir_.path() / "instances";
 };
@@ -147,7 +148,7 @@ TEST_F(InstanceStore, ConcurrentSavesLeaveOneWholeRecord) {
     for (int i = 0; i < 16; ++i) {
         auto record = made;
         record.notes = std::string(static_cast<std::size_t>(1000 * (16 - i)), static_cast<char>('a' + i));
-        saves.push_back(zr_rt::spawn(runtime_->executor(), save_instance(instances_, record)));
+        saves.push_back(zr_rt::spawn(rt_.runtime->executor(), save_instance(instances_, record)));
     }
     for (auto& save : saves) EXPECT_TRUE(run(save.join()));
     auto loaded = run(load_instance(instances_, made.id));

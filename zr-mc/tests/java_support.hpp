@@ -2,6 +2,7 @@
 #pragma once
 
 #include <zr_rt/runtime.hpp>
+#include <zr_testkit/runtime.hpp>
 #include <zr_testkit/files.hpp>
 
 #include <filesystem>
@@ -12,20 +13,7 @@
 
 namespace zr_mc_test {
 
-struct Runtime {
-    std::shared_ptr<zr_rt::Runtime> runtime;
-    Runtime() {
-        zr_rt::RuntimeOptions options;
-        options.workers = 4;
-        options.blocking_threads = 8;
-        runtime = zr_rt::Runtime::create(options).value();
-    }
-    ~Runtime() { runtime->shutdown(); }
-    template <class T>
-    T run(boost::asio::awaitable<T> task) {
-        return zr_rt::block_on(*runtime, std::move(task));
-    }
-};
+using Runtime = zr_testkit::TestRuntime;
 
 // A shell script at `path` with the given body, made executable.
 inline std::filesystem::path write_script(const std::filesystem::path& path, std::string_view body) {

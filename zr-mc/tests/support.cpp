@@ -35,14 +35,6 @@ std::string read_text(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-Runtime::Runtime() {
-    zr_rt::RuntimeOptions options;
-    options.workers = 4;
-    options.blocking_threads = 8;
-    runtime = zr_rt::Runtime::create(options).value();
-}
-Runtime::~Runtime() { runtime->shutdown(); }
-
 namespace {
 void put16(std::string& out, unsigned value) {
     out.push_back(static_cast<char>(value & 0xFF));

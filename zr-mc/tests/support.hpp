@@ -2,6 +2,7 @@
 #pragma once
 
 #include <zr_rt/runtime.hpp>
+#include <zr_testkit/runtime.hpp>
 
 #include <cstdint>
 #include <cstdlib>
@@ -18,15 +19,7 @@ std::filesystem::path fixtures_dir();
 std::vector<std::filesystem::path> fixture_files(const std::string& folder, const std::string& extension = ".json");
 std::string read_text(const std::filesystem::path& path);
 
-struct Runtime {
-    std::shared_ptr<zr_rt::Runtime> runtime;
-    Runtime();
-    ~Runtime();
-    template <class T>
-    T run(boost::asio::awaitable<T> task) {
-        return zr_rt::block_on(*runtime, std::move(task));
-    }
-};
+using Runtime = zr_testkit::TestRuntime;
 
 struct ZipEntry {
     std::string name;

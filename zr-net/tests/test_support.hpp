@@ -2,6 +2,7 @@
 #pragma once
 
 #include <zr_rt/runtime.hpp>
+#include <zr_testkit/runtime.hpp>
 #include <zr_testkit/temp_dir.hpp>
 
 #include <gtest/gtest.h>
@@ -12,20 +13,7 @@
 
 namespace zr_net_test {
 
-struct Runtime {
-    std::shared_ptr<zr_rt::Runtime> runtime;
-    Runtime() {
-        zr_rt::RuntimeOptions options;
-        options.workers = 4;
-        options.blocking_threads = 8;
-        runtime = zr_rt::Runtime::create(options).value();
-    }
-    ~Runtime() { runtime->shutdown(); }
-    template <class T>
-    T run(boost::asio::awaitable<T> task) {
-        return zr_rt::block_on(*runtime, std::move(task));
-    }
-};
+using Runtime = zr_testkit::TestRuntime;
 
 using zr_testkit::TempDir;
 
