@@ -9,8 +9,10 @@
 
 #include "dispatch/dispatcher.hpp"
 #include "error/cmd_error.hpp"
+#include "commands/java/service.hpp"
 #include "state/app_state.hpp"
 #include "zr_shell/app.hpp"
+#include "zr_testkit/files.hpp"
 #include "zr_testkit/page_road.hpp"
 #include "zr_testkit/temp_dir.hpp"
 
@@ -243,6 +245,30 @@ TEST_F(OwnCommands, CloudUnwatchWithdrawsOneWatchAndAnswersNothing) {
     ASSERT_EQ(live->withdrawn.size(), 2u);
     EXPECT_EQ(live->withdrawn[0], std::make_pair(std::string("acc"), state::CloudDizSlot::Watch::Movement));
     EXPECT_EQ(live->withdrawn[1], std::make_pair(std::string("other"), state::CloudDizSlot::Watch::Inventory));
+}
+
+TEST_F(OwnCommands, JavaCommandsAnswerFromThePage) {
+    auto game = zorvanta_launcher_lib::commands::java::launcher_game_paths(app());
+    game.java_runtime_index_url = "http://127.0.0.1:9/all.json";  // nothing is fetched here
+    auto service = std::make_shared<zorvanta_launcher_lib::commands::java::JavaService>(app_state(), game, nullptr);
+    zorvanta_launcher_lib::commands::java::install_service(service);
+    auto instances = app().data_dir() / "instances";
+    zr_testkit::write_file(instances / "modded" / "instance.json",
+                           R"({"id":"modded","name":"Modded","mcVersion":"1.20.1","createdAt":"2025-03-01T18:04:05Z",)"
+                           R"("java":{"kind":"custom","path":"/opt/jdk/bin/java"}})");
+
+    auto switched = zr_testkit::page_call("java_use_auto", R"({"instanceIds":["modded","missing"]})");
+    EXPECT_TRUE(switched.ok) << switched.value;
+    EXPECT_EQ(switched.value, "1");
+    EXPECT_NE(zr_testkit::read_file(instances / "modded" / "instance.json").find(R"("kind": "auto")"), std::string::npos);
+
+    auto overview = zr_testkit::page_call("java_overview", R"({"rescan":false})");
+    EXPECT_TRUE(overview.ok) << overview.value;
+    EXPECT_TRUE(overview.value.starts_with(R"({"javas":[)")) << overview.value;
+
+    auto refused = zr_testkit::page_call("java_open_folder", R"({"id":"system:/etc"})");
+    EXPECT_FALSE(refused.ok) << refused.value;
+    zorvanta_launcher_lib::commands::java::install_service(nullptr);
 }
 
 }  // namespace
