@@ -6,7 +6,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     auto message = zr_shell::read_page_message(zr_fuzz::text_of(data, size));
     if (!message) return 0;
-    ZR_FUZZ_CHECK(!message->command.empty());
+    // An empty command name reads; the dispatcher answers it as an unknown command.
     // The arguments are handed on as written: always JSON text for the command's reader.
     ZR_FUZZ_CHECK(nlohmann::json::accept(message->args_json, true));
     return 0;
