@@ -39,9 +39,15 @@ void add_played(Instance& record, std::chrono::nanoseconds played, Instant ended
 }  // namespace
 
 std::string lower_case(std::string_view text) {
+    // One case map per thread: a listing lower-cases every instance name.
+    thread_local std::unique_ptr<UCaseMap, decltype(&ucasemap_close)> map = [] {
+        UErrorCode opened = U_ZERO_ERROR;
+        std::unique_ptr<UCaseMap, decltype(&ucasemap_close)> made(ucasemap_open("", 0, &opened), &ucasemap_close);
+        if (U_FAILURE(opened)) made.reset();
+        return made;
+    }();
+    if (!map) return std::string(text);
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<UCaseMap, decltype(&ucasemap_close)> map(ucasemap_open("", 0, &status), &ucasemap_close);
-    if (U_FAILURE(status)) return std::string(text);
     std::string out(text.size() + 16, '\0');
     for (int attempt = 0; attempt < 2; ++attempt) {
         status = U_ZERO_ERROR;
