@@ -1,6 +1,7 @@
 // The request and response helpers, the server's state outside the serving of connections,
-// and the public members. The serving of HTTP and of WebSocket connections over each stream
-// type is compiled in a source of its own (stand_in_http_*.cpp, stand_in_websocket_*.cpp).
+// and the public members. The serving of HTTP and of WebSocket connections is compiled in
+// sources of its own (stand_in_http_plain.cpp, stand_in_websocket_plain.cpp); TLS is relayed
+// to it (stand_in_tls_relay.cpp).
 #include "zr_testkit/stand_in_server.hpp"
 
 #include <boost/asio/as_tuple.hpp>
@@ -18,6 +19,7 @@
 #include <stdexcept>
 
 #include "stand_in_server_state.hpp"
+#include "stand_in_tls_relay.hpp"
 #include "zr_log/log.hpp"
 
 namespace zr_testkit {
@@ -324,28 +326,32 @@ asio::awaitable<void> StandInServer::State::accept_loop() {
 }
 
 asio::awaitable<void> StandInServer::State::serve_connection(tcp::socket socket, std::uint64_t id) {
-    beast::tcp_stream plain(std::move(socket));
-    std::optional<Upgrade> upgrade;
     if (!tls) {
-        {
-            CloserGuard guard(this, [&plain] { stand_in::close_socket(plain); });
-            upgrade = co_await serve_http(plain, id);
-        }
-        if (upgrade)
-            co_await serve_websocket(std::move(plain), std::move(*upgrade));
+        co_await serve_plain(std::move(socket), id);
         co_return;
     }
-    stand_in::TlsStream secure(std::move(plain), *tls);
+    std::optional<CloserGuard> guard;
+    co_await stand_in::relay_tls(
+        std::move(socket), *tls,
+        [this, id](tcp::socket clear_end, std::function<void()> graceful) {
+            asio::co_spawn(io, serve_plain(std::move(clear_end), id, std::move(graceful)), log_failure);
+        },
+        [this, &guard](std::function<void()> closer) { guard.emplace(this, std::move(closer)); });
+}
+
+asio::awaitable<void> StandInServer::State::serve_plain(tcp::socket socket, std::uint64_t id,
+                                                      std::function<void()> on_upgrade) {
+    beast::tcp_stream plain(std::move(socket));
+    std::optional<Upgrade> upgrade;
     {
-        CloserGuard guard(this, [&secure] { stand_in::close_socket(secure); });
-        auto [error] =
-            co_await secure.async_handshake(ssl::stream_base::server, asio::as_tuple(asio::use_awaitable));
-        if (error)
-            co_return;
-        upgrade = co_await serve_http(secure, id);
+        CloserGuard guard(this, [&plain] { stand_in::close_socket(plain); });
+        upgrade = co_await serve_http(plain, id);
     }
-    if (upgrade)
-        co_await serve_websocket(std::move(secure), std::move(*upgrade));
+    if (!upgrade)
+        co_return;
+    if (on_upgrade)
+        on_upgrade();
+    co_await serve_websocket(std::move(plain), std::move(*upgrade));
 }
 
 void StandInServer::State::stop() {

@@ -1,6 +1,7 @@
 // The stand-in server's shared state and the helpers its sources share. The HTTP serving and
-// the WebSocket serving over each stream type are compiled in sources of their own, so that
-// those heavy instantiations build in parallel.
+// the WebSocket serving are compiled in sources of their own, so that those heavy
+// instantiations build in parallel. They serve one stream type; TLS connections are relayed
+// to them in the clear.
 #pragma once
 
 #include <boost/asio/awaitable.hpp>
@@ -12,7 +13,6 @@
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/message.hpp>
 #include <boost/beast/http/string_body.hpp>
-#include <boost/beast/ssl/ssl_stream.hpp>
 
 #include <atomic>
 #include <condition_variable>
@@ -41,7 +41,6 @@ namespace ssl = asio::ssl;
 using tcp = asio::ip::tcp;
 
 using PlainStream = beast::tcp_stream;
-using TlsStream = beast::ssl_stream<beast::tcp_stream>;
 
 inline constexpr std::string_view log_target = "zr_testkit.stand_in";
 
@@ -139,12 +138,16 @@ struct StandInServer::State {
 
     stand_in::asio::awaitable<void> accept_loop();
     stand_in::asio::awaitable<void> serve_connection(stand_in::tcp::socket socket, std::uint64_t id);
+    // `on_upgrade` runs when the connection turns into a WebSocket (the TLS relay closes those
+    // with the closing alerts).
+    stand_in::asio::awaitable<void> serve_plain(stand_in::tcp::socket socket, std::uint64_t id,
+                                                std::function<void()> on_upgrade = {});
 
-    // Defined in stand_in_http.hpp, instantiated in one source per stream type.
+    // Defined in stand_in_http.hpp, instantiated in stand_in_http_plain.cpp.
     template <class Stream>
     stand_in::asio::awaitable<std::optional<Upgrade>> serve_http(Stream& stream, std::uint64_t id);
 
-    // Defined in stand_in_websocket.hpp, instantiated in one source per stream type.
+    // Defined in stand_in_websocket.hpp, instantiated in stand_in_websocket_plain.cpp.
     template <class Stream>
     stand_in::asio::awaitable<void> serve_websocket(Stream stream, Upgrade upgrade);
 
@@ -153,11 +156,7 @@ struct StandInServer::State {
 
 extern template stand_in::asio::awaitable<std::optional<StandInServer::State::Upgrade>>
 StandInServer::State::serve_http<stand_in::PlainStream>(stand_in::PlainStream&, std::uint64_t);
-extern template stand_in::asio::awaitable<std::optional<StandInServer::State::Upgrade>>
-StandInServer::State::serve_http<stand_in::TlsStream>(stand_in::TlsStream&, std::uint64_t);
 extern template stand_in::asio::awaitable<void>
 StandInServer::State::serve_websocket<stand_in::PlainStream>(stand_in::PlainStream, Upgrade);
-extern template stand_in::asio::awaitable<void>
-StandInServer::State::serve_websocket<stand_in::TlsStream>(stand_in::TlsStream, Upgrade);
 
 }  // namespace zr_testkit
