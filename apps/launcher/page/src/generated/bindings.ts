@@ -4032,9 +4032,10 @@ export type TrashItemView = {
   kind: TrashKind;
   name: string;
   fileName: string;
-  deletedAt: string;
-  /** When it is deleted for good. */
-  expiresAt: string;
+  /** When it was moved to the trash; null when the time cannot be written. */
+  deletedAt: string | null;
+  /** When it is deleted for good; null when the time cannot be written. */
+  expiresAt: string | null;
   sizeBytes: number;
 };
 

@@ -57,6 +57,32 @@ std::set<std::string> read_pack_state(const fs::path& game_dir) {
     return paths;
 }
 
+std::vector<ServerView> server_views(const zr_mc::server::servers_dat::ServerList& list) {
+    static constexpr std::uint8_t png_signature[] = {137, 80, 78, 71, 13, 10, 26, 10};
+    static constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::vector<ServerView> views;
+    for (const auto& stored : list.servers) {
+        if (stored.entry.hidden) continue;
+        ServerView view{stored.entry.name, stored.entry.ip, std::nullopt};
+        auto bytes = zr_mc::server::servers_dat::icon_bytes(stored.entry);
+        if (bytes && bytes->size() >= 8 && std::equal(std::begin(png_signature), std::end(png_signature), bytes->begin())) {
+            std::string url = "data:image/png;base64,";
+            for (std::size_t i = 0; i < bytes->size(); i += 3) {
+                std::uint32_t group = static_cast<std::uint32_t>((*bytes)[i]) << 16;
+                if (i + 1 < bytes->size()) group |= static_cast<std::uint32_t>((*bytes)[i + 1]) << 8;
+                if (i + 2 < bytes->size()) group |= (*bytes)[i + 2];
+                url += alphabet[(group >> 18) & 63];
+                url += alphabet[(group >> 12) & 63];
+                url += i + 1 < bytes->size() ? alphabet[(group >> 6) & 63] : '=';
+                url += i + 2 < bytes->size() ? alphabet[group & 63] : '=';
+            }
+            view.icon_url = std::move(url);
+        }
+        views.push_back(std::move(view));
+    }
+    return views;
+}
+
 std::vector<std::string> running_instance_ids(const std::vector<std::string>& games_in_order) {
     std::vector<std::string> ids;
     for (const auto& id : games_in_order)
