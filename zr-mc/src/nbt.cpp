@@ -1,5 +1,7 @@
 #include "zr_mc/nbt.hpp"
 
+#include "text.hpp"
+
 #include <zlib.h>
 
 #include <bit>
@@ -99,20 +101,13 @@ public:
                 code = 0x10000 + ((code - 0xD800) << 10) + (units[k + 1] - 0xDC00);
                 ++k;
             }
-            if (code < 0x80) {
-                out.push_back(static_cast<char>(code));
-            } else if (code < 0x800) {
-                out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-                out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-            } else if (code < 0x10000) {
+            if (code >= 0xD800 && code <= 0xDFFF) {
+                // A lone surrogate keeps its three-byte form (not valid UTF-8, but written back as read).
                 out.push_back(static_cast<char>(0xE0 | (code >> 12)));
                 out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
                 out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
             } else {
-                out.push_back(static_cast<char>(0xF0 | (code >> 18)));
-                out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-                out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-                out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+                text::append_utf8(out, code);
             }
         }
         return out;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "../text.hpp"
 #include "install/zip.hpp"
 #include "zr_mc/instance/store.hpp"
 
@@ -12,6 +13,7 @@ namespace zr_mc::mods::scan {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
+using text::trim;
 
 namespace {
 
@@ -34,18 +36,7 @@ bool ends_with_ascii_case(std::string_view text, std::string_view suffix) {
     if (text.size() < suffix.size())
         return false;
     auto tail = text.substr(text.size() - suffix.size());
-    return std::equal(tail.begin(), tail.end(), suffix.begin(), [](char a, char b) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        return lower(a) == lower(b);
-    });
-}
-
-std::string_view trim(std::string_view text) {
-    auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos)
-        return {};
-    auto last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
+    return text::ascii_lower(tail) == text::ascii_lower(suffix);
 }
 
 // Mod descriptions are often hand-written: comments are allowed, and a text that does not

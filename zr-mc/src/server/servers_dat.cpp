@@ -1,9 +1,8 @@
 #include "zr_mc/server/servers_dat.hpp"
 
 #include <array>
-#include <fstream>
-#include <iterator>
 
+#include "../text.hpp"
 #include "zr_mc/paths.hpp"
 #include "zr_rt/runtime.hpp"
 
@@ -167,24 +166,12 @@ namespace fs = std::filesystem;
 using server::servers_dat::ServerList;
 
 std::expected<ServerList, Error> read_server_list_blocking(const fs::path& path) {
-    std::error_code error;
-    auto status = fs::status(path, error);
-    if (error == std::errc::no_such_file_or_directory)
+    auto text = text::read_file(path);
+    if (!text && text.error() == std::errc::no_such_file_or_directory)
         return ServerList{};
-    if (error)
-        return std::unexpected(Error::io(path, error));
-    if (fs::is_directory(status))
-        return std::unexpected(Error::io(path, std::make_error_code(std::errc::is_a_directory)));
-    std::vector<std::uint8_t> bytes;
-    try {
-        std::ifstream in(path, std::ios::binary);
-        if (!in)
-            return std::unexpected(Error::io(path, std::make_error_code(std::errc::permission_denied)));
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    } catch (const std::exception& failure) {
-        return std::unexpected(Error::io(path, std::string(failure.what())));
-    }
-    return server::servers_dat::read_servers_dat(bytes);
+    if (!text)
+        return std::unexpected(Error::io(path, text.error()));
+    return server::servers_dat::read_servers_dat(std::span(reinterpret_cast<const std::uint8_t*>(text->data()), text->size()));
 }
 
 std::expected<void, Error> write_server_list_blocking(const fs::path& path, std::span<const std::uint8_t> bytes) {
