@@ -272,6 +272,11 @@ TEST_F(JavaCommands, OverviewListsEachJavasInstancesAndKeepsAUsedRuntime) {
     EXPECT_EQ(custom["problem"], "broken");
     EXPECT_EQ(custom["users"].size(), 2u) << "a folder and the executable in it are one Java";
     EXPECT_EQ(std::count_if(javas.begin(), javas.end(), [](const auto& java) { return java["kind"] == "custom"; }), 1);
+    nlohmann::json open = {{"id", custom["id"]}};
+    EXPECT_TRUE(call("java_open_folder", open.dump()).ok);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_NE(opened[0].find("broken"), std::string::npos) << opened[0];
+    EXPECT_FALSE(call("java_open_folder", R"({"id":"custom:/etc/passwd"})").ok) << "no instance is set to it";
 
     auto refused = call("java_runtime_remove", R"({"component":"java-runtime-delta","platform":"linux"})");
     EXPECT_FALSE(refused.ok);

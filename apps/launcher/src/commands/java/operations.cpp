@@ -266,6 +266,19 @@ asio::awaitable<std::expected<void, CmdError>> open_folder(std::string id) {
         fs::path java(rest);
         if (shared->known_system_java(java))
             folder = detect::java_home_of(java).value_or(java.parent_path());
+    } else if (rest.starts_with(custom_prefix)) {
+        rest.remove_prefix(custom_prefix.size());
+        // Only a Java an instance is set to: the id comes from the page.
+        fs::path java(rest);
+        auto javas = co_await zr_rt::spawn_blocking([&] { return users::instance_javas(shared->game().data_dir); });
+        if (javas && std::any_of(javas->begin(), javas->end(), [&](const users::InstanceJava& used) {
+                return used.custom && *used.custom == java;
+            })) {
+            std::error_code error;
+            auto home = detect::java_home_of(java).value_or(java.parent_path());
+            if (fs::is_directory(home, error))
+                folder = home;
+        }
     }
     if (!folder)
         co_return std::unexpected(CmdError::make(
