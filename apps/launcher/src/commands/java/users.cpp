@@ -1,5 +1,8 @@
 #include "commands/java/users.hpp"
 
+#include <map>
+#include <tuple>
+
 #include "commands/launch/installed_marker.hpp"
 #include "zr_mc/instance/store.hpp"
 
@@ -8,12 +11,25 @@ namespace zorvanta_launcher_lib::commands::java::users {
 namespace fs = std::filesystem;
 using zr_mc::java::JavaRequirement;
 
-std::optional<JavaRequirement> instance_requirement(const fs::path& data_dir,
-                                                    const zr_mc::instance::Instance& instance) {
+namespace {
+
+// Instances share versions: one overview reads each installed version's files once.
+using InstalledRequirements =
+    std::map<std::tuple<std::string, zr_mc::loaders::LoaderKind, std::string>, std::optional<JavaRequirement>>;
+
+std::optional<JavaRequirement> requirement_of(const fs::path& data_dir, const zr_mc::instance::Instance& instance,
+                                              InstalledRequirements* known) {
     auto marker = launch::read_installed_marker(data_dir / "instances" / instance.id);
     if (marker && launch::marker_matches(*marker, instance)) {
-        if (auto installed = zr_mc::java::installed_java_requirement(data_dir, marker->version_id,
-                                                                     instance.loader.kind, instance.mc_version))
+        auto key = std::make_tuple(marker->version_id, instance.loader.kind, instance.mc_version);
+        auto found = known ? known->find(key) : InstalledRequirements::iterator{};
+        auto installed = known && found != known->end()
+                             ? found->second
+                             : zr_mc::java::installed_java_requirement(data_dir, marker->version_id,
+                                                                       instance.loader.kind, instance.mc_version);
+        if (known)
+            known->emplace(std::move(key), installed);
+        if (installed)
             return installed;
     }
     auto component = zr_mc::java::component_for_game_version(instance.mc_version);
@@ -23,14 +39,22 @@ std::optional<JavaRequirement> instance_requirement(const fs::path& data_dir,
                                       std::nullopt, instance.loader.kind, instance.mc_version);
 }
 
+}  // namespace
+
+std::optional<JavaRequirement> instance_requirement(const fs::path& data_dir,
+                                                    const zr_mc::instance::Instance& instance) {
+    return requirement_of(data_dir, instance, nullptr);
+}
+
 std::expected<std::vector<InstanceJava>, zr_mc::Error> instance_javas(const fs::path& data_dir) {
     auto instances = zr_mc::instance::store::list_instances_blocking(data_dir / "instances");
     if (!instances)
         return std::unexpected(std::move(instances.error()));
     std::vector<InstanceJava> javas;
     javas.reserve(instances->size());
+    InstalledRequirements known;
     for (const auto& instance : *instances) {
-        InstanceJava java{instance.id, instance.name, instance_requirement(data_dir, instance), std::nullopt};
+        InstanceJava java{instance.id, instance.name, requirement_of(data_dir, instance, &known), std::nullopt};
         if (auto custom = std::get_if<zr_mc::instance::JavaSetting::Custom>(&instance.java.value))
             java.custom = zr_mc::java::detect::java_executable(fs::path(custom->path));
         javas.push_back(std::move(java));
