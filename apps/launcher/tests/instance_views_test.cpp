@@ -76,11 +76,11 @@ TEST(InstanceViewTest, StateFollowsTheMarker) {
 
 TEST(PackState, ReadsFileNamesAndNeverFails) {
     zr_testkit::TempDir dir;
-    EXPECT_TRUE(instances::read_pack_state(dir.path()).empty());
+    EXPECT_TRUE(modrinth::read_pack_state(dir.path()).empty());
     zr_testkit::write_file(dir.path() / ".zorvanta" / "pack-state.json", R"({"files":{"mods/a.jar":{},"config/b.json":1}})");
-    EXPECT_EQ(instances::read_pack_state(dir.path()), (std::set<std::string>{"config/b.json", "mods/a.jar"}));
+    EXPECT_EQ(modrinth::read_pack_state(dir.path()), (std::set<std::string>{"config/b.json", "mods/a.jar"}));
     zr_testkit::write_file(dir.path() / ".zorvanta" / "pack-state.json", R"({"files":[]})");
-    EXPECT_TRUE(instances::read_pack_state(dir.path()).empty());
+    EXPECT_TRUE(modrinth::read_pack_state(dir.path()).empty());
     EXPECT_EQ(instances::running_instance_ids({"b", "a", "b"}), (std::vector<std::string>{"b", "a"}));
 }
 

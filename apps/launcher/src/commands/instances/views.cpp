@@ -1,12 +1,8 @@
 #include "commands/instances/views.hpp"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 #include "commands/launch/installed_marker.hpp"
-#include "zr_json/json.hpp"
-#include "zr_json/strict.hpp"
 #include "zr_mc/checked_paths.hpp"
 
 namespace zorvanta_launcher_lib::commands::instances {
@@ -42,19 +38,6 @@ InstanceView instance_view(const fs::path& instances, const zr_mc::instance::Ins
     view.group = record.group;
     view.created_at = zr_mc::instance::format_timestamp(record.created_at);
     return view;
-}
-
-std::set<std::string> read_pack_state(const fs::path& game_dir) {
-    std::ifstream in(game_dir / ".zorvanta" / "pack-state.json", std::ios::binary);
-    if (!in) return {};
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto document = zr_json::parse_strict(text);
-    if (!document || !document->is_object()) return {};
-    auto files = document->find("files");
-    if (files == document->end() || !files->is_object()) return {};
-    std::set<std::string> paths;
-    for (auto it = files->begin(); it != files->end(); ++it) paths.insert(it.key());
-    return paths;
 }
 
 std::vector<ServerView> server_views(const zr_mc::server::servers_dat::ServerList& list) {

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <filesystem>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -15,9 +14,6 @@ namespace zorvanta_launcher_lib::commands::instances {
 // The page's view of one instance; `instances` is the instances folder, whose install
 // markers give the state ("ready", "needsInstall" or "needsUpdate").
 InstanceView instance_view(const std::filesystem::path& instances, const zr_mc::instance::Instance& record);
-
-// The relative paths of the files an instance's pack installed; never fails.
-std::set<std::string> read_pack_state(const std::filesystem::path& game_dir);
 
 // The listed servers of an instance's servers.dat in file order (hidden ones left out), each
 // with its icon as a PNG data URL when the stored icon is a PNG.

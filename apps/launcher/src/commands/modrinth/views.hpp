@@ -6,6 +6,7 @@
 #include <expected>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,10 @@ struct AddonContext {
 // Nothing is read or created; an unsafe instance id is refused.
 std::expected<AddonContext, error::CmdError> addon_context(const std::filesystem::path& data_dir,
                                                            std::string_view instance_id);
+
+// The relative paths of the files an instance's pack installed (its game folder's
+// .zorvanta/pack-state.json); never fails: a missing or damaged file gives none.
+std::set<std::string> read_pack_state(const std::filesystem::path& game_dir);
 
 struct LoaderFilter {
     std::vector<std::string> loaders;  // empty: any loader
