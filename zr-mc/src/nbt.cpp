@@ -6,6 +6,8 @@
 
 #include <bit>
 #include <cstring>
+#include <unordered_set>
+#include <utility>
 
 namespace zr_mc::nbt {
 
@@ -195,7 +197,7 @@ public:
             auto value = payload(*type, depth + 1);
             if (!value)
                 return std::unexpected(value.error());
-            compound.set(std::move(*name), std::move(*value));
+            compound.append(std::move(*name), std::move(*value));
         }
     }
 
@@ -343,17 +345,14 @@ public:
 }  // namespace
 
 const Value* Compound::find(std::string_view name) const {
-    for (const auto& tag : tags_)
-        if (tag.first == name)
-            return &tag.second;
+    for (auto tag = tags_.rbegin(); tag != tags_.rend(); ++tag)
+        if (tag->first == name)
+            return &tag->second;
     return nullptr;
 }
 
 Value* Compound::find(std::string_view name) {
-    for (auto& tag : tags_)
-        if (tag.first == name)
-            return &tag.second;
-    return nullptr;
+    return const_cast<Value*>(std::as_const(*this).find(name));
 }
 
 void Compound::set(std::string name, Value value) {
@@ -363,11 +362,28 @@ void Compound::set(std::string name, Value value) {
         tags_.emplace_back(std::move(name), std::move(value));
 }
 
+void Compound::append(std::string name, Value value) { tags_.emplace_back(std::move(name), std::move(value)); }
+
+void Compound::drop_hidden() {
+    std::unordered_set<std::string_view> seen;
+    std::vector<bool> keep(tags_.size());
+    for (std::size_t i = tags_.size(); i-- > 0;)
+        keep[i] = seen.insert(tags_[i].first).second;
+    if (seen.size() == tags_.size())
+        return;
+    std::vector<std::pair<std::string, Value>> kept;
+    kept.reserve(seen.size());
+    for (std::size_t i = 0; i < tags_.size(); ++i)
+        if (keep[i])
+            kept.push_back(std::move(tags_[i]));
+    tags_ = std::move(kept);
+}
+
 std::optional<Value> Compound::take(std::string_view name) {
-    for (auto it = tags_.begin(); it != tags_.end(); ++it)
+    for (auto it = tags_.rbegin(); it != tags_.rend(); ++it)
         if (it->first == name) {
             auto value = std::move(it->second);
-            tags_.erase(it);
+            tags_.erase(std::next(it).base());
             return value;
         }
     return std::nullopt;

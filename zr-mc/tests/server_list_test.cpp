@@ -237,3 +237,32 @@ TEST(ServersDat, AMissingFileIsAnEmptyListAndSavingCreatesIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ServersDat, ANameGivenTwiceIsReadAsTheGameReadsIt) {
+    nbt::Compound entry;
+    entry.append("name", nbt::Value{std::string("first")});
+    entry.append("ip", nbt::Value{std::string("a.example")});
+    entry.append("name", nbt::Value{std::int32_t{1}});
+    nbt::Document document;
+    document.root.append("servers", nbt::Value{std::int32_t{0}});
+    document.root.append("servers", nbt::Value{nbt::List{nbt::TagType::Compound, {nbt::Value{entry}}}});
+    auto list = read_servers_dat(*nbt::write_document(document));
+    ASSERT_TRUE(list.has_value());
+    ASSERT_EQ(list->servers.size(), 1u);
+    EXPECT_EQ(list->servers[0].entry.name, "") << "the later Int hides the String";
+    EXPECT_EQ(list->servers[0].extra.size(), 1u);
+    EXPECT_TRUE(list->extra.empty());
+    // The next write stores "name" as a String: from then on a read and a write change nothing.
+    auto written = write_servers_dat(*list).value();
+    auto again = read_servers_dat(written).value();
+    EXPECT_TRUE(again.servers[0].extra.empty());
+    EXPECT_EQ(write_servers_dat(again).value(), written);
+
+    // The reader itself keeps every tag as read, so such a file still writes back unchanged.
+    auto bytes = *nbt::write_document(document);
+    EXPECT_EQ(nbt::write_document(*nbt::read_document(bytes)), bytes);
+}
+
+}  // namespace

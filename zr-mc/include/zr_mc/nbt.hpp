@@ -38,10 +38,15 @@ struct Value;
 // A compound's tags in the order they were read or set.
 class Compound {
 public:
+    // The last tag of that name, as the game reads a name given twice.
     const Value* find(std::string_view name) const;
     Value* find(std::string_view name);
-    // Replaces a tag of that name (of any type) in its place, or appends it.
+    // Replaces the tag of that name (of any type) in its place, or appends it.
     void set(std::string name, Value value);
+    // Appends without looking for the name: the reader keeps the tags exactly as read.
+    void append(std::string name, Value value);
+    // Removes each tag that a later tag of the same name hides, leaving what the game sees.
+    void drop_hidden();
     // Takes a tag out; none when there is no such tag.
     std::optional<Value> take(std::string_view name);
     bool empty() const { return tags_.empty(); }

@@ -61,6 +61,8 @@ std::expected<ServerList, Error> read_servers_dat(std::span<const std::uint8_t> 
     auto document = nbt::read_document(bytes, limits);
     if (!document)
         return std::unexpected(refused(document.error()));
+    // A name given twice in one compound is read by the game as its last value.
+    document->root.drop_hidden();
     ServerList list;
     if (auto* servers = document->root.find("servers"); servers && servers->type() == nbt::TagType::List) {
         auto taken = std::get<nbt::List>(document->root.take("servers")->data);
@@ -68,6 +70,7 @@ std::expected<ServerList, Error> read_servers_dat(std::span<const std::uint8_t> 
             if (item.type() != nbt::TagType::Compound)
                 continue;
             auto& compound = std::get<nbt::Compound>(item.data);
+            compound.drop_hidden();
             StoredEntry stored;
             stored.entry.name = take_text(compound, "name").value_or("");
             stored.entry.ip = take_text(compound, "ip").value_or("");
