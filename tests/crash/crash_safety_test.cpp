@@ -25,6 +25,7 @@
 #include "zr_mc/instance/official.hpp"
 #include "zr_mc/instance/store.hpp"
 #include "zr_mc/java/runtime.hpp"
+#include "zr_mc/server/servers_dat.hpp"
 #include "zr_shell/plugins/window_state.hpp"
 #include "zr_testkit/files.hpp"
 #include "zr_testkit/temp_dir.hpp"
@@ -125,6 +126,13 @@ std::vector<StateFile> state_files() {
              zr_mc::java::runtime::UpdateSchedule schedule{1741356330000, std::nullopt};
              if (version == 1) schedule.last_success = 1741356330000;
              return zr_mc::java::runtime::write_update_schedule(schedule, path.parent_path().parent_path()).has_value();
+         }},
+        {"minecraft/servers.dat", [](const fs::path& path, int version) {
+             zr_mc::server::servers_dat::ServerList list;
+             list.servers.push_back({{"Zorvanta", "mc.example.org", std::nullopt, std::nullopt, false}, {}});
+             if (version == 1) list.servers.push_back({{"Friends", "10.0.0.2:25566", std::nullopt, true, false}, {}});
+             auto bytes = zr_mc::server::servers_dat::write_servers_dat(list);
+             return bytes && zr_mc::gamefiles::fsops::write_server_list_blocking(path, *bytes).has_value();
          }},
     };
 }

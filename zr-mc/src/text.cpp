@@ -105,7 +105,16 @@ std::string replace_invalid_utf8(std::string_view text) {
 std::expected<std::string, std::error_code> read_file(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::unexpected(std::error_code(errno, std::generic_category()));
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes;
+    try {
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::exception&) {
+        // The stream buffer throws where a read fails, a folder's first read among them.
+        std::error_code ignored;
+        return std::unexpected(std::make_error_code(std::filesystem::is_directory(path, ignored)
+                                                        ? std::errc::is_a_directory
+                                                        : std::errc::io_error));
+    }
     if (in.bad()) return std::unexpected(std::make_error_code(std::errc::io_error));
     return bytes;
 }

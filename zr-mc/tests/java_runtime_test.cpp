@@ -2,6 +2,7 @@
 #include "zr_mc/java/managed.hpp"
 #include "zr_mc/java/runtime.hpp"
 #include "zr_mc/checked_paths.hpp"
+#include "zr_mc/version/resolve.hpp"
 
 #include "java_support.hpp"
 
@@ -28,6 +29,18 @@ using zr_testkit::StandInServer;
 using zr_testkit::TempDir;
 
 namespace {
+
+using zr_mc::loaders::LoaderKind;
+using Setting = zr_mc::instance::JavaSetting;
+
+// A resolved version whose `javaVersion` is the given one.
+zr_mc::version::resolve::ResolvedVersion needing(std::optional<JavaVersionInfo> java_version) {
+    zr_mc::version::resolve::ResolvedVersion version;
+    version.java_version = std::move(java_version);
+    return version;
+}
+
+Setting custom_java(const fs::path& path) { return Setting{Setting::Custom{path.string()}}; }
 
 std::string sha1_of(std::string_view bytes) {
     zr_net::hash::Hasher hasher(zr_net::hash::HashKind::Sha1);
@@ -548,13 +561,39 @@ TEST(JavaChoice, NeedsComponentsAndTheLaunchWrapperLimit) {
         EXPECT_EQ(got ? std::optional(got->first) : std::nullopt, component);
     }
     EXPECT_EQ(java_need({}), std::make_pair(std::string("jre-legacy"), 8u));
-    EXPECT_EQ(java_need({"java-runtime-delta", std::nullopt}).second, 21u);
-    EXPECT_EQ(java_need({"mystery", std::nullopt}), std::make_pair(std::string("mystery"), 8u));
-    EXPECT_EQ(required_java({}, "net.minecraft.launchwrapper.Launch", false, "1.5.2").max, 8u);
-    EXPECT_EQ(required_java({"jre-legacy", 8}, "net.minecraft.client.main.Main", true, "1.12.2").max, 8u);
-    EXPECT_EQ(required_java({"jre-legacy", 8}, "net.minecraft.client.main.Main", true, "1.13").max, std::nullopt);
-    EXPECT_EQ(required_java({" java-runtime-gamma ", std::nullopt}, std::nullopt, false, "1.19").component,
+    EXPECT_EQ(java_need(JavaVersionInfo{"java-runtime-delta", std::nullopt}).second, 21u);
+    EXPECT_EQ(java_need(JavaVersionInfo{"mystery", std::nullopt}), std::make_pair(std::string("mystery"), 8u));
+    const JavaVersionInfo legacy{"jre-legacy", 8};
+    EXPECT_EQ(required_java({}, "net.minecraft.launchwrapper.Launch", LoaderKind::Vanilla, "1.5.2").max, 8u);
+    EXPECT_EQ(required_java(legacy, "net.minecraft.client.main.Main", LoaderKind::Forge, "1.12.2").max, 8u);
+    EXPECT_EQ(required_java(legacy, "net.minecraft.client.main.Main", LoaderKind::Forge, "1.13").max, std::nullopt);
+    EXPECT_EQ(required_java(JavaVersionInfo{" java-runtime-gamma ", std::nullopt}, std::nullopt, LoaderKind::Vanilla,
+                            "1.19")
+                  .component,
               "java-runtime-gamma");
+}
+
+TEST(JavaChoice, AnInstalledLoaderVersionTakesItsParentsJavaAndItsOwnMainClass) {
+    TempDir data;
+    auto versions = data.path() / "versions";
+    zr_testkit::write_file(versions / "1.12.2" / "1.12.2.json",
+                           R"({"id":"1.12.2","mainClass":"net.minecraft.client.main.Main",)"
+                           R"("javaVersion":{"component":"jre-legacy","majorVersion":8}})");
+    zr_testkit::write_file(versions / "forge-1.12.2" / "forge-1.12.2.json",
+                           R"({"id":"forge-1.12.2","inheritsFrom":"1.12.2",)"
+                           R"("mainClass":"net.minecraft.launchwrapper.Launch"})");
+    auto forge = installed_java_requirement(data.path(), "forge-1.12.2", LoaderKind::Forge, "1.12.2");
+    ASSERT_TRUE(forge.has_value());
+    EXPECT_EQ(forge->component, "jre-legacy");
+    EXPECT_EQ(forge->min, 8u);
+    EXPECT_EQ(forge->max, 8u);
+    // A missing parent leaves the defaults of what was read; a missing version gives nothing.
+    zr_testkit::write_file(versions / "orphan" / "orphan.json", R"({"id":"orphan","inheritsFrom":"gone"})");
+    auto orphan = installed_java_requirement(data.path(), "orphan", LoaderKind::Vanilla, "1.20.1");
+    ASSERT_TRUE(orphan.has_value());
+    EXPECT_EQ(orphan->min, 8u);
+    EXPECT_EQ(installed_java_requirement(data.path(), "1.20.1", LoaderKind::Vanilla, "1.20.1"), std::nullopt);
+    EXPECT_EQ(installed_java_requirement(data.path(), "..", LoaderKind::Vanilla, "1.20.1"), std::nullopt);
 }
 
 TEST(JavaChoice, CustomOfflineAndUnsupportedPaths) {
@@ -564,29 +603,29 @@ TEST(JavaChoice, CustomOfflineAndUnsupportedPaths) {
     auto game = game_for(data.path(), nullptr);
     auto custom_home = data.path() / "custom";
     zr_mc_test::fake_java(custom_home / "bin" / "java", "    java.version = 1.8.0_402\n    os.arch = amd64");
-    auto custom = runtime.run(select_java(game, {"java-runtime-delta", 21},
-                                          {JavaSetting::Kind::Custom, custom_home}, {}));
+    auto custom = runtime.run(select_java(game, needing(JavaVersionInfo{"java-runtime-delta", 21}),
+                                          custom_java(custom_home), {}));
     ASSERT_TRUE(custom.has_value());
     EXPECT_EQ(custom->path, custom_home / "bin" / "java");
     EXPECT_EQ(custom->major, 8u);
     EXPECT_TRUE(capture->contains("custom Java is older than the version requires"));
     EXPECT_TRUE(capture->contains("have=8 need=21"));
-    EXPECT_FALSE(runtime.run(select_java(game, {}, {JavaSetting::Kind::Custom, data.path() / "empty"}, {})).has_value());
+    EXPECT_FALSE(runtime.run(select_java(game, needing({}), custom_java(data.path() / "empty"), {})).has_value());
 
     EnsureOptions offline;
     offline.offline = true;
-    auto system = runtime.run(select_java(game, {"java-runtime-gamma", 17}, {}, offline));
+    auto system = runtime.run(select_java(game, needing(JavaVersionInfo{"java-runtime-gamma", 17}), {}, offline));
     ASSERT_TRUE(system.has_value()) << zr_mc::to_string(system.error());
     EXPECT_EQ(system->major, 17u);
     EXPECT_FALSE(system->managed.has_value());
-    auto none = runtime.run(select_java(game, {"jre-legacy", 8}, {}, offline));
+    auto none = runtime.run(select_java(game, needing(JavaVersionInfo{"jre-legacy", 8}), {}, offline));
     ASSERT_FALSE(none.has_value());
     EXPECT_EQ(none.error().kind, zr_mc::ErrorKind::Offline);
 
     StandInServer server;
     server.route("GET", "/all.json", Response::json(zr_testkit::read_file(fixtures() / "java-runtime" / "all.json")));
     auto arm = game_for(data.path(), &server, zr_mc::paths::HostArch::Aarch64);
-    auto unsupported = runtime.run(select_java(arm, {"jre-legacy", 8}, {}, {}));
+    auto unsupported = runtime.run(select_java(arm, needing(JavaVersionInfo{"jre-legacy", 8}), {}, {}));
     ASSERT_FALSE(unsupported.has_value());
     EXPECT_EQ(zr_mc::to_string(unsupported.error()),
               "no suitable Java runtime: not supported: Mojang publishes no jre-legacy runtime for linux-aarch64 "
@@ -603,7 +642,7 @@ TEST(JavaChoice, AFailedUpdateFallsBackToTheInstalledCopyUnlessCancelled) {
     auto folder = data.path() / "runtimes" / "java-runtime-delta" / "linux";
     make_runtime_folder(folder, "21.0.3", "a");
 
-    auto installed = runtime.run(select_java(game, {"java-runtime-delta", 21}, {}, {}));
+    auto installed = runtime.run(select_java(game, needing(JavaVersionInfo{"java-runtime-delta", 21}), {}, {}));
     ASSERT_TRUE(installed.has_value()) << zr_mc::to_string(installed.error());
     EXPECT_EQ(installed->path, folder / "bin" / "java");
     EXPECT_EQ(installed->version, "21.0.3");
@@ -611,7 +650,7 @@ TEST(JavaChoice, AFailedUpdateFallsBackToTheInstalledCopyUnlessCancelled) {
 
     EnsureOptions cancelled;
     cancelled.cancel.cancel();
-    auto stopped = runtime.run(select_java(game, {"java-runtime-delta", 21}, {}, cancelled));
+    auto stopped = runtime.run(select_java(game, needing(JavaVersionInfo{"java-runtime-delta", 21}), {}, cancelled));
     ASSERT_FALSE(stopped.has_value());
     EXPECT_EQ(zr_mc::to_string(stopped.error()), "operation cancelled");
 }

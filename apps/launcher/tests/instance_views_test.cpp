@@ -2,6 +2,8 @@
 
 #include "commands/instances/views.hpp"
 #include "commands/launch/installed_marker.hpp"
+#include "commands/library/views.hpp"
+#include "commands/modrinth/views.hpp"
 #include "zr_testkit/files.hpp"
 #include "zr_testkit/temp_dir.hpp"
 
@@ -74,12 +76,102 @@ TEST(InstanceViewTest, StateFollowsTheMarker) {
 
 TEST(PackState, ReadsFileNamesAndNeverFails) {
     zr_testkit::TempDir dir;
-    EXPECT_TRUE(instances::read_pack_state(dir.path()).empty());
+    EXPECT_TRUE(modrinth::read_pack_state(dir.path()).empty());
     zr_testkit::write_file(dir.path() / ".zorvanta" / "pack-state.json", R"({"files":{"mods/a.jar":{},"config/b.json":1}})");
-    EXPECT_EQ(instances::read_pack_state(dir.path()), (std::set<std::string>{"config/b.json", "mods/a.jar"}));
+    EXPECT_EQ(modrinth::read_pack_state(dir.path()), (std::set<std::string>{"config/b.json", "mods/a.jar"}));
     zr_testkit::write_file(dir.path() / ".zorvanta" / "pack-state.json", R"({"files":[]})");
-    EXPECT_TRUE(instances::read_pack_state(dir.path()).empty());
+    EXPECT_TRUE(modrinth::read_pack_state(dir.path()).empty());
     EXPECT_EQ(instances::running_instance_ids({"b", "a", "b"}), (std::vector<std::string>{"b", "a"}));
+}
+
+TEST(ServerViews, HiddenEntriesLeaveAndOnlyPngIconsBecomeDataUrls) {
+    using zr_mc::server::servers_dat::ServerList;
+    using zr_mc::server::servers_dat::ServerListEntry;
+    ServerList list;
+    auto add = [&](std::string name, std::optional<std::string> icon, bool hidden = false) {
+        list.servers.push_back({ServerListEntry{name, name + ".example.net", std::move(icon), std::nullopt, hidden}, {}});
+    };
+    add("png", "iVBORw0K\nGgoAAAA=");             // the PNG signature and two zero bytes, over a line break
+    add("direct", std::nullopt, true);            // a "Direct Connection" entry
+    add("jpeg", "/9j/4AAQSkZJRgABAQ==");
+    add("short", "iVBORw==");                     // fewer than eight bytes
+    add("garbage", "***");
+    auto views = instances::server_views(list);
+    ASSERT_EQ(views.size(), 4u);
+    EXPECT_EQ(views[0].name, "png");
+    EXPECT_EQ(views[0].address, "png.example.net");
+    EXPECT_EQ(views[0].icon_url, "data:image/png;base64,iVBORw0KGgoAAAA=");
+    for (std::size_t i = 1; i < views.size(); ++i) EXPECT_EQ(views[i].icon_url, std::nullopt) << views[i].name;
+
+    auto real = zr_mc::server::servers_dat::read_servers_dat([] {
+        auto text = zr_testkit::read_file(fs::path(std::getenv("ZR_FIXTURES_DIR")) / "nbt" / "servers.dat-1-server-with-icon-1.21");
+        return std::vector<std::uint8_t>(text.begin(), text.end());
+    }());
+    ASSERT_TRUE(real.has_value());
+    auto real_views = instances::server_views(*real);
+    ASSERT_EQ(real_views.size(), 1u);
+    EXPECT_EQ(real_views[0].address, "kernet.pro");
+    ASSERT_TRUE(real_views[0].icon_url.has_value());
+    auto stored = *real->servers[0].entry.icon;
+    std::erase_if(stored, [](char c) { return c == '\n' || c == '\r'; });
+    EXPECT_EQ(*real_views[0].icon_url, "data:image/png;base64," + stored) << "standard Base64 with padding again";
+}
+
+TEST(ModrinthViews, LoaderFilterAndAddonContext) {
+    struct Case {
+        LoaderKind loader;
+        std::string mc_version;
+        std::optional<modrinth::AddonKind> kind;
+        std::vector<std::string> loaders;
+    };
+    const Case cases[] = {
+        {LoaderKind::Vanilla, "1.20.1", std::nullopt, {}},
+        {LoaderKind::Quilt, "1.20.1", std::nullopt, {"quilt", "fabric"}},
+        {LoaderKind::NeoForge, "1.20.1", modrinth::AddonKind::Mods, {"neoforge", "forge"}},
+        {LoaderKind::NeoForge, "1.20.10", std::nullopt, {"neoforge"}},
+        {LoaderKind::Forge, "1.12.2", modrinth::AddonKind::ShaderPacks, {}},
+        {LoaderKind::Fabric, "1.21", modrinth::AddonKind::ResourcePacks, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mc_version + " " + std::string(zr_mc::loaders::to_word(c.loader)));
+        auto instance = fabric_instance();
+        instance.loader.kind = c.loader;
+        instance.mc_version = c.mc_version;
+        EXPECT_EQ(modrinth::loader_filter(instance, c.kind), (modrinth::LoaderFilter{c.loaders, {c.mc_version}}));
+    }
+    auto context = modrinth::addon_context("/data", "survival");
+    ASSERT_TRUE(context.has_value());
+    EXPECT_EQ(context->game_dir, fs::path("/data/instances/survival/minecraft"));
+    EXPECT_EQ(context->index_path, fs::path("/data/instances/survival/.launcher/addons.json"));
+    EXPECT_EQ(context->icon_cache, fs::path("/data/cache/modrinth/icons"));
+    for (const char* id : {"..", "a/b", ""}) {
+        auto refused = modrinth::addon_context("/data", id);
+        ASSERT_FALSE(refused.has_value()) << id;
+        EXPECT_EQ(refused.error().code, "OYUN");
+    }
+}
+
+TEST(LibraryViews, TrashAndBackupTimes) {
+    zr_mc::gamefiles::trash::TrashEntry entry{"t1", zr_mc::gamefiles::trash::TrashKind::World, "Island", "Island", "/x",
+                                              std::nullopt, 0, 4096};
+    auto view = library::trash_item_view(entry);
+    EXPECT_EQ(view.deleted_at, "1970-01-01T00:00:00Z");
+    EXPECT_EQ(view.expires_at, "1970-01-31T00:00:00Z");
+    EXPECT_EQ(view.size_bytes, 4096u);
+    entry.deleted_at_ms = std::numeric_limits<std::int64_t>::max() - 5;
+    view = library::trash_item_view(entry);
+    EXPECT_EQ(view.deleted_at, std::nullopt);
+    EXPECT_EQ(view.expires_at, std::nullopt) << "the sum stops at the largest time, which no timestamp holds";
+    EXPECT_EQ(library::utc_time_of_ms(1741356330123), "2025-03-07T14:05:30.123Z");
+    EXPECT_EQ(library::utc_time_of_ms(-1), "1969-12-31T23:59:59.999Z");
+
+    zr_mc::gamefiles::worlds::WorldBackup backup{"2025-03-07_Island.zip", 10, 1741356330000, "Island", "Island",
+                                                 true, std::nullopt, "/hidden/path.zip"};
+    auto backup_view = library::world_backup_view(backup);
+    EXPECT_EQ(backup_view.created_at, "2025-03-07T14:05:30Z");
+    EXPECT_EQ(backup_view.world_folder, "Island");
+    backup.created_ms.reset();
+    EXPECT_EQ(library::world_backup_view(backup).created_at, std::nullopt);
 }
 
 }  // namespace

@@ -165,6 +165,127 @@ Status runs(std::uint32_t major) {
     return {Status::Kind::Runs, zr_mc::java::detect::JavaInfo{std::to_string(major), std::nullopt, major, std::nullopt}};
 }
 
+// An instance record of the given game, loader and Java setting.
+std::string instance_json(const std::string& id, const std::string& mc_version, const std::string& java,
+                          const std::string& loader = "vanilla") {
+    return R"({"id":")" + id + R"(","name":")" + id + R"(","mcVersion":")" + mc_version +
+           R"(","loader":{"kind":")" + loader + R"("},"createdAt":"2025-03-01T18:04:05Z","java":)" + java + "}";
+}
+
+std::string custom_setting(const fs::path& path) { return R"({"kind":"custom","path":")" + path.string() + R"("})"; }
+
+// A fake Java home whose `bin/java` answers as the given major does.
+fs::path fake_java_home(const fs::path& home, int major) {
+    auto version = major == 8 ? std::string("1.8.0_402") : std::to_string(major) + ".0.2";
+    zr_testkit::write_file(home / "bin" / "java", "#!/bin/sh\ncat >&2 <<'EOF'\nProperty settings:\n    java.version = " +
+                                                      version + "\n    java.vendor = Eclipse Adoptium\n"
+                                                      "    os.arch = amd64\nEOF\n");
+    fs::permissions(home / "bin" / "java", fs::perms::owner_all);
+    return home;
+}
+
+TEST_F(JavaCommands, CheckTellsWhatTheLaunchWouldAskAbout) {
+    auto instances = state->data_dir() / "instances";
+    zr_testkit::write_file(instances / "modern" / "instance.json", instance_json("modern", "1.20.5", R"({"kind":"auto"})"));
+    zr_testkit::write_file(instances / "old-forge" / "instance.json",
+                           instance_json("old-forge", "1.12.2", R"({"kind":"auto"})", "forge"));
+    zr_testkit::write_file(instances / "odd" / "instance.json", instance_json("odd", "3D Shareware", R"({"kind":"auto"})"));
+    auto java8 = fake_java_home(temp.path() / "jdk8", 8);
+    auto java17 = fake_java_home(temp.path() / "jdk17", 17);
+    struct Case {
+        std::string instance;
+        fs::path path;
+        std::string answer;
+    };
+    const Case cases[] = {
+        {"modern", java8,
+         R"({"path":")" + (java8 / "bin" / "java").string() +
+             R"(","problem":null,"fit":"tooOld","need":21,"have":8,"version":"1.8.0_402","vendor":"Eclipse Temurin"})"},
+        {"old-forge", java17,
+         R"({"path":")" + (java17 / "bin" / "java").string() +
+             R"(","problem":null,"fit":"tooNew","need":8,"have":17,"version":"17.0.2","vendor":"Eclipse Temurin"})"},
+        {"old-forge", java8 / "bin" / "java",
+         R"({"path":")" + (java8 / "bin" / "java").string() +
+             R"(","problem":null,"fit":null,"need":8,"have":8,"version":"1.8.0_402","vendor":"Eclipse Temurin"})"},
+        {"modern", temp.path() / "gone",
+         R"({"path":")" + (temp.path() / "gone").string() +
+             R"(","problem":"missing","fit":null,"need":21,"have":null,"version":null,"vendor":null})"},
+        // A game whose Java need nobody can tell: only whether the Java runs.
+        {"odd", java17,
+         R"({"path":")" + (java17 / "bin" / "java").string() +
+             R"(","problem":null,"fit":null,"need":null,"have":17,"version":"17.0.2","vendor":"Eclipse Temurin"})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.instance + " " + c.path.string());
+        nlohmann::json args = {{"instanceId", c.instance}, {"path", c.path.string()}};
+        auto answer = call("java_check", args.dump());
+        ASSERT_TRUE(answer.ok) << answer.json;
+        EXPECT_EQ(answer.json, c.answer);
+    }
+    // The installed version's own files count over the game version's table.
+    zr_testkit::write_file(state->data_dir() / "versions" / "1.20.5" / "1.20.5.json",
+                           R"({"id":"1.20.5","javaVersion":{"component":"java-runtime-gamma","majorVersion":17}})");
+    zr_testkit::write_file(instances / "modern" / ".launcher" / "installed.json",
+                           R"({"versionId":"1.20.5","mcVersion":"1.20.5","loader":"vanilla","loaderVersion":null})");
+    nlohmann::json args = {{"instanceId", "modern"}, {"path", java17.string()}};
+    auto installed = call("java_check", args.dump());
+    EXPECT_NE(installed.json.find(R"("fit":null,"need":17)"), std::string::npos) << installed.json;
+
+    auto unknown = call("java_check", R"({"instanceId":"nobody","path":"/usr/bin/java"})");
+    EXPECT_FALSE(unknown.ok);
+    EXPECT_NE(unknown.json.find("BULUNAMADI"), std::string::npos) << unknown.json;
+    EXPECT_FALSE(call("java_check", R"({"instanceId":"..","path":"/usr/bin/java"})").ok);
+}
+
+TEST_F(JavaCommands, OverviewListsEachJavasInstancesAndKeepsAUsedRuntime) {
+    make_runtime(folder, "21.0.3", "a");
+    auto instances = state->data_dir() / "instances";
+    auto broken = temp.path() / "broken" / "bin" / "java";
+    zr_testkit::write_file(broken, "#!/bin/sh\necho garbage\n");
+    fs::permissions(broken, fs::perms::owner_all);
+    zr_testkit::write_file(instances / "auto" / "instance.json", instance_json("auto", "1.20.5", R"({"kind":"auto"})"));
+    zr_testkit::write_file(instances / "system" / "instance.json",
+                           instance_json("system", "1.20.5", custom_setting("/usr/lib/jvm/default-java/bin/java")));
+    zr_testkit::write_file(instances / "broken" / "instance.json",
+                           instance_json("broken", "1.20.5", custom_setting(broken.parent_path().parent_path())));
+    zr_testkit::write_file(instances / "broken-too" / "instance.json",
+                           instance_json("broken-too", "1.16.5", custom_setting(broken)));
+
+    auto overview = call("java_overview", R"({"rescan":false})");
+    ASSERT_TRUE(overview.ok) << overview.json;
+    auto document = nlohmann::json::parse(overview.json);
+    const auto& javas = document["javas"];
+    ASSERT_GE(javas.size(), 3u);
+    EXPECT_EQ(javas[0]["kind"], "managed");
+    EXPECT_EQ(javas[0]["users"], nlohmann::json::parse(R"([{"instanceId":"auto","instanceName":"auto","fit":null}])"));
+    bool system_user = false;
+    for (const auto& java : javas)
+        if (java["kind"] == "system" && !java["users"].empty()) {
+            EXPECT_EQ(java["users"], nlohmann::json::parse(
+                                         R"([{"instanceId":"system","instanceName":"system","fit":"tooOld"}])"));
+            system_user = true;
+        }
+    EXPECT_TRUE(system_user) << "an instance pointing at the machine's JDK is listed under it";
+    const auto& custom = javas.back();
+    EXPECT_EQ(custom["kind"], "custom");
+    EXPECT_EQ(custom["id"], "custom:" + broken.string());
+    EXPECT_EQ(custom["problem"], "broken");
+    EXPECT_EQ(custom["users"].size(), 2u) << "a folder and the executable in it are one Java";
+    EXPECT_EQ(std::count_if(javas.begin(), javas.end(), [](const auto& java) { return java["kind"] == "custom"; }), 1);
+    nlohmann::json open = {{"id", custom["id"]}};
+    EXPECT_TRUE(call("java_open_folder", open.dump()).ok);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_NE(opened[0].find("broken"), std::string::npos) << opened[0];
+    EXPECT_FALSE(call("java_open_folder", R"({"id":"custom:/etc/passwd"})").ok) << "no instance is set to it";
+
+    auto refused = call("java_runtime_remove", R"({"component":"java-runtime-delta","platform":"linux"})");
+    EXPECT_FALSE(refused.ok);
+    EXPECT_NE(refused.json.find("JAVA-KULLANIMDA"), std::string::npos) << refused.json;
+    EXPECT_TRUE(fs::exists(folder / "bin" / "java"));
+    fs::remove_all(instances / "auto");
+    EXPECT_TRUE(call("java_runtime_remove", R"({"component":"java-runtime-delta","platform":"linux"})").ok);
+}
+
 TEST_F(JavaCommands, UseAutoSwitchesOnlyInstancesWithACustomJava) {
     auto instances = state->data_dir() / "instances";
     auto record = [](std::string id, std::string java) {
@@ -230,11 +351,11 @@ TEST(JavaQuestion, TryAnywayIsRememberedForThisInstanceAndJavaOnly) {
     auto first = decide("a", "A", "/j/bin/java", old_java, modern, std::nullopt, std::nullopt, mutex, answered);
     EXPECT_EQ(first.kind, Decision::Kind::Ask);
     ASSERT_TRUE(first.question.has_value());
-    EXPECT_EQ(first.question->problem, Problem::TooOld);
-    EXPECT_EQ(decide("a", "A", "/j/bin/java", old_java, modern, std::nullopt, Choice::Install, mutex, answered).kind,
+    EXPECT_EQ(first.question->problem, commands::java::JavaPromptProblem::TooOld);
+    EXPECT_EQ(decide("a", "A", "/j/bin/java", old_java, modern, std::nullopt, commands::java::JavaChoice::Install, mutex, answered).kind,
               Decision::Kind::Install);
     EXPECT_TRUE(answered.empty()) << "installing leaves the answers alone";
-    EXPECT_EQ(decide("a", "A", "/j/bin/java", old_java, modern, std::nullopt, Choice::TryAnyway, mutex, answered).kind,
+    EXPECT_EQ(decide("a", "A", "/j/bin/java", old_java, modern, std::nullopt, commands::java::JavaChoice::TryAnyway, mutex, answered).kind,
               Decision::Kind::GoOn);
     EXPECT_EQ(decide("a", "A", "/j/bin/java", old_java, modern, std::nullopt, std::nullopt, mutex, answered).kind,
               Decision::Kind::GoOn);

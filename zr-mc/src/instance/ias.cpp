@@ -362,4 +362,15 @@ std::expected<IasSync, Error> sync_ias_accounts(const fs::path& game_dir, std::s
     return IasSync{IasSync::Kind::Added, merge->added.size(), std::nullopt};
 }
 
+std::optional<std::string> installed_ias_version(const mods::scan::ModFolderScan& scan) {
+    for (const auto& file : scan.mods) {
+        if (file.jar->problem)
+            continue;
+        for (const auto& mod : file.jar->mods)
+            if (mod.id == "ias")
+                return mod.version.value_or("");
+    }
+    return std::nullopt;
+}
+
 }  // namespace zr_mc::instance::ias

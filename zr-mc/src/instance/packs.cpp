@@ -6,6 +6,7 @@
 #include "zr_json/json.hpp"
 #include "zr_json/strict.hpp"
 #include "zr_mc/instance/options.hpp"
+#include "zr_mc/mods/scan.hpp"
 #include "zr_rt/runtime.hpp"
 #include "../text.hpp"
 
@@ -306,6 +307,10 @@ std::optional<std::string> set_enable_shaders(std::optional<std::string_view> te
         if (each.terminator == "\r\n") ending = "\r\n";
     if (!out.empty() && out.back() != '\n') out.append(ending);
     return out.append(line).append(ending);
+}
+
+bool iris_in_mods_folder(const std::filesystem::path& mods_dir) {
+    return mods::scan::declares_mod(mods::scan::scan_mods_folder(mods_dir), "iris");
 }
 
 boost::asio::awaitable<std::expected<std::optional<ShaderState>, Error>> load_shader_state(std::filesystem::path game_dir,

@@ -1,10 +1,14 @@
 #include "zr_mc/java/choice.hpp"
 
 #include "java/text.hpp"
+#include "zr_mc/paths.hpp"
+#include "zr_mc/version/resolve.hpp"
 #include "zr_log/log.hpp"
 
 #include <array>
 #include <charconv>
+#include <fstream>
+#include <iterator>
 
 namespace zr_mc::java {
 
@@ -69,32 +73,70 @@ bool is_weekly_snapshot(std::string_view v) {
            digit(v[0]) && digit(v[1]) && digit(v[3]) && digit(v[4]);
 }
 
-bool uses_launchwrapper(std::optional<std::string_view> main_class, bool forge_loader, std::string_view game_version) {
+bool uses_launchwrapper(std::optional<std::string_view> main_class, loaders::LoaderKind loader,
+                        std::string_view game_version) {
     if (main_class && text::trim(*main_class) == "net.minecraft.launchwrapper.Launch")
         return true;
-    return forge_loader && version_at_least(game_version, {1, 13, 0}) == AtLeast::No;
+    return loader == loaders::LoaderKind::Forge && version_at_least(game_version, {1, 13, 0}) == AtLeast::No;
+}
+
+std::optional<version::model::VersionJson> read_installed_version(const fs::path& data_dir, std::string_view id) {
+    auto path = paths::version_json_path(data_dir, id);
+    if (!path)
+        return std::nullopt;
+    std::ifstream in(*path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto document = version::model::parse_version_json(text, path->string());
+    if (!document)
+        return std::nullopt;
+    return std::move(*document);
 }
 
 }  // namespace
 
-std::pair<std::string, std::uint32_t> java_need(const JavaVersionInfo& info) {
-    std::string component = info.component && !info.component->empty() ? *info.component : "jre-legacy";
-    std::uint32_t need = info.major_version ? *info.major_version
-                                            : runtime::component_major_version(component).value_or(8);
+std::pair<std::string, std::uint32_t> java_need(const std::optional<JavaVersionInfo>& info) {
+    std::string component = info && info->component && !info->component->empty() ? *info->component : "jre-legacy";
+    std::uint32_t need = info && info->major_version ? *info->major_version
+                                                     : runtime::component_major_version(component).value_or(8);
     return {component, need};
 }
 
-JavaRequirement required_java(const JavaVersionInfo& info, std::optional<std::string_view> main_class,
-                              bool forge_loader, std::string_view game_version) {
+JavaRequirement required_java(const std::optional<JavaVersionInfo>& info, std::optional<std::string_view> main_class,
+                              loaders::LoaderKind loader, std::string_view game_version) {
     JavaRequirement requirement;
-    auto trimmed = info.component ? std::string(text::trim(*info.component)) : std::string();
+    auto trimmed = info && info->component ? std::string(text::trim(*info->component)) : std::string();
     requirement.component = trimmed.empty() ? "jre-legacy" : trimmed;
-    requirement.min = info.major_version
-                          ? *info.major_version
+    requirement.min = info && info->major_version
+                          ? *info->major_version
                           : runtime::component_major_version(requirement.component).value_or(8);
-    if (uses_launchwrapper(main_class, forge_loader, game_version) && requirement.min <= 8)
+    if (uses_launchwrapper(main_class, loader, game_version) && requirement.min <= 8)
         requirement.max = 8;
     return requirement;
+}
+
+std::optional<JavaRequirement> installed_java_requirement(const fs::path& data_dir, std::string_view version_id,
+                                                          loaders::LoaderKind loader, std::string_view game_version) {
+    // The chain is folded the way the resolver folds it: a child's `javaVersion` and
+    // `mainClass` stand over its parent's. At most 16 versions, as the resolver allows.
+    std::optional<JavaVersionInfo> java_version;
+    std::optional<std::string> main_class;
+    std::optional<std::string> next(version_id);
+    for (int depth = 0; next && depth < 16; ++depth) {
+        auto document = read_installed_version(data_dir, *next);
+        if (!document) {
+            if (depth == 0)
+                return std::nullopt;
+            break;
+        }
+        if (!java_version)
+            java_version = document->java_version;
+        if (!main_class)
+            main_class = document->main_class;
+        next = document->inherits_from;
+    }
+    return required_java(java_version, main_class, loader, game_version);
 }
 
 std::optional<std::pair<std::string, std::uint32_t>> component_for_game_version(std::string_view game_version) {
@@ -133,11 +175,13 @@ std::optional<std::pair<std::string, std::uint32_t>> component_for_game_version(
     return std::nullopt;
 }
 
-asio::awaitable<std::expected<JavaInstall, Error>> select_java(paths::GamePaths game, JavaVersionInfo version,
-                                                               JavaSetting setting, runtime::EnsureOptions options) {
-    auto [component, need] = java_need(version);
-    if (setting.kind == JavaSetting::Kind::Custom) {
-        auto exe = detect::java_executable(setting.path, game.platform.os != paths::OsKind::Windows);
+asio::awaitable<std::expected<JavaInstall, Error>> select_java(paths::GamePaths game,
+                                                               const version::resolve::ResolvedVersion& version,
+                                                               instance::JavaSetting setting,
+                                                               runtime::EnsureOptions options) {
+    auto [component, need] = java_need(version.java_version);
+    if (auto custom = std::get_if<instance::JavaSetting::Custom>(&setting.value)) {
+        auto exe = detect::java_executable(fs::path(custom->path), game.platform.os != paths::OsKind::Windows);
         auto info = co_await detect::probe_java(exe);
         if (!info)
             co_return std::unexpected(std::move(info.error()));

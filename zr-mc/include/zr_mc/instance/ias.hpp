@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "zr_mc/error.hpp"
+#include "zr_mc/mods/scan.hpp"
 
 namespace zr_mc::instance::ias {
 
@@ -40,6 +41,10 @@ struct IasSync {
 
 inline constexpr std::string_view accounts_relative_path =
     "_IAS_ACCOUNTS_DO_NOT_SEND_TO_ANYONE/.hidden/accounts_v1.do_not_send_to_anyone";
+
+// The version of the first mod "ias" that a read jar declares, in scan order ("" when its
+// description gives none); none when there is no such mod.
+std::optional<std::string> installed_ias_version(const mods::scan::ModFolderScan& scan);
 
 // Blocking; for the blocking pool.
 std::expected<IasSync, Error> sync_ias_accounts(const std::filesystem::path& game_dir, std::string_view mod_version,

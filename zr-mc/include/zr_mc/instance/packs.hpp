@@ -60,7 +60,9 @@ std::optional<std::string> set_enable_shaders(std::optional<std::string_view> te
 
 // Whether the instance's mods folder holds the shader mod; the mod scan answers it.
 using ShaderModPresent = std::function<bool(const std::filesystem::path& mods_dir)>;
-boost::asio::awaitable<std::expected<std::optional<ShaderState>, Error>> load_shader_state(std::filesystem::path game_dir,
-                                                                                          ShaderModPresent shader_mod_present);
+// A jar whose description declares the mod "iris" or provides it. Blocking.
+bool iris_in_mods_folder(const std::filesystem::path& mods_dir);
+boost::asio::awaitable<std::expected<std::optional<ShaderState>, Error>> load_shader_state(
+    std::filesystem::path game_dir, ShaderModPresent shader_mod_present = iris_in_mods_folder);
 
 }  // namespace zr_mc::instance::shaders

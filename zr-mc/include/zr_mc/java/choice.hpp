@@ -13,41 +13,46 @@
 #include <string_view>
 #include <utility>
 
+#include "zr_api/types.hpp"
 #include "zr_mc/java/runtime.hpp"
+#include "zr_mc/version/model.hpp"
+
+namespace zr_mc::version::resolve {
+struct ResolvedVersion;
+}
 
 namespace zr_mc::java {
-
-// A version document's `javaVersion`.
-struct JavaVersionInfo {
-    std::optional<std::string> component;
-    std::optional<std::uint32_t> major_version;
-};
-
-// An instance's Java setting: automatic, or a path the player picked (an executable or a
-// Java home folder).
-struct JavaSetting {
-    enum class Kind { Auto, Custom };
-    Kind kind = Kind::Auto;
-    std::filesystem::path path;
-};
 
 struct JavaRequirement {
     std::string component;
     std::uint32_t min = 8;
     std::optional<std::uint32_t> max;  // 8 for games started through the old launch wrapper
+    bool operator==(const JavaRequirement&) const = default;
 };
 
-// The component as written (or "jre-legacy") and the major it needs.
-std::pair<std::string, std::uint32_t> java_need(const JavaVersionInfo& info);
+using version::model::JavaVersionInfo;
 
-JavaRequirement required_java(const JavaVersionInfo& info, std::optional<std::string_view> main_class,
-                              bool forge_loader, std::string_view game_version);
+// The component as written (or "jre-legacy") and the major it needs.
+std::pair<std::string, std::uint32_t> java_need(const std::optional<JavaVersionInfo>& info);
+
+JavaRequirement required_java(const std::optional<JavaVersionInfo>& info, std::optional<std::string_view> main_class,
+                              loaders::LoaderKind loader, std::string_view game_version);
+
+// The requirement of an installed version, read from its version files on disk (the version
+// and the versions it inherits from); none when the version's own file is missing or
+// unreadable. Blocking.
+std::optional<JavaRequirement> installed_java_requirement(const std::filesystem::path& data_dir,
+                                                          std::string_view version_id, loaders::LoaderKind loader,
+                                                          std::string_view game_version);
 
 // The Mojang component and major of a game version ("1.20.5" -> java-runtime-delta, 21).
 std::optional<std::pair<std::string, std::uint32_t>> component_for_game_version(std::string_view game_version);
 
-boost::asio::awaitable<std::expected<JavaInstall, Error>> select_java(paths::GamePaths game, JavaVersionInfo version,
-                                                                      JavaSetting setting,
+// Only the version's `javaVersion` is read, as soon as the call is awaited: the version need
+// only live until then.
+boost::asio::awaitable<std::expected<JavaInstall, Error>> select_java(paths::GamePaths game,
+                                                                      const version::resolve::ResolvedVersion& version,
+                                                                      instance::JavaSetting setting,
                                                                       runtime::EnsureOptions options);
 
 }  // namespace zr_mc::java

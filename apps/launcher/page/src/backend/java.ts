@@ -49,16 +49,35 @@ export function createRealJava(hub: Pick<EventHub, "subscribe">): JavaClient {
 }
 
 export function createDemoJava(): JavaClient {
-  const overview = {
-    runtimes: [
-      { id: "java-runtime-delta", component: "java-runtime-delta", major: 21, installed: true, updateAvailable: false },
-      { id: "jre-legacy", component: "jre-legacy", major: 8, installed: false, updateAvailable: false },
+  const overview: JavaOverviewView = {
+    javas: [
+      {
+        id: "managed:java-runtime-delta/linux",
+        kind: "managed",
+        path: "/demo/runtimes/java-runtime-delta/linux/bin/java",
+        version: "21.0.3",
+        vendor: "Mojang",
+        major: 21,
+        arch: "x86_64",
+        component: "java-runtime-delta",
+        platform: "linux",
+        staged: null,
+        problem: null,
+        users: [{ instanceId: "demo", instanceName: "Demo", fit: null }],
+      },
     ],
-    detected: [],
   };
   return {
     overview: async () => structuredClone(overview),
-    check: async (_instanceId, path) => ({ path, ok: true, major: 21 }),
+    check: async (_instanceId, path) => ({
+      path,
+      problem: null,
+      fit: null,
+      need: 21,
+      have: 21,
+      version: "21.0.3",
+      vendor: "Mojang",
+    }),
     pickExecutable: async () => null,
     update: async () => {},
     remove: async () => 0,

@@ -1411,12 +1411,35 @@ export type ItemRef =
   | { type: "shared"; kind: ImportShared }
   | { type: "profile"; id: string };
 
-export type JavaCheckView = unknown;
+/** What the check of a picked Java found: what a launch with it would ask about. */
+export type JavaCheckView = {
+  /** The executable that was checked (a picked folder's `java`). */
+  path: string;
+  /** Gone or not working; null when it runs. */
+  problem: JavaProblem | null;
+  /** Too old or too new for the instance's game or its mods; null when it suits or the game's need is unknown. */
+  fit: JavaFit | null;
+  /** The lowest Java the game needs, the highest when too new; null when unknown. */
+  need: number | null;
+  /** The Java's major version when it runs. */
+  have: number | null;
+  version: string | null;
+  vendor: string | null;
+};
 
 /** The answer to the Java question, for the next launch. */
 export type JavaChoice = "install" | "tryAnyway";
 
-export type JavaOverviewView = unknown;
+/** Why a Java does not suit an instance's game. */
+export type JavaFit = "tooOld" | "tooNew";
+
+/** Settings → Java. */
+export type JavaOverviewView = {
+  /** The launcher's runtimes, then the Javas found on the computer, then custom paths that are neither. */
+  javas: JavaRuntimeView[];
+};
+
+export type JavaProblem = "missing" | "broken";
 
 export type JavaPromptProblem = "tooOld" | "tooNew" | "missing" | "broken";
 
@@ -1429,6 +1452,39 @@ export type JavaPromptView = {
   forMods: boolean;
   fixable: boolean;
   automatic: boolean;
+};
+
+export type JavaRuntimeKind = "managed" | "system" | "custom";
+
+/** One Java of Settings → Java. */
+export type JavaRuntimeView = {
+  /** What `java_open_folder` takes. */
+  id: string;
+  kind: JavaRuntimeKind;
+  /** The executable. */
+  path: string;
+  version: string | null;
+  vendor: string | null;
+  major: number | null;
+  arch: string | null;
+  /** A launcher runtime's component. */
+  component: string | null;
+  /** A launcher runtime's platform key. */
+  platform: string | null;
+  /** The version of a downloaded update that waits for the games to end. */
+  staged: string | null;
+  /** Custom paths: gone or not working. */
+  problem: JavaProblem | null;
+  /** The instances that use it. */
+  users: JavaUserView[];
+};
+
+/** An instance that uses a Java. */
+export type JavaUserView = {
+  instanceId: string;
+  instanceName: string;
+  /** Custom paths only: too old or too new for the instance's game. */
+  fit: JavaFit | null;
 };
 
 export type JobProgressView = {
@@ -3976,9 +4032,10 @@ export type TrashItemView = {
   kind: TrashKind;
   name: string;
   fileName: string;
-  deletedAt: string;
-  /** When it is deleted for good. */
-  expiresAt: string;
+  /** When it was moved to the trash; null when the time cannot be written. */
+  deletedAt: string | null;
+  /** When it is deleted for good; null when the time cannot be written. */
+  expiresAt: string | null;
   sizeBytes: number;
 };
 

@@ -1,12 +1,8 @@
 #include "commands/instances/views.hpp"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 #include "commands/launch/installed_marker.hpp"
-#include "zr_json/json.hpp"
-#include "zr_json/strict.hpp"
 #include "zr_mc/checked_paths.hpp"
 
 namespace zorvanta_launcher_lib::commands::instances {
@@ -44,17 +40,30 @@ InstanceView instance_view(const fs::path& instances, const zr_mc::instance::Ins
     return view;
 }
 
-std::set<std::string> read_pack_state(const fs::path& game_dir) {
-    std::ifstream in(game_dir / ".zorvanta" / "pack-state.json", std::ios::binary);
-    if (!in) return {};
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto document = zr_json::parse_strict(text);
-    if (!document || !document->is_object()) return {};
-    auto files = document->find("files");
-    if (files == document->end() || !files->is_object()) return {};
-    std::set<std::string> paths;
-    for (auto it = files->begin(); it != files->end(); ++it) paths.insert(it.key());
-    return paths;
+std::vector<ServerView> server_views(const zr_mc::server::servers_dat::ServerList& list) {
+    static constexpr std::uint8_t png_signature[] = {137, 80, 78, 71, 13, 10, 26, 10};
+    static constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::vector<ServerView> views;
+    for (const auto& stored : list.servers) {
+        if (stored.entry.hidden) continue;
+        ServerView view{stored.entry.name, stored.entry.ip, std::nullopt};
+        auto bytes = zr_mc::server::servers_dat::icon_bytes(stored.entry);
+        if (bytes && bytes->size() >= 8 && std::equal(std::begin(png_signature), std::end(png_signature), bytes->begin())) {
+            std::string url = "data:image/png;base64,";
+            for (std::size_t i = 0; i < bytes->size(); i += 3) {
+                std::uint32_t group = static_cast<std::uint32_t>((*bytes)[i]) << 16;
+                if (i + 1 < bytes->size()) group |= static_cast<std::uint32_t>((*bytes)[i + 1]) << 8;
+                if (i + 2 < bytes->size()) group |= (*bytes)[i + 2];
+                url += alphabet[(group >> 18) & 63];
+                url += alphabet[(group >> 12) & 63];
+                url += i + 1 < bytes->size() ? alphabet[(group >> 6) & 63] : '=';
+                url += i + 2 < bytes->size() ? alphabet[group & 63] : '=';
+            }
+            view.icon_url = std::move(url);
+        }
+        views.push_back(std::move(view));
+    }
+    return views;
 }
 
 std::vector<std::string> running_instance_ids(const std::vector<std::string>& games_in_order) {

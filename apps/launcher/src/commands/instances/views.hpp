@@ -2,12 +2,12 @@
 #pragma once
 
 #include <filesystem>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "zr_api/types.hpp"
 #include "zr_mc/instance/record.hpp"
+#include "zr_mc/server/servers_dat.hpp"
 
 namespace zorvanta_launcher_lib::commands::instances {
 
@@ -15,8 +15,9 @@ namespace zorvanta_launcher_lib::commands::instances {
 // markers give the state ("ready", "needsInstall" or "needsUpdate").
 InstanceView instance_view(const std::filesystem::path& instances, const zr_mc::instance::Instance& record);
 
-// The relative paths of the files an instance's pack installed; never fails.
-std::set<std::string> read_pack_state(const std::filesystem::path& game_dir);
+// The listed servers of an instance's servers.dat in file order (hidden ones left out), each
+// with its icon as a PNG data URL when the stored icon is a PNG.
+std::vector<ServerView> server_views(const zr_mc::server::servers_dat::ServerList& list);
 
 // Instance ids of the running games, each once, in their order.
 std::vector<std::string> running_instance_ids(const std::vector<std::string>& games_in_order);

@@ -9,11 +9,14 @@ namespace asio = boost::asio;
 using error::CmdError;
 
 asio::awaitable<std::expected<JavaOverviewView, CmdError>> java_overview(dispatch::CommandContext, bool rescan) {
-    auto task = overview_json(rescan);
-    auto json = co_await std::move(task);
-    if (!json)
-        co_return std::unexpected(std::move(json.error()));
-    co_return JavaOverviewView{zr_json::RawJson{std::move(*json)}};
+    auto task = overview(rescan);
+    co_return co_await std::move(task);
+}
+
+asio::awaitable<std::expected<JavaCheckView, CmdError>> java_check(dispatch::CommandContext, std::string instance_id,
+                                                                   std::string path) {
+    auto task = check(std::move(instance_id), std::move(path));
+    co_return co_await std::move(task);
 }
 
 asio::awaitable<std::expected<void, CmdError>> java_runtime_update(dispatch::CommandContext, std::string component,

@@ -2,21 +2,23 @@
 // state's types so that the bodies' file only sees the generated signatures.
 #pragma once
 
-#include <string>
-#include <vector>
-
 #include <boost/asio/awaitable.hpp>
 
 #include <cstdint>
 #include <expected>
 #include <string>
+#include <vector>
 
 #include "error/cmd_error.hpp"
+#include "zr_api/types.hpp"
 
 namespace zorvanta_launcher_lib::commands::java {
 
-// The overview's JSON: {"javas": [...]}, the launcher's runtimes first, then the computer's.
-boost::asio::awaitable<std::expected<std::string, error::CmdError>> overview_json(bool rescan);
+// The launcher's runtimes, then the computer's Javas, then the instances' custom paths that
+// are neither, each with the instances that use it.
+boost::asio::awaitable<std::expected<JavaOverviewView, error::CmdError>> overview(bool rescan);
+// A picked file or folder checked as the launch would check it, against the instance's game.
+boost::asio::awaitable<std::expected<JavaCheckView, error::CmdError>> check(std::string instance_id, std::string path);
 boost::asio::awaitable<std::expected<void, error::CmdError>> runtime_update(std::string component, std::string platform);
 boost::asio::awaitable<std::expected<std::uint64_t, error::CmdError>> runtime_remove(std::string component,
                                                                                      std::string platform);

@@ -8,37 +8,6 @@ namespace zorvanta_launcher_lib::commands::java::question {
 using zr_mc::java::JavaProblem;
 using Status = zr_mc::java::prelaunch::CustomJavaStatus;
 
-std::string_view word(Problem problem) {
-    switch (problem) {
-        case Problem::TooOld: return "tooOld";
-        case Problem::TooNew: return "tooNew";
-        case Problem::Missing: return "missing";
-        case Problem::Broken: return "broken";
-    }
-    return "broken";
-}
-
-void write_json(zr_json::Writer& writer, const Question& question) {
-    writer.begin_object();
-    writer.key("instanceId");
-    writer.string(question.instance_id);
-    writer.key("instanceName");
-    writer.string(question.instance_name);
-    writer.key("problem");
-    writer.string(word(question.problem));
-    writer.key("have");
-    if (question.have) writer.number(*question.have); else writer.null();
-    writer.key("need");
-    writer.number(question.need);
-    writer.key("forMods");
-    writer.boolean(question.for_mods);
-    writer.key("fixable");
-    writer.boolean(question.fixable);
-    writer.key("automatic");
-    writer.boolean(question.automatic);
-    writer.end_object();
-}
-
 JavaProblem verdict(const Status& status, const zr_mc::java::JavaRequirement& requirement,
                     std::optional<std::uint32_t> mods_min) {
     switch (status.kind) {
@@ -65,30 +34,30 @@ bool launcher_runtime_fits(std::uint32_t min, std::optional<std::uint32_t> max) 
     return false;
 }
 
-std::optional<Question> question_for(std::string instance_id, std::string instance_name, const JavaProblem& problem,
+std::optional<JavaPromptView> question_for(std::string instance_id, std::string instance_name, const JavaProblem& problem,
                                      const zr_mc::java::JavaRequirement& requirement,
                                      std::optional<std::uint32_t> mods_min) {
-    Question question;
+    JavaPromptView question;
     question.instance_id = std::move(instance_id);
     question.instance_name = std::move(instance_name);
     auto min = std::max(requirement.min, mods_min.value_or(0));
     question.need = min;
     switch (problem.kind) {
         case JavaProblem::Kind::Fine: return std::nullopt;
-        case JavaProblem::Kind::Missing: question.problem = Problem::Missing; break;
-        case JavaProblem::Kind::Broken: question.problem = Problem::Broken; break;
+        case JavaProblem::Kind::Missing: question.problem = JavaPromptProblem::Missing; break;
+        case JavaProblem::Kind::Broken: question.problem = JavaPromptProblem::Broken; break;
         case JavaProblem::Kind::TooOld:
-            question.problem = Problem::TooOld;
+            question.problem = JavaPromptProblem::TooOld;
             question.have = problem.have;
             question.need = problem.limit;
             break;
         case JavaProblem::Kind::TooNew:
-            question.problem = Problem::TooNew;
+            question.problem = JavaPromptProblem::TooNew;
             question.have = problem.have;
             question.need = problem.limit;
             break;
     }
-    question.for_mods = mods_min && *mods_min > requirement.min && question.problem == Problem::TooOld &&
+    question.for_mods = mods_min && *mods_min > requirement.min && question.problem == JavaPromptProblem::TooOld &&
                         (!question.have || *question.have >= requirement.min);
     question.fixable = launcher_runtime_fits(min, requirement.max);
     auto automatic_major = zr_mc::java::runtime::component_major_version(requirement.component).value_or(8);
@@ -98,7 +67,7 @@ std::optional<Question> question_for(std::string instance_id, std::string instan
 
 Decision decide(std::string_view instance_id, std::string_view instance_name, const std::filesystem::path& java,
                 const Status& status, const zr_mc::java::JavaRequirement& requirement,
-                std::optional<std::uint32_t> mods_min, std::optional<Choice> choice, std::mutex& answered_mutex,
+                std::optional<std::uint32_t> mods_min, std::optional<JavaChoice> choice, std::mutex& answered_mutex,
                 zr_mc::java::AnsweredProblems& answered) {
     Decision decision;
     decision.verdict = verdict(status, requirement, mods_min);
@@ -108,13 +77,13 @@ Decision decide(std::string_view instance_id, std::string_view instance_name, co
             {"max", requirement.max ? std::to_string(*requirement.max) : std::string("none")});
     if (decision.verdict.kind == JavaProblem::Kind::Fine)
         return decision;
-    if (choice == Choice::Install) {
+    if (choice == JavaChoice::Install) {
         decision.kind = Decision::Kind::Install;
         return decision;
     }
     {
         std::lock_guard lock(answered_mutex);
-        if (choice == Choice::TryAnyway) {
+        if (choice == JavaChoice::TryAnyway) {
             zr_mc::java::remember_problem_answer(answered, instance_id, java, decision.verdict);
             return decision;
         }

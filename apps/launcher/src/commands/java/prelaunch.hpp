@@ -1,6 +1,6 @@
 // The Java check before a launch, as far as it can be decided from the instance's custom Java
 // and the game's requirement: the verdict, whether the player already chose to try anyway,
-// and the Java question the launch sends instead of starting the game.
+// and the Java question (`JavaPromptView`) the launch sends instead of starting the game.
 #pragma once
 
 #include <cstdint>
@@ -10,30 +10,12 @@
 #include <string>
 #include <string_view>
 
-#include "zr_json/strict.hpp"
+#include "zr_api/types.hpp"
 #include "zr_mc/java/choice.hpp"
 #include "zr_mc/java/detect.hpp"
 #include "zr_mc/java/prelaunch.hpp"
 
 namespace zorvanta_launcher_lib::commands::java::question {
-
-// What the question is about; on the wire "tooOld", "tooNew", "missing", "broken".
-enum class Problem { TooOld, TooNew, Missing, Broken };
-std::string_view word(Problem problem);
-
-// The Java question before a launch, written with the keys and order of the page's
-// `JavaPromptView`.
-struct Question {
-    std::string instance_id;
-    std::string instance_name;
-    Problem problem = Problem::Broken;
-    std::optional<std::uint32_t> have;
-    std::uint32_t need = 0;  // the minimum, or the maximum for TooNew
-    bool for_mods = false;
-    bool fixable = false;
-    bool automatic = false;
-};
-void write_json(zr_json::Writer& writer, const Question& question);
 
 // The verdict on a custom Java: missing, broken, too old for the game (or for the mods,
 // whose minimum may be higher), too new for a game that allows a highest major, or fine.
@@ -46,19 +28,16 @@ bool launcher_runtime_fits(std::uint32_t min, std::optional<std::uint32_t> max);
 
 // The question for a verdict that is not fine, or none. `automatic` is whether the
 // automatic choice (the game's own component) would fit.
-std::optional<Question> question_for(std::string instance_id, std::string instance_name,
+std::optional<JavaPromptView> question_for(std::string instance_id, std::string instance_name,
                                      const zr_mc::java::JavaProblem& problem,
                                      const zr_mc::java::JavaRequirement& requirement,
                                      std::optional<std::uint32_t> mods_min);
-
-// The player's answer to an earlier question: "Kur ve oyna" or "Yine de dene".
-enum class Choice { Install, TryAnyway };
 
 struct Decision {
     enum class Kind { GoOn, Ask, Install };
     Kind kind = Kind::GoOn;
     zr_mc::java::JavaProblem verdict;
-    std::optional<Question> question;  // Ask
+    std::optional<JavaPromptView> question;  // Ask
 };
 
 // The check of a custom Java before a launch: a fine Java goes on; a problem the player chose
@@ -66,7 +45,7 @@ struct Decision {
 // answer "Install" leaves the switch to the caller; anything else asks.
 Decision decide(std::string_view instance_id, std::string_view instance_name, const std::filesystem::path& java,
                 const zr_mc::java::prelaunch::CustomJavaStatus& status, const zr_mc::java::JavaRequirement& requirement,
-                std::optional<std::uint32_t> mods_min, std::optional<Choice> choice, std::mutex& answered_mutex,
+                std::optional<std::uint32_t> mods_min, std::optional<JavaChoice> choice, std::mutex& answered_mutex,
                 zr_mc::java::AnsweredProblems& answered);
 
 }  // namespace zorvanta_launcher_lib::commands::java::question

@@ -268,6 +268,14 @@ TEST_F(OwnCommands, JavaCommandsAnswerFromThePage) {
 
     auto refused = zr_testkit::page_call("java_open_folder", R"({"id":"system:/etc"})");
     EXPECT_FALSE(refused.ok) << refused.value;
+
+    // The instance is automatic again; a picked folder that holds no Java is checked as gone.
+    auto empty = app().data_dir() / "not-a-java";
+    std::filesystem::create_directories(empty);
+    auto checked = zr_testkit::page_call("java_check", R"({"instanceId":"modded","path":")" + empty.string() + R"("})");
+    EXPECT_TRUE(checked.ok) << checked.value;
+    EXPECT_EQ(checked.value, R"({"path":")" + empty.string() +
+                                 R"(","problem":"missing","fit":null,"need":17,"have":null,"version":null,"vendor":null})");
     zorvanta_launcher_lib::commands::java::install_service(nullptr);
 }
 
