@@ -23,6 +23,8 @@ constexpr const char* target = "zorvanta_launcher_lib::state";
 // The maker's web address in the user agent.
 constexpr const char* maker_address = "https://zorvanta.gg";
 
+void warn_session_only() { ZR_WARN(target, "OS keychain unavailable; account secrets are kept for this session only"); }
+
 }  // namespace
 
 std::expected<std::optional<AccountSecrets>, std::string> SessionStore::load(const zr_auth::model::Uuid& account) {
@@ -113,11 +115,18 @@ std::expected<std::shared_ptr<AppState>, std::string> AppState::create(fs::path 
     client->retries = 3;
     state->http_ = std::make_shared<const zr_net::client::HttpClient>(std::move(*client));
 
-    if (options.keychain_store) state->secrets_ = options.keychain_store();
-    state->secrets_session_only_ = state->secrets_ == nullptr;
-    if (!state->secrets_) {
-        ZR_WARN(target, "OS keychain unavailable; account secrets are kept for this session only");
-        state->secrets_ = std::make_unique<SessionStore>();
+    if (options.secret_choice == SecretChoice::Later) {
+        // Longer than the probe's limit and its grace: the probe always answers first.
+        auto chosen = std::make_unique<ChosenStore>(zr_keyring::probe_time_limit + std::chrono::seconds(10));
+        state->chosen_secrets_ = chosen.get();
+        state->secrets_ = std::move(chosen);
+    } else {
+        if (options.keychain_store) state->secrets_ = options.keychain_store();
+        state->secrets_session_only_ = state->secrets_ == nullptr;
+        if (!state->secrets_) {
+            warn_session_only();
+            state->secrets_ = std::make_unique<SessionStore>();
+        }
     }
 
     // A missing or damaged file gives no accounts; one that exists but cannot be read stops
@@ -197,6 +206,57 @@ std::unique_ptr<SecretStore> desktop_keychain_store(std::string service) {
     return keychain_store(zr_keyring::desktop_backend(std::move(service)));
 }
 // ---------------------------------------------------------------------------------------
+
+bool ChosenStore::choose(std::unique_ptr<SecretStore> keychain) {
+    {
+        std::lock_guard lock(mutex_);
+        if (store_) return false;
+        session_only_ = keychain == nullptr;
+        store_ = keychain ? std::move(keychain) : std::make_unique<SessionStore>();
+    }
+    chosen_changed_.notify_all();
+    return true;
+}
+
+std::optional<bool> ChosenStore::session_only() const {
+    std::lock_guard lock(mutex_);
+    if (!store_) return std::nullopt;
+    return session_only_;
+}
+
+SecretStore& ChosenStore::chosen() {
+    std::unique_lock lock(mutex_);
+    if (!chosen_changed_.wait_for(lock, wait_limit_, [this] { return store_ != nullptr; })) {
+        lock.unlock();
+        if (choose(nullptr)) {
+            ZR_WARN(target, "no keyring choice in time", {"waited_ms", wait_limit_.count()});
+            warn_session_only();
+        }
+        lock.lock();
+    }
+    return *store_;
+}
+
+std::expected<std::optional<AccountSecrets>, std::string> ChosenStore::load(const zr_auth::model::Uuid& account) {
+    return chosen().load(account);
+}
+
+std::expected<void, std::string> ChosenStore::save(const zr_auth::model::Uuid& account, const AccountSecrets& secrets) {
+    return chosen().save(account, secrets);
+}
+
+std::expected<void, std::string> ChosenStore::remove(const zr_auth::model::Uuid& account) { return chosen().remove(account); }
+
+bool AppState::secrets_session_only() const {
+    if (chosen_secrets_) return chosen_secrets_->session_only().value_or(true);
+    return secrets_session_only_;
+}
+
+void AppState::choose_secret_store(std::unique_ptr<SecretStore> keychain) {
+    if (!chosen_secrets_) return;
+    const bool session_only = keychain == nullptr;
+    if (chosen_secrets_->choose(std::move(keychain)) && session_only) warn_session_only();
+}
 
 std::string AppState::user_agent() const { return "ZorvantaLauncher/" + version_ + " (+" + maker_address + ")"; }
 
