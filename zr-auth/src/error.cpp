@@ -7,13 +7,10 @@
 #include <ctime>
 
 namespace zr_auth {
-namespace {
+using detail::is_white_space;
+using detail::next_character;
 
-// Every code point Unicode classes as white space.
-bool is_white_space(char32_t c) {
-    return (c >= 0x09 && c <= 0x0d) || c == 0x20 || c == 0x85 || c == 0xa0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200a) || c == 0x2028 || c == 0x2029 || c == 0x202f || c == 0x205f || c == 0x3000;
-}
+namespace {
 
 bool is_word_break(char32_t c) {
     switch (c) {
@@ -21,23 +18,6 @@ bool is_word_break(char32_t c) {
         case '(': case ')': case ',': case ';': case '<': case '>': return true;
         default: return false;
     }
-}
-
-// The length in bytes of the UTF-8 sequence at `at` and its code point; a broken sequence
-// counts as one character of one byte, so that nothing is lost or read past the end.
-std::pair<std::size_t, char32_t> next_character(std::string_view text, std::size_t at) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xe ? 3 : (lead >> 3) == 0x1e ? 4 : 0;
-    if (length == 0 || at + length > text.size())
-        return {1, 0xfffd};
-    char32_t code = length == 1 ? lead : length == 2 ? (lead & 0x1f) : length == 3 ? (lead & 0x0f) : (lead & 0x07);
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[at + i]);
-        if ((next & 0xc0) != 0x80)
-            return {1, 0xfffd};
-        code = (code << 6) | (next & 0x3f);
-    }
-    return {length, code};
 }
 
 }  // namespace
