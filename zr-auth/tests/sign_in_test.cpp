@@ -43,14 +43,28 @@ std::string parameter(const std::string& url, const std::string& name) {
     return out;
 }
 
+// "localhost" in a browser may be either loopback address.
+enum class Loopback { V4, V6 };
+
 // A connection to the loopback listener, or -1.
-int connect_idle(std::uint16_t port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    ::inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+int connect_idle(std::uint16_t port, Loopback family = Loopback::V4) {
+    sockaddr_storage storage{};
+    socklen_t length = 0;
+    if (family == Loopback::V4) {
+        auto* address = reinterpret_cast<sockaddr_in*>(&storage);
+        address->sin_family = AF_INET;
+        address->sin_port = htons(port);
+        ::inet_pton(AF_INET, "127.0.0.1", &address->sin_addr);
+        length = sizeof(sockaddr_in);
+    } else {
+        auto* address = reinterpret_cast<sockaddr_in6*>(&storage);
+        address->sin6_family = AF_INET6;
+        address->sin6_port = htons(port);
+        ::inet_pton(AF_INET6, "::1", &address->sin6_addr);
+        length = sizeof(sockaddr_in6);
+    }
+    const int fd = ::socket(storage.ss_family, SOCK_STREAM, 0);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&storage), length) != 0) {
         ::close(fd);
         return -1;
     }
@@ -58,8 +72,8 @@ int connect_idle(std::uint16_t port) {
 }
 
 // A request to the loopback listener as a browser sends it; the whole answer comes back.
-std::string browser_get(std::uint16_t port, const std::string& target) {
-    const int fd = connect_idle(port);
+std::string browser_get(std::uint16_t port, const std::string& target, Loopback family = Loopback::V4) {
+    const int fd = connect_idle(port, family);
     if (fd < 0)
         return "connect failed";
     const std::string request = "GET " + target + " HTTP/1.1\r\nHost: localhost\r\n\r\n";
@@ -80,7 +94,8 @@ struct Run {
 
 // A sign-in whose "browser" answers the listener with what `answer` makes of the authorize address.
 Run sign_in(Services& services, std::function<std::string(const std::string& url)> answer,
-            std::shared_ptr<zr_rt::CancelSignal> cancel = std::make_shared<zr_rt::CancelSignal>()) {
+            std::shared_ptr<zr_rt::CancelSignal> cancel = std::make_shared<zr_rt::CancelSignal>(),
+            Loopback family = Loopback::V4) {
     auto runtime = zr_rt::Runtime::create({.workers = 2, .blocking_threads = 2}).value();
     Run run;
     std::mutex mutex;
@@ -91,7 +106,7 @@ Run sign_in(Services& services, std::function<std::string(const std::string& url
         const auto target = answer(url);
         const auto port = static_cast<std::uint16_t>(std::stoi(parameter(url, "redirect_uri").substr(17)));
         browser = std::thread([&, port, target] {
-            auto page = browser_get(port, target);
+            auto page = browser_get(port, target, family);
             std::lock_guard lock(mutex);
             run.page = page;
         });
@@ -136,6 +151,18 @@ TEST(BrowserSignIn, CompletesEveryStepInOrderAndKeepsTokensOutOfTheLog) {
                                               services.mc, "M.C5_code"};
     for (const auto& line : capture->lines())
         for (const auto& secret : secrets) EXPECT_EQ(line.find(secret), std::string::npos) << line;
+}
+
+TEST(BrowserSignIn, ABrowserThatResolvesLocalhostToIpv6ReachesTheSameListener) {
+    Services services;
+    auto run = sign_in(
+        services, [](const std::string& url) { return "/?code=M.C5_code&state=" + parameter(url, "state"); },
+        std::make_shared<zr_rt::CancelSignal>(), Loopback::V6);
+    ASSERT_TRUE(run.result) << to_string(run.result.error());
+    EXPECT_TRUE(run.page.starts_with("HTTP/1.1 200 OK\r\n")) << run.page;
+    const auto port = static_cast<std::uint16_t>(std::stoi(parameter(run.url, "redirect_uri").substr(17)));
+    EXPECT_EQ(browser_get(port, "/", Loopback::V6), "connect failed");
+    EXPECT_EQ(browser_get(port, "/", Loopback::V4), "connect failed");
 }
 
 TEST(BrowserSignIn, EndsOnAForeignStateARefusalTheTimeLimitOrCancellation) {
