@@ -16,6 +16,11 @@
 #include "zr_rt/time.hpp"
 #include "zr_testkit/log_capture.hpp"
 #include "services.hpp"
+#include "zr_auth/manager.hpp"
+#include "zr_keyring/keyring.hpp"
+#include "zr_testkit/manual_clock.hpp"
+#include "zr_testkit/runtime.hpp"
+#include "zr_testkit/temp_dir.hpp"
 
 namespace {
 
@@ -256,6 +261,48 @@ TEST(BrowserSignIn, CapsTheConnectionsItServesAtOnce) {
     EXPECT_TRUE(ninth_closed);
     ASSERT_TRUE(result) << to_string(result.error());
     EXPECT_TRUE(page.starts_with("HTTP/1.1 200 OK\r\n")) << page;
+}
+
+// The whole road of an account: signed in, saved, renewed. Its tokens live in the secret store
+// only: neither the data folder nor the log holds any of them.
+TEST(BrowserSignIn, NoIssuedTokenReachesTheDataFolderOrTheLog) {
+    auto capture = zr_testkit::LogCapture::install("trace");
+    Services services;
+    auto run = sign_in(services, [](const std::string& url) { return "/?code=M.C5_code&state=" + parameter(url, "state"); });
+    ASSERT_TRUE(run.result) << to_string(run.result.error());
+
+    zr_testkit::TempDir data;
+    zr_testkit::ManualClock clock;
+    auto store = store::AccountStore::open(data.path() / "accounts.json").value();
+    auto secrets = std::make_shared<secrets::KeyringSecrets>(zr_keyring::session_backend());
+    AuthManager manager(services.client(), store, secrets, clock);
+    model::Account account;
+    account.id = store::random_uuid();
+    account.kind = model::AccountKind::Microsoft;
+    apply_profile(account, run.result->profile);
+    ASSERT_TRUE(store->upsert_account(account));
+    ASSERT_TRUE(store->set_active_account(account.id));
+    ASSERT_TRUE(secrets->save(account.id, run.result->secrets));
+
+    clock.set_now(std::chrono::system_clock::now() + std::chrono::hours(24));  // the session is now due
+    zr_testkit::TestRuntime rt;
+    auto renewed = rt.run(manager.refresh_session(account.id, std::make_shared<zr_rt::CancelSignal>()));
+    ASSERT_TRUE(renewed) << to_string(renewed.error());
+    EXPECT_EQ(services.identity.requests().size(), 2u);  // the code, then the refresh token
+
+    const std::vector<std::string> tokens = {services.ms_access, services.ms_refresh, services.xbl, services.xsts_token,
+                                             services.mc, "M.C5_code"};
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(data.path())) {
+        if (!entry.is_regular_file()) continue;
+        ++files;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (const auto& token : tokens) EXPECT_EQ(text.find(token), std::string::npos) << entry.path();
+    }
+    EXPECT_GE(files, 1u);
+    for (const auto& line : capture->lines())
+        for (const auto& token : tokens) EXPECT_EQ(line.find(token), std::string::npos) << line;
 }
 
 }  // namespace
