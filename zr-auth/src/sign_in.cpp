@@ -218,6 +218,17 @@ std::unique_ptr<tcp::acceptor> bind_loopback(asio::any_io_executor executor, con
     return acceptor;
 }
 
+// Listens on `address` alone, on a port the system picks; none (with `error` set) when it
+// cannot bind.
+std::optional<std::uint16_t> listen_alone(Listener& listener, const asio::ip::address& address, boost::system::error_code& error) {
+    auto alone = bind_loopback(listener.executor, address, 0, error);
+    if (!alone)
+        return std::nullopt;
+    const auto port = alone->local_endpoint().port();
+    listener.acceptors.push_back(std::move(alone));
+    return port;
+}
+
 // Binds 127.0.0.1 on a port the system picks and [::1] on the same port, since "localhost" in
 // the browser may resolve to either. A port taken on [::1] gives the IPv4 one back and tries
 // again, eight times at most; then, or without IPv6, IPv4 alone; without IPv4, IPv6 alone.
@@ -231,12 +242,9 @@ std::expected<std::uint16_t, AuthError> open_listeners(Listener& listener) {
         auto first = bind_loopback(listener.executor, v4, 0, v4_error);
         if (!first) {
             boost::system::error_code v6_error;
-            auto alone = bind_loopback(listener.executor, v6, 0, v6_error);
-            if (!alone)
-                return std::unexpected(AuthError::loopback(v4_error.message()));
-            const auto port = alone->local_endpoint().port();
-            listener.acceptors.push_back(std::move(alone));
-            return port;
+            if (auto port = listen_alone(listener, v6, v6_error))
+                return *port;
+            return std::unexpected(AuthError::loopback(v4_error.message()));
         }
         const auto port = first->local_endpoint().port();
         boost::system::error_code v6_error;
@@ -258,12 +266,9 @@ std::expected<std::uint16_t, AuthError> open_listeners(Listener& listener) {
     }
     ZR_DEBUG(target, "IPv6 ports kept colliding, listening on IPv4 only", {"error", last_collision});
     boost::system::error_code error;
-    auto alone = bind_loopback(listener.executor, v4, 0, error);
-    if (!alone)
-        return std::unexpected(AuthError::loopback(error.message()));
-    const auto port = alone->local_endpoint().port();
-    listener.acceptors.push_back(std::move(alone));
-    return port;
+    if (auto port = listen_alone(listener, v4, error))
+        return *port;
+    return std::unexpected(AuthError::loopback(error.message()));
 }
 
 }  // namespace
