@@ -212,6 +212,8 @@ bool ChosenStore::choose(std::unique_ptr<SecretStore> keychain) {
         std::lock_guard lock(mutex_);
         if (store_) return false;
         session_only_ = keychain == nullptr;
+        // Said before any waiting call goes on, so that the warning comes first in the log.
+        if (session_only_) warn_session_only();
         store_ = keychain ? std::move(keychain) : std::make_unique<SessionStore>();
     }
     chosen_changed_.notify_all();
@@ -228,10 +230,7 @@ SecretStore& ChosenStore::chosen() {
     std::unique_lock lock(mutex_);
     if (!chosen_changed_.wait_for(lock, wait_limit_, [this] { return store_ != nullptr; })) {
         lock.unlock();
-        if (choose(nullptr)) {
-            ZR_WARN(target, "no keyring choice in time", {"waited_ms", wait_limit_.count()});
-            warn_session_only();
-        }
+        if (choose(nullptr)) ZR_WARN(target, "no keyring choice in time", {"waited_ms", wait_limit_.count()});
         lock.lock();
     }
     return *store_;
@@ -253,9 +252,7 @@ bool AppState::secrets_session_only() const {
 }
 
 void AppState::choose_secret_store(std::unique_ptr<SecretStore> keychain) {
-    if (!chosen_secrets_) return;
-    const bool session_only = keychain == nullptr;
-    if (chosen_secrets_->choose(std::move(keychain)) && session_only) warn_session_only();
+    if (chosen_secrets_) chosen_secrets_->choose(std::move(keychain));
 }
 
 std::string AppState::user_agent() const { return "ZorvantaLauncher/" + version_ + " (+" + maker_address + ")"; }

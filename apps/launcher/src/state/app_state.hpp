@@ -199,8 +199,8 @@ std::unique_ptr<SecretStore> desktop_keychain_store(std::string service);
 class ChosenStore final : public SecretStore {
 public:
     explicit ChosenStore(std::chrono::milliseconds wait_limit) : wait_limit_(wait_limit) {}
-    // The first choice counts; a null store means session only, with one warning. True when
-    // this call made the choice.
+    // The first choice counts; a null store means session only, with one warning logged
+    // before any waiting call goes on. True when this call made the choice.
     bool choose(std::unique_ptr<SecretStore> keychain);
     // None until the choice is made.
     std::optional<bool> session_only() const;
