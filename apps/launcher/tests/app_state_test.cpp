@@ -9,7 +9,9 @@
 #include "startup/keyring.hpp"
 #include "support.hpp"
 #include "zr_net/client.hpp"
+#include "zr_auth/manager.hpp"
 #include "zr_keyring/keyring.hpp"
+#include "zr_testkit/runtime.hpp"
 
 namespace {
 
@@ -235,6 +237,32 @@ TEST(KeyringProbe, StartUpWithoutABusFallsBackToSessionSecretsWithOneWarning) {
         if (line.starts_with("WARN") && line.find("OS keychain unavailable") != std::string::npos) ++warnings;
     EXPECT_EQ(warnings, 1);
     zr_log::set_sink(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The state's account manager writes accounts.json and reads the sessions the state keeps.
+TEST(AppState, TheAccountManagerSharesTheAccountsFileAndTheSecrets) {
+    TempDir dir;
+    auto state = AppState::create(dir.path(), {"1", {}}).value();
+    zr_testkit::TestRuntime rt;
+    auto added = rt.run(state->auth()->add_offline_account("Oyuncu"));
+    ASSERT_TRUE(added) << zr_auth::to_string(added.error());
+    EXPECT_EQ(state->saved_accounts().accounts.size(), 1u);
+    EXPECT_EQ(zr_auth::store::load_accounts_file(dir.path() / "accounts.json")->active_account_id, added->id);
+
+    zr_auth::model::Account account;
+    account.id = *zr_auth::model::Uuid::parse("22222222-2222-4222-8222-222222222222");
+    account.kind = zr_auth::model::AccountKind::Microsoft;
+    account.username = "Steve";
+    ASSERT_TRUE(state->auth()->store().upsert_account(account));
+    ASSERT_TRUE(state->secrets().save(account.id, {"r", "mc-access", 1'765'000'000'000, "2535429"}));
+    auto session = rt.run(state->auth()->launch_session(account.id));
+    ASSERT_TRUE(session) << zr_auth::to_string(session.error());
+    EXPECT_EQ(session->access_token, "mc-access");
+    EXPECT_EQ(session->xuid, "2535429");
 }
 
 }  // namespace

@@ -9,11 +9,13 @@
 
 #include "commands/library/jobs.hpp"
 #include "commands/modrinth/jobs.hpp"
+#include "zr_auth/manager.hpp"
 #include "zr_auth/secrets.hpp"
 #include "zr_keyring/keyring.hpp"
 #include "zr_log/log.hpp"
 #include "zr_mc/paths.hpp"
 #include "zr_net/client.hpp"
+#include "zr_rt/clock.hpp"
 
 namespace zorvanta_launcher_lib::state {
 namespace fs = std::filesystem;
@@ -131,9 +133,12 @@ std::expected<std::shared_ptr<AppState>, std::string> AppState::create(fs::path 
 
     // A missing or damaged file gives no accounts; one that exists but cannot be read stops
     // the start, so that a later save never writes an empty list over the player's accounts.
-    auto accounts = zr_auth::store::load_accounts_file(state->data_dir_ / "accounts.json");
+    auto accounts = zr_auth::store::AccountStore::open(state->data_dir_ / "accounts.json");
     if (!accounts) return std::unexpected(zr_auth::to_string(accounts.error()));
     state->accounts_ = std::move(*accounts);
+    zr_auth::http::SignInClient sign_in{*state->http_, std::make_shared<const zr_auth::model::AuthConfig>()};
+    state->auth_ = std::make_shared<zr_auth::AuthManager>(std::move(sign_in), state->accounts_, library_secrets(state->secrets_),
+                                                          zr_rt::system_clock());
 
     auto [fast_enabled, fast_flag] = read_switch_file(state->data_dir_ / "fast-packs.json");
     switches().fast_packs_enabled = fast_enabled;
@@ -152,6 +157,51 @@ std::expected<std::shared_ptr<AppState>, std::string> AppState::create(fs::path 
 // ---- Keyring probe ----------------------------------------------------------------------
 namespace {
 
+zr_auth::secrets::AccountSecrets to_library(const AccountSecrets& secrets) {
+    zr_auth::secrets::AccountSecrets stored;
+    if (!secrets.refresh_token.empty()) stored.refresh_token = secrets.refresh_token;
+    stored.access_token = secrets.access_token;
+    stored.expires_at = zr_auth::model::Time(std::chrono::milliseconds(secrets.expires_at_ms));
+    if (!secrets.xbox_user_id.empty()) stored.xuid = secrets.xbox_user_id;
+    return stored;
+}
+
+AccountSecrets from_library(const zr_auth::secrets::AccountSecrets& stored) {
+    AccountSecrets secrets;
+    secrets.refresh_token = stored.refresh_token.value_or("");
+    secrets.access_token = stored.access_token;
+    secrets.expires_at_ms = std::chrono::duration_cast<std::chrono::milliseconds>(stored.expires_at.time_since_epoch()).count();
+    secrets.xbox_user_id = stored.xuid.value_or("");
+    return secrets;
+}
+
+// The account manager's view of the state's secrets, whichever store was chosen.
+class ManagerSecrets final : public zr_auth::secrets::SecretStore {
+public:
+    explicit ManagerSecrets(std::shared_ptr<state::SecretStore> store) : store_(std::move(store)) {}
+
+    std::expected<std::optional<zr_auth::secrets::AccountSecrets>, zr_auth::AuthError> load(const zr_auth::model::Uuid& account) override {
+        auto loaded = store_->load(account);
+        if (!loaded) return std::unexpected(zr_auth::AuthError::keychain("load", loaded.error(), false));
+        if (!*loaded) return std::optional<zr_auth::secrets::AccountSecrets>{};
+        return std::optional<zr_auth::secrets::AccountSecrets>{to_library(**loaded)};
+    }
+    std::expected<void, zr_auth::AuthError> save(const zr_auth::model::Uuid& account,
+                                                 const zr_auth::secrets::AccountSecrets& secrets) override {
+        if (auto saved = store_->save(account, from_library(secrets)); !saved)
+            return std::unexpected(zr_auth::AuthError::keychain("save", saved.error(), false));
+        return {};
+    }
+    std::expected<void, zr_auth::AuthError> remove(const zr_auth::model::Uuid& account) override {
+        if (auto removed = store_->remove(account); !removed)
+            return std::unexpected(zr_auth::AuthError::keychain("delete", removed.error(), false));
+        return {};
+    }
+
+private:
+    std::shared_ptr<state::SecretStore> store_;
+};
+
 // The state's secrets over the account session layout of the keyring.
 class KeychainStore final : public SecretStore {
 public:
@@ -161,23 +211,11 @@ public:
         auto loaded = store_.load(account);
         if (!loaded) return std::unexpected(zr_auth::to_string(loaded.error()));
         if (!*loaded) return std::optional<AccountSecrets>{};
-        const auto& stored = **loaded;
-        AccountSecrets secrets;
-        secrets.refresh_token = stored.refresh_token.value_or("");
-        secrets.access_token = stored.access_token;
-        secrets.expires_at_ms =
-            std::chrono::duration_cast<std::chrono::milliseconds>(stored.expires_at.time_since_epoch()).count();
-        secrets.xbox_user_id = stored.xuid.value_or("");
-        return std::optional<AccountSecrets>{std::move(secrets)};
+        return std::optional<AccountSecrets>{from_library(**loaded)};
     }
 
     std::expected<void, std::string> save(const zr_auth::model::Uuid& account, const AccountSecrets& secrets) override {
-        zr_auth::secrets::AccountSecrets stored;
-        if (!secrets.refresh_token.empty()) stored.refresh_token = secrets.refresh_token;
-        stored.access_token = secrets.access_token;
-        stored.expires_at = zr_auth::model::Time(std::chrono::milliseconds(secrets.expires_at_ms));
-        if (!secrets.xbox_user_id.empty()) stored.xuid = secrets.xbox_user_id;
-        if (auto saved = store_.save(account, stored); !saved) return std::unexpected(zr_auth::to_string(saved.error()));
+        if (auto saved = store_.save(account, to_library(secrets)); !saved) return std::unexpected(zr_auth::to_string(saved.error()));
         return {};
     }
 
@@ -191,6 +229,10 @@ private:
 };
 
 }  // namespace
+
+std::shared_ptr<zr_auth::secrets::SecretStore> library_secrets(std::shared_ptr<SecretStore> store) {
+    return std::make_shared<ManagerSecrets>(std::move(store));
+}
 
 std::unique_ptr<SecretStore> keychain_store(std::shared_ptr<zr_keyring::Backend> backend) {
     return std::make_unique<KeychainStore>(std::move(backend));
@@ -257,9 +299,6 @@ void AppState::choose_secret_store(std::unique_ptr<SecretStore> keychain) {
 
 std::string AppState::user_agent() const { return "ZorvantaLauncher/" + version_ + " (+" + maker_address + ")"; }
 
-zr_auth::store::AccountsFile AppState::saved_accounts() const {
-    std::lock_guard lock(accounts_mutex_);
-    return accounts_;
-}
+zr_auth::store::AccountsFile AppState::saved_accounts() const { return accounts_->snapshot(); }
 
 }  // namespace zorvanta_launcher_lib::state

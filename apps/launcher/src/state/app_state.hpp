@@ -32,6 +32,13 @@ namespace zr_keyring {
 class Backend;
 }
 
+namespace zr_auth {
+class AuthManager;
+}
+namespace zr_auth::secrets {
+class SecretStore;
+}
+
 namespace zorvanta_launcher_lib::state {
 
 // An account's session secrets.
@@ -187,6 +194,8 @@ std::pair<bool, bool> read_switch_file(const std::filesystem::path& path);
 // ---- Keyring probe ----------------------------------------------------------------------
 // A SecretStore over keyring entries (the account session layout of zr_auth::secrets).
 std::unique_ptr<SecretStore> keychain_store(std::shared_ptr<zr_keyring::Backend> backend);
+// The account manager's view of a state's secret store.
+std::shared_ptr<zr_auth::secrets::SecretStore> library_secrets(std::shared_ptr<SecretStore> store);
 // The desktop keyring's store under `service` when the process-wide probe could store, read
 // back and clear an entry there; null otherwise, so that secrets stay in this session only.
 // Blocks for the probe (bounded by its time limit) the first time.
@@ -257,8 +266,10 @@ public:
     // With SecretChoice::Later: the keyring store, or null for session-only secrets. Only the
     // first choice counts.
     void choose_secret_store(std::unique_ptr<SecretStore> keychain);
-    // A copy of the saved accounts as loaded at start.
+    // A copy of the saved accounts as they are now.
     zr_auth::store::AccountsFile saved_accounts() const;
+    // The account manager over accounts.json, the sign-in settings and the state's secrets.
+    const std::shared_ptr<zr_auth::AuthManager>& auth() const { return auth_; }
 
     // Service slots.
     std::shared_ptr<SocialSlot> social;
@@ -292,11 +303,11 @@ private:
     std::filesystem::path data_dir_;
     std::string version_;
     bool secrets_session_only_ = true;
-    std::unique_ptr<SecretStore> secrets_;
+    std::shared_ptr<SecretStore> secrets_;  // shared with the account manager
     ChosenStore* chosen_secrets_ = nullptr;  // secrets_ itself, with SecretChoice::Later
     std::shared_ptr<const zr_net::client::HttpClient> http_;
-    mutable std::mutex accounts_mutex_;
-    zr_auth::store::AccountsFile accounts_;
+    std::shared_ptr<zr_auth::store::AccountStore> accounts_;
+    std::shared_ptr<zr_auth::AuthManager> auth_;
 };
 
 // Creates the data folder with its parents; a folder made here gets mode 0700 (it holds
