@@ -2,16 +2,15 @@
 
 #include "text.hpp"
 
+#include <cerrno>
 #include <cstdint>
+#include <ctime>
 
 namespace zr_auth {
-namespace {
+using detail::is_white_space;
+using detail::next_character;
 
-// Every code point Unicode classes as white space.
-bool is_white_space(char32_t c) {
-    return (c >= 0x09 && c <= 0x0d) || c == 0x20 || c == 0x85 || c == 0xa0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200a) || c == 0x2028 || c == 0x2029 || c == 0x202f || c == 0x205f || c == 0x3000;
-}
+namespace {
 
 bool is_word_break(char32_t c) {
     switch (c) {
@@ -19,23 +18,6 @@ bool is_word_break(char32_t c) {
         case '(': case ')': case ',': case ';': case '<': case '>': return true;
         default: return false;
     }
-}
-
-// The length in bytes of the UTF-8 sequence at `at` and its code point; a broken sequence
-// counts as one character of one byte, so that nothing is lost or read past the end.
-std::pair<std::size_t, char32_t> next_character(std::string_view text, std::size_t at) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xe ? 3 : (lead >> 3) == 0x1e ? 4 : 0;
-    if (length == 0 || at + length > text.size())
-        return {1, 0xfffd};
-    char32_t code = length == 1 ? lead : length == 2 ? (lead & 0x1f) : length == 3 ? (lead & 0x0f) : (lead & 0x07);
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[at + i]);
-        if ((next & 0xc0) != 0x80)
-            return {1, 0xfffd};
-        code = (code << 6) | (next & 0x3f);
-    }
-    return {length, code};
 }
 
 }  // namespace
@@ -162,9 +144,102 @@ AuthError AuthError::keychain(std::string op, std::string_view message, bool una
     return error;
 }
 
+AuthError AuthError::plain(AuthErrorKind kind) {
+    switch (kind) {
+        case AuthErrorKind::Cancelled:
+        case AuthErrorKind::NotInSkinHistory: {
+            AuthError error;
+            error.kind = kind;
+            return error;
+        }
+        default: return at_now(kind);
+    }
+}
+
+AuthError AuthError::invalid_skin(SkinPngError problem) {
+    AuthError error;
+    error.kind = AuthErrorKind::InvalidSkinFile;
+    error.skin_problem = std::move(problem);
+    return error;
+}
+
+AuthError AuthError::invalid_name(NameProblem problem) {
+    AuthError error;
+    error.kind = AuthErrorKind::InvalidOfflineName;
+    error.name_problem = problem;
+    return error;
+}
+
+AuthError AuthError::about_account(AuthErrorKind kind, std::string account_id) {
+    AuthError error;
+    error.kind = kind;
+    error.account_id = std::move(account_id);
+    return error;
+}
+
+std::string debug_string(const SkinPngError& error) {
+    switch (error.kind) {
+        case SkinPngErrorKind::NotPng: return "NotPng";
+        case SkinPngErrorKind::BadDimensions:
+            return "BadDimensions { width: " + std::to_string(error.width) + ", height: " + std::to_string(error.height) + " }";
+        case SkinPngErrorKind::TooLarge: return "TooLarge";
+        case SkinPngErrorKind::InvalidUrl: return "InvalidUrl";
+        case SkinPngErrorKind::Unreadable: return "Unreadable { kind: " + error.io_kind + " }";
+    }
+    return "NotPng";
+}
+
+std::string io_kind_name(std::error_code error) {
+    if (error.category() != std::system_category() && error.category() != std::generic_category()) return "Other";
+    switch (error.value()) {
+        case ENOENT: return "NotFound";
+        case EACCES:
+        case EPERM: return "PermissionDenied";
+        case EEXIST: return "AlreadyExists";
+        case EINVAL: return "InvalidInput";
+        case EISDIR: return "IsADirectory";
+        case ENOTDIR: return "NotADirectory";
+        case EINTR: return "Interrupted";
+        case ENOSPC: return "StorageFull";
+        case EROFS: return "ReadOnlyFilesystem";
+        case EILSEQ: return "InvalidData";
+        case ETIMEDOUT: return "TimedOut";
+        default: return "Other";
+    }
+}
+
+std::string_view to_string(NameProblem problem) {
+    switch (problem) {
+        case NameProblem::Empty: return "Empty";
+        case NameProblem::TooShort: return "TooShort";
+        case NameProblem::TooLong: return "TooLong";
+        case NameProblem::InvalidCharacters: return "InvalidCharacters";
+        case NameProblem::Taken: return "Taken";
+    }
+    return "Empty";
+}
+
+namespace {
+
+// The operating system's wording of an I/O error with its number, as support reads it.
+std::string os_error_text(std::error_code error) {
+    return error.message() + " (os error " + std::to_string(error.value()) + ")";
+}
+
+}  // namespace
+
 std::string to_string(const AuthError& error) {
     switch (error.kind) {
-        case AuthErrorKind::Storage: return "could not " + error.op + " " + error.path.string() + ": " + error.source.message();
+        case AuthErrorKind::Storage: return "could not " + error.op + " " + error.path.string() + ": " + os_error_text(error.source);
+        case AuthErrorKind::NoRefreshToken: return "no Microsoft refresh token is stored";
+        case AuthErrorKind::DeviceCodeExpired: return "the device code expired before sign-in completed";
+        case AuthErrorKind::DeviceCodeDeclined: return "the device code sign-in was declined";
+        case AuthErrorKind::InvalidSkinFile: return "invalid skin file: " + debug_string(error.skin_problem);
+        case AuthErrorKind::NotInSkinHistory: return "the skin is not in the account's skin history";
+        case AuthErrorKind::InvalidOfflineName: return "invalid offline player name: " + std::string(to_string(error.name_problem));
+        case AuthErrorKind::AccountNotFound: return "account " + error.account_id + " not found";
+        case AuthErrorKind::NotMicrosoftAccount: return "account " + error.account_id + " is not a Microsoft account";
+        case AuthErrorKind::MissingSecrets: return "no stored session for account " + error.account_id;
         case AuthErrorKind::Keychain: return "keychain " + error.op + " failed: " + error.message;
         case AuthErrorKind::Cancelled: return "operation cancelled";
         case AuthErrorKind::BrowserTimeout: return "timed out waiting for the browser sign-in";
@@ -265,6 +340,15 @@ FailureClass failure_class(const AuthError& error) {
         case AuthErrorKind::MinecraftLogin:
             return !error.app_registration && busy(error.status) ? FailureClass::Offline : FailureClass::Other;
         case AuthErrorKind::Network: return FailureClass::Offline;
+        case AuthErrorKind::NoRefreshToken:
+        case AuthErrorKind::MissingSecrets: return FailureClass::NeedsRelogin;
+        case AuthErrorKind::DeviceCodeExpired:
+        case AuthErrorKind::DeviceCodeDeclined:
+        case AuthErrorKind::InvalidSkinFile:
+        case AuthErrorKind::NotInSkinHistory:
+        case AuthErrorKind::InvalidOfflineName:
+        case AuthErrorKind::AccountNotFound:
+        case AuthErrorKind::NotMicrosoftAccount:
         case AuthErrorKind::Cancelled:
         case AuthErrorKind::BrowserTimeout:
         case AuthErrorKind::Loopback:
@@ -315,6 +399,15 @@ std::string support_code(const AuthError& error) {
             return error.step == AuthStep::XboxLive || error.step == AuthStep::Xsts ? "XBL-VERI" : "VERI-BICIM";
         case AuthErrorKind::Keychain: return error.unavailable ? "KC-ERISIM" : "KC-HATA";
         case AuthErrorKind::Storage: return "DOSYA-HATA";
+        case AuthErrorKind::NoRefreshToken: return "MSA-NOREFRESH";
+        case AuthErrorKind::DeviceCodeExpired: return "MSA-expired_token";
+        case AuthErrorKind::DeviceCodeDeclined: return "MSA-authorization_declined";
+        case AuthErrorKind::InvalidSkinFile: return "SKIN-DOSYA";
+        case AuthErrorKind::NotInSkinHistory: return "SKIN-GECMIS";
+        case AuthErrorKind::InvalidOfflineName: return error.name_problem == NameProblem::Taken ? "AD-VAR" : "AD-GECERSIZ";
+        case AuthErrorKind::AccountNotFound: return "HESAP-YOK";
+        case AuthErrorKind::NotMicrosoftAccount: return "HESAP-TUR";
+        case AuthErrorKind::MissingSecrets: return "KC-YOK";
     }
     return "GENEL";
 }
@@ -398,6 +491,43 @@ std::string game_message(const AuthError& error, bool en) {
     return en ? "Couldn't get the Minecraft profile. Try again." : "Minecraft profili alınamadı. Tekrar dene.";
 }
 
+std::string skin_file_message(const SkinPngError& problem, bool en) {
+    switch (problem.kind) {
+        case SkinPngErrorKind::NotPng:
+            return en ? "This file isn't a PNG. Pick a 64×64 or 64×32 PNG file as the skin."
+                      : "Bu dosya PNG değil. Skin olarak 64×64 ya da 64×32 boyutunda bir PNG dosyası seç.";
+        case SkinPngErrorKind::BadDimensions:
+            return en ? "A skin must be 64×64 or 64×32 pixels." : "Skin 64×64 ya da 64×32 piksel olmalı.";
+        case SkinPngErrorKind::TooLarge:
+            return en ? "The skin file is too big. Pick a smaller PNG file."
+                      : "Skin dosyası çok büyük. Daha küçük bir PNG dosyası seç.";
+        case SkinPngErrorKind::InvalidUrl:
+            return en ? "That skin link isn't valid. Type a link to a picture."
+                      : "Bu skin bağlantısı geçerli değil. Bir görsel bağlantısı yaz.";
+        case SkinPngErrorKind::Unreadable:
+            return en ? "Couldn't read the skin file. Make sure it's still there and try again."
+                      : "Skin dosyası okunamadı. Dosyanın yerinde olduğundan emin olup tekrar dene.";
+    }
+    return {};
+}
+
+std::string name_message(NameProblem problem, bool en) {
+    switch (problem) {
+        case NameProblem::Empty: return en ? "Type a player name." : "Bir oyuncu adı yaz.";
+        case NameProblem::TooShort:
+            return en ? "A player name needs at least 3 characters." : "Oyuncu adı en az 3 karakter olmalı.";
+        case NameProblem::TooLong:
+            return en ? "A player name can have at most 16 characters." : "Oyuncu adı en fazla 16 karakter olabilir.";
+        case NameProblem::InvalidCharacters:
+            return en ? "A player name can only use the letters A to Z, numbers and underscores (_), with no spaces or "
+                        "special letters."
+                      : "Oyuncu adında yalnızca İngilizce harf, rakam ve alt çizgi (_) kullanılabilir. Boşluk ve Türkçe "
+                        "harf kullanılamaz.";
+        case NameProblem::Taken: return en ? "You already have an account with this name." : "Bu adla bir hesabın zaten var.";
+    }
+    return {};
+}
+
 }  // namespace
 
 std::string user_message(const AuthError& error, zr_lang::Lang lang) {
@@ -467,6 +597,27 @@ std::string user_message(const AuthError& error, zr_lang::Lang lang) {
                             "GNOME Keyring ya da KWallet gibi bir parola deposunun çalıştığından emin ol.";
             return en ? "Something went wrong with your system's secure password storage. Try again."
                       : "Sistemin güvenli parola deposunda bir sorun oluştu. Tekrar dene.";
+        case AuthErrorKind::NoRefreshToken:
+            return en ? "Your session expired. Sign in with your Microsoft account again."
+                      : "Oturumunun süresi doldu. Microsoft hesabınla yeniden giriş yap.";
+        case AuthErrorKind::DeviceCodeExpired:
+            return en ? "The sign-in code expired. Get a new code and try again."
+                      : "Giriş kodunun süresi doldu. Yeni bir kod alıp tekrar dene.";
+        case AuthErrorKind::DeviceCodeDeclined:
+            return en ? "The sign-in request was declined. Accept the request to continue."
+                      : "Giriş isteği reddedildi. Devam etmek için isteği onayla.";
+        case AuthErrorKind::InvalidSkinFile: return skin_file_message(error.skin_problem, en);
+        case AuthErrorKind::NotInSkinHistory:
+            return en ? "This skin isn't in your history anymore." : "Bu skin artık geçmişte yok.";
+        case AuthErrorKind::InvalidOfflineName: return name_message(error.name_problem, en);
+        case AuthErrorKind::AccountNotFound:
+            return en ? "Account not found. The account list may have changed. Try again."
+                      : "Hesap bulunamadı. Hesap listesi değişmiş olabilir, tekrar dene.";
+        case AuthErrorKind::NotMicrosoftAccount:
+            return en ? "This only works with Microsoft accounts." : "Bu işlem yalnızca Microsoft hesaplarında kullanılabilir.";
+        case AuthErrorKind::MissingSecrets:
+            return en ? "This account's session wasn't found. Sign in with your Microsoft account again."
+                      : "Bu hesabın oturum bilgileri bulunamadı. Microsoft hesabınla yeniden giriş yap.";
         case AuthErrorKind::Storage:
             if (error.op == "read")
                 return en ? "Couldn't read the account details. Make sure the launcher can access its data folder and try again."
@@ -477,6 +628,117 @@ std::string user_message(const AuthError& error, zr_lang::Lang lang) {
                         "emin ol.";
     }
     return {};
+}
+
+namespace {
+
+// The step line of the details, none for the kinds that have no step.
+std::optional<AuthStep> details_step(const AuthError& error) {
+    switch (error.kind) {
+        case AuthErrorKind::MicrosoftToken:
+        case AuthErrorKind::MinecraftApi:
+        case AuthErrorKind::Network:
+        case AuthErrorKind::UnexpectedResponse: return error.step;
+        case AuthErrorKind::BrowserTimeout:
+        case AuthErrorKind::Loopback:
+        case AuthErrorKind::StateMismatch:
+        case AuthErrorKind::MissingCode:
+        case AuthErrorKind::Authorize: return AuthStep::Browser;
+        case AuthErrorKind::NoRefreshToken: return AuthStep::MicrosoftRefresh;
+        case AuthErrorKind::DeviceCodeExpired:
+        case AuthErrorKind::DeviceCodeDeclined: return AuthStep::DeviceCode;
+        case AuthErrorKind::XboxLive: return AuthStep::XboxLive;
+        case AuthErrorKind::Xsts: return AuthStep::Xsts;
+        case AuthErrorKind::MinecraftLogin: return AuthStep::MinecraftLogin;
+        case AuthErrorKind::NoProfile: return AuthStep::Profile;
+        case AuthErrorKind::InvalidSkinFile:
+        case AuthErrorKind::NotInSkinHistory: return AuthStep::Skin;
+        case AuthErrorKind::InvalidOfflineName: return AuthStep::Offline;
+        case AuthErrorKind::MissingSecrets:
+        case AuthErrorKind::Keychain: return AuthStep::Keychain;
+        case AuthErrorKind::Storage: return AuthStep::Storage;
+        case AuthErrorKind::Cancelled:
+        case AuthErrorKind::AccountNotFound:
+        case AuthErrorKind::NotMicrosoftAccount: return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+bool carries_status(AuthErrorKind kind) {
+    return kind == AuthErrorKind::MicrosoftToken || kind == AuthErrorKind::XboxLive || kind == AuthErrorKind::Xsts ||
+           kind == AuthErrorKind::MinecraftLogin || kind == AuthErrorKind::MinecraftApi;
+}
+
+// Whether the raiser stamped the error; the others are dated when the details are made.
+bool carries_time(AuthErrorKind kind) {
+    switch (kind) {
+        case AuthErrorKind::Cancelled:
+        case AuthErrorKind::InvalidSkinFile:
+        case AuthErrorKind::NotInSkinHistory:
+        case AuthErrorKind::InvalidOfflineName:
+        case AuthErrorKind::AccountNotFound:
+        case AuthErrorKind::NotMicrosoftAccount:
+        case AuthErrorKind::MissingSecrets: return false;
+        default: return true;
+    }
+}
+
+std::string details_detail(const AuthError& error) {
+    switch (error.kind) {
+        case AuthErrorKind::Loopback:
+        case AuthErrorKind::Network:
+        case AuthErrorKind::Keychain: return error.message;
+        case AuthErrorKind::Authorize: return error.description.value_or("");
+        case AuthErrorKind::MicrosoftToken:
+        case AuthErrorKind::XboxLive:
+        case AuthErrorKind::Xsts:
+        case AuthErrorKind::MinecraftLogin:
+        case AuthErrorKind::MinecraftApi:
+        case AuthErrorKind::UnexpectedResponse: return error.detail;
+        case AuthErrorKind::InvalidSkinFile:
+            if (error.skin_problem.kind == SkinPngErrorKind::BadDimensions)
+                return std::to_string(error.skin_problem.width) + "x" + std::to_string(error.skin_problem.height);
+            if (error.skin_problem.kind == SkinPngErrorKind::Unreadable) return error.skin_problem.io_kind;
+            return {};
+        case AuthErrorKind::Storage: return error.path.string() + ": " + os_error_text(error.source);
+        default: return {};
+    }
+}
+
+std::string utc_text(std::chrono::system_clock::time_point at) {
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(at);
+    std::tm parts{};
+    ::gmtime_r(&seconds, &parts);
+    char text[40];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &parts);
+    return text;
+}
+
+constexpr std::string_view architecture() {
+#if defined(__x86_64__)
+    return "x86_64";
+#elif defined(__aarch64__)
+    return "aarch64";
+#elif defined(__i386__)
+    return "x86";
+#else
+    return "unknown";
+#endif
+}
+
+}  // namespace
+
+std::string error_details(const AuthError& error, std::string_view version) {
+    std::string out = "Zorvanta Launcher hesap hatası\n";
+    out += "Kod: " + support_code(error) + "\n";
+    if (auto step = details_step(error)) out += "Adım: " + std::string(to_string(*step)) + "\n";
+    if (carries_status(error.kind)) out += "HTTP: " + std::to_string(error.status) + "\n";
+    out += "Zaman: " + utc_text(carries_time(error.kind) ? error.at : std::chrono::system_clock::now()) + "\n";
+    out += "Sürüm: " + std::string(version) + " (linux " + std::string(architecture()) + ")\n";
+    out += "Hata: " + tidy_error_text(to_string(error)) + "\n";
+    if (auto detail = tidy_error_text(details_detail(error)); !detail.empty()) out += "Ayrıntı: " + detail + "\n";
+    while (!out.empty() && (out.back() == '\n' || out.back() == ' ' || out.back() == '\t')) out.pop_back();
+    return out;
 }
 
 }  // namespace zr_auth

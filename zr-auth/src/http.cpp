@@ -94,4 +94,13 @@ asio::awaitable<std::expected<AccountReply, AuthError>> send_account_request(
     }
 }
 
+asio::awaitable<std::expected<AccountReply, AuthError>> send_with_settings(const SignInClient& client,
+                                                                          zr_net::request::Request request, AuthStep step,
+                                                                          std::shared_ptr<zr_rt::CancelSignal> cancel) {
+    const auto timeout = std::chrono::duration_cast<std::chrono::milliseconds>(client.config->request_timeout);
+    auto sending = send_account_request(client.http, std::move(request), step, timeout, client.config->request_retries, std::move(cancel));
+    auto reply = co_await std::move(sending);
+    co_return reply;
+}
+
 }  // namespace zr_auth::http

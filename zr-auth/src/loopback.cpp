@@ -137,9 +137,12 @@ std::string result_page(bool success, std::optional<std::string_view> detail, zr
     page += "<meta name=\"robots\" content=\"noindex,nofollow\">\n<meta name=\"referrer\" content=\"no-referrer\">\n";
     page += "<meta name=\"theme-color\" content=\"#0a090c\">\n";
     page += "<title>" + title + " \u00b7 Zorvanta Launcher</title>\n";
-    page += "<style>:root{color-scheme:dark}html{background:#0a090c}body{margin:0;color:#f3ebdd;"
-            "font:450 16px/1.55 ui-sans-serif,system-ui,sans-serif}.status.ok{color:#7ed08a}.status.bad{color:#e8712c}</style>\n";
-    page += "</head>\n<body>\n<main class=\"panel\">\n";
+    page += "<style>" + page_assets().style + "</style>\n";
+    // The art and the wordmark are the community's pictures; the gradient behind the art and
+    // the name in the display font stand in for them.
+    page += "</head>\n<body>\n<div class=\"art\" aria-hidden=\"true\"></div>\n";
+    page += "<header class=\"top\"><span class=\"wordmark\" style=\"font:700 40px/64px var(--display)\">Zorvanta</span></header>\n";
+    page += "<main class=\"panel\">\n";
     page += std::string("<div class=\"head\"><span class=\"status ") + (success ? "ok" : "bad") +
             "\"><svg viewBox=\"0 0 256 256\" fill=\"currentColor\" aria-hidden=\"true\">"
             "<path opacity=\"0.2\" d=\"M128 32a96 96 0 1 0 0 192a96 96 0 1 0 0-192z\"/><path d=\"" + glyph + ring +

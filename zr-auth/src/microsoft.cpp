@@ -66,9 +66,7 @@ boost::asio::awaitable<std::expected<http::AccountReply, AuthError>> send(const 
                                                                          zr_net::request::Request request,
                                                                          AuthStep step,
                                                                          std::shared_ptr<zr_rt::CancelSignal> cancel) {
-    const auto timeout = std::chrono::duration_cast<std::chrono::milliseconds>(client.config->request_timeout);
-    auto sending = http::send_account_request(client.http, std::move(request).with_header("Accept", "application/json"),
-                                              step, timeout, client.config->request_retries, std::move(cancel));
+    auto sending = http::send_with_settings(client, std::move(request).with_header("Accept", "application/json"), step, std::move(cancel));
     auto reply = co_await std::move(sending);
     co_return reply;
 }

@@ -4,6 +4,7 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ip/v6_only.hpp>
 #include <boost/asio/read.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/this_coro.hpp>
@@ -56,8 +57,10 @@ std::string base64url(const unsigned char* data, std::size_t size) {
 
 // What one sign-in shares with its connection tasks; they end when it closes them.
 struct Listener {
-    explicit Listener(asio::any_io_executor executor) : acceptor(executor), outcomes(executor, 1) {}
-    tcp::acceptor acceptor;
+    explicit Listener(asio::any_io_executor executor) : executor(executor), outcomes(executor, 1) {}
+    asio::any_io_executor executor;
+    // 127.0.0.1 and [::1] on one port, or either alone.
+    std::vector<std::unique_ptr<tcp::acceptor>> acceptors;
     OutcomeChannel outcomes;
     std::mutex mutex;
     std::set<std::shared_ptr<tcp::socket>> connections;
@@ -67,7 +70,8 @@ struct Listener {
         std::lock_guard lock(mutex);
         closed = true;
         boost::system::error_code ignored;
-        acceptor.close(ignored);
+        for (const auto& acceptor : acceptors)
+            acceptor->close(ignored);
         for (const auto& socket : connections)
             socket->close(ignored);
         connections.clear();
@@ -141,10 +145,12 @@ asio::awaitable<void> serve_connection(std::shared_ptr<Listener> listener, std::
                                            asio::as_tuple(asio::use_awaitable));
 }
 
-asio::awaitable<void> accept_loop(std::shared_ptr<Listener> listener, std::string expected_state) {
+// One loop per listening address; the connection cap counts both.
+asio::awaitable<void> accept_loop(std::shared_ptr<Listener> listener, tcp::acceptor* acceptor, std::string expected_state) {
     for (;;) {
-        auto socket = std::make_shared<tcp::socket>(listener->acceptor.get_executor());
-        auto [error] = co_await listener->acceptor.async_accept(*socket, asio::as_tuple(asio::use_awaitable));
+        auto socket = std::make_shared<tcp::socket>(listener->executor);
+        auto accepting = acceptor->async_accept(*socket, asio::as_tuple(asio::use_awaitable));
+        auto [error] = co_await std::move(accepting);
         {
             std::lock_guard lock(listener->mutex);
             if (listener->closed)
@@ -159,12 +165,11 @@ asio::awaitable<void> accept_loop(std::shared_ptr<Listener> listener, std::strin
         }
         if (error) {
             ZR_DEBUG(target, "loopback accept failed", {"error", error.message()});
-            asio::steady_timer pause(listener->acceptor.get_executor(), std::chrono::milliseconds(50));
+            asio::steady_timer pause(listener->executor, std::chrono::milliseconds(50));
             co_await pause.async_wait(asio::as_tuple(asio::use_awaitable));
             continue;
         }
-        asio::co_spawn(listener->acceptor.get_executor(), serve_connection(listener, socket, expected_state),
-                       asio::detached);
+        asio::co_spawn(listener->executor, serve_connection(listener, socket, expected_state), asio::detached);
     }
 }
 
@@ -173,7 +178,7 @@ asio::awaitable<loopback::CallbackOutcome> wait_for_browser(std::shared_ptr<List
                                                             std::shared_ptr<zr_rt::CancelSignal> cancel,
                                                             std::chrono::seconds limit) {
     using namespace asio::experimental::awaitable_operators;
-    asio::steady_timer timer(listener->acceptor.get_executor(), limit);
+    asio::steady_timer timer(listener->executor, limit);
     auto receiving = listener->outcomes.async_receive(asio::as_tuple(asio::use_awaitable));
     auto timing = timer.async_wait(asio::as_tuple(asio::use_awaitable));
     if (cancel) {
@@ -195,6 +200,75 @@ asio::awaitable<loopback::CallbackOutcome> wait_for_browser(std::shared_ptr<List
             co_return outcome;
     }
     co_return std::unexpected(AuthError::at_now(AuthErrorKind::BrowserTimeout));
+}
+
+std::unique_ptr<tcp::acceptor> bind_loopback(asio::any_io_executor executor, const asio::ip::address& address, std::uint16_t port,
+                                             boost::system::error_code& error) {
+    auto acceptor = std::make_unique<tcp::acceptor>(executor);
+    const tcp::endpoint endpoint(address, port);
+    acceptor->open(endpoint.protocol(), error);
+    if (!error && address.is_v6())
+        acceptor->set_option(asio::ip::v6_only(true), error);
+    if (!error)
+        acceptor->bind(endpoint, error);
+    if (!error)
+        acceptor->listen(max_connections, error);
+    if (error)
+        return nullptr;
+    return acceptor;
+}
+
+// Listens on `address` alone, on a port the system picks; none (with `error` set) when it
+// cannot bind.
+std::optional<std::uint16_t> listen_alone(Listener& listener, const asio::ip::address& address, boost::system::error_code& error) {
+    auto alone = bind_loopback(listener.executor, address, 0, error);
+    if (!alone)
+        return std::nullopt;
+    const auto port = alone->local_endpoint().port();
+    listener.acceptors.push_back(std::move(alone));
+    return port;
+}
+
+// Binds 127.0.0.1 on a port the system picks and [::1] on the same port, since "localhost" in
+// the browser may resolve to either. A port taken on [::1] gives the IPv4 one back and tries
+// again, eight times at most; then, or without IPv6, IPv4 alone; without IPv4, IPv6 alone.
+std::expected<std::uint16_t, AuthError> open_listeners(Listener& listener) {
+    constexpr int attempts = 8;
+    const auto v4 = asio::ip::make_address("127.0.0.1");
+    const auto v6 = asio::ip::make_address("::1");
+    std::string last_collision;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        boost::system::error_code v4_error;
+        auto first = bind_loopback(listener.executor, v4, 0, v4_error);
+        if (!first) {
+            boost::system::error_code v6_error;
+            if (auto port = listen_alone(listener, v6, v6_error))
+                return *port;
+            return std::unexpected(AuthError::loopback(v4_error.message()));
+        }
+        const auto port = first->local_endpoint().port();
+        boost::system::error_code v6_error;
+        auto second = bind_loopback(listener.executor, v6, port, v6_error);
+        listener.acceptors.push_back(std::move(first));
+        if (second) {
+            listener.acceptors.push_back(std::move(second));
+            return port;
+        }
+        if (v6_error == asio::error::address_in_use) {
+            last_collision = v6_error.message();
+            boost::system::error_code ignored;
+            listener.acceptors.back()->close(ignored);
+            listener.acceptors.clear();
+            continue;
+        }
+        ZR_DEBUG(target, "IPv6 loopback unavailable, listening on IPv4 only", {"error", v6_error.message()});
+        return port;
+    }
+    ZR_DEBUG(target, "IPv6 ports kept colliding, listening on IPv4 only", {"error", last_collision});
+    boost::system::error_code error;
+    if (auto port = listen_alone(listener, v4, error))
+        return *port;
+    return std::unexpected(AuthError::loopback(error.message()));
 }
 
 }  // namespace
@@ -242,19 +316,14 @@ asio::awaitable<std::expected<SignInResult, AuthError>> sign_in_with_browser(htt
     const auto& config = *client.config;
     report("openingBrowser");
     auto listener = std::make_shared<Listener>(co_await asio::this_coro::executor);
-    boost::system::error_code error;
-    listener->acceptor.open(tcp::v4(), error);
-    if (!error)
-        listener->acceptor.bind(tcp::endpoint(asio::ip::make_address_v4("127.0.0.1"), 0), error);
-    if (!error)
-        listener->acceptor.listen(max_connections, error);
-    if (error)
-        co_return std::unexpected(AuthError::loopback(error.message()));
     struct CloseOnExit {
         std::shared_ptr<Listener> listener;
         ~CloseOnExit() { listener->close(); }
     } close_on_exit{listener};
-    const auto port = listener->acceptor.local_endpoint().port();
+    auto opened = open_listeners(*listener);
+    if (!opened)
+        co_return std::unexpected(std::move(opened.error()));
+    const auto port = *opened;
 
     const std::string redirect_uri = "http://localhost:" + std::to_string(port);
     const auto pkce = pkce_pair();
@@ -267,7 +336,8 @@ asio::awaitable<std::expected<SignInResult, AuthError>> sign_in_with_browser(htt
     ZR_INFO(target, "Microsoft sign-in: opening the browser", {"port", port});
     open_browser(*url);
     report("waitingForBrowser");
-    asio::co_spawn(listener->acceptor.get_executor(), accept_loop(listener, state), asio::detached);
+    for (const auto& acceptor : listener->acceptors)
+        asio::co_spawn(listener->executor, accept_loop(listener, acceptor.get(), state), asio::detached);
     auto waiting = wait_for_browser(listener, cancel, config.login_timeout);
     auto outcome = co_await std::move(waiting);
     listener->close();  // the port is free before anything else happens

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+
 namespace {
 
 TEST(TidyErrorText, CollapsesWhiteSpaceHidesLongWordsKeepsLinksAndCuts) {
@@ -75,6 +78,16 @@ TEST(AuthError, SupportCodesAndFailureClasses) {
         {zr_auth::error_with_detail(AuthStep::Profile, "x"), "VERI-BICIM", FailureClass::Other},
         {AuthError::keychain("load", "locked", true), "KC-ERISIM", FailureClass::Other},
         {AuthError::keychain("save", "x", false), "KC-HATA", FailureClass::Other},
+        {AuthError::plain(zr_auth::AuthErrorKind::NoRefreshToken), "MSA-NOREFRESH", FailureClass::NeedsRelogin},
+        {AuthError::plain(zr_auth::AuthErrorKind::DeviceCodeExpired), "MSA-expired_token", FailureClass::Other},
+        {AuthError::plain(zr_auth::AuthErrorKind::DeviceCodeDeclined), "MSA-authorization_declined", FailureClass::Other},
+        {AuthError::invalid_skin(zr_auth::SkinPngError::of(zr_auth::SkinPngErrorKind::TooLarge)), "SKIN-DOSYA", FailureClass::Other},
+        {AuthError::plain(zr_auth::AuthErrorKind::NotInSkinHistory), "SKIN-GECMIS", FailureClass::Other},
+        {AuthError::invalid_name(zr_auth::NameProblem::Taken), "AD-VAR", FailureClass::Other},
+        {AuthError::invalid_name(zr_auth::NameProblem::TooLong), "AD-GECERSIZ", FailureClass::Other},
+        {AuthError::about_account(zr_auth::AuthErrorKind::AccountNotFound, "a"), "HESAP-YOK", FailureClass::Other},
+        {AuthError::about_account(zr_auth::AuthErrorKind::NotMicrosoftAccount, "a"), "HESAP-TUR", FailureClass::Other},
+        {AuthError::about_account(zr_auth::AuthErrorKind::MissingSecrets, "a"), "KC-YOK", FailureClass::NeedsRelogin},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(zr_auth::to_string(c.error));
@@ -121,11 +134,74 @@ TEST(AuthError, PlayerTextsFollowTheFailureItsWordAndStatus) {
         {AuthError::keychain("load", "locked", true), Lang::En,
          "Couldn't reach your system's secure password storage. If it's locked, unlock it and try again. On Linux, "
          "make sure a password store like GNOME Keyring or KWallet is running."},
+        {AuthError::plain(zr_auth::AuthErrorKind::DeviceCodeDeclined), Lang::Tr,
+         "Giriş isteği reddedildi. Devam etmek için isteği onayla."},
+        {AuthError::invalid_skin(zr_auth::SkinPngError::bad_dimensions(64, 16)), Lang::En,
+         "A skin must be 64×64 or 64×32 pixels."},
+        {AuthError::invalid_name(zr_auth::NameProblem::InvalidCharacters), Lang::Tr,
+         "Oyuncu adında yalnızca İngilizce harf, rakam ve alt çizgi (_) kullanılabilir. Boşluk ve Türkçe harf "
+         "kullanılamaz."},
+        {AuthError::about_account(zr_auth::AuthErrorKind::MissingSecrets, "a"), Lang::En,
+         "This account's session wasn't found. Sign in with your Microsoft account again."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(zr_auth::to_string(c.error));
         EXPECT_EQ(zr_auth::user_message(c.error, c.lang), c.text);
     }
+}
+
+TEST(AuthError, DisplayTextsOfTheAccountAndSkinFailures) {
+    using zr_auth::AuthError;
+    using zr_auth::AuthErrorKind;
+    const std::pair<AuthError, std::string> cases[] = {
+        {AuthError::invalid_skin(zr_auth::SkinPngError::bad_dimensions(64, 16)),
+         "invalid skin file: BadDimensions { width: 64, height: 16 }"},
+        {AuthError::invalid_skin(zr_auth::SkinPngError::unreadable(zr_auth::io_kind_name({ENOENT, std::system_category()}))),
+         "invalid skin file: Unreadable { kind: NotFound }"},
+        {AuthError::invalid_name(zr_auth::NameProblem::InvalidCharacters), "invalid offline player name: InvalidCharacters"},
+        {AuthError::about_account(AuthErrorKind::NotMicrosoftAccount, "3d5cec06-bd15-31fa-982f-5dac8c06f1c7"),
+         "account 3d5cec06-bd15-31fa-982f-5dac8c06f1c7 is not a Microsoft account"},
+        {AuthError::storage("write", "/d/accounts.json", {ENOSPC, std::system_category()}),
+         "could not write /d/accounts.json: No space left on device (os error 28)"},
+    };
+    for (const auto& [error, text] : cases) EXPECT_EQ(zr_auth::to_string(error), text);
+}
+
+// The support block: only the lines a failure has, its own time when it has one, and no
+// token in it even when a server echoed one back.
+TEST(AuthError, DetailsHoldTheLinesOfEachFailureAndNoToken) {
+    using zr_auth::AuthError;
+    const std::string token(64, 'T');
+    auto refused = AuthError::microsoft_token(zr_auth::AuthStep::MicrosoftRefresh, 503, std::nullopt,
+                                              "  upstream said \"" + token + "\"  ");
+    refused.at = std::chrono::sys_days{std::chrono::March / 7 / 2025} + std::chrono::hours(18) + std::chrono::minutes(4) +
+                 std::chrono::seconds(9);
+    EXPECT_EQ(zr_auth::error_details(refused, "2.2.9"),
+              "Zorvanta Launcher hesap hatası\n"
+              "Kod: MSA-503\n"
+              "Adım: microsoft-refresh\n"
+              "HTTP: 503\n"
+              "Zaman: 2025-03-07 18:04:09 UTC\n"
+              "Sürüm: 2.2.9 (linux x86_64)\n"
+              "Hata: Microsoft token request failed with HTTP 503 (no error code)\n"
+              "Ayrıntı: upstream said \"[gizlendi]\"");
+
+    auto cancelled = zr_auth::error_details(AuthError::cancelled(), "2.2.9");
+    EXPECT_EQ(std::count(cancelled.begin(), cancelled.end(), '\n'), 4) << cancelled;
+    EXPECT_NE(cancelled.find("Kod: IPTAL\nZaman: "), std::string::npos) << cancelled;
+    EXPECT_TRUE(cancelled.ends_with("Hata: operation cancelled")) << cancelled;
+
+    const auto missing = zr_auth::error_details(
+        AuthError::about_account(zr_auth::AuthErrorKind::AccountNotFound, "3d5cec06-bd15-31fa-982f-5dac8c06f1c7"), "1");
+    EXPECT_EQ(missing.find("Adım:"), std::string::npos);
+    EXPECT_NE(missing.find("Zaman: 20"), std::string::npos);  // dated when made
+
+    EXPECT_EQ(zr_auth::error_details(AuthError::network(zr_auth::AuthStep::Xsts, " \t "), "1").find("Ayrıntı"),
+              std::string::npos);
+    EXPECT_NE(zr_auth::error_details(AuthError::keychain("load", "locked", true), "1").find("Kod: KC-ERISIM\nAdım: keychain\n"),
+              std::string::npos);
+    EXPECT_TRUE(zr_auth::error_details(AuthError::invalid_skin(zr_auth::SkinPngError::bad_dimensions(64, 16)), "1")
+                    .ends_with("Ayrıntı: 64x16"));
 }
 
 }  // namespace

@@ -66,4 +66,19 @@ TEST(LoopbackCallback, PagesSpeakThePlayersLanguageAndEscapeTheDetail) {
     EXPECT_TRUE(head.ends_with("Connection: close\r\n\r\n"));
 }
 
+// The page's content policy allows data: only, so everything it shows travels inside it.
+TEST(LoopbackCallback, PagesCarryTheirFontsInlineAndLoadNothingFromOutside) {
+    EXPECT_EQ(zr_auth::loopback::font_face_rule("Tektur", "400 900", std::vector<std::uint8_t>{'a', 'b'}, "U+0130"),
+              "@font-face{font-family:Tektur;font-weight:400 900;font-display:swap;src:url(data:font/woff2;base64,YWI=) "
+              "format(\"woff2\");unicode-range:U+0130}");
+    const auto page = result_page(true, std::nullopt, Lang::Tr);
+    std::size_t rules = 0;
+    for (auto at = page.find("@font-face{"); at != std::string::npos; at = page.find("@font-face{", at + 1)) ++rules;
+    EXPECT_TRUE(rules == 4 || rules == 0) << rules;  // none only before the page's npm packages are installed
+    EXPECT_EQ(page.find("url(http"), std::string::npos);
+    EXPECT_EQ(page.find("src=\"http"), std::string::npos);
+    EXPECT_NE(page.find("--display:Tektur,"), std::string::npos);
+    EXPECT_NE(page.find("<div class=\"art\" aria-hidden=\"true\">"), std::string::npos);
+}
+
 }  // namespace

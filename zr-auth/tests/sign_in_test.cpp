@@ -15,13 +15,19 @@
 #include "zr_rt/runtime.hpp"
 #include "zr_rt/time.hpp"
 #include "zr_testkit/log_capture.hpp"
-#include "zr_testkit/stand_in_server.hpp"
+#include "services.hpp"
+#include "zr_auth/manager.hpp"
+#include "zr_keyring/keyring.hpp"
+#include "zr_testkit/manual_clock.hpp"
+#include "zr_testkit/runtime.hpp"
+#include "zr_testkit/temp_dir.hpp"
 
 namespace {
 
 using namespace std::chrono_literals;
 using namespace zr_auth;
 using namespace zr_auth::microsoft;
+using zr_auth_test::Services;
 
 // The value of a query parameter of the authorize address, decoded.
 std::string parameter(const std::string& url, const std::string& name) {
@@ -42,14 +48,28 @@ std::string parameter(const std::string& url, const std::string& name) {
     return out;
 }
 
+// "localhost" in a browser may be either loopback address.
+enum class Loopback { V4, V6 };
+
 // A connection to the loopback listener, or -1.
-int connect_idle(std::uint16_t port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    ::inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+int connect_idle(std::uint16_t port, Loopback family = Loopback::V4) {
+    sockaddr_storage storage{};
+    socklen_t length = 0;
+    if (family == Loopback::V4) {
+        auto* address = reinterpret_cast<sockaddr_in*>(&storage);
+        address->sin_family = AF_INET;
+        address->sin_port = htons(port);
+        ::inet_pton(AF_INET, "127.0.0.1", &address->sin_addr);
+        length = sizeof(sockaddr_in);
+    } else {
+        auto* address = reinterpret_cast<sockaddr_in6*>(&storage);
+        address->sin6_family = AF_INET6;
+        address->sin6_port = htons(port);
+        ::inet_pton(AF_INET6, "::1", &address->sin6_addr);
+        length = sizeof(sockaddr_in6);
+    }
+    const int fd = ::socket(storage.ss_family, SOCK_STREAM, 0);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&storage), length) != 0) {
         ::close(fd);
         return -1;
     }
@@ -57,8 +77,8 @@ int connect_idle(std::uint16_t port) {
 }
 
 // A request to the loopback listener as a browser sends it; the whole answer comes back.
-std::string browser_get(std::uint16_t port, const std::string& target) {
-    const int fd = connect_idle(port);
+std::string browser_get(std::uint16_t port, const std::string& target, Loopback family = Loopback::V4) {
+    const int fd = connect_idle(port, family);
     if (fd < 0)
         return "connect failed";
     const std::string request = "GET " + target + " HTTP/1.1\r\nHost: localhost\r\n\r\n";
@@ -70,37 +90,6 @@ std::string browser_get(std::uint16_t port, const std::string& target) {
     return answer;
 }
 
-struct Services {
-    zr_testkit::StandInServer identity, xbox, xsts, game;
-    const std::string ms_access = "EwB" + std::string(50, 'm'), ms_refresh = "M.R3_" + std::string(50, 'r');
-    const std::string xbl = "xbl" + std::string(50, 'x'), xsts_token = "xsts" + std::string(50, 's');
-    const std::string mc = "eyJhbGciOiJIUzI1NiJ9.eyJ4dWlkIjoiMjUzNTQyOSJ9." + std::string(43, 'g');
-    std::shared_ptr<model::AuthConfig> config = std::make_shared<model::AuthConfig>();
-
-    Services() {
-        identity.route("POST", "/consumers/oauth2/v2.0/token", zr_testkit::Response::json(
-            R"({"access_token":")" + ms_access + R"(","refresh_token":")" + ms_refresh + R"("})"));
-        xbox.route("POST", "/user/authenticate", zr_testkit::Response::json(
-            R"({"Token":")" + xbl + R"(","DisplayClaims":{"xui":[{"uhs":"uhs-7"}]}})"));
-        xsts.route("POST", "/xsts/authorize", zr_testkit::Response::json(
-            R"({"Token":")" + xsts_token + R"(","DisplayClaims":{"xui":[{"uhs":"uhs-7"}]}})"));
-        game.route("POST", "/authentication/login_with_xbox",
-                   zr_testkit::Response::json(R"({"access_token":")" + mc + R"(","expires_in":86400})"));
-        game.route("GET", "/minecraft/profile", zr_testkit::Response::json(
-            R"({"id":"069a79f444e94726a5befca90e38aaf5","name":"Oyuncu","skins":[],"capes":[]})"));
-        config->endpoints.authorize = identity.url("/consumers/oauth2/v2.0/authorize");
-        config->endpoints.token = identity.url("/consumers/oauth2/v2.0/token");
-        config->endpoints.xbox_user_authenticate = xbox.url("/user/authenticate");
-        config->endpoints.xsts_authorize = xsts.url("/xsts/authorize");
-        config->endpoints.minecraft_services = game.origin();
-    }
-    http::SignInClient client() const {
-        zr_net::client::ClientConfig settings;
-        settings.user_agent = "ZorvantaLauncher/0.0.0-test";
-        return {zr_net::client::HttpClient::create(settings, {}).value(), config};
-    }
-};
-
 struct Run {
     std::expected<SignInResult, AuthError> result = std::unexpected(AuthError::cancelled());
     std::vector<std::string> steps;
@@ -110,7 +99,8 @@ struct Run {
 
 // A sign-in whose "browser" answers the listener with what `answer` makes of the authorize address.
 Run sign_in(Services& services, std::function<std::string(const std::string& url)> answer,
-            std::shared_ptr<zr_rt::CancelSignal> cancel = std::make_shared<zr_rt::CancelSignal>()) {
+            std::shared_ptr<zr_rt::CancelSignal> cancel = std::make_shared<zr_rt::CancelSignal>(),
+            Loopback family = Loopback::V4) {
     auto runtime = zr_rt::Runtime::create({.workers = 2, .blocking_threads = 2}).value();
     Run run;
     std::mutex mutex;
@@ -121,7 +111,7 @@ Run sign_in(Services& services, std::function<std::string(const std::string& url
         const auto target = answer(url);
         const auto port = static_cast<std::uint16_t>(std::stoi(parameter(url, "redirect_uri").substr(17)));
         browser = std::thread([&, port, target] {
-            auto page = browser_get(port, target);
+            auto page = browser_get(port, target, family);
             std::lock_guard lock(mutex);
             run.page = page;
         });
@@ -166,6 +156,18 @@ TEST(BrowserSignIn, CompletesEveryStepInOrderAndKeepsTokensOutOfTheLog) {
                                               services.mc, "M.C5_code"};
     for (const auto& line : capture->lines())
         for (const auto& secret : secrets) EXPECT_EQ(line.find(secret), std::string::npos) << line;
+}
+
+TEST(BrowserSignIn, ABrowserThatResolvesLocalhostToIpv6ReachesTheSameListener) {
+    Services services;
+    auto run = sign_in(
+        services, [](const std::string& url) { return "/?code=M.C5_code&state=" + parameter(url, "state"); },
+        std::make_shared<zr_rt::CancelSignal>(), Loopback::V6);
+    ASSERT_TRUE(run.result) << to_string(run.result.error());
+    EXPECT_TRUE(run.page.starts_with("HTTP/1.1 200 OK\r\n")) << run.page;
+    const auto port = static_cast<std::uint16_t>(std::stoi(parameter(run.url, "redirect_uri").substr(17)));
+    EXPECT_EQ(browser_get(port, "/", Loopback::V6), "connect failed");
+    EXPECT_EQ(browser_get(port, "/", Loopback::V4), "connect failed");
 }
 
 TEST(BrowserSignIn, EndsOnAForeignStateARefusalTheTimeLimitOrCancellation) {
@@ -259,6 +261,48 @@ TEST(BrowserSignIn, CapsTheConnectionsItServesAtOnce) {
     EXPECT_TRUE(ninth_closed);
     ASSERT_TRUE(result) << to_string(result.error());
     EXPECT_TRUE(page.starts_with("HTTP/1.1 200 OK\r\n")) << page;
+}
+
+// The whole road of an account: signed in, saved, renewed. Its tokens live in the secret store
+// only: neither the data folder nor the log holds any of them.
+TEST(BrowserSignIn, NoIssuedTokenReachesTheDataFolderOrTheLog) {
+    auto capture = zr_testkit::LogCapture::install("trace");
+    Services services;
+    auto run = sign_in(services, [](const std::string& url) { return "/?code=M.C5_code&state=" + parameter(url, "state"); });
+    ASSERT_TRUE(run.result) << to_string(run.result.error());
+
+    zr_testkit::TempDir data;
+    zr_testkit::ManualClock clock;
+    auto store = store::AccountStore::open(data.path() / "accounts.json").value();
+    auto secrets = std::make_shared<secrets::KeyringSecrets>(zr_keyring::session_backend());
+    AuthManager manager(services.client(), store, secrets, clock);
+    model::Account account;
+    account.id = store::random_uuid();
+    account.kind = model::AccountKind::Microsoft;
+    apply_profile(account, run.result->profile);
+    ASSERT_TRUE(store->upsert_account(account));
+    ASSERT_TRUE(store->set_active_account(account.id));
+    ASSERT_TRUE(secrets->save(account.id, run.result->secrets));
+
+    clock.set_now(std::chrono::system_clock::now() + std::chrono::hours(24));  // the session is now due
+    zr_testkit::TestRuntime rt;
+    auto renewed = rt.run(manager.refresh_session(account.id, std::make_shared<zr_rt::CancelSignal>()));
+    ASSERT_TRUE(renewed) << to_string(renewed.error());
+    EXPECT_EQ(services.identity.requests().size(), 2u);  // the code, then the refresh token
+
+    const std::vector<std::string> tokens = {services.ms_access, services.ms_refresh, services.xbl, services.xsts_token,
+                                             services.mc, "M.C5_code"};
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(data.path())) {
+        if (!entry.is_regular_file()) continue;
+        ++files;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (const auto& token : tokens) EXPECT_EQ(text.find(token), std::string::npos) << entry.path();
+    }
+    EXPECT_GE(files, 1u);
+    for (const auto& line : capture->lines())
+        for (const auto& token : tokens) EXPECT_EQ(line.find(token), std::string::npos) << line;
 }
 
 }  // namespace

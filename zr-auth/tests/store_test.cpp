@@ -140,7 +140,7 @@ TEST(LoadAccountsFile, UnreadableIsAnErrorAndUntouched) {
     auto result = store::load_accounts_file(path);
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().op, "read");
-    EXPECT_EQ(to_string(result.error()), "could not read " + path.string() + ": " + result.error().source.message());
+    EXPECT_EQ(to_string(result.error()), "could not read " + path.string() + ": " + result.error().source.message() + " (os error " + std::to_string(result.error().source.value()) + ")");
     EXPECT_TRUE(fs::is_directory(path));
 }
 

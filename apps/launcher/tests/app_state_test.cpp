@@ -2,11 +2,16 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 
+#include "startup/keyring.hpp"
 #include "support.hpp"
 #include "zr_net/client.hpp"
+#include "zr_auth/manager.hpp"
 #include "zr_keyring/keyring.hpp"
+#include "zr_testkit/runtime.hpp"
 
 namespace {
 
@@ -177,6 +182,87 @@ TEST(KeyringProbe, KeychainStoreRoundTripsThroughTheEntries) {
     EXPECT_TRUE(entries->get("account:11111111-1111-1111-1111-111111111111").value());
     ASSERT_TRUE(fresh->remove(id));
     EXPECT_EQ(state::keychain_store(entries)->load(id).value(), std::nullopt);
+}
+
+}  // namespace
+
+namespace {
+
+// Start-up chooses the store after the state exists: the window never waits for the keyring,
+// and a secret call made before the choice waits for it instead of landing in the wrong store.
+TEST(KeyringProbe, AStoreChosenLaterHoldsCallsUntilTheChoiceAndWarnsOnceWithoutAKeyring) {
+    TempDir dir;
+    auto capture = LogCapture::install();
+    auto built = AppState::create(dir.path(), {"1", {}, {}, state::SecretChoice::Later});
+    ASSERT_TRUE(built) << built.error();
+    auto state = *built;
+    EXPECT_TRUE(state->secrets_session_only());
+
+    auto entries = zr_keyring::session_backend();
+    auto id = *zr_auth::model::Uuid::parse("11111111-1111-1111-1111-111111111111");
+    std::atomic<bool> saved{false};
+    std::thread early([&] {
+        ASSERT_TRUE(state->secrets().save(id, {"r", "a", 5, "x"}));
+        saved = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(saved);  // still waiting for the choice
+    state->choose_secret_store(state::keychain_store(entries));
+    early.join();
+    EXPECT_FALSE(state->secrets_session_only());
+    EXPECT_TRUE(entries->get("account:11111111-1111-1111-1111-111111111111").value());
+
+    state->choose_secret_store(nullptr);  // a second choice is ignored
+    EXPECT_FALSE(state->secrets_session_only());
+    EXPECT_EQ(state->secrets().load(id).value()->refresh_token, "r");
+    EXPECT_FALSE(capture->contains("OS keychain unavailable"));
+    zr_log::set_sink(nullptr);
+}
+
+TEST(KeyringProbe, StartUpWithoutABusFallsBackToSessionSecretsWithOneWarning) {
+    ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/zr-app-state-test-bus");
+    ScopedEnv display("DISPLAY", std::nullopt);
+    TempDir dir;
+    auto capture = LogCapture::install();
+    auto built = AppState::create(dir.path(), {"1", {}, {}, state::SecretChoice::Later});
+    ASSERT_TRUE(built) << built.error();
+    auto state = *built;
+    startup::keyring::choose_secret_store(state, "gg.zorvanta.test");
+    auto id = *zr_auth::model::Uuid::parse("11111111-1111-1111-1111-111111111111");
+    ASSERT_TRUE(state->secrets().save(id, {"r", "a", 5, "x"}));  // waits for the choice
+    EXPECT_TRUE(state->secrets_session_only());
+    EXPECT_EQ(state->secrets().load(id).value()->access_token, "a");
+    int warnings = 0;
+    for (const auto& line : capture->lines())
+        if (line.starts_with("WARN") && line.find("OS keychain unavailable") != std::string::npos) ++warnings;
+    EXPECT_EQ(warnings, 1);
+    zr_log::set_sink(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The state's account manager writes accounts.json and reads the sessions the state keeps.
+TEST(AppState, TheAccountManagerSharesTheAccountsFileAndTheSecrets) {
+    TempDir dir;
+    auto state = AppState::create(dir.path(), {"1", {}}).value();
+    zr_testkit::TestRuntime rt;
+    auto added = rt.run(state->auth()->add_offline_account("Oyuncu"));
+    ASSERT_TRUE(added) << zr_auth::to_string(added.error());
+    EXPECT_EQ(state->saved_accounts().accounts.size(), 1u);
+    EXPECT_EQ(zr_auth::store::load_accounts_file(dir.path() / "accounts.json")->active_account_id, added->id);
+
+    zr_auth::model::Account account;
+    account.id = *zr_auth::model::Uuid::parse("22222222-2222-4222-8222-222222222222");
+    account.kind = zr_auth::model::AccountKind::Microsoft;
+    account.username = "Steve";
+    ASSERT_TRUE(state->auth()->store().upsert_account(account));
+    ASSERT_TRUE(state->secrets().save(account.id, {"r", "mc-access", 1'765'000'000'000, "2535429"}));
+    auto session = rt.run(state->auth()->launch_session(account.id));
+    ASSERT_TRUE(session) << zr_auth::to_string(session.error());
+    EXPECT_EQ(session->access_token, "mc-access");
+    EXPECT_EQ(session->xuid, "2535429");
 }
 
 }  // namespace

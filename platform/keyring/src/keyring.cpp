@@ -3,9 +3,11 @@
 #include <gio/gio.h>
 #include <libsecret/secret.h>
 
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <random>
+#include <thread>
 
 namespace zr_keyring {
 namespace {
@@ -61,12 +63,14 @@ private:
 
 class DesktopBackend final : public Backend {
 public:
-    explicit DesktopBackend(std::string service) : service_(std::move(service)) {}
+    // `cancellable` (borrowed, may be null) ends a pending call when it is cancelled.
+    explicit DesktopBackend(std::string service, GCancellable* cancellable = nullptr)
+        : service_(std::move(service)), cancellable_(cancellable) {}
 
     std::expected<std::optional<Bytes>, KeyringError> get(std::string_view name) override {
         Attributes attributes(service_, name);
         GError* error = nullptr;
-        SecretValue* value = secret_password_lookupv_binary_sync(schema(), attributes.get(), nullptr, &error);
+        SecretValue* value = secret_password_lookupv_binary_sync(schema(), attributes.get(), cancellable_, &error);
         if (error)
             return std::unexpected(take_error(error, "the keyring could not be read"));
         if (!value)
@@ -85,7 +89,7 @@ public:
                                               static_cast<gssize>(secret.size()), "application/octet-stream");
         GError* error = nullptr;
         const gboolean stored = secret_password_storev_binary_sync(schema(), attributes.get(), SECRET_COLLECTION_DEFAULT,
-                                                                   label.c_str(), value, nullptr, &error);
+                                                                   label.c_str(), value, cancellable_, &error);
         secret_value_unref(value);
         if (!stored || error)
             return std::unexpected(take_error(error, "the keyring did not store the entry"));
@@ -96,7 +100,7 @@ public:
         Attributes attributes(service_, name);
         GError* error = nullptr;
         // False without an error only means there was nothing to remove.
-        secret_password_clearv_sync(schema(), attributes.get(), nullptr, &error);
+        secret_password_clearv_sync(schema(), attributes.get(), cancellable_, &error);
         if (error)
             return std::unexpected(take_error(error, "the keyring did not remove the entry"));
         return {};
@@ -104,6 +108,7 @@ public:
 
 private:
     std::string service_;
+    GCancellable* cancellable_;
 };
 
 class SessionBackend final : public Backend {
@@ -152,9 +157,29 @@ std::shared_ptr<Backend> desktop_backend(std::string service) { return std::make
 
 std::shared_ptr<Backend> session_backend() { return std::make_shared<SessionBackend>(); }
 
-ProbeResult probe_desktop_keyring() {
+namespace {
+
+// The store, read and clear round trip; every call ends early once `cancellable` is cancelled.
+ProbeResult round_trip(GCancellable* cancellable) {
+    // A locked or missing default keyring would make the store below ask the player for a
+    // password in a window of its own, at start-up and on their behalf: it counts as unusable
+    // instead, and the player unlocks it when they choose.
+    GError* error = nullptr;
+    SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, cancellable, &error);
+    if (!service)
+        return {false, "connect: " + take_error(error, "no Secret Service").message};
+    SecretCollection* collection =
+        secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, cancellable, &error);
+    g_object_unref(service);
+    if (!collection)
+        return {false, error ? "default keyring: " + take_error(error, "").message : "no default keyring is set up"};
+    const bool locked = secret_collection_get_locked(collection);
+    g_object_unref(collection);
+    if (locked)
+        return {false, "the default keyring is locked"};
+
     // A service of its own, so that the probe never touches a real entry.
-    DesktopBackend backend("gg.zorvanta.launcher.probe");
+    DesktopBackend backend("gg.zorvanta.launcher.probe", cancellable);
     const std::string name = "probe";
     const Bytes sample = random_bytes(24);
     if (auto stored = backend.set(name, sample); !stored)
@@ -173,6 +198,47 @@ ProbeResult probe_desktop_keyring() {
     if (*after)
         return {false, "clear: the entry was still there"};
     return {true, {}};
+}
+
+// What the probe's thread and its waiter share; the thread may outlive the waiter.
+struct ProbeRun {
+    std::mutex mutex;
+    std::condition_variable done_changed;
+    bool done = false;
+    ProbeResult result;
+    GCancellable* cancellable = g_cancellable_new();
+    ~ProbeRun() { g_object_unref(cancellable); }
+};
+
+// How long a cancelled call gets to come back before the probe stops waiting for it.
+constexpr std::chrono::milliseconds cancel_grace{2000};
+
+}  // namespace
+
+ProbeResult probe_desktop_keyring(std::chrono::milliseconds limit) {
+    auto run = std::make_shared<ProbeRun>();
+    std::thread worker([run] {
+        auto result = round_trip(run->cancellable);
+        std::lock_guard lock(run->mutex);
+        run->result = std::move(result);
+        run->done = true;
+        run->done_changed.notify_all();
+    });
+    std::unique_lock lock(run->mutex);
+    if (run->done_changed.wait_for(lock, limit, [&] { return run->done; })) {
+        lock.unlock();
+        worker.join();
+        return run->result;
+    }
+    g_cancellable_cancel(run->cancellable);
+    const bool returned = run->done_changed.wait_for(lock, cancel_grace, [&] { return run->done; });
+    lock.unlock();
+    // A call that ignores its cancellation keeps only its own thread and the shared run.
+    if (returned)
+        worker.join();
+    else
+        worker.detach();
+    return {false, "the keyring did not answer within " + std::to_string(limit.count()) + " ms"};
 }
 
 const ProbeResult& desktop_keyring() {

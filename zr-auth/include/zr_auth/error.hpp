@@ -35,6 +35,32 @@ enum class AuthStep {
 // "browser", "microsoft-token", "microsoft-refresh", ...
 std::string_view to_string(AuthStep step);
 
+// Why a skin picture was refused.
+enum class SkinPngErrorKind { NotPng, BadDimensions, TooLarge, InvalidUrl, Unreadable };
+
+struct SkinPngError {
+    SkinPngErrorKind kind = SkinPngErrorKind::NotPng;
+    std::uint32_t width = 0;   // BadDimensions
+    std::uint32_t height = 0;  // BadDimensions
+    std::string io_kind;       // Unreadable: "NotFound", "PermissionDenied", "InvalidInput", "InvalidData", ...
+    bool operator==(const SkinPngError&) const = default;
+
+    static SkinPngError of(SkinPngErrorKind kind) { return {kind, 0, 0, {}}; }
+    static SkinPngError bad_dimensions(std::uint32_t width, std::uint32_t height) {
+        return {SkinPngErrorKind::BadDimensions, width, height, {}};
+    }
+    static SkinPngError unreadable(std::string io_kind) { return {SkinPngErrorKind::Unreadable, 0, 0, std::move(io_kind)}; }
+};
+
+// "NotPng", "BadDimensions { width: 64, height: 16 }", "Unreadable { kind: NotFound }", ...
+std::string debug_string(const SkinPngError& error);
+// The name of an I/O failure's kind for Unreadable ("NotFound", "PermissionDenied", ...).
+std::string io_kind_name(std::error_code error);
+
+// Why an offline player name was refused.
+enum class NameProblem { Empty, TooShort, TooLong, InvalidCharacters, Taken };
+std::string_view to_string(NameProblem problem);  // the names as written above
+
 enum class AuthErrorKind {
     Cancelled,           // the operation's cancellation signal fired
     BrowserTimeout,      // the browser did not come back in time
@@ -43,13 +69,22 @@ enum class AuthErrorKind {
     MissingCode,         // the browser's answer carried no code
     Authorize,           // the identity platform refused: error, description
     MicrosoftToken,      // the token endpoint refused: step, status, error, detail
+    NoRefreshToken,      // the stored session has no refresh token
+    DeviceCodeExpired,   // the device code ran out before the player finished
+    DeviceCodeDeclined,  // the player declined the device code sign-in
     XboxLive,            // Xbox Live user authentication refused: status, detail
     Xsts,                // XSTS authorization refused: status, xerr, detail
     MinecraftLogin,      // the game's login refused: status, app_registration, detail
     NoProfile,           // the account owns no Java Edition profile yet
     MinecraftApi,        // a profile service request refused: step, status, detail
+    InvalidSkinFile,     // a skin picture or link was refused: skin_problem
+    NotInSkinHistory,    // the skin asked for is not in the account's history
     Network,             // no answer at all: step, message
     UnexpectedResponse,  // an answer that cannot be read: step, detail
+    InvalidOfflineName,  // name_problem
+    AccountNotFound,     // account_id
+    NotMicrosoftAccount, // account_id
+    MissingSecrets,      // account_id: no stored session
     Keychain,            // the secret store failed: op, message, unavailable
     Storage,             // a file of the library could not be read or written: op, path, source
 };
@@ -68,6 +103,9 @@ struct AuthError {
     std::error_code source;                 // Storage
     std::string message;                    // Keychain, Network: the lower layer's text, tidied
     bool unavailable = false;               // Keychain: the keyring itself could not be reached or is locked
+    SkinPngError skin_problem;              // InvalidSkinFile
+    NameProblem name_problem = NameProblem::Empty;  // InvalidOfflineName
+    std::string account_id;                 // AccountNotFound, NotMicrosoftAccount, MissingSecrets: hyphenated, lower case
     std::chrono::system_clock::time_point at{};
 
     static AuthError cancelled();
@@ -89,6 +127,12 @@ struct AuthError {
     static AuthError storage(std::string op, std::filesystem::path path, std::error_code source);
     // Tidies `message` itself.
     static AuthError keychain(std::string op, std::string_view message, bool unavailable);
+    // The kinds without fields, and the ones with only a stamp.
+    static AuthError plain(AuthErrorKind kind);
+    static AuthError invalid_skin(SkinPngError problem);
+    static AuthError invalid_name(NameProblem problem);
+    // AccountNotFound, NotMicrosoftAccount or MissingSecrets of the account (its id text).
+    static AuthError about_account(AuthErrorKind kind, std::string account_id);
 };
 
 using Error = AuthError;
@@ -117,5 +161,10 @@ std::string code_suffix(std::string_view word);
 
 // An answer of `step` that could not be read, with `text` tidied, stamped now.
 AuthError error_with_detail(AuthStep step, std::string_view text);
+
+// The block support asks for: the code, the step, the HTTP status, the time, the launcher's
+// `version` with the system, the display text and the server's or system's own text, each
+// tidied so that no token reaches it.
+std::string error_details(const AuthError& error, std::string_view version);
 
 }  // namespace zr_auth

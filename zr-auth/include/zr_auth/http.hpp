@@ -39,6 +39,11 @@ boost::asio::awaitable<std::expected<AccountReply, AuthError>> send_account_requ
     const zr_net::client::HttpClient& client, zr_net::request::Request request, AuthStep step,
     std::chrono::milliseconds timeout, std::uint32_t retries, std::shared_ptr<zr_rt::CancelSignal> cancel);
 
+// send_account_request with the sign-in settings' time limit per attempt and retries.
+boost::asio::awaitable<std::expected<AccountReply, AuthError>> send_with_settings(const SignInClient& client,
+                                                                                  zr_net::request::Request request, AuthStep step,
+                                                                                  std::shared_ptr<zr_rt::CancelSignal> cancel);
+
 // The transport error's text followed by the lower causes it does not already hold.
 std::string error_chain_text(const zr_net::error::TransportError& error);
 

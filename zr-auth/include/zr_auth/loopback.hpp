@@ -3,8 +3,10 @@
 // page for the tab.
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <map>
+#include <span>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +28,16 @@ CallbackOutcome evaluate_callback(const std::map<std::string, std::string>& quer
 
 // The failure page's detail sentence.
 std::string failure_text(const AuthError& failure, zr_lang::Lang lang);
+// One @font-face rule with the font inline as a data: address (the page loads nothing else).
+std::string font_face_rule(std::string_view family, std::string_view weights, std::span<const std::uint8_t> woff2,
+                           std::string_view unicode_range);
+
+// Made once per process on first use.
+struct PageAssets {
+    std::string style;  // the font rules, then the page's style rules
+};
+const PageAssets& page_assets();
+
 // The result page; `detail` is the failure's sentence (unescaped).
 std::string result_page(bool success, std::optional<std::string_view> detail, zr_lang::Lang lang);
 

@@ -1,7 +1,12 @@
 // The profile answer of the game's services and the record made of it.
 #pragma once
 
+#include <boost/asio/awaitable.hpp>
+
+#include <cstdint>
 #include <expected>
+#include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,6 +14,18 @@
 
 #include "zr_auth/error.hpp"
 #include "zr_auth/model.hpp"
+
+namespace zr_rt {
+class CancelSignal;
+}
+
+namespace zr_auth::http {
+struct SignInClient;
+}
+
+namespace zr_net::request {
+struct Request;
+}
 
 namespace zr_auth::skins {
 
@@ -59,5 +76,37 @@ std::expected<ProfileResponse, std::string> parse_profile_response(std::string_v
 // address such as "https://textures.example") become https.
 std::expected<MinecraftProfile, AuthError> read_profile(const ProfileResponse& response, AuthStep step,
                                                         std::string_view texture_host);
+
+// ---- Profile changes and textures ---------------------------------------------------------
+
+using Bytes = std::vector<std::uint8_t>;
+using Cancel = std::shared_ptr<zr_rt::CancelSignal>;
+
+// The header check a skin file passes before it is sent: at most 1 MiB, a PNG signature and
+// IHDR, 64 wide and 64 or 32 high. Nothing else is decoded.
+std::expected<void, AuthError> check_skin_file(const Bytes& bytes);
+
+// Each change sends the Minecraft access token and answers with the profile as it now is.
+boost::asio::awaitable<std::expected<MinecraftProfile, AuthError>> upload_skin(const http::SignInClient& client, std::string token,
+                                                                               Bytes png, model::SkinVariant variant, Cancel cancel);
+boost::asio::awaitable<std::expected<MinecraftProfile, AuthError>> set_skin_url(const http::SignInClient& client, std::string token,
+                                                                                std::string url, model::SkinVariant variant,
+                                                                                Cancel cancel);
+boost::asio::awaitable<std::expected<MinecraftProfile, AuthError>> reset_skin(const http::SignInClient& client, std::string token,
+                                                                              Cancel cancel);
+boost::asio::awaitable<std::expected<MinecraftProfile, AuthError>> show_cape(const http::SignInClient& client, std::string token,
+                                                                             std::string cape_id, Cancel cancel);
+boost::asio::awaitable<std::expected<MinecraftProfile, AuthError>> hide_cape(const http::SignInClient& client, std::string token,
+                                                                             Cancel cancel);
+// Sends a built change; a refusal is MinecraftApi at `step`, an accepted change whose answer
+// is no profile reads the profile afresh.
+boost::asio::awaitable<std::expected<MinecraftProfile, AuthError>> send_profile_change(zr_net::request::Request request,
+                                                                                       const http::SignInClient& client,
+                                                                                       std::string token, Cancel cancel, AuthStep step);
+// A skin or cape texture: https, or http only off the texture host; at most 2 MiB and a PNG.
+boost::asio::awaitable<std::expected<Bytes, AuthError>> fetch_texture(const http::SignInClient& client, std::string url,
+                                                                      Cancel cancel);
+// A picked skin file, read on the blocking pool and checked like an upload.
+boost::asio::awaitable<std::expected<Bytes, AuthError>> read_skin_file(std::filesystem::path path);
 
 }  // namespace zr_auth::skins

@@ -8,6 +8,10 @@
 #include <string>
 #include <string_view>
 
+namespace zr_auth {
+struct AuthError;
+}
+
 namespace zorvanta_launcher_lib::error {
 
 // Whether the UI language is English at this moment: the process-wide language of zr_lang, or
@@ -50,6 +54,9 @@ struct CmdError {
     static CmdError disk_full(std::string details);
     // "IPTAL": the operation was cancelled.
     static CmdError cancelled(std::string details);
+    // A sign-in or account failure: its support code, its player text in the UI language and
+    // its support report (error/auth_error.cpp).
+    static CmdError from_auth_error(zr_auth::AuthError error);
 
     // The page's error answer: a compact JSON object with "code", "message" and "details" in
     // this order. `usage` is dropped.

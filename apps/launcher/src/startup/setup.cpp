@@ -3,6 +3,7 @@
 #include "startup/deep_link.hpp"
 #include "startup/identity.hpp"
 #include "startup/java.hpp"
+#include "startup/keyring.hpp"
 #include "startup/run.hpp"
 #include "startup/setup_support.hpp"
 #include "startup/shell.hpp"
@@ -48,9 +49,10 @@ std::optional<std::string> setup(zr_shell::App& app) {
     // A job starting or ending changes what holds the cleanup back; the page asks for the
     // new status itself, so the event carries nothing.
     auto jobs_changed = [&app] { app.emit("cleanup-status-changed", "null"); };
-    auto built = state::AppState::create(data, {version_text(), {}, jobs_changed});
+    auto built = state::AppState::create(data, {version_text(), {}, jobs_changed, state::SecretChoice::Later});
     if (!built) return built.error();
     auto state = *built;
+    startup::keyring::choose_secret_store(state, identity::current().keychain_service);
 
     // 3. Version text (kept by version_text); the telemetry ledger joins with its service.
     // 4. The page may load cached pictures.

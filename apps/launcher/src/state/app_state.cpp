@@ -9,11 +9,13 @@
 
 #include "commands/library/jobs.hpp"
 #include "commands/modrinth/jobs.hpp"
+#include "zr_auth/manager.hpp"
 #include "zr_auth/secrets.hpp"
 #include "zr_keyring/keyring.hpp"
 #include "zr_log/log.hpp"
 #include "zr_mc/paths.hpp"
 #include "zr_net/client.hpp"
+#include "zr_rt/clock.hpp"
 
 namespace zorvanta_launcher_lib::state {
 namespace fs = std::filesystem;
@@ -22,6 +24,8 @@ namespace {
 constexpr const char* target = "zorvanta_launcher_lib::state";
 // The maker's web address in the user agent.
 constexpr const char* maker_address = "https://zorvanta.gg";
+
+void warn_session_only() { ZR_WARN(target, "OS keychain unavailable; account secrets are kept for this session only"); }
 
 }  // namespace
 
@@ -113,18 +117,28 @@ std::expected<std::shared_ptr<AppState>, std::string> AppState::create(fs::path 
     client->retries = 3;
     state->http_ = std::make_shared<const zr_net::client::HttpClient>(std::move(*client));
 
-    if (options.keychain_store) state->secrets_ = options.keychain_store();
-    state->secrets_session_only_ = state->secrets_ == nullptr;
-    if (!state->secrets_) {
-        ZR_WARN(target, "OS keychain unavailable; account secrets are kept for this session only");
-        state->secrets_ = std::make_unique<SessionStore>();
+    if (options.secret_choice == SecretChoice::Later) {
+        // Longer than the probe's limit and its grace: the probe always answers first.
+        auto chosen = std::make_unique<ChosenStore>(zr_keyring::probe_time_limit + std::chrono::seconds(10));
+        state->chosen_secrets_ = chosen.get();
+        state->secrets_ = std::move(chosen);
+    } else {
+        if (options.keychain_store) state->secrets_ = options.keychain_store();
+        state->secrets_session_only_ = state->secrets_ == nullptr;
+        if (!state->secrets_) {
+            warn_session_only();
+            state->secrets_ = std::make_unique<SessionStore>();
+        }
     }
 
     // A missing or damaged file gives no accounts; one that exists but cannot be read stops
     // the start, so that a later save never writes an empty list over the player's accounts.
-    auto accounts = zr_auth::store::load_accounts_file(state->data_dir_ / "accounts.json");
+    auto accounts = zr_auth::store::AccountStore::open(state->data_dir_ / "accounts.json");
     if (!accounts) return std::unexpected(zr_auth::to_string(accounts.error()));
     state->accounts_ = std::move(*accounts);
+    zr_auth::http::SignInClient sign_in{*state->http_, std::make_shared<const zr_auth::model::AuthConfig>()};
+    state->auth_ = std::make_shared<zr_auth::AuthManager>(std::move(sign_in), state->accounts_, library_secrets(state->secrets_),
+                                                          zr_rt::system_clock());
 
     auto [fast_enabled, fast_flag] = read_switch_file(state->data_dir_ / "fast-packs.json");
     switches().fast_packs_enabled = fast_enabled;
@@ -143,6 +157,51 @@ std::expected<std::shared_ptr<AppState>, std::string> AppState::create(fs::path 
 // ---- Keyring probe ----------------------------------------------------------------------
 namespace {
 
+zr_auth::secrets::AccountSecrets to_library(const AccountSecrets& secrets) {
+    zr_auth::secrets::AccountSecrets stored;
+    if (!secrets.refresh_token.empty()) stored.refresh_token = secrets.refresh_token;
+    stored.access_token = secrets.access_token;
+    stored.expires_at = zr_auth::model::Time(std::chrono::milliseconds(secrets.expires_at_ms));
+    if (!secrets.xbox_user_id.empty()) stored.xuid = secrets.xbox_user_id;
+    return stored;
+}
+
+AccountSecrets from_library(const zr_auth::secrets::AccountSecrets& stored) {
+    AccountSecrets secrets;
+    secrets.refresh_token = stored.refresh_token.value_or("");
+    secrets.access_token = stored.access_token;
+    secrets.expires_at_ms = std::chrono::duration_cast<std::chrono::milliseconds>(stored.expires_at.time_since_epoch()).count();
+    secrets.xbox_user_id = stored.xuid.value_or("");
+    return secrets;
+}
+
+// The account manager's view of the state's secrets, whichever store was chosen.
+class ManagerSecrets final : public zr_auth::secrets::SecretStore {
+public:
+    explicit ManagerSecrets(std::shared_ptr<state::SecretStore> store) : store_(std::move(store)) {}
+
+    std::expected<std::optional<zr_auth::secrets::AccountSecrets>, zr_auth::AuthError> load(const zr_auth::model::Uuid& account) override {
+        auto loaded = store_->load(account);
+        if (!loaded) return std::unexpected(zr_auth::AuthError::keychain("load", loaded.error(), false));
+        if (!*loaded) return std::optional<zr_auth::secrets::AccountSecrets>{};
+        return std::optional<zr_auth::secrets::AccountSecrets>{to_library(**loaded)};
+    }
+    std::expected<void, zr_auth::AuthError> save(const zr_auth::model::Uuid& account,
+                                                 const zr_auth::secrets::AccountSecrets& secrets) override {
+        if (auto saved = store_->save(account, from_library(secrets)); !saved)
+            return std::unexpected(zr_auth::AuthError::keychain("save", saved.error(), false));
+        return {};
+    }
+    std::expected<void, zr_auth::AuthError> remove(const zr_auth::model::Uuid& account) override {
+        if (auto removed = store_->remove(account); !removed)
+            return std::unexpected(zr_auth::AuthError::keychain("delete", removed.error(), false));
+        return {};
+    }
+
+private:
+    std::shared_ptr<state::SecretStore> store_;
+};
+
 // The state's secrets over the account session layout of the keyring.
 class KeychainStore final : public SecretStore {
 public:
@@ -152,23 +211,11 @@ public:
         auto loaded = store_.load(account);
         if (!loaded) return std::unexpected(zr_auth::to_string(loaded.error()));
         if (!*loaded) return std::optional<AccountSecrets>{};
-        const auto& stored = **loaded;
-        AccountSecrets secrets;
-        secrets.refresh_token = stored.refresh_token.value_or("");
-        secrets.access_token = stored.access_token;
-        secrets.expires_at_ms =
-            std::chrono::duration_cast<std::chrono::milliseconds>(stored.expires_at.time_since_epoch()).count();
-        secrets.xbox_user_id = stored.xuid.value_or("");
-        return std::optional<AccountSecrets>{std::move(secrets)};
+        return std::optional<AccountSecrets>{from_library(**loaded)};
     }
 
     std::expected<void, std::string> save(const zr_auth::model::Uuid& account, const AccountSecrets& secrets) override {
-        zr_auth::secrets::AccountSecrets stored;
-        if (!secrets.refresh_token.empty()) stored.refresh_token = secrets.refresh_token;
-        stored.access_token = secrets.access_token;
-        stored.expires_at = zr_auth::model::Time(std::chrono::milliseconds(secrets.expires_at_ms));
-        if (!secrets.xbox_user_id.empty()) stored.xuid = secrets.xbox_user_id;
-        if (auto saved = store_.save(account, stored); !saved) return std::unexpected(zr_auth::to_string(saved.error()));
+        if (auto saved = store_.save(account, to_library(secrets)); !saved) return std::unexpected(zr_auth::to_string(saved.error()));
         return {};
     }
 
@@ -182,6 +229,10 @@ private:
 };
 
 }  // namespace
+
+std::shared_ptr<zr_auth::secrets::SecretStore> library_secrets(std::shared_ptr<SecretStore> store) {
+    return std::make_shared<ManagerSecrets>(std::move(store));
+}
 
 std::unique_ptr<SecretStore> keychain_store(std::shared_ptr<zr_keyring::Backend> backend) {
     return std::make_unique<KeychainStore>(std::move(backend));
@@ -198,11 +249,56 @@ std::unique_ptr<SecretStore> desktop_keychain_store(std::string service) {
 }
 // ---------------------------------------------------------------------------------------
 
+bool ChosenStore::choose(std::unique_ptr<SecretStore> keychain) {
+    {
+        std::lock_guard lock(mutex_);
+        if (store_) return false;
+        session_only_ = keychain == nullptr;
+        // Said before any waiting call goes on, so that the warning comes first in the log.
+        if (session_only_) warn_session_only();
+        store_ = keychain ? std::move(keychain) : std::make_unique<SessionStore>();
+    }
+    chosen_changed_.notify_all();
+    return true;
+}
+
+std::optional<bool> ChosenStore::session_only() const {
+    std::lock_guard lock(mutex_);
+    if (!store_) return std::nullopt;
+    return session_only_;
+}
+
+SecretStore& ChosenStore::chosen() {
+    std::unique_lock lock(mutex_);
+    if (!chosen_changed_.wait_for(lock, wait_limit_, [this] { return store_ != nullptr; })) {
+        lock.unlock();
+        if (choose(nullptr)) ZR_WARN(target, "no keyring choice in time", {"waited_ms", wait_limit_.count()});
+        lock.lock();
+    }
+    return *store_;
+}
+
+std::expected<std::optional<AccountSecrets>, std::string> ChosenStore::load(const zr_auth::model::Uuid& account) {
+    return chosen().load(account);
+}
+
+std::expected<void, std::string> ChosenStore::save(const zr_auth::model::Uuid& account, const AccountSecrets& secrets) {
+    return chosen().save(account, secrets);
+}
+
+std::expected<void, std::string> ChosenStore::remove(const zr_auth::model::Uuid& account) { return chosen().remove(account); }
+
+bool AppState::secrets_session_only() const {
+    if (chosen_secrets_) return chosen_secrets_->session_only().value_or(true);
+    return secrets_session_only_;
+}
+
+void AppState::choose_secret_store(std::unique_ptr<SecretStore> keychain) {
+    if (chosen_secrets_) chosen_secrets_->choose(std::move(keychain));
+}
+
 std::string AppState::user_agent() const { return "ZorvantaLauncher/" + version_ + " (+" + maker_address + ")"; }
 
-zr_auth::store::AccountsFile AppState::saved_accounts() const {
-    std::lock_guard lock(accounts_mutex_);
-    return accounts_;
-}
+zr_auth::store::AccountsFile AppState::saved_accounts() const { return accounts_->snapshot(); }
 
 }  // namespace zorvanta_launcher_lib::state

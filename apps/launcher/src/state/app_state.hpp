@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -29,6 +30,13 @@ class HttpClient;
 
 namespace zr_keyring {
 class Backend;
+}
+
+namespace zr_auth {
+class AuthManager;
+}
+namespace zr_auth::secrets {
+class SecretStore;
 }
 
 namespace zorvanta_launcher_lib::state {
@@ -186,10 +194,46 @@ std::pair<bool, bool> read_switch_file(const std::filesystem::path& path);
 // ---- Keyring probe ----------------------------------------------------------------------
 // A SecretStore over keyring entries (the account session layout of zr_auth::secrets).
 std::unique_ptr<SecretStore> keychain_store(std::shared_ptr<zr_keyring::Backend> backend);
+// The account manager's view of a state's secret store.
+std::shared_ptr<zr_auth::secrets::SecretStore> library_secrets(std::shared_ptr<SecretStore> store);
 // The desktop keyring's store under `service` when the process-wide probe could store, read
 // back and clear an entry there; null otherwise, so that secrets stay in this session only.
+// Blocks for the probe (bounded by its time limit) the first time.
 std::unique_ptr<SecretStore> desktop_keychain_store(std::string service);
+
+// The secret store when the keyring is chosen after the state exists (start-up probes it off
+// the window's path): each call waits until the choice is made, then goes to the keyring
+// store, or to a store of this session when there is no usable keyring. A choice that never
+// comes within `wait_limit` counts as no keyring, so no caller waits for ever.
+class ChosenStore final : public SecretStore {
+public:
+    explicit ChosenStore(std::chrono::milliseconds wait_limit) : wait_limit_(wait_limit) {}
+    // The first choice counts; a null store means session only, with one warning logged
+    // before any waiting call goes on. True when this call made the choice.
+    bool choose(std::unique_ptr<SecretStore> keychain);
+    // None until the choice is made.
+    std::optional<bool> session_only() const;
+
+    std::expected<std::optional<AccountSecrets>, std::string> load(const zr_auth::model::Uuid& account) override;
+    std::expected<void, std::string> save(const zr_auth::model::Uuid& account, const AccountSecrets& secrets) override;
+    std::expected<void, std::string> remove(const zr_auth::model::Uuid& account) override;
+
+private:
+    SecretStore& chosen();
+
+    std::chrono::milliseconds wait_limit_;
+    mutable std::mutex mutex_;
+    std::condition_variable chosen_changed_;
+    std::unique_ptr<SecretStore> store_;
+    bool session_only_ = true;
+};
 // ---------------------------------------------------------------------------------------
+
+// When the state's secret store is chosen.
+enum class SecretChoice {
+    AtCreate,  // by Options::keychain_store, inside AppState::create
+    Later,     // by AppState::choose_secret_store, once the keyring probe has answered
+};
 
 struct Options {
     std::string version;
@@ -199,6 +243,7 @@ struct Options {
     // Told whenever a job of either job table starts or ends: what holds the cleanup back
     // has changed (the page's cleanup status follows it).
     std::function<void()> on_jobs_changed{};
+    SecretChoice secret_choice = SecretChoice::AtCreate;
 };
 
 class AppState {
@@ -215,10 +260,16 @@ public:
     // The main HTTP client: the launcher's user agent, 10 s to connect, 30 s of silence at
     // most while reading, up to 10 redirects and 3 attempts per request.
     const std::shared_ptr<const zr_net::client::HttpClient>& http() const { return http_; }
-    bool secrets_session_only() const { return secrets_session_only_; }
+    // True until a keyring store is chosen.
+    bool secrets_session_only() const;
     SecretStore& secrets() { return *secrets_; }
-    // A copy of the saved accounts as loaded at start.
+    // With SecretChoice::Later: the keyring store, or null for session-only secrets. Only the
+    // first choice counts.
+    void choose_secret_store(std::unique_ptr<SecretStore> keychain);
+    // A copy of the saved accounts as they are now.
     zr_auth::store::AccountsFile saved_accounts() const;
+    // The account manager over accounts.json, the sign-in settings and the state's secrets.
+    const std::shared_ptr<zr_auth::AuthManager>& auth() const { return auth_; }
 
     // Service slots.
     std::shared_ptr<SocialSlot> social;
@@ -252,10 +303,11 @@ private:
     std::filesystem::path data_dir_;
     std::string version_;
     bool secrets_session_only_ = true;
-    std::unique_ptr<SecretStore> secrets_;
+    std::shared_ptr<SecretStore> secrets_;  // shared with the account manager
+    ChosenStore* chosen_secrets_ = nullptr;  // secrets_ itself, with SecretChoice::Later
     std::shared_ptr<const zr_net::client::HttpClient> http_;
-    mutable std::mutex accounts_mutex_;
-    zr_auth::store::AccountsFile accounts_;
+    std::shared_ptr<zr_auth::store::AccountStore> accounts_;
+    std::shared_ptr<zr_auth::AuthManager> auth_;
 };
 
 // Creates the data folder with its parents; a folder made here gets mode 0700 (it holds

@@ -50,7 +50,6 @@ TEST(StartupGui, StartsInOrderAfterAResetAndKeepsTheGame) {
         "WARN zorvanta_launcher_lib::reset: the keychain is unavailable",
         "INFO zorvanta_launcher_lib: interface language language=tr",
         "typed events registered",
-        "OS keychain unavailable; account secrets are kept for this session only",
         "tray menu built items=\"Zorvanta Launcher'ı Aç | Oyna | DIZ Hesapları | - | Çıkış\"",
         "first start: window sized for this screen",
         "webview rest",
@@ -62,6 +61,11 @@ TEST(StartupGui, StartsInOrderAfterAResetAndKeepsTheGame) {
         ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << log;
         at = found;
     }
+    // The keyring is probed beside the window, so its one warning comes when the probe ends.
+    log = wait_for_log(launcher, data, "OS keychain unavailable; account secrets are kept for this session only", 30s);
+    const auto warning = log.find("OS keychain unavailable; account secrets are kept for this session only");
+    ASSERT_NE(warning, std::string::npos) << log;
+    EXPECT_EQ(log.find("OS keychain unavailable", warning + 1), std::string::npos) << log;
     EXPECT_EQ(log.find("old"), std::string::npos);
     EXPECT_FALSE(fs::exists(data / "reset-request.json"));
     EXPECT_FALSE(fs::exists(data / "accounts.json"));

@@ -9,6 +9,7 @@
 // zr_keyring/async.hpp, which puts them on the runtime's blocking pool.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -53,10 +54,16 @@ struct ProbeResult {
     std::string reason;  // why not, when not available
 };
 
+// How long the probe waits for the keyring. A Secret Service that the bus starts on demand
+// but that never answers (or asks for a password no one can type) must not hold up the
+// launcher: past the limit the pending call is cancelled and the keyring counts as unusable.
+inline constexpr std::chrono::milliseconds probe_time_limit{5000};
+
 // Stores, reads back and clears a random entry in the desktop keyring: a service that
 // answers but refuses to save, or gives back something else, is not available. Runs every
-// time it is called; blocks.
-ProbeResult probe_desktop_keyring();
+// time it is called; blocks for at most about `limit` (plus a short wait for the cancelled
+// call to come back).
+ProbeResult probe_desktop_keyring(std::chrono::milliseconds limit = probe_time_limit);
 
 // The probe, run on first use and answered from then on for the life of the process.
 const ProbeResult& desktop_keyring();

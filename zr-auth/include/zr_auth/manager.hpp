@@ -1,0 +1,143 @@
+// The account manager: the saved accounts with their multi-step operations (offline accounts,
+// removal with undo) and the sessions of Microsoft accounts (renewal, the launch session, the
+// session check).
+#pragma once
+
+#include <boost/asio/awaitable.hpp>
+
+#include <chrono>
+#include <deque>
+#include <expected>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "zr_auth/error.hpp"
+#include "zr_auth/http.hpp"
+#include "zr_auth/model.hpp"
+#include "zr_auth/secrets.hpp"
+#include "zr_auth/skins.hpp"
+#include "zr_auth/store.hpp"
+
+namespace zr_rt {
+class CancelSignal;
+class Clock;
+}  // namespace zr_rt
+
+namespace zr_auth {
+
+// An asynchronous lock with one permit, handed to waiters in the order they came.
+class AsyncLock : public std::enable_shared_from_this<AsyncLock> {
+public:
+    // Releases on destruction.
+    class Guard {
+    public:
+        Guard() = default;
+        explicit Guard(std::shared_ptr<AsyncLock> lock) : lock_(std::move(lock)) {}
+        Guard(Guard&&) noexcept = default;
+        Guard& operator=(Guard&& other) noexcept;
+        ~Guard();
+        void release();
+
+    private:
+        std::shared_ptr<AsyncLock> lock_;
+    };
+
+    // The lock, or Cancelled when `cancel` fires first (the place in the queue is given up).
+    boost::asio::awaitable<std::expected<Guard, AuthError>> acquire(std::shared_ptr<zr_rt::CancelSignal> cancel);
+    // The lock now, or none when it is held.
+    std::optional<Guard> try_acquire();
+
+    struct Waiter;
+
+private:
+    void release();
+
+    std::mutex mutex_;
+    bool held_ = false;
+    std::deque<std::shared_ptr<Waiter>> waiters_;
+};
+
+struct LaunchSession {
+    std::string username;
+    std::string access_token;           // "0" for an offline account
+    std::optional<std::string> xuid;
+    std::optional<std::string> client_id;
+    model::Uuid uuid;
+    model::AccountKind kind = model::AccountKind::Offline;
+    bool operator==(const LaunchSession&) const = default;
+};
+
+// Whether the session is due for renewal: now + margin at or after its expiry (or past what
+// the clock can hold).
+bool needs_refresh(const secrets::AccountSecrets& secrets, std::chrono::seconds margin, model::Time now);
+// The profile's name, id, active skin and capes written into the account.
+void apply_profile(model::Account& account, const skins::MinecraftProfile& profile);
+// MissingSecrets for a Microsoft account without secrets.
+std::expected<LaunchSession, AuthError> build_launch_session(const model::Account& account,
+                                                             const std::optional<secrets::AccountSecrets>& secrets,
+                                                             std::string_view client_id);
+
+class AuthManager {
+public:
+    AuthManager(http::SignInClient client, std::shared_ptr<store::AccountStore> store,
+                std::shared_ptr<secrets::SecretStore> secrets, const zr_rt::Clock& clock);
+
+    store::AccountStore& store() { return *store_; }
+    const http::SignInClient& client() const { return client_; }
+
+    // ---- Account list operations ----
+    boost::asio::awaitable<std::expected<model::Account, AuthError>> add_offline_account(std::string name);
+    boost::asio::awaitable<std::expected<std::vector<model::Account>, AuthError>> add_offline_accounts(std::vector<std::string> names);
+    boost::asio::awaitable<std::expected<model::Account, AuthError>> rename_offline_account(model::Uuid id, std::string name);
+    boost::asio::awaitable<std::expected<std::vector<model::Uuid>, AuthError>> remove_accounts(std::vector<model::Uuid> ids);
+    boost::asio::awaitable<std::expected<void, AuthError>> remove_account(model::Uuid id);
+    boost::asio::awaitable<std::expected<std::pair<model::Account, bool>, AuthError>> restore_removed(model::Uuid id);
+    bool forget_removed(const model::Uuid& id);
+    void prune_removed();
+    void touch_last_used(const model::Uuid& id);
+    void set_needs_relogin(const model::Uuid& id, bool flag);
+    std::shared_ptr<AsyncLock> account_lock(const model::Uuid& id);
+    // The lock the page's sign-in command takes while it saves a signed-in account.
+    std::shared_ptr<AsyncLock> operation_lock() { return operation_lock_; }
+
+    // ---- Sessions ----
+    boost::asio::awaitable<std::expected<secrets::AccountSecrets, AuthError>> refresh_session(
+        model::Uuid id, std::shared_ptr<zr_rt::CancelSignal> cancel);
+    boost::asio::awaitable<std::expected<model::Account, AuthError>> fresh_profile(model::Uuid id,
+                                                                                   std::shared_ptr<zr_rt::CancelSignal> cancel);
+    boost::asio::awaitable<std::expected<LaunchSession, AuthError>> launch_session(model::Uuid id);
+    boost::asio::awaitable<std::expected<model::SessionCheck, AuthError>> check_session(
+        model::Uuid id, std::shared_ptr<zr_rt::CancelSignal> cancel);
+    std::expected<model::Account, AuthError> update_profile(const model::Uuid& id, const skins::MinecraftProfile& profile);
+    void mark_profile_read(const model::Uuid& id);
+    bool profile_read_due(const model::Uuid& id);
+
+    // How long a removal can be undone, and how often the page's check reads a profile.
+    static constexpr std::chrono::seconds undo_window{300};
+    static constexpr std::chrono::seconds profile_read_window{900};
+
+private:
+    struct Removed {
+        store::RemovedAccount entry;
+        std::optional<secrets::AccountSecrets> secrets;
+        std::chrono::steady_clock::time_point removed_at;
+    };
+
+    http::SignInClient client_;
+    std::shared_ptr<store::AccountStore> store_;
+    std::shared_ptr<secrets::SecretStore> secrets_;
+    const zr_rt::Clock& clock_;
+    std::mutex locks_mutex_;
+    std::map<model::Uuid, std::shared_ptr<AsyncLock>> account_locks_;
+    std::shared_ptr<AsyncLock> operation_lock_ = std::make_shared<AsyncLock>();
+    std::mutex removed_mutex_;
+    std::map<model::Uuid, Removed> removed_;
+    std::mutex stamps_mutex_;
+    std::map<model::Uuid, std::chrono::steady_clock::time_point> profile_stamps_;
+};
+
+}  // namespace zr_auth
