@@ -52,6 +52,7 @@ boost::asio::awaitable<std::expected<install::InstallOutcome, Error>> install_on
 
 struct Timed {
     double wall = 0, cpu = 0;
+    std::string stages;
 };
 
 Timed run_install(zr_mc_test::Runtime& rt, const GameContext& game, install::CheckLevel level, const std::string& id) {
@@ -60,11 +61,12 @@ Timed run_install(zr_mc_test::Runtime& rt, const GameContext& game, install::Che
     context.check = level;
     auto wall = now_seconds(), cpu = cpu_seconds();
     auto result = rt.run(install_once(game, context, id));
-    Timed timed{now_seconds() - wall, cpu_seconds() - cpu};
+    Timed timed{now_seconds() - wall, cpu_seconds() - cpu, {}};
     if (!result) {
         std::fprintf(stderr, "install failed: %s\n", to_string(result.error()).c_str());
         std::exit(1);
     }
+    timed.stages = result->timings.text();
     return timed;
 }
 
@@ -174,8 +176,9 @@ int main() {
 
     double mb = static_cast<double>(version.total_bytes) / 1e6;
     std::printf("version: %zu files, %.1f MB (%zu asset objects)\n", version.files.size(), mb, version.object_count);
-    std::printf("install: wall %.3f s, %.0f files/s, %.1f MB/s, CPU %.3f s\n", install.wall,
-                static_cast<double>(version.files.size()) / install.wall, mb / install.wall, install.cpu);
+    std::printf("install: wall %.3f s, %.0f files/s, %.1f MB/s, CPU %.3f s (stages in ms: %s)\n", install.wall,
+                static_cast<double>(version.files.size()) / install.wall, mb / install.wall, install.cpu,
+                install.stages.c_str());
     std::printf("curl --parallel (32): wall %.3f s, %.0f files/s, %.1f MB/s%s\n", curl_time,
                 static_cast<double>(version.files.size()) / curl_time, mb / curl_time, curl_status == 0 ? "" : " (curl failed)");
     std::printf("re-install, size-only check: wall %.3f s, CPU %.3f s\n", size_only.wall, size_only.cpu);
