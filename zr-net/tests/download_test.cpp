@@ -365,6 +365,38 @@ TEST(DownloadAll, OneFailureDoesNotStopTheOthers) {
         EXPECT_EQ(std::filesystem::exists(entries[i].path), i != 6) << i;
 }
 
+TEST(DownloadAll, AFileThatCannotBePutInPlaceFailsItsEntryAfterTheOthersAreWritten) {
+    zr_net_test::Runtime rt;
+    zr_net_test::TempDir dir;
+    StandInServer server;
+    std::vector<Download> entries;
+    for (int i = 0; i < 40; ++i) {
+        auto bytes = content(3000, static_cast<char>('a' + i % 20));
+        auto name = "f" + std::to_string(i);
+        server.route("GET", "/files/" + name, Answer::file(bytes));
+        entries.push_back(entry_for(server, name, bytes, dir.path()));
+    }
+    // The body arrives and verifies, but the rename over a folder that is not empty fails.
+    write_file(entries[17].path / "keep", "x");
+    Sink sink;
+    DownloadOptions options;
+    options.progress = sink.sink();
+    options.concurrency = 8;
+    auto client = zr_net_test::make_client(1);
+    auto result = rt.run(download_all(entries, client, options));
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().failed, 1u);
+    EXPECT_EQ(result.error().total, 40u);
+    EXPECT_EQ(count_requests(server, "/files/f17"), 1u);  // a write failure is not retried
+    EXPECT_FALSE(std::filesystem::exists(part_path(entries[17].path)));
+    for (int i = 0; i < 40; ++i)
+        if (i != 17)
+            EXPECT_EQ(read_file(entries[i].path), content(3000, static_cast<char>('a' + i % 20))) << i;
+    ASSERT_FALSE(sink.seen.empty());
+    EXPECT_EQ(sink.seen.back().files_done, 39u);
+    EXPECT_EQ(sink.seen.back().bytes_done, 39u * 3000u);
+}
+
 TEST(DownloadAll, CallerCancellationStopsEverythingPromptly) {
     zr_net_test::Runtime rt;
     zr_net_test::TempDir dir;
