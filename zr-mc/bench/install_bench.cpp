@@ -3,6 +3,7 @@
 // full-digest levels, and measures the machine's limits beside it: hashing on all cores, a
 // bare stat of every file, and curl --parallel fetching the same files.
 #include "../tests/e2e/fake_version.hpp"
+#include "../tests/java_support.hpp"
 #include "../tests/support.hpp"
 
 #include <zr_mc/context.hpp>
@@ -59,6 +60,7 @@ Timed run_install(zr_mc_test::Runtime& rt, const GameContext& game, install::Che
     install::InstallContext context;
     context.concurrency = 16;
     context.check = level;
+    context.java_setting = {java::JavaSetting::Kind::Custom, zr_mc_test::system_jdk()};
     auto wall = now_seconds(), cpu = cpu_seconds();
     auto result = rt.run(install_once(game, context, id));
     Timed timed{now_seconds() - wall, cpu_seconds() - cpu, {}};

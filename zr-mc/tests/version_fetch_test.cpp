@@ -1,3 +1,4 @@
+#include "java_support.hpp"
 #include "support.hpp"
 
 #include <zr_mc/context.hpp>
@@ -122,6 +123,7 @@ TEST(InstallOffline, OldVersionGetsItsResourcesCopyFromLocalFiles) {
 
     install::InstallContext context;
     context.offline = true;
+    context.java_setting = {java::JavaSetting::Kind::Custom, zr_mc_test::system_jdk()};
     auto capture = zr_testkit::LogCapture::install("warn");
     auto without_folder = rt.run(install::install_version(game, context, *version));
     ASSERT_TRUE(without_folder) << to_string(without_folder.error());

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "zr_mc/game_paths.hpp"
 #include "zr_mc/version/rules.hpp"
 #include "zr_net/client.hpp"
 
@@ -16,6 +17,7 @@ struct GameServers {
     std::string asset_objects = "https://resources.download.minecraft.net";
     std::string libraries = "https://libraries.minecraft.net";
     std::string maven_central = "https://repo1.maven.org/maven2";
+    std::string java_runtime_index = paths::default_java_runtime_index_url;
 };
 
 struct GameContext {

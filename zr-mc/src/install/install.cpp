@@ -4,6 +4,7 @@
 #include "text.hpp"
 #include "zr_mc/context.hpp"
 #include "zr_mc/install/natives.hpp"
+#include "zr_mc/game_paths.hpp"
 #include "zr_mc/loaders/forge/libraries.hpp"
 #include "zr_mc/paths.hpp"
 #include "zr_mc/safe_path.hpp"
@@ -125,6 +126,25 @@ std::vector<Download> not_in_place(std::vector<Download> items, VerifyMode mode,
     for (std::size_t i = 0; i < items.size(); ++i)
         if (!passes[i]) pending.push_back(std::move(items[i]));
     return pending;
+}
+
+version::rules::Arch rules_arch(java::Arch arch) {
+    switch (arch) {
+        case java::Arch::X86: return version::rules::Arch::X86;
+        case java::Arch::X86_64: return version::rules::Arch::X86_64;
+        case java::Arch::Arm: return version::rules::Arch::Arm;
+        case java::Arch::Aarch64: return version::rules::Arch::Aarch64;
+    }
+    return version::rules::Arch::Other;
+}
+
+paths::GamePaths java_game_paths(const GameContext& game) {
+    paths::GamePaths out;
+    out.data_dir = game.root;
+    out.platform = paths::host_platform();
+    out.client = std::make_shared<const zr_net::client::HttpClient>(game.client);
+    out.java_runtime_index_url = game.servers.java_runtime_index;
+    return out;
 }
 
 }  // namespace
@@ -261,14 +281,27 @@ boost::asio::awaitable<std::expected<InstallOutcome, Error>> install_version(
     outcome.timings.mark("metadata");
     if (context.cancel.is_cancelled()) co_return std::unexpected(Error::cancelled());
 
-    // Java: the choice belongs to the Java runtimes; here only its architecture matters.
+    // Java: the instance's own, else the launcher's runtime of the version's component. A check
+    // level other than the full one takes an installed runtime as it is.
     announce(context, InstallStage::Java);
+    java::runtime::EnsureOptions java_options;
+    if (auto sink = stage_progress(context, InstallStage::Java))
+        java_options.progress = std::make_shared<std::function<void(const zr_net::download::DownloadProgress&)>>(
+            [sink](const zr_net::download::DownloadProgress& figures) { (*sink)(InstallProgress{{}, figures}); });
+    java_options.cancel = context.cancel;
+    java_options.prefer_installed = effective_level(context) != CheckLevel::Full;
+    java_options.offline = context.offline;
+    java::JavaVersionInfo java_need;
+    if (version.java_version) java_need = {version.java_version->component, version.java_version->major_version};
+    auto choosing = java::select_java(java_game_paths(game), java_need, context.java_setting, java_options);
+    auto chosen = co_await std::move(choosing);
+    if (!chosen) co_return std::unexpected(chosen.error());
+    outcome.java = std::move(*chosen);
     outcome.timings.mark("java");
 
-    // Libraries.
+    // Libraries, for the platform with the chosen Java's architecture.
     outcome.platform = game.platform;
-    if (context.java_arch && *context.java_arch != version::rules::Arch::Other)
-        outcome.platform = game.platform.with_arch(*context.java_arch);
+    if (outcome.java.arch) outcome.platform = game.platform.with_arch(rules_arch(*outcome.java.arch));
     auto plan = loaders::forge::install_libraries(root, game.servers, version, outcome.platform);
     if (!plan) co_return std::unexpected(plan.error());
     FileSet library_set{plan->downloads, InstallStage::Libraries, concurrency};
@@ -385,7 +418,7 @@ boost::asio::awaitable<std::expected<InstallOutcome, Error>> install_version(
 
     announce(context, InstallStage::Done);
     auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-    ZR_INFO(log_target, "version ready", {"version", version.id}, {"java", std::string()},
+    ZR_INFO(log_target, "version ready", {"version", version.id}, {"java", outcome.java.path},
             {"elapsed_ms", static_cast<std::uint64_t>(elapsed.count())}, {"stages", outcome.timings.text()},
             {"offline", context.offline});
 

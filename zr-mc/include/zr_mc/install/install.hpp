@@ -17,6 +17,7 @@
 
 #include "zr_mc/error.hpp"
 #include "zr_mc/install/assets.hpp"
+#include "zr_mc/java/choice.hpp"
 #include "zr_mc/version/model.hpp"
 #include "zr_mc/version/rules.hpp"
 #include "zr_net/download.hpp"
@@ -47,9 +48,8 @@ struct InstallContext {
     ProgressSink progress;
     bool offline = false;
     CheckLevel check = CheckLevel::Full;  // offline always checks presence only
-    // The architecture of the Java chosen for the game, when known: libraries and natives
-    // follow it.
-    std::optional<version::rules::Arch> java_arch;
+    // The instance's Java setting, which only the Java choice reads.
+    java::JavaSetting java_setting;
 };
 
 // How long each phase took, for the "version ready" line.
@@ -88,6 +88,7 @@ boost::asio::awaitable<std::expected<void, Error>> ensure_files(const GameContex
                                                                 FileSet set);
 
 struct InstallOutcome {
+    java::JavaInstall java;  // libraries and natives follow its architecture
     version::rules::Platform platform;
     std::vector<std::filesystem::path> class_path;
     std::filesystem::path natives_dir;
