@@ -6,7 +6,7 @@
 #include "../tests/java_support.hpp"
 #include "../tests/support.hpp"
 
-#include <zr_mc/context.hpp>
+#include <zr_mc/game_paths.hpp>
 #include <zr_mc/install/install.hpp>
 #include <zr_mc/version/manifest.hpp>
 #include <zr_mc/version/resolve.hpp>
@@ -41,7 +41,7 @@ double cpu_seconds() {
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-boost::asio::awaitable<std::expected<install::InstallOutcome, Error>> install_once(const GameContext& game,
+boost::asio::awaitable<std::expected<install::InstallOutcome, Error>> install_once(const paths::GamePaths& game,
                                                                                    install::InstallContext context,
                                                                                    std::string id) {
     auto manifest = co_await version::manifest::fetch_version_manifest(game, false);
@@ -56,7 +56,7 @@ struct Timed {
     std::string stages;
 };
 
-Timed run_install(zr_mc_test::Runtime& rt, const GameContext& game, install::CheckLevel level, const std::string& id) {
+Timed run_install(zr_mc_test::Runtime& rt, const paths::GamePaths& game, install::CheckLevel level, const std::string& id) {
     install::InstallContext context;
     context.concurrency = 16;
     context.check = level;
@@ -73,15 +73,15 @@ Timed run_install(zr_mc_test::Runtime& rt, const GameContext& game, install::Che
 }
 
 // The check of every file of the version, alone: what a launch of an installed version pays.
-double verify(zr_mc_test::Runtime& rt, const GameContext& game, const zr_mc_e2e::FakeVersion& version,
+double verify(zr_mc_test::Runtime& rt, const paths::GamePaths& game, const zr_mc_e2e::FakeVersion& version,
               install::CheckLevel level) {
     install::FileSet set;
     set.stage = install::InstallStage::Assets;
     set.concurrency = 32;
     for (const auto& file : version.files) {
         fs::path path;
-        if (file.path.starts_with("/objects/")) path = game.root / "assets/objects" / file.path.substr(9);
-        else if (file.path.starts_with("/libraries/")) path = game.root / "libraries" / file.path.substr(11);
+        if (file.path.starts_with("/objects/")) path = game.data_dir / "assets/objects" / file.path.substr(9);
+        else if (file.path.starts_with("/libraries/")) path = game.data_dir / "libraries" / file.path.substr(11);
         else continue;
         auto item = zr_net::download::Download::with_sha1("http://127.0.0.1:1" + file.path, path, zr_mc_test::sha1_hex(file.bytes));
         item.size = file.bytes.size();
@@ -123,7 +123,11 @@ int main() {
 
     zr_net::client::ClientConfig config;
     config.user_agent = "ZorvantaLauncher/bench";
-    GameContext game{work / "data", zr_net::client::HttpClient::create(config, zr_net::client::RedirectPolicy::limited(5)).value(), {}, {}};
+    paths::GamePaths game;
+    game.data_dir = work / "data";
+    game.platform = paths::host_platform();
+    game.client = std::make_shared<const zr_net::client::HttpClient>(
+        zr_net::client::HttpClient::create(config, zr_net::client::RedirectPolicy::limited(5)).value());
     game.servers.version_manifest = origin + "/mc/game/version_manifest_v2.json";
     game.servers.asset_objects = origin + "/objects";
     zr_mc_test::Runtime rt;
@@ -136,7 +140,7 @@ int main() {
 
     // The files on disk, for the limits below.
     std::vector<fs::path> files;
-    for (const auto& entry : fs::recursive_directory_iterator(game.root))
+    for (const auto& entry : fs::recursive_directory_iterator(game.data_dir))
         if (entry.is_regular_file()) files.push_back(entry.path());
     std::uint64_t bytes_on_disk = 0;
     for (const auto& f : files) bytes_on_disk += fs::file_size(f);

@@ -42,7 +42,7 @@ std::string sha1_of(std::string_view bytes) {
 fs::path fixtures() { return fs::path(std::getenv("ZR_FIXTURES_DIR")); }
 
 GamePaths game_for(const fs::path& data_dir, const StandInServer* server,
-                   zr_mc::paths::HostArch arch = zr_mc::paths::HostArch::X86_64) {
+                   zr_mc::paths::Arch arch = zr_mc::paths::Arch::X86_64) {
     GamePaths game;
     game.data_dir = data_dir;
     game.platform = {zr_mc::paths::OsKind::Linux, arch, "test"};
@@ -375,7 +375,7 @@ TEST(RuntimeInstall, RefusesPathsAndLinksThatLeaveTheRuntimeFolder) {
 }
 
 TEST(RuntimeStore, PlatformKeysMajorsAndRuntimePaths) {
-    using zr_mc::paths::HostArch;
+    using HostArch = zr_mc::paths::Arch;
     using zr_mc::paths::OsKind;
     EXPECT_EQ(platform_key({OsKind::Linux, HostArch::X86_64, ""}), std::vector<std::string>{"linux"});
     EXPECT_TRUE(platform_key({OsKind::Linux, HostArch::Aarch64, ""}).empty());
@@ -505,7 +505,7 @@ TEST(JavaChoice, CustomOfflineAndUnsupportedPaths) {
 
     StandInServer server;
     server.route("GET", "/all.json", Response::json(zr_testkit::read_file(fixtures() / "java-runtime" / "all.json")));
-    auto arm = game_for(data.path(), &server, zr_mc::paths::HostArch::Aarch64);
+    auto arm = game_for(data.path(), &server, zr_mc::paths::Arch::Aarch64);
     auto unsupported = runtime.run(select_java(arm, {"jre-legacy", 8}, {}, {}));
     ASSERT_FALSE(unsupported.has_value());
     EXPECT_EQ(zr_mc::to_string(unsupported.error()),

@@ -2,7 +2,7 @@
 
 #include "files.hpp"
 #include "text.hpp"
-#include "zr_mc/context.hpp"
+#include "zr_mc/game_paths.hpp"
 #include "zr_mc/install/natives.hpp"
 #include "zr_mc/game_paths.hpp"
 #include "zr_mc/loaders/forge/libraries.hpp"
@@ -128,23 +128,14 @@ std::vector<Download> not_in_place(std::vector<Download> items, VerifyMode mode,
     return pending;
 }
 
-version::rules::Arch rules_arch(java::Arch arch) {
+paths::Arch platform_arch(java::Arch arch) {
     switch (arch) {
-        case java::Arch::X86: return version::rules::Arch::X86;
-        case java::Arch::X86_64: return version::rules::Arch::X86_64;
-        case java::Arch::Arm: return version::rules::Arch::Arm;
-        case java::Arch::Aarch64: return version::rules::Arch::Aarch64;
+        case java::Arch::X86: return paths::Arch::X86;
+        case java::Arch::X86_64: return paths::Arch::X86_64;
+        case java::Arch::Arm: return paths::Arch::Arm;
+        case java::Arch::Aarch64: return paths::Arch::Aarch64;
     }
-    return version::rules::Arch::Other;
-}
-
-paths::GamePaths java_game_paths(const GameContext& game) {
-    paths::GamePaths out;
-    out.data_dir = game.root;
-    out.platform = paths::host_platform();
-    out.client = std::make_shared<const zr_net::client::HttpClient>(game.client);
-    out.java_runtime_index_url = game.servers.java_runtime_index;
-    return out;
+    return paths::Arch::Other;
 }
 
 }  // namespace
@@ -206,7 +197,7 @@ std::expected<std::optional<DownloadTarget>, Error> log_config_path(const std::f
     return std::optional<DownloadTarget>(std::move(target));
 }
 
-boost::asio::awaitable<std::expected<void, Error>> ensure_files(const GameContext& game, const InstallContext& context,
+boost::asio::awaitable<std::expected<void, Error>> ensure_files(const paths::GamePaths& game, const InstallContext& context,
                                                                 FileSet set) {
     if (context.cancel.is_cancelled()) co_return std::unexpected(Error::cancelled());
     announce(context, set.stage);
@@ -234,7 +225,7 @@ boost::asio::awaitable<std::expected<void, Error>> ensure_files(const GameContex
         if (auto sink = stage_progress(context, set.stage))
             options.progress = std::make_shared<std::function<void(const zr_net::download::DownloadProgress&)>>(
                 [sink](const zr_net::download::DownloadProgress& figures) { (*sink)(InstallProgress{{}, figures}); });
-        auto done = co_await zr_net::download::download_all(std::move(pending), game.client, options);
+        auto done = co_await zr_net::download::download_all(std::move(pending), *game.client, options);
         if (!done) co_return std::unexpected(from_download(done.error()));
         co_return std::expected<void, Error>{};
     }
@@ -255,12 +246,12 @@ boost::asio::awaitable<std::expected<void, Error>> ensure_files(const GameContex
 }
 
 boost::asio::awaitable<std::expected<InstallOutcome, Error>> install_version(
-    const GameContext& game, const InstallContext& context, const version::resolve::ResolvedVersion& version) {
+    const paths::GamePaths& game, const InstallContext& context, const version::resolve::ResolvedVersion& version) {
     using Result = std::expected<InstallOutcome, Error>;
     auto started = std::chrono::steady_clock::now();
     unsigned concurrency = std::max(1u, context.concurrency);
     InstallOutcome outcome;
-    const auto& root = game.root;
+    const auto& root = game.data_dir;
 
     // Metadata: the asset index and the logging configuration.
     auto index_target = assets::asset_index_target(root, version);
@@ -293,7 +284,7 @@ boost::asio::awaitable<std::expected<InstallOutcome, Error>> install_version(
     java_options.offline = context.offline;
     java::JavaVersionInfo java_need;
     if (version.java_version) java_need = {version.java_version->component, version.java_version->major_version};
-    auto choosing = java::select_java(java_game_paths(game), java_need, context.java_setting, java_options);
+    auto choosing = java::select_java(game, java_need, context.java_setting, java_options);
     auto chosen = co_await std::move(choosing);
     if (!chosen) co_return std::unexpected(chosen.error());
     outcome.java = std::move(*chosen);
@@ -301,7 +292,7 @@ boost::asio::awaitable<std::expected<InstallOutcome, Error>> install_version(
 
     // Libraries, for the platform with the chosen Java's architecture.
     outcome.platform = game.platform;
-    if (outcome.java.arch) outcome.platform = game.platform.with_arch(rules_arch(*outcome.java.arch));
+    if (outcome.java.arch) outcome.platform = game.platform.with_arch(platform_arch(*outcome.java.arch));
     auto plan = loaders::forge::install_libraries(root, game.servers, version, outcome.platform);
     if (!plan) co_return std::unexpected(plan.error());
     FileSet library_set{plan->downloads, InstallStage::Libraries, concurrency};

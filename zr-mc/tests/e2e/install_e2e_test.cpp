@@ -4,7 +4,7 @@
 #include "../support.hpp"
 #include "fake_version.hpp"
 
-#include <zr_mc/context.hpp>
+#include <zr_mc/game_paths.hpp>
 #include <zr_mc/install/install.hpp>
 #include <zr_mc/install/space.hpp>
 #include <zr_mc/paths.hpp>
@@ -30,7 +30,7 @@ namespace {
 
 constexpr std::size_t object_count = 3000;
 
-GameContext game_for(const StandInServer& server, const fs::path& root) {
+paths::GamePaths game_for(const StandInServer& server, const fs::path& root) {
     zr_net::client::ClientConfig config;
     config.user_agent = "ZorvantaLauncher/0.0.0-test";
     config.connect_timeout = std::chrono::seconds(2);
@@ -38,12 +38,15 @@ GameContext game_for(const StandInServer& server, const fs::path& root) {
     config.retries = 3;
     auto client = zr_net::client::HttpClient::create(config, zr_net::client::RedirectPolicy::limited(5)).value();
     client.keep_partial = true;  // a broken transfer resumes where it stopped
-    GameContext game{root, std::move(client), version::rules::Platform{version::rules::OsKind::Linux, "6.1.0", version::rules::Arch::X86_64}, {}};
+    paths::GamePaths game;
+    game.data_dir = root;
+    game.platform = {paths::OsKind::Linux, paths::Arch::X86_64, "Linux 6.1.0", "6.1.0"};
+    game.client = std::make_shared<const zr_net::client::HttpClient>(std::move(client));
     game.servers.version_manifest = server.url("/mc/game/version_manifest_v2.json");
     game.servers.asset_objects = server.url("/objects");
     game.servers.libraries = server.url("/no-library-server");
     game.servers.maven_central = server.url("/no-maven");
-    game.servers.java_runtime_index = server.url("/all.json");
+    game.java_runtime_index_url = server.url("/all.json");
     return game;
 }
 
@@ -55,7 +58,7 @@ install::InstallContext with_system_java() {
 }
 
 boost::asio::awaitable<std::expected<install::InstallOutcome, Error>> install_from(
-    const GameContext& game, install::InstallContext context, const version::manifest::VersionManifest* manifest,
+    const paths::GamePaths& game, install::InstallContext context, const version::manifest::VersionManifest* manifest,
     std::string id) {
     auto resolved = co_await version::resolve::resolve_version(game, id, manifest);
     if (!resolved) co_return std::unexpected(resolved.error());
@@ -63,7 +66,7 @@ boost::asio::awaitable<std::expected<install::InstallOutcome, Error>> install_fr
 }
 
 boost::asio::awaitable<std::expected<install::InstallOutcome, Error>> fetch_and_install(
-    const GameContext& game, install::InstallContext context, std::string id) {
+    const paths::GamePaths& game, install::InstallContext context, std::string id) {
     auto manifest = co_await version::manifest::fetch_version_manifest(game, context.offline);
     if (!manifest) co_return std::unexpected(manifest.error());
     co_return co_await install_from(game, context, &*manifest, id);

@@ -22,8 +22,8 @@
 #include "zr_mc/version/rules.hpp"
 #include "zr_net/download.hpp"
 
-namespace zr_mc {
-struct GameContext;
+namespace zr_mc::paths {
+struct GamePaths;
 }
 namespace zr_mc::version::resolve {
 struct ResolvedVersion;
@@ -84,7 +84,7 @@ struct FileSet {
 };
 
 // Makes sure every file of the set is on disk and passes the context's check level.
-boost::asio::awaitable<std::expected<void, Error>> ensure_files(const GameContext& game, const InstallContext& context,
+boost::asio::awaitable<std::expected<void, Error>> ensure_files(const paths::GamePaths& game, const InstallContext& context,
                                                                 FileSet set);
 
 struct InstallOutcome {
@@ -99,6 +99,6 @@ struct InstallOutcome {
 };
 
 boost::asio::awaitable<std::expected<InstallOutcome, Error>> install_version(
-    const GameContext& game, const InstallContext& context, const version::resolve::ResolvedVersion& version);
+    const paths::GamePaths& game, const InstallContext& context, const version::resolve::ResolvedVersion& version);
 
 }  // namespace zr_mc::install
