@@ -574,34 +574,14 @@ namespace {
 // One attempt; with `behind`, the last write of a small fresh file may be handed back in
 // `final_write` instead of being made here, the attempt then succeeding with the file not yet
 // in place and its bytes not yet counted.
-asio::awaitable<std::expected<void, AttemptError>> run_attempt(const client::HttpClient& client, const Download& entry,
-                                                           const std::string& url, const CancelToken& stop,
-                                                           const std::shared_ptr<Counters>& counters,
-                                                           bool& size_learned, std::uint64_t& written,
-                                                           std::optional<std::uint64_t> measured_partial,
-                                                           WriteBehind* behind, std::optional<FinalWrite>& final_write);
-
-}  // namespace
-
-asio::awaitable<std::expected<void, AttemptError>> download_attempt(const client::HttpClient& client,
-                                                                    const Download& entry, const std::string& url,
-                                                                    const CancelToken& stop,
-                                                                    const std::shared_ptr<Counters>& counters,
-                                                                    bool& size_learned, std::uint64_t& written,
-                                                                    std::optional<std::uint64_t> measured_partial) {
-    std::optional<FinalWrite> unused;
-    auto attempting = run_attempt(client, entry, url, stop, counters, size_learned, written, measured_partial, nullptr, unused);
-    co_return co_await std::move(attempting);
-}
-
-namespace {
-
-asio::awaitable<std::expected<void, AttemptError>> run_attempt(const client::HttpClient& client, const Download& entry,
-                                                           const std::string& url, const CancelToken& stop,
-                                                           const std::shared_ptr<Counters>& counters,
-                                                           bool& size_learned, std::uint64_t& written,
-                                                           std::optional<std::uint64_t> measured_partial,
-                                                           WriteBehind* behind, std::optional<FinalWrite>& final_write) {
+asio::awaitable<std::expected<void, AttemptError>> run_attempt(const client::HttpClient& client,
+                                                               const Download& entry, const std::string& url,
+                                                               const CancelToken& stop,
+                                                               const std::shared_ptr<Counters>& counters,
+                                                               bool& size_learned, std::uint64_t& written,
+                                                               std::optional<std::uint64_t> measured_partial,
+                                                               WriteBehind* behind,
+                                                               std::optional<FinalWrite>& final_write) {
     const auto part = part_path(entry.path);
 
     // Resume decision: only a partial file that can be checked against a digest continues.
@@ -774,6 +754,18 @@ asio::awaitable<std::expected<void, AttemptError>> run_attempt(const client::Htt
 }
 
 }  // namespace
+
+asio::awaitable<std::expected<void, AttemptError>> download_attempt(const client::HttpClient& client,
+                                                                    const Download& entry, const std::string& url,
+                                                                    const CancelToken& stop,
+                                                                    const std::shared_ptr<Counters>& counters,
+                                                                    bool& size_learned, std::uint64_t& written,
+                                                                    std::optional<std::uint64_t> measured_partial) {
+    std::optional<FinalWrite> unused;
+    auto attempting =
+        run_attempt(client, entry, url, stop, counters, size_learned, written, measured_partial, nullptr, unused);
+    co_return co_await std::move(attempting);
+}
 
 asio::awaitable<void> after_failure(const client::HttpClient& client, const Download& entry,
                                     const DownloadError& error, std::uint64_t written,

@@ -40,6 +40,20 @@ Download entry_for(const StandInServer& server, std::string_view name, const std
     return entry;
 }
 
+// The bytes of file "f{i}" of a served set.
+std::string set_file(int i, std::size_t size) { return content(size, static_cast<char>('a' + i % 20)); }
+
+// Files "f0" to "f{count - 1}" served and their entries in `folder`.
+std::vector<Download> serve_set(StandInServer& server, int count, std::size_t size, const std::filesystem::path& folder) {
+    std::vector<Download> entries;
+    for (int i = 0; i < count; ++i) {
+        auto name = "f" + std::to_string(i);
+        server.route("GET", "/files/" + name, Answer::file(set_file(i, size)));
+        entries.push_back(entry_for(server, name, set_file(i, size), folder));
+    }
+    return entries;
+}
+
 struct Sink {
     std::mutex mutex;
     std::vector<DownloadProgress> seen;
@@ -345,13 +359,7 @@ TEST(DownloadAll, OneFailureDoesNotStopTheOthers) {
     zr_net_test::Runtime rt;
     zr_net_test::TempDir dir;
     StandInServer server;
-    std::vector<Download> entries;
-    for (int i = 0; i < 10; ++i) {
-        auto bytes = content(2000, static_cast<char>('a' + i));
-        auto name = "f" + std::to_string(i);
-        server.route("GET", "/files/" + name, Answer::file(bytes));
-        entries.push_back(entry_for(server, name, bytes, dir.path()));
-    }
+    auto entries = serve_set(server, 10, 2000, dir.path());
     entries[6].expected->hex = sha1_of("not it");
     auto client = zr_net_test::make_client(0);
     auto result = rt.run(download_all(entries, client, DownloadOptions{}));
@@ -369,13 +377,7 @@ TEST(DownloadAll, AFileThatCannotBePutInPlaceFailsItsEntryAfterTheOthersAreWritt
     zr_net_test::Runtime rt;
     zr_net_test::TempDir dir;
     StandInServer server;
-    std::vector<Download> entries;
-    for (int i = 0; i < 40; ++i) {
-        auto bytes = content(3000, static_cast<char>('a' + i % 20));
-        auto name = "f" + std::to_string(i);
-        server.route("GET", "/files/" + name, Answer::file(bytes));
-        entries.push_back(entry_for(server, name, bytes, dir.path()));
-    }
+    auto entries = serve_set(server, 40, 3000, dir.path());
     // The body arrives and verifies, but the rename over a folder that is not empty fails.
     write_file(entries[17].path / "keep", "x");
     Sink sink;
@@ -391,7 +393,7 @@ TEST(DownloadAll, AFileThatCannotBePutInPlaceFailsItsEntryAfterTheOthersAreWritt
     EXPECT_FALSE(std::filesystem::exists(part_path(entries[17].path)));
     for (int i = 0; i < 40; ++i)
         if (i != 17)
-            EXPECT_EQ(read_file(entries[i].path), content(3000, static_cast<char>('a' + i % 20))) << i;
+            EXPECT_EQ(read_file(entries[i].path), set_file(i, 3000)) << i;
     ASSERT_FALSE(sink.seen.empty());
     EXPECT_EQ(sink.seen.back().files_done, 39u);
     EXPECT_EQ(sink.seen.back().bytes_done, 39u * 3000u);
