@@ -65,6 +65,13 @@ struct Sink {
     }
 };
 
+DownloadOptions reporting_to(Sink& sink, unsigned concurrency) {
+    DownloadOptions options;
+    options.progress = sink.sink();
+    options.concurrency = concurrency;
+    return options;
+}
+
 std::size_t count_requests(const StandInServer& server, std::string_view path) {
     std::size_t n = 0;
     for (const auto& request : server.requests())
@@ -94,9 +101,7 @@ TEST(DownloadAll, FetchesASetWithProgressAndReplacesInOneStep) {
     write_file(dir.path() / "lib/f1.jar", "old content");
 
     Sink sink;
-    DownloadOptions options;
-    options.progress = sink.sink();
-    options.concurrency = 4;
+    auto options = reporting_to(sink, 4);
     auto client = zr_net_test::make_client(1);
     auto summary = rt.run(download_all(entries, client, options));
     ASSERT_TRUE(summary) << zr_net::error::to_string(summary.error());
@@ -381,9 +386,7 @@ TEST(DownloadAll, AFileThatCannotBePutInPlaceFailsItsEntryAfterTheOthersAreWritt
     // The body arrives and verifies, but the rename over a folder that is not empty fails.
     write_file(entries[17].path / "keep", "x");
     Sink sink;
-    DownloadOptions options;
-    options.progress = sink.sink();
-    options.concurrency = 8;
+    auto options = reporting_to(sink, 8);
     auto client = zr_net_test::make_client(1);
     auto result = rt.run(download_all(entries, client, options));
     ASSERT_FALSE(result);
