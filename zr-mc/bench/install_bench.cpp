@@ -54,6 +54,7 @@ boost::asio::awaitable<std::expected<install::InstallOutcome, Error>> install_on
 struct Timed {
     double wall = 0, cpu = 0;
     std::string stages;
+    double java = 0;  // the Java step's share of the wall time: it fetches no game file
 };
 
 Timed run_install(zr_mc_test::Runtime& rt, const paths::GamePaths& game, install::CheckLevel level, const std::string& id) {
@@ -69,6 +70,8 @@ Timed run_install(zr_mc_test::Runtime& rt, const paths::GamePaths& game, install
         std::exit(1);
     }
     timed.stages = result->timings.text();
+    for (const auto& [name, milliseconds] : result->timings.stages())
+        if (std::string_view(name) == "java") timed.java = static_cast<double>(milliseconds) / 1000.0;
     return timed;
 }
 
@@ -185,6 +188,9 @@ int main() {
     std::printf("install: wall %.3f s, %.0f files/s, %.1f MB/s, CPU %.3f s (stages in ms: %s)\n", install.wall,
                 static_cast<double>(version.files.size()) / install.wall, mb / install.wall, install.cpu,
                 install.stages.c_str());
+    double files_wall = install.wall - install.java;
+    std::printf("install without the Java step: wall %.3f s, %.0f files/s, %.1f MB/s\n", files_wall,
+                static_cast<double>(version.files.size()) / files_wall, mb / files_wall);
     std::printf("curl --parallel (32): wall %.3f s, %.0f files/s, %.1f MB/s%s\n", curl_time,
                 static_cast<double>(version.files.size()) / curl_time, mb / curl_time, curl_status == 0 ? "" : " (curl failed)");
     std::printf("re-install, size-only check: wall %.3f s, CPU %.3f s\n", size_only.wall, size_only.cpu);
@@ -194,7 +200,7 @@ int main() {
     std::printf("limit, bare stat of %zu files: %.3f s\n", files.size(), stat_time);
     std::printf("limit, SHA-1 of %zu files (%.1f MB) on %u cores: %.3f s\n", files.size(),
                 static_cast<double>(bytes_on_disk) / 1e6, cores, hash_time);
-    std::printf("ratios: install/curl wall %.2f, full verify/hash limit %.2f, size verify/stat limit %.2f\n",
-                install.wall / curl_time, verify_full / hash_time, verify_size / stat_time);
+    std::printf("ratios: install without the Java step/curl wall %.2f, full verify/hash limit %.2f, size verify/stat limit %.2f\n",
+                files_wall / curl_time, verify_full / hash_time, verify_size / stat_time);
     return 0;
 }

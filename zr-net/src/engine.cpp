@@ -370,10 +370,6 @@ void Engine::finish(CURL* easy, CURLcode result) {
     active_.erase(found);
     curl_multi_remove_handle(multi_, easy);
     Done done;
-    // A head held back with its small body goes out now, before the end, also when the body
-    // broke off: the consumer takes what arrived and then the failure, as when streamed.
-    if (result == CURLE_OK || transfer->head_complete)
-        emit_head(*transfer);
     if (result != CURLE_OK) {
         long os_error = 0;
         long redirects = 0;
@@ -381,6 +377,16 @@ void Engine::finish(CURL* easy, CURLcode result) {
         curl_easy_getinfo(easy, CURLINFO_REDIRECT_COUNT, &redirects);
         done.ok = false;
         done.failure = classify(result, os_error, transfer->error_text, transfer->head_complete, redirects);
+    }
+    // A head held back with its small body goes out now together with the end, also when the
+    // body broke off: the consumer takes what arrived and then the failure, as when streamed.
+    if (!transfer->head_sent && (result == CURLE_OK || transfer->head_complete)) {
+        transfer->head_complete = true;
+        transfer->head_sent = true;
+        auto head = make_head(*transfer);
+        head.end = std::move(done);
+        send_event(*transfer, std::move(head));
+        return;
     }
     send_event(*transfer, std::move(done));
 }

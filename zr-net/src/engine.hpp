@@ -18,16 +18,18 @@
 
 namespace zr_net::client::detail {
 
+struct Done {
+    bool ok = true;
+    error::TransportError failure;
+};
+
 struct Head {
     std::uint16_t status = 0;
     std::vector<std::pair<std::string, std::string>> headers;
     std::optional<std::uint64_t> content_length;
     std::string url;
-};
-
-struct Done {
-    bool ok = true;
-    error::TransportError failure;
+    // A head held back with its whole body carries the end too: one event, one wake.
+    std::optional<Done> end;
 };
 
 // Body bytes wait in the transfer's inbox; this only says that there are some.
