@@ -3,9 +3,10 @@
 // full-digest levels, and measures the machine's limits beside it: hashing on all cores, a
 // bare stat of every file, and curl --parallel fetching the same files.
 #include "../tests/e2e/fake_version.hpp"
+#include "../tests/java_support.hpp"
 #include "../tests/support.hpp"
 
-#include <zr_mc/context.hpp>
+#include <zr_mc/game_paths.hpp>
 #include <zr_mc/install/install.hpp>
 #include <zr_mc/version/manifest.hpp>
 #include <zr_mc/version/resolve.hpp>
@@ -40,7 +41,7 @@ double cpu_seconds() {
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-boost::asio::awaitable<std::expected<install::InstallOutcome, Error>> install_once(const GameContext& game,
+boost::asio::awaitable<std::expected<install::InstallOutcome, Error>> install_once(const paths::GamePaths& game,
                                                                                    install::InstallContext context,
                                                                                    std::string id) {
     auto manifest = co_await version::manifest::fetch_version_manifest(game, false);
@@ -52,32 +53,38 @@ boost::asio::awaitable<std::expected<install::InstallOutcome, Error>> install_on
 
 struct Timed {
     double wall = 0, cpu = 0;
+    std::string stages;
+    double java = 0;  // the Java step's share of the wall time: it fetches no game file
 };
 
-Timed run_install(zr_mc_test::Runtime& rt, const GameContext& game, install::CheckLevel level, const std::string& id) {
+Timed run_install(zr_mc_test::Runtime& rt, const paths::GamePaths& game, install::CheckLevel level, const std::string& id) {
     install::InstallContext context;
     context.concurrency = 16;
     context.check = level;
+    context.java_setting = {java::JavaSetting::Kind::Custom, zr_mc_test::system_jdk()};
     auto wall = now_seconds(), cpu = cpu_seconds();
     auto result = rt.run(install_once(game, context, id));
-    Timed timed{now_seconds() - wall, cpu_seconds() - cpu};
+    Timed timed{now_seconds() - wall, cpu_seconds() - cpu, {}};
     if (!result) {
         std::fprintf(stderr, "install failed: %s\n", to_string(result.error()).c_str());
         std::exit(1);
     }
+    timed.stages = result->timings.text();
+    for (const auto& [name, milliseconds] : result->timings.stages())
+        if (std::string_view(name) == "java") timed.java = static_cast<double>(milliseconds) / 1000.0;
     return timed;
 }
 
 // The check of every file of the version, alone: what a launch of an installed version pays.
-double verify(zr_mc_test::Runtime& rt, const GameContext& game, const zr_mc_e2e::FakeVersion& version,
+double verify(zr_mc_test::Runtime& rt, const paths::GamePaths& game, const zr_mc_e2e::FakeVersion& version,
               install::CheckLevel level) {
     install::FileSet set;
     set.stage = install::InstallStage::Assets;
     set.concurrency = 32;
     for (const auto& file : version.files) {
         fs::path path;
-        if (file.path.starts_with("/objects/")) path = game.root / "assets/objects" / file.path.substr(9);
-        else if (file.path.starts_with("/libraries/")) path = game.root / "libraries" / file.path.substr(11);
+        if (file.path.starts_with("/objects/")) path = game.data_dir / "assets/objects" / file.path.substr(9);
+        else if (file.path.starts_with("/libraries/")) path = game.data_dir / "libraries" / file.path.substr(11);
         else continue;
         auto item = zr_net::download::Download::with_sha1("http://127.0.0.1:1" + file.path, path, zr_mc_test::sha1_hex(file.bytes));
         item.size = file.bytes.size();
@@ -119,7 +126,11 @@ int main() {
 
     zr_net::client::ClientConfig config;
     config.user_agent = "ZorvantaLauncher/bench";
-    GameContext game{work / "data", zr_net::client::HttpClient::create(config, zr_net::client::RedirectPolicy::limited(5)).value(), {}, {}};
+    paths::GamePaths game;
+    game.data_dir = work / "data";
+    game.platform = paths::host_platform();
+    game.client = std::make_shared<const zr_net::client::HttpClient>(
+        zr_net::client::HttpClient::create(config, zr_net::client::RedirectPolicy::limited(5)).value());
     game.servers.version_manifest = origin + "/mc/game/version_manifest_v2.json";
     game.servers.asset_objects = origin + "/objects";
     zr_mc_test::Runtime rt;
@@ -132,7 +143,7 @@ int main() {
 
     // The files on disk, for the limits below.
     std::vector<fs::path> files;
-    for (const auto& entry : fs::recursive_directory_iterator(game.root))
+    for (const auto& entry : fs::recursive_directory_iterator(game.data_dir))
         if (entry.is_regular_file()) files.push_back(entry.path());
     std::uint64_t bytes_on_disk = 0;
     for (const auto& f : files) bytes_on_disk += fs::file_size(f);
@@ -174,8 +185,12 @@ int main() {
 
     double mb = static_cast<double>(version.total_bytes) / 1e6;
     std::printf("version: %zu files, %.1f MB (%zu asset objects)\n", version.files.size(), mb, version.object_count);
-    std::printf("install: wall %.3f s, %.0f files/s, %.1f MB/s, CPU %.3f s\n", install.wall,
-                static_cast<double>(version.files.size()) / install.wall, mb / install.wall, install.cpu);
+    std::printf("install: wall %.3f s, %.0f files/s, %.1f MB/s, CPU %.3f s (stages in ms: %s)\n", install.wall,
+                static_cast<double>(version.files.size()) / install.wall, mb / install.wall, install.cpu,
+                install.stages.c_str());
+    double files_wall = install.wall - install.java;
+    std::printf("install without the Java step: wall %.3f s, %.0f files/s, %.1f MB/s\n", files_wall,
+                static_cast<double>(version.files.size()) / files_wall, mb / files_wall);
     std::printf("curl --parallel (32): wall %.3f s, %.0f files/s, %.1f MB/s%s\n", curl_time,
                 static_cast<double>(version.files.size()) / curl_time, mb / curl_time, curl_status == 0 ? "" : " (curl failed)");
     std::printf("re-install, size-only check: wall %.3f s, CPU %.3f s\n", size_only.wall, size_only.cpu);
@@ -185,7 +200,7 @@ int main() {
     std::printf("limit, bare stat of %zu files: %.3f s\n", files.size(), stat_time);
     std::printf("limit, SHA-1 of %zu files (%.1f MB) on %u cores: %.3f s\n", files.size(),
                 static_cast<double>(bytes_on_disk) / 1e6, cores, hash_time);
-    std::printf("ratios: install/curl wall %.2f, full verify/hash limit %.2f, size verify/stat limit %.2f\n",
-                install.wall / curl_time, verify_full / hash_time, verify_size / stat_time);
+    std::printf("ratios: install without the Java step/curl wall %.2f, full verify/hash limit %.2f, size verify/stat limit %.2f\n",
+                files_wall / curl_time, verify_full / hash_time, verify_size / stat_time);
     return 0;
 }

@@ -14,11 +14,11 @@ std::string to_string(const Platform& platform) {
     }
     std::string arch;
     switch (platform.arch) {
-        case HostArch::X86: arch = "x86"; break;
-        case HostArch::X86_64: arch = "x86_64"; break;
-        case HostArch::Arm: arch = "arm"; break;
-        case HostArch::Aarch64: arch = "aarch64"; break;
-        case HostArch::Other: arch = "other"; break;
+        case Arch::X86: arch = "x86"; break;
+        case Arch::X86_64: arch = "x86_64"; break;
+        case Arch::Arm: arch = "arm"; break;
+        case Arch::Aarch64: arch = "aarch64"; break;
+        case Arch::Other: arch = "other"; break;
     }
     return os + "-" + arch + " (" + platform.text + ")";
 }
@@ -27,22 +27,30 @@ Platform host_platform() {
     Platform platform;
     platform.os = OsKind::Linux;
 #if defined(__x86_64__)
-    platform.arch = HostArch::X86_64;
+    platform.arch = Arch::X86_64;
 #elif defined(__i386__)
-    platform.arch = HostArch::X86;
+    platform.arch = Arch::X86;
 #elif defined(__aarch64__)
-    platform.arch = HostArch::Aarch64;
+    platform.arch = Arch::Aarch64;
 #elif defined(__arm__)
-    platform.arch = HostArch::Arm;
+    platform.arch = Arch::Arm;
 #else
-    platform.arch = HostArch::Other;
+    platform.arch = Arch::Other;
 #endif
     struct utsname name {};
-    if (uname(&name) == 0)
+    if (uname(&name) == 0) {
         platform.text = std::string(name.sysname) + " " + name.release;
-    else
+        platform.os_version = name.release;
+    } else {
         platform.text = "Linux";
+    }
     return platform;
+}
+
+Platform Platform::with_arch(Arch other) const {
+    Platform copy = *this;
+    copy.arch = other;
+    return copy;
 }
 
 }  // namespace zr_mc::paths

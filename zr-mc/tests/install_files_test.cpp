@@ -1,6 +1,6 @@
 #include "support.hpp"
 
-#include <zr_mc/context.hpp>
+#include <zr_mc/game_paths.hpp>
 #include <zr_mc/install/assets.hpp>
 #include <zr_mc/install/install.hpp>
 #include <zr_mc/install/natives.hpp>
@@ -123,7 +123,7 @@ TEST(Natives, KeysFoldersAndNames) {
     EXPECT_EQ(natives::natives_subdir_name("//x//"), "x");
 
     natives::NativeJar a{"/d/libraries/a.jar", {}, true}, b{"/d/libraries/b.jar", {}, false};
-    version::rules::Platform platform{version::rules::OsKind::Linux, "", version::rules::Arch::X86_64};
+    version::rules::Platform platform{version::rules::OsKind::Linux, version::rules::Arch::X86_64, "", ""};
     auto key = natives::natives_key("/d", version, platform, {a, b});
     EXPECT_TRUE(key.starts_with("v-"));
     EXPECT_EQ(key.size(), 12u);
@@ -258,7 +258,10 @@ TEST(InstallBookkeeping, TimingsAndStagedProgress) {
 TEST(VersionLoading, ChainsLoopsAndOffline) {
     zr_testkit::TempDir dir;
     zr_mc_test::Runtime rt;
-    GameContext game{dir.path(), zr_net::client::HttpClient::create({}, zr_net::client::RedirectPolicy::none()).value(), {}, {}};
+    paths::GamePaths game;
+    game.data_dir = dir.path();
+    game.client = std::make_shared<const zr_net::client::HttpClient>(
+        zr_net::client::HttpClient::create({}, zr_net::client::RedirectPolicy::none()).value());
     auto put = [&](std::string id, std::string json) { write_file(dir.path() / "versions" / id / (id + ".json"), json); };
     put("base", R"({"id":"base","mainClass":"M","libraries":[{"name":"g:a:1"}]})");
     put("mid", R"({"id":"mid","inheritsFrom":"base","libraries":[{"name":"g:b:1"}]})");

@@ -5,6 +5,7 @@
 #include "zr_mc/version/resolve.hpp"
 
 #include "java_support.hpp"
+#include "runtime_stand_in.hpp"
 
 #include <zr_json/strict.hpp>
 #include <zr_net/client.hpp>
@@ -27,6 +28,9 @@ using zr_mc::java::managed::recover_interrupted_swap;
 using zr_testkit::Response;
 using zr_testkit::StandInServer;
 using zr_testkit::TempDir;
+using zr_mc_test::index_for;
+using zr_mc_test::jlink_image;
+using zr_mc_test::serve_folder;
 
 namespace {
 
@@ -51,7 +55,7 @@ std::string sha1_of(std::string_view bytes) {
 fs::path fixtures() { return fs::path(std::getenv("ZR_FIXTURES_DIR")); }
 
 GamePaths game_for(const fs::path& data_dir, const StandInServer* server,
-                   zr_mc::paths::HostArch arch = zr_mc::paths::HostArch::X86_64) {
+                   zr_mc::paths::Arch arch = zr_mc::paths::Arch::X86_64) {
     GamePaths game;
     game.data_dir = data_dir;
     game.platform = {zr_mc::paths::OsKind::Linux, arch, "test"};
@@ -66,90 +70,6 @@ GamePaths game_for(const fs::path& data_dir, const StandInServer* server,
     return game;
 }
 
-// A runtime made with jlink from the machine's JDK, once per test run.
-const fs::path& jlink_image() {
-    static TempDir folder("zr-jlink-");
-    static fs::path image = [] {
-        auto out = folder.path() / "image";
-        auto command = (zr_mc_test::system_jdk() / "bin" / "jlink").string() +
-                       " --add-modules java.base --strip-debug --no-header-files --no-man-pages --output '" +
-                       out.string() + "' >/dev/null 2>&1";
-        if (std::system(command.c_str()) != 0)
-            throw std::runtime_error("jlink failed");
-        return out;
-    }();
-    return image;
-}
-
-// Serves a folder as a runtime build: its files under /files/<tag>/, its manifest under
-// /manifest/<tag>.json; gives the manifest's RemoteFile.
-struct Build {
-    std::string manifest_text;
-    RemoteFile manifest;
-};
-
-Build serve_folder(StandInServer& server, const fs::path& folder, const std::string& tag,
-                   const std::vector<std::pair<std::string, std::string>>& extra_links = {}) {
-    zr_json::Writer writer;
-    writer.begin_object();
-    writer.key("files");
-    writer.begin_object();
-    std::vector<fs::path> entries;
-    for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it)
-        entries.push_back(it->path());
-    std::sort(entries.begin(), entries.end());
-    for (const auto& path : entries) {
-        auto relative = fs::relative(path, folder).generic_string();
-        auto status = fs::symlink_status(path);
-        writer.key(relative);
-        writer.begin_object();
-        if (fs::is_symlink(status)) {
-            writer.key("type"); writer.string("link");
-            writer.key("target"); writer.string(fs::read_symlink(path).string());
-        } else if (fs::is_directory(status)) {
-            writer.key("type"); writer.string("directory");
-        } else {
-            auto bytes = zr_testkit::read_file(path);
-            server.route("GET", "/files/" + tag + "/" + relative, Response::file(bytes));
-            writer.key("type"); writer.string("file");
-            writer.key("executable");
-            writer.boolean((status.permissions() & fs::perms::owner_exec) != fs::perms::none);
-            writer.key("downloads");
-            writer.begin_object();
-            writer.key("lzma");
-            writer.begin_object(); writer.key("sha1"); writer.string("0"); writer.key("size"); writer.number(1u);
-            writer.key("url"); writer.string("http://127.0.0.1:9/never"); writer.end_object();
-            writer.key("raw");
-            writer.begin_object();
-            writer.key("sha1"); writer.string(sha1_of(bytes));
-            writer.key("size"); writer.number(static_cast<std::uint64_t>(bytes.size()));
-            writer.key("url"); writer.string(server.url("/files/" + tag + "/" + relative));
-            writer.end_object();
-            writer.end_object();
-        }
-        writer.end_object();
-    }
-    for (const auto& [link, target] : extra_links) {
-        writer.key(link);
-        writer.begin_object();
-        writer.key("type"); writer.string("link");
-        writer.key("target"); writer.string(target);
-        writer.end_object();
-    }
-    writer.end_object();
-    writer.end_object();
-    Build build;
-    build.manifest_text = std::move(writer).text();
-    server.route("GET", "/manifest/" + tag + ".json", Response::json(build.manifest_text));
-    build.manifest = {sha1_of(build.manifest_text), build.manifest_text.size(), server.url("/manifest/" + tag + ".json")};
-    return build;
-}
-
-std::string index_for(const std::string& component, const RemoteFile& manifest, const std::string& version) {
-    return R"({"gamecore":{},"linux":{")" + component + R"(":[{"availability":{"group":1,"progress":100},"manifest":{"sha1":")" +
-           manifest.sha1 + R"(","size":)" + std::to_string(manifest.size) + R"(,"url":")" + manifest.url +
-           R"("},"version":{"name":")" + version + R"(","released":"2024-01-01T00:00:00+00:00"}}]}})";
-}
 
 std::size_t requests_under(const StandInServer& server, std::string_view prefix) {
     auto all = server.requests();
@@ -468,7 +388,7 @@ TEST(RuntimeInstall, RefusesPathsAndLinksThatLeaveTheRuntimeFolder) {
 }
 
 TEST(RuntimeStore, PlatformKeysMajorsAndRuntimePaths) {
-    using zr_mc::paths::HostArch;
+    using HostArch = zr_mc::paths::Arch;
     using zr_mc::paths::OsKind;
     EXPECT_EQ(platform_key({OsKind::Linux, HostArch::X86_64, ""}), std::vector<std::string>{"linux"});
     EXPECT_TRUE(platform_key({OsKind::Linux, HostArch::Aarch64, ""}).empty());
@@ -624,7 +544,7 @@ TEST(JavaChoice, CustomOfflineAndUnsupportedPaths) {
 
     StandInServer server;
     server.route("GET", "/all.json", Response::json(zr_testkit::read_file(fixtures() / "java-runtime" / "all.json")));
-    auto arm = game_for(data.path(), &server, zr_mc::paths::HostArch::Aarch64);
+    auto arm = game_for(data.path(), &server, zr_mc::paths::Arch::Aarch64);
     auto unsupported = runtime.run(select_java(arm, needing(JavaVersionInfo{"jre-legacy", 8}), {}, {}));
     ASSERT_FALSE(unsupported.has_value());
     EXPECT_EQ(zr_mc::to_string(unsupported.error()),

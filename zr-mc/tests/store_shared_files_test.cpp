@@ -587,8 +587,8 @@ TEST(FindUnusedSharedFiles, WhatUsedVersionsNeedStays) {
     write_file(store.versions / "fabric-loader-0.15.7-1.20.1/zorvanta-loader.json",
                R"({"format":1,"kind":"fabric","minecraft":"1.20.1","loader":"0.15.7",
                    "files":[{"path":"\\libraries\\net\\marker\\only.jar","sha1":"x","size":1}]})");
-    json("fabric-loader-0.14.0-1.19.4", R"({"inheritsFrom":"1.19.4"})");
-    json("1.19.4", R"({"assets":"3"})");
+    json("fabric-loader-0.14.0-1.19.4", R"({"id":"fabric-loader-0.14.0-1.19.4","inheritsFrom":"1.19.4"})");
+    json("1.19.4", R"({"id":"1.19.4","assets":"3"})");
     json("1.8.9", R"({"id":"1.8.9"})");
     for (auto path : {"org/lwjgl/lwjgl/3.3.1/lwjgl-3.3.1.jar", "org/lwjgl/lwjgl/3.3.1/lwjgl-3.3.1-natives-linux-32.jar",
                       "org/lwjgl/lwjgl/3.3.1/lwjgl-3.3.1-natives-linux-64.jar", "com/example/mac-only/1/mac-only-1.jar",

@@ -1,6 +1,7 @@
+#include "java_support.hpp"
 #include "support.hpp"
 
-#include <zr_mc/context.hpp>
+#include <zr_mc/game_paths.hpp>
 #include <zr_mc/install/install.hpp>
 #include <zr_mc/version/manifest.hpp>
 #include <zr_mc/version/resolve.hpp>
@@ -19,13 +20,17 @@ namespace {
 const std::string manifest_text =
     R"({"latest":{"release":"1","snapshot":"1"},"versions":[{"id":"1","type":"release","url":"u","releaseTime":"2024-01-01T00:00:00Z","sha1":"s"}]})";
 
-GameContext game_at(const fs::path& root, std::string manifest_url) {
+paths::GamePaths game_at(const fs::path& root, std::string manifest_url) {
     zr_net::client::ClientConfig config;
     config.connect_timeout = std::chrono::seconds(1);
     config.read_timeout = std::chrono::seconds(2);
     config.retries = 0;
-    GameContext game{root, zr_net::client::HttpClient::create(config, zr_net::client::RedirectPolicy::none()).value(), {}, {}};
-    game.client.retries = 0;
+    auto client = zr_net::client::HttpClient::create(config, zr_net::client::RedirectPolicy::none()).value();
+    client.retries = 0;
+    paths::GamePaths game;
+    game.data_dir = root;
+    game.platform = paths::host_platform();
+    game.client = std::make_shared<const zr_net::client::HttpClient>(std::move(client));
     game.servers.version_manifest = std::move(manifest_url);
     return game;
 }
@@ -122,6 +127,7 @@ TEST(InstallOffline, OldVersionGetsItsResourcesCopyFromLocalFiles) {
 
     install::InstallContext context;
     context.offline = true;
+    context.java_setting = {java::JavaSetting::Kind::Custom, zr_mc_test::system_jdk()};
     auto capture = zr_testkit::LogCapture::install("warn");
     auto without_folder = rt.run(install::install_version(game, context, *version));
     ASSERT_TRUE(without_folder) << to_string(without_folder.error());

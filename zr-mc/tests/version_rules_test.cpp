@@ -1,4 +1,4 @@
-#include <zr_mc/context.hpp>
+#include <zr_mc/game_paths.hpp>
 #include <zr_mc/loaders/forge/libraries.hpp>
 #include <zr_mc/version/resolve.hpp>
 #include <zr_mc/version/rules.hpp>
@@ -20,9 +20,9 @@ model::Library library(const char* json) { return model::library_from_value(nloh
 std::vector<model::Rule> rule_list(const char* json) {
     return model::rules_from_value(nlohmann::json::parse(json)).value().value();
 }
-const Platform linux64{OsKind::Linux, "6.8.0-45-generic", Arch::X86_64};
-const Platform mac_arm{OsKind::MacOs, "14.0", Arch::Aarch64};
-const Platform windows10{OsKind::Windows, "10.0.19045", Arch::X86_64};
+const Platform linux64{OsKind::Linux, Arch::X86_64, "Linux 6.8.0-45-generic", "6.8.0-45-generic"};
+const Platform mac_arm{OsKind::MacOs, Arch::Aarch64, "Darwin 14.0", "14.0"};
+const Platform windows10{OsKind::Windows, Arch::X86_64, "Windows 10.0.19045", "10.0.19045"};
 
 model::VersionJson document(const char* json) { return model::read_version_json(nlohmann::json::parse(json)).value(); }
 
@@ -46,7 +46,7 @@ TEST(PlatformRules, LastApplyingRuleDecides) {
         {R"([{"action":"allow","os":{"name":"macos"}}])", mac_arm, true},
         {R"([{"action":"allow","os":{"arch":"x86"}}])", linux64, false},
         {R"([{"action":"allow","os":{"arch":" AMD64 "}}])", linux64, true},
-        {R"([{"action":"allow","os":{"arch":"sparc"}}])", Platform{OsKind::Linux, "", Arch::Other}, false},
+        {R"([{"action":"allow","os":{"arch":"sparc"}}])", Platform{OsKind::Linux, Arch::Other, "", ""}, false},
         {R"([{"action":"allow","os":{}}])", mac_arm, true},
         {R"([{"action":"allow","os":{"name":"windows","version":"^10\\."}}])", windows10, true},
         {R"([{"action":"allow","os":{"version":"^6\\.8"}}])", linux64, true},

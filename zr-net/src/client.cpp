@@ -329,6 +329,7 @@ asio::awaitable<std::expected<Response, TransportError>> HttpClient::start(
         throw boost::system::system_error(code);
     if (auto* head = std::get_if<detail::Head>(&event)) {
         state.head = std::move(*head);
+        state.done = std::exchange(state.head.end, std::nullopt);
         co_return std::move(response);
     }
     if (std::holds_alternative<detail::Interrupted>(event))

@@ -282,6 +282,83 @@ struct Writer {
 // How long a cancelled download waits for its partial file's writes when it keeps the file.
 constexpr std::chrono::milliseconds flush_after_cancel{2000};
 
+// The last write of a small file whose body is in hand and verified: its bytes, and the
+// partial file they go into before the rename.
+struct FinalWrite {
+    std::shared_ptr<PartialFile> file;
+    std::vector<std::uint8_t> bytes;
+};
+
+// Final writes that run behind their set. Waiting for the blocking pool to write a small file
+// and hand the entry back costs two wakes of sleeping threads per file, which on a busy
+// machine take longer than the transfer itself; instead the entry's place goes to the next
+// entry at once, and the pool thread that wrote the file reports it. Only files with nothing
+// on disk yet qualify, so a write is one trip (open, write, close, rename); at most `limit`
+// wait at once, which bounds the bodies held, and the set waits for all of them.
+class WriteBehind {
+public:
+    WriteBehind(asio::any_io_executor executor, std::size_t limit) : idle_(std::move(executor), 1), limit_(limit) {}
+
+    // A place for one more write; false when none is free or there is no blocking pool.
+    bool reserve() {
+        if (!zr_rt::current())
+            return false;
+        std::lock_guard lock(mutex_);
+        if (running_ >= limit_)
+            return false;
+        ++running_;
+        return true;
+    }
+
+    // Runs a reserved write on the blocking pool; `report` gets its outcome there.
+    template <class Report>
+    void start(FinalWrite write, Report report, std::shared_ptr<WriteBehind> self) {
+        auto runtime = zr_rt::current();
+        asio::post(runtime->blocking_executor(), [write = std::move(write), report = std::move(report), self]() mutable {
+            PartialFile::Step step;
+            try {
+                step = write.file->write(write.bytes, true);
+            } catch (const std::exception&) {
+                step = {std::make_error_code(std::errc::not_enough_memory), PartialFile::Where::Parent};
+            }
+            report(step, write.bytes.size());
+            self->finished();
+        });
+    }
+
+    // Until every started write has reported; false when the token fired first, the writes
+    // then ending on their own.
+    asio::awaitable<bool> drain(const CancelToken& stop) {
+        auto registration = stop.on_cancel([this] { idle_.try_send(asio::error::operation_aborted); });
+        for (;;) {
+            {
+                std::lock_guard lock(mutex_);
+                if (running_ == 0)
+                    co_return true;
+            }
+            if (stop.is_cancelled())
+                co_return false;
+            co_await idle_.async_receive(asio::as_tuple(asio::use_awaitable));
+        }
+    }
+
+private:
+    void finished() {
+        bool none_left = false;
+        {
+            std::lock_guard lock(mutex_);
+            none_left = --running_ == 0;
+        }
+        if (none_left)
+            idle_.try_send(boost::system::error_code{});
+    }
+
+    std::mutex mutex_;
+    std::size_t running_ = 0;
+    Signal idle_;
+    std::size_t limit_;
+};
+
 }  // namespace
 
 // CancelToken
@@ -492,12 +569,19 @@ std::expected<hash::Hasher, DownloadError> hash_prefix(hash::Hasher hasher, cons
     return hasher;
 }
 
-asio::awaitable<std::expected<void, AttemptError>> download_attempt(const client::HttpClient& client,
-                                                                    const Download& entry, const std::string& url,
-                                                                    const CancelToken& stop,
-                                                                    const std::shared_ptr<Counters>& counters,
-                                                                    bool& size_learned, std::uint64_t& written,
-                                                                    std::optional<std::uint64_t> measured_partial) {
+namespace {
+
+// One attempt; with `behind`, the last write of a small fresh file may be handed back in
+// `final_write` instead of being made here, the attempt then succeeding with the file not yet
+// in place and its bytes not yet counted.
+asio::awaitable<std::expected<void, AttemptError>> run_attempt(const client::HttpClient& client,
+                                                               const Download& entry, const std::string& url,
+                                                               const CancelToken& stop,
+                                                               const std::shared_ptr<Counters>& counters,
+                                                               bool& size_learned, std::uint64_t& written,
+                                                               std::optional<std::uint64_t> measured_partial,
+                                                               WriteBehind* behind,
+                                                               std::optional<FinalWrite>& final_write) {
     const auto part = part_path(entry.path);
 
     // Resume decision: only a partial file that can be checked against a digest continues.
@@ -654,6 +738,12 @@ asio::awaitable<std::expected<void, AttemptError>> download_attempt(const client
         if (actual != entry.expected->hex)
             co_return std::unexpected(write_half(DownloadError::checksum(entry.path, entry.expected->hex, actual)));
     }
+    if (behind != nullptr && writer.file->fd < 0 && pending.size() <= write_batch && !stop.is_cancelled() &&
+        behind->reserve()) {
+        written = pending.size();
+        final_write = FinalWrite{writer.file, std::move(pending)};
+        co_return std::expected<void, AttemptError>{};
+    }
     auto finishing = writer.flush(pending, true, written, *counters, stop);
     auto step = co_await std::move(finishing);
     if (!step)
@@ -661,6 +751,20 @@ asio::awaitable<std::expected<void, AttemptError>> download_attempt(const client
     if (step->error)
         co_return std::unexpected(step_failure(*step, entry.path, part));
     co_return std::expected<void, AttemptError>{};
+}
+
+}  // namespace
+
+asio::awaitable<std::expected<void, AttemptError>> download_attempt(const client::HttpClient& client,
+                                                                    const Download& entry, const std::string& url,
+                                                                    const CancelToken& stop,
+                                                                    const std::shared_ptr<Counters>& counters,
+                                                                    bool& size_learned, std::uint64_t& written,
+                                                                    std::optional<std::uint64_t> measured_partial) {
+    std::optional<FinalWrite> unused;
+    auto attempting =
+        run_attempt(client, entry, url, stop, counters, size_learned, written, measured_partial, nullptr, unused);
+    co_return co_await std::move(attempting);
 }
 
 asio::awaitable<void> after_failure(const client::HttpClient& client, const Download& entry,
@@ -742,7 +846,8 @@ asio::awaitable<std::expected<EntryOutcome, DownloadError>> fetch_entry(const cl
                                                                        const Download& entry,
                                                                        const DownloadOptions& options,
                                                                        const std::shared_ptr<Counters>& counters,
-                                                                       Found found);
+                                                                       Found found, WriteBehind* behind,
+                                                                       std::optional<FinalWrite>& final_write);
 
 // One trip to the blocking pool for the file and its partial file. A cancel is not raced
 // against it: the digest of a present file asks the token between chunks and ends within one
@@ -769,7 +874,8 @@ asio::awaitable<std::expected<EntryOutcome, DownloadError>> download_entry(const
     auto found = co_await std::move(looking);
     if (!found)
         co_return std::unexpected(DownloadError::cancelled());
-    auto fetching = fetch_entry(client, entry, options, counters, *found);
+    std::optional<FinalWrite> unused;
+    auto fetching = fetch_entry(client, entry, options, counters, *found, nullptr, unused);
     co_return co_await std::move(fetching);
 }
 
@@ -779,7 +885,8 @@ asio::awaitable<std::expected<EntryOutcome, DownloadError>> fetch_entry(const cl
                                                                        const Download& entry,
                                                                        const DownloadOptions& options,
                                                                        const std::shared_ptr<Counters>& counters,
-                                                                       Found found) {
+                                                                       Found found, WriteBehind* behind,
+                                                                       std::optional<FinalWrite>& final_write) {
     const auto& stop = options.cancel;
     if (found.present) {
         counters->files_done.fetch_add(1);
@@ -808,9 +915,12 @@ asio::awaitable<std::expected<EntryOutcome, DownloadError>> fetch_entry(const cl
                     url, {error::TransportClass::Invalid, 0, 0,
                           "a file without a checksum is only fetched over https"})));
             } else {
-                auto attempting = download_attempt(client, entry, url, stop, counters, size_learned, written, measured);
+                auto attempting =
+                    run_attempt(client, entry, url, stop, counters, size_learned, written, measured, behind, final_write);
                 result = co_await std::move(attempting);
             }
+            if (result && final_write)
+                co_return Downloaded{written};  // counted and logged once the write is made
             if (result) {
                 counters->files_done.fetch_add(1);
                 if (!entry.expected)
@@ -890,8 +1000,8 @@ std::vector<Download> distinct_by_path(std::vector<Download> entries) {
     return out;
 }
 
-// The present checks of a few entries made in one trip to the blocking pool: the entry whose
-// turn it is gets its full check, the next unclaimed entries the part that metadata decides.
+// The present checks of a few entries made in one trip to the blocking pool: the first entry
+// gets its full check, the next unclaimed entries the part that metadata decides.
 // Each file is looked at by one batch only, and most entries find their answer waiting.
 struct LookBatch {
     explicit LookBatch(asio::any_io_executor executor) : done(std::move(executor), 1) {}
@@ -901,9 +1011,9 @@ struct LookBatch {
     Signal done;                               // closed when `found` is filled
 };
 
-constexpr std::size_t look_batch_size = 8;
+constexpr std::size_t look_batch_size = 16;
 
-struct SetRun {
+struct SetRun : std::enable_shared_from_this<SetRun> {
     std::vector<Download> entries;
     client::HttpClient client;
     DownloadOptions options;  // `cancel` is the stop token
@@ -911,27 +1021,26 @@ struct SetRun {
     std::mutex mutex;
     std::vector<EntryReport> reports;  // in finishing order
     std::vector<std::shared_ptr<LookBatch>> batch_of;  // under `mutex`
+    std::shared_ptr<WriteBehind> behind;
 
-    // The entry's present check, from the batch that claimed it or from a new batch.
-    asio::awaitable<std::optional<Found>> look_for(std::size_t index) {
-        auto executor = co_await asio::this_coro::executor;
+    // Claims the next `look_batch_size` unclaimed entries from `first` for a new batch and
+    // starts its checks on the blocking pool; null when none is left. Under `mutex`.
+    std::shared_ptr<LookBatch> claim_batch(std::size_t first, const asio::any_io_executor& executor) {
         std::shared_ptr<LookBatch> batch;
-        bool mine = false;
-        {
-            std::lock_guard lock(mutex);
-            batch = batch_of[index];
-            if (!batch) {
+        for (std::size_t i = first; i < entries.size(); ++i) {
+            if (batch_of[i])
+                continue;
+            if (!batch)
                 batch = std::make_shared<LookBatch>(executor);
-                for (std::size_t i = index; i < entries.size() && batch->indices.size() < look_batch_size; ++i)
-                    if (!batch_of[i]) {
-                        batch_of[i] = batch;
-                        batch->indices.push_back(i);
-                    }
-                mine = true;
-            }
+            batch_of[i] = batch;
+            batch->indices.push_back(i);
+            if (batch->indices.size() == look_batch_size)
+                break;
         }
-        if (mine) {
-            // The waiters wake on every path, a cancel or an exception included.
+        if (!batch)
+            return nullptr;
+        auto check = [run = shared_from_this(), batch] {
+            // The waiters wake on every path, an exception included.
             struct Finish {
                 LookBatch& batch;
                 ~Finish() {
@@ -939,19 +1048,43 @@ struct SetRun {
                     batch.done.close();
                 }
             } finish{*batch};
-            auto check = [this, batch, &stop = options.cancel, verify = options.verify] {
-                batch->found.resize(batch->indices.size());
-                batch->found[0] = look_blocking(entries[batch->indices[0]], verify, stop);
-                for (std::size_t k = 1; k < batch->indices.size(); ++k)
-                    batch->found[k] = look_without_digest(entries[batch->indices[k]], verify);
-            };
-            if (options.cancel.is_cancelled())
-                co_return std::nullopt;
-            auto looking = zr_net::detail::on_blocking_pool(std::move(check));
-            co_await std::move(looking);
-        } else if (!batch->finished.load(std::memory_order_acquire)) {
-            co_await batch->done.async_receive(asio::as_tuple(asio::use_awaitable));
+            if (run->options.cancel.is_cancelled())
+                return 0;
+            batch->found.resize(batch->indices.size());
+            batch->found[0] = look_blocking(run->entries[batch->indices[0]], run->options.verify, run->options.cancel);
+            for (std::size_t k = 1; k < batch->indices.size(); ++k)
+                batch->found[k] = look_without_digest(run->entries[batch->indices[k]], run->options.verify);
+            return 0;
+        };
+        asio::co_spawn(
+            executor,
+            [check = std::move(check)]() mutable -> asio::awaitable<void> {
+                auto starting = zr_net::detail::BlockingJob<int>::start(std::move(check));
+                co_await std::move(starting);
+            },
+            asio::detached);
+        return batch;
+    }
+
+    // The entry's present check, from the batch that claimed it. The entry that opens a batch
+    // starts the next one, so that the checks run one batch ahead of the transfers and an
+    // entry seldom waits for its own.
+    asio::awaitable<std::optional<Found>> look_for(std::size_t index) {
+        auto executor = co_await asio::this_coro::executor;
+        std::shared_ptr<LookBatch> batch;
+        {
+            std::lock_guard lock(mutex);
+            batch = batch_of[index];
+            if (!batch)
+                batch = claim_batch(index, executor);
+            if (batch->indices.front() == index) {
+                auto after = batch->indices.back() + 1;
+                if (after < entries.size() && !batch_of[after])
+                    claim_batch(after, executor);
+            }
         }
+        if (!batch->finished.load(std::memory_order_acquire))
+            co_await batch->done.async_receive(asio::as_tuple(asio::use_awaitable));
         if (options.cancel.is_cancelled())
             co_return std::nullopt;
         auto at = std::find(batch->indices.begin(), batch->indices.end(), index) - batch->indices.begin();
@@ -969,16 +1102,48 @@ struct SetRun {
         report.origin = entry.urls.empty() ? "none" : std::string(error::classify_download_source(entry.urls.front()));
         auto looking = look_for(index);
         auto found = co_await std::move(looking);
+        std::optional<FinalWrite> final_write;
         if (!found) {
             report.result = std::unexpected(DownloadError::cancelled());
         } else {
-            auto running = fetch_entry(client, entry, options, counters, *found);
+            auto running = fetch_entry(client, entry, options, counters, *found, behind.get(), final_write);
             report.result = co_await std::move(running);
         }
+        if (final_write) {
+            write_behind(index, std::move(report), std::move(*final_write));
+            co_return;
+        }
+        finish(std::move(report));
+    }
+
+    void finish(EntryReport report) {
         if (!report.result && report.result.error().is_disk_full())
             options.cancel.cancel();
         std::lock_guard lock(mutex);
         reports.push_back(std::move(report));
+    }
+
+    // The entry ends on the blocking pool: counted as a download made when its write and rename
+    // succeed, else failed with the write's error and its partial file gone.
+    void write_behind(std::size_t index, EntryReport report, FinalWrite write) {
+        auto done = [run = shared_from_this(), index, report = std::move(report)](const PartialFile::Step& step,
+                                                                                std::size_t size) mutable {
+            const auto& entry = run->entries[index];
+            if (Writer::counts(step))
+                run->counters->bytes_received.fetch_add(size);
+            if (!step.error) {
+                run->counters->bytes_done.fetch_add(size);
+                run->counters->files_done.fetch_add(1);
+                if (!entry.expected)
+                    ZR_INFO(log_target, "downloaded without a checksum, unverified", {"dest", entry.path});
+            } else {
+                auto part = part_path(entry.path);
+                report.result = std::unexpected(std::move(step_failure(step, entry.path, part).error));
+                remove_quietly(part);
+            }
+            run->finish(std::move(report));
+        };
+        behind->start(std::move(write), std::move(done), behind);
     }
 };
 
@@ -1013,8 +1178,11 @@ asio::awaitable<std::expected<DownloadSummary, DownloadError>> download_all(std:
     run->options = options;
     run->options.cancel = options.cancel.child();
     run->batch_of.resize(run->entries.size());
+    run->behind = std::make_shared<WriteBehind>(executor, std::max(options.concurrency, 1u));
     auto entries_run = run_bounded(run->entries.size(), std::max(options.concurrency, 1u), run);
     co_await std::move(entries_run);
+    auto draining = run->behind->drain(run->options.cancel);
+    co_await std::move(draining);
 
     if (reporter_token) {
         reporter_token->cancel();
@@ -1025,7 +1193,12 @@ asio::awaitable<std::expected<DownloadSummary, DownloadError>> download_all(std:
     if (options.progress)
         (*options.progress)(counters.snapshot(0));
 
-    auto& reports = run->reports;
+    // A write left running after a cancel may still report.
+    std::vector<EntryReport> reports;
+    {
+        std::lock_guard lock(run->mutex);
+        reports = run->reports;
+    }
     for (const auto& report : reports) {
         if (!report.result && report.result.error().is_disk_full()) {
             const auto& failure = report.result.error();

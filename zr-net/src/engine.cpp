@@ -11,6 +11,8 @@ namespace zr_net::client::detail {
 namespace {
 
 constexpr long receive_buffer_size = 128 * 1024;
+// Idle easy handles kept for reuse; the connection cache of the multi handle is larger.
+constexpr std::size_t idle_handle_limit = 64;
 
 void global_init() {
     static const bool done = [] {
@@ -67,6 +69,7 @@ Head make_head(Transfer& transfer) {
 }
 
 void emit_head(Transfer& transfer) {
+    transfer.head_complete = true;
     if (transfer.head_sent)
         return;
     transfer.head_sent = true;
@@ -76,7 +79,7 @@ void emit_head(Transfer& transfer) {
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
     auto& transfer = *static_cast<Transfer*>(user);
     std::string_view line(data, size * count);
-    if (transfer.head_sent)
+    if (transfer.head_complete)
         return line.size();  // trailers
     if (line.starts_with("HTTP/")) {
         transfer.header_lines.clear();
@@ -90,6 +93,13 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
             return line.size();  // informational answers and proxy tunnels
         if (transfer.follow_redirects && status >= 300 && status <= 399 && transfer.saw_location)
             return line.size();  // the library follows this one
+        curl_off_t length = -1;
+        curl_easy_getinfo(transfer.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        transfer.deliver_whole = length >= 0 && static_cast<std::uint64_t>(length) <= Engine::whole_body_limit;
+        if (transfer.deliver_whole) {
+            transfer.head_complete = true;
+            return line.size();
+        }
         emit_head(transfer);
         return line.size();
     }
@@ -106,7 +116,14 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
     auto& transfer = *static_cast<Transfer*>(user);
     auto length = size * count;
-    emit_head(transfer);
+    if (transfer.deliver_whole) {
+        // A decoded body may outgrow its declared length: it is then streamed as any other.
+        std::lock_guard lock(transfer.mutex);
+        if (transfer.inbox.size() + length > Engine::whole_body_limit)
+            transfer.deliver_whole = false;
+    }
+    if (!transfer.deliver_whole)
+        emit_head(transfer);
     bool signal = false;
     {
         std::lock_guard lock(transfer.mutex);
@@ -116,7 +133,7 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
         }
         auto* bytes = reinterpret_cast<const std::uint8_t*>(data);
         transfer.inbox.insert(transfer.inbox.end(), bytes, bytes + length);
-        signal = !std::exchange(transfer.signalled, true);
+        signal = !transfer.deliver_whole && !std::exchange(transfer.signalled, true);
     }
     if (signal)
         send_event(transfer, DataReady{});
@@ -192,8 +209,12 @@ error::TransportError classify(CURLcode code, long os_error, const char* text, b
 Transfer::Transfer(boost::asio::any_io_executor executor) : channel(std::move(executor), 1u << 20) {}
 
 Transfer::~Transfer() {
-    if (easy != nullptr)
-        curl_easy_cleanup(easy);
+    if (easy != nullptr) {
+        if (auto owner = engine.lock())
+            owner->recycle(easy);
+        else
+            curl_easy_cleanup(easy);
+    }
     if (request_headers != nullptr)
         curl_slist_free_all(request_headers);
 }
@@ -228,8 +249,35 @@ Engine::~Engine() {
         send_event(*transfer, std::move(done));
     }
     active_.clear();
+    for (auto* easy : idle_handles_)
+        curl_easy_cleanup(easy);
     if (multi_ != nullptr)
         curl_multi_cleanup(multi_);
+}
+
+CURL* Engine::take_handle() {
+    {
+        std::lock_guard lock(idle_mutex_);
+        if (!idle_handles_.empty()) {
+            auto* easy = idle_handles_.back();
+            idle_handles_.pop_back();
+            return easy;
+        }
+    }
+    return curl_easy_init();
+}
+
+void Engine::recycle(CURL* easy) {
+    // Every option of the last request goes, so nothing of it reaches the next one.
+    curl_easy_reset(easy);
+    {
+        std::lock_guard lock(idle_mutex_);
+        if (idle_handles_.size() < idle_handle_limit) {
+            idle_handles_.push_back(easy);
+            return;
+        }
+    }
+    curl_easy_cleanup(easy);
 }
 
 std::optional<error::TransportError> Engine::prepare(Transfer& transfer, const std::string& url,
@@ -254,7 +302,7 @@ std::optional<error::TransportError> Engine::prepare(Transfer& transfer, const s
         return error::TransportError{TransportClass::Invalid, 0, 0,
                                      "invalid URL: unsupported scheme \"" + scheme_text + "\""};
 
-    CURL* easy = curl_easy_init();
+    CURL* easy = take_handle();
     if (easy == nullptr)
         return error::TransportError{TransportClass::Other, 0, 0, "out of memory"};
     transfer.easy = easy;
@@ -322,15 +370,23 @@ void Engine::finish(CURL* easy, CURLcode result) {
     active_.erase(found);
     curl_multi_remove_handle(multi_, easy);
     Done done;
-    if (result == CURLE_OK) {
-        emit_head(*transfer);
-    } else {
+    if (result != CURLE_OK) {
         long os_error = 0;
         long redirects = 0;
         curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &os_error);
         curl_easy_getinfo(easy, CURLINFO_REDIRECT_COUNT, &redirects);
         done.ok = false;
-        done.failure = classify(result, os_error, transfer->error_text, transfer->head_sent, redirects);
+        done.failure = classify(result, os_error, transfer->error_text, transfer->head_complete, redirects);
+    }
+    // A head held back with its small body goes out now together with the end, also when the
+    // body broke off: the consumer takes what arrived and then the failure, as when streamed.
+    if (!transfer->head_sent && (result == CURLE_OK || transfer->head_complete)) {
+        transfer->head_complete = true;
+        transfer->head_sent = true;
+        auto head = make_head(*transfer);
+        head.end = std::move(done);
+        send_event(*transfer, std::move(head));
+        return;
     }
     send_event(*transfer, std::move(done));
 }

@@ -18,16 +18,18 @@
 
 namespace zr_net::client::detail {
 
+struct Done {
+    bool ok = true;
+    error::TransportError failure;
+};
+
 struct Head {
     std::uint16_t status = 0;
     std::vector<std::pair<std::string, std::string>> headers;
     std::optional<std::uint64_t> content_length;
     std::string url;
-};
-
-struct Done {
-    bool ok = true;
-    error::TransportError failure;
+    // A head held back with its whole body carries the end too: one event, one wake.
+    std::optional<Done> end;
 };
 
 // Body bytes wait in the transfer's inbox; this only says that there are some.
@@ -50,7 +52,12 @@ struct Transfer {
     curl_slist* request_headers = nullptr;
     std::weak_ptr<Engine> engine;
     bool follow_redirects = false;
+    // The head is complete (for the failure class) and has been handed to the consumer.
+    bool head_complete = false;
     bool head_sent = false;
+    // A body declared small is handed over whole with its end: one wake of the consumer
+    // instead of one for the head, one for the bytes and one for the end.
+    bool deliver_whole = false;
     bool saw_location = false;
     std::vector<std::pair<std::string, std::string>> header_lines;
     char error_text[CURL_ERROR_SIZE] = {};
@@ -92,6 +99,12 @@ public:
 
     // A transfer pauses while this much of its body waits for the consumer.
     static constexpr std::size_t inbox_limit = 2 * 1024 * 1024;
+    // Bodies declared at most this long reach the consumer whole, together with their end.
+    static constexpr std::uint64_t whole_body_limit = 256 * 1024;
+
+    // An easy handle of a finished transfer goes back here, reset, for the next transfer:
+    // a fresh handle per file costs its allocations and its receive buffer every time.
+    void recycle(CURL* easy);
 
 private:
     enum class Op { Add, Resume, Remove };
@@ -102,6 +115,7 @@ private:
 
     void run();
     void submit(Op op, std::shared_ptr<Transfer> transfer);
+    CURL* take_handle();
     void finish(CURL* easy, CURLcode result);
 
     ClientConfig config_;
@@ -112,6 +126,8 @@ private:
     std::vector<Command> commands_;
     bool stopping_ = false;
     std::unordered_map<CURL*, std::shared_ptr<Transfer>> active_;
+    std::mutex idle_mutex_;
+    std::vector<CURL*> idle_handles_;
     std::thread thread_;
 };
 

@@ -40,6 +40,20 @@ Download entry_for(const StandInServer& server, std::string_view name, const std
     return entry;
 }
 
+// The bytes of file "f{i}" of a served set.
+std::string set_file(int i, std::size_t size) { return content(size, static_cast<char>('a' + i % 20)); }
+
+// Files "f0" to "f{count - 1}" served and their entries in `folder`.
+std::vector<Download> serve_set(StandInServer& server, int count, std::size_t size, const std::filesystem::path& folder) {
+    std::vector<Download> entries;
+    for (int i = 0; i < count; ++i) {
+        auto name = "f" + std::to_string(i);
+        server.route("GET", "/files/" + name, Answer::file(set_file(i, size)));
+        entries.push_back(entry_for(server, name, set_file(i, size), folder));
+    }
+    return entries;
+}
+
 struct Sink {
     std::mutex mutex;
     std::vector<DownloadProgress> seen;
@@ -50,6 +64,13 @@ struct Sink {
         });
     }
 };
+
+DownloadOptions reporting_to(Sink& sink, unsigned concurrency) {
+    DownloadOptions options;
+    options.progress = sink.sink();
+    options.concurrency = concurrency;
+    return options;
+}
 
 std::size_t count_requests(const StandInServer& server, std::string_view path) {
     std::size_t n = 0;
@@ -80,9 +101,7 @@ TEST(DownloadAll, FetchesASetWithProgressAndReplacesInOneStep) {
     write_file(dir.path() / "lib/f1.jar", "old content");
 
     Sink sink;
-    DownloadOptions options;
-    options.progress = sink.sink();
-    options.concurrency = 4;
+    auto options = reporting_to(sink, 4);
     auto client = zr_net_test::make_client(1);
     auto summary = rt.run(download_all(entries, client, options));
     ASSERT_TRUE(summary) << zr_net::error::to_string(summary.error());
@@ -345,13 +364,7 @@ TEST(DownloadAll, OneFailureDoesNotStopTheOthers) {
     zr_net_test::Runtime rt;
     zr_net_test::TempDir dir;
     StandInServer server;
-    std::vector<Download> entries;
-    for (int i = 0; i < 10; ++i) {
-        auto bytes = content(2000, static_cast<char>('a' + i));
-        auto name = "f" + std::to_string(i);
-        server.route("GET", "/files/" + name, Answer::file(bytes));
-        entries.push_back(entry_for(server, name, bytes, dir.path()));
-    }
+    auto entries = serve_set(server, 10, 2000, dir.path());
     entries[6].expected->hex = sha1_of("not it");
     auto client = zr_net_test::make_client(0);
     auto result = rt.run(download_all(entries, client, DownloadOptions{}));
@@ -363,6 +376,30 @@ TEST(DownloadAll, OneFailureDoesNotStopTheOthers) {
     EXPECT_TRUE(result.error().detail.starts_with("checksum mismatch for "));
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(std::filesystem::exists(entries[i].path), i != 6) << i;
+}
+
+TEST(DownloadAll, AFileThatCannotBePutInPlaceFailsItsEntryAfterTheOthersAreWritten) {
+    zr_net_test::Runtime rt;
+    zr_net_test::TempDir dir;
+    StandInServer server;
+    auto entries = serve_set(server, 40, 3000, dir.path());
+    // The body arrives and verifies, but the rename over a folder that is not empty fails.
+    write_file(entries[17].path / "keep", "x");
+    Sink sink;
+    auto options = reporting_to(sink, 8);
+    auto client = zr_net_test::make_client(1);
+    auto result = rt.run(download_all(entries, client, options));
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().failed, 1u);
+    EXPECT_EQ(result.error().total, 40u);
+    EXPECT_EQ(count_requests(server, "/files/f17"), 1u);  // a write failure is not retried
+    EXPECT_FALSE(std::filesystem::exists(part_path(entries[17].path)));
+    for (int i = 0; i < 40; ++i)
+        if (i != 17)
+            EXPECT_EQ(read_file(entries[i].path), set_file(i, 3000)) << i;
+    ASSERT_FALSE(sink.seen.empty());
+    EXPECT_EQ(sink.seen.back().files_done, 39u);
+    EXPECT_EQ(sink.seen.back().bytes_done, 39u * 3000u);
 }
 
 TEST(DownloadAll, CallerCancellationStopsEverythingPromptly) {

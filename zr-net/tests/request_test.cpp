@@ -61,6 +61,16 @@ TEST(Request, SendsMethodsHeadersAndBodiesAsBuilt) {
         EXPECT_EQ(server.requests().back().body, method == Method::Get || method == Method::Head ? "" : "x");
         EXPECT_EQ(answered->body.empty(), method == Method::Head);
     }
+
+    // Connection handles are reused: nothing of an earlier request (a bearer token, a body,
+    // a method) may ride along with a later plain GET.
+    ASSERT_TRUE(rt.run(fetch(client, json)));
+    ASSERT_TRUE(rt.run(zr_net::client::fetch_text(client, server.url("/echo"))));
+    seen = server.requests().back();
+    EXPECT_EQ(seen.method, "GET");
+    EXPECT_EQ(seen.body, "");
+    EXPECT_FALSE(seen.header("Authorization"));
+    EXPECT_FALSE(seen.header("Content-Type"));
 }
 
 TEST(Request, RefusesWhatCannotBeSentBeforeSendingAnything) {

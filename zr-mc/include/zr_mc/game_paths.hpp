@@ -1,7 +1,9 @@
 // What every game-file operation is handed: the data folder, the host it runs on, the shared
-// HTTP client and whether it runs as background work.
+// HTTP client, the addresses of the game's servers (settings, so that tests point them at
+// loopback stand-ins) and whether it runs as background work.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -10,21 +12,38 @@ namespace zr_net::client {
 class HttpClient;
 }
 
+namespace zr_mc {
+
+struct GameServers {
+    std::string version_manifest = "https://piston-meta.mojang.com/mc/game/version_manifest_v2.json";
+    std::string asset_objects = "https://resources.download.minecraft.net";
+    std::string libraries = "https://libraries.minecraft.net";
+    std::string maven_central = "https://repo1.maven.org/maven2";
+};
+
+}  // namespace zr_mc
+
 namespace zr_mc::paths {
 
-enum class OsKind { Windows, MacOs, Linux, Other };
-enum class HostArch { X86, X86_64, Arm, Aarch64, Other };
+enum class OsKind : std::uint8_t { Windows, MacOs, Linux, Other };
+enum class Arch : std::uint8_t { X86, X86_64, Arm, Aarch64, Other };
 
+// The machine: what Java runtimes are chosen for and what version files' rules are judged
+// against.
 struct Platform {
     OsKind os = OsKind::Linux;
-    HostArch arch = HostArch::X86_64;
-    std::string text;  // the operating system's own description, shown in messages
+    Arch arch = Arch::X86_64;
+    std::string text;        // the operating system's own description, shown in messages
+    std::string os_version;  // on Linux the kernel release; empty when unknown
+
+    // The same machine with another architecture (that of the Java chosen for the game).
+    Platform with_arch(Arch other) const;
 };
 
 // "{os}-{arch} ({text})", e.g. "linux-x86_64 (Debian GNU/Linux 12)".
 std::string to_string(const Platform& platform);
 
-// The platform this build runs on, with the kernel's release text.
+// The platform this build runs on: the architecture it is built for and the kernel's release.
 Platform host_platform();
 
 // Where Mojang's metadata lives; tests point these at a loopback stand-in.
@@ -38,6 +57,7 @@ struct GamePaths {
     // Set on the copy that the background preparation of a launch works with.
     bool background = false;
     std::string java_runtime_index_url = default_java_runtime_index_url;
+    GameServers servers;
 };
 
 }  // namespace zr_mc::paths

@@ -2,8 +2,9 @@
 
 #include "files.hpp"
 #include "text.hpp"
-#include "zr_mc/context.hpp"
+#include "zr_mc/game_paths.hpp"
 #include "zr_mc/install/natives.hpp"
+#include "zr_mc/game_paths.hpp"
 #include "zr_mc/loaders/forge/libraries.hpp"
 #include "zr_mc/paths.hpp"
 #include "zr_mc/safe_path.hpp"
@@ -127,6 +128,16 @@ std::vector<Download> not_in_place(std::vector<Download> items, VerifyMode mode,
     return pending;
 }
 
+paths::Arch platform_arch(java::Arch arch) {
+    switch (arch) {
+        case java::Arch::X86: return paths::Arch::X86;
+        case java::Arch::X86_64: return paths::Arch::X86_64;
+        case java::Arch::Arm: return paths::Arch::Arm;
+        case java::Arch::Aarch64: return paths::Arch::Aarch64;
+    }
+    return paths::Arch::Other;
+}
+
 }  // namespace
 
 InstallTimings::InstallTimings() : last_mark_(std::chrono::steady_clock::now()) {}
@@ -186,7 +197,7 @@ std::expected<std::optional<DownloadTarget>, Error> log_config_path(const std::f
     return std::optional<DownloadTarget>(std::move(target));
 }
 
-boost::asio::awaitable<std::expected<void, Error>> ensure_files(const GameContext& game, const InstallContext& context,
+boost::asio::awaitable<std::expected<void, Error>> ensure_files(const paths::GamePaths& game, const InstallContext& context,
                                                                 FileSet set) {
     if (context.cancel.is_cancelled()) co_return std::unexpected(Error::cancelled());
     announce(context, set.stage);
@@ -214,7 +225,7 @@ boost::asio::awaitable<std::expected<void, Error>> ensure_files(const GameContex
         if (auto sink = stage_progress(context, set.stage))
             options.progress = std::make_shared<std::function<void(const zr_net::download::DownloadProgress&)>>(
                 [sink](const zr_net::download::DownloadProgress& figures) { (*sink)(InstallProgress{{}, figures}); });
-        auto done = co_await zr_net::download::download_all(std::move(pending), game.client, options);
+        auto done = co_await zr_net::download::download_all(std::move(pending), *game.client, options);
         if (!done) co_return std::unexpected(from_download(done.error()));
         co_return std::expected<void, Error>{};
     }
@@ -235,12 +246,12 @@ boost::asio::awaitable<std::expected<void, Error>> ensure_files(const GameContex
 }
 
 boost::asio::awaitable<std::expected<InstallOutcome, Error>> install_version(
-    const GameContext& game, const InstallContext& context, const version::resolve::ResolvedVersion& version) {
+    const paths::GamePaths& game, const InstallContext& context, const version::resolve::ResolvedVersion& version) {
     using Result = std::expected<InstallOutcome, Error>;
     auto started = std::chrono::steady_clock::now();
     unsigned concurrency = std::max(1u, context.concurrency);
     InstallOutcome outcome;
-    const auto& root = game.root;
+    const auto& root = game.data_dir;
 
     // Metadata: the asset index and the logging configuration.
     auto index_target = assets::asset_index_target(root, version);
@@ -261,14 +272,27 @@ boost::asio::awaitable<std::expected<InstallOutcome, Error>> install_version(
     outcome.timings.mark("metadata");
     if (context.cancel.is_cancelled()) co_return std::unexpected(Error::cancelled());
 
-    // Java: the choice belongs to the Java runtimes; here only its architecture matters.
+    // Java: the instance's own, else the launcher's runtime of the version's component. A check
+    // level other than the full one takes an installed runtime as it is.
     announce(context, InstallStage::Java);
+    java::runtime::EnsureOptions java_options;
+    if (auto sink = stage_progress(context, InstallStage::Java))
+        java_options.progress = std::make_shared<std::function<void(const zr_net::download::DownloadProgress&)>>(
+            [sink](const zr_net::download::DownloadProgress& figures) { (*sink)(InstallProgress{{}, figures}); });
+    java_options.cancel = context.cancel;
+    java_options.prefer_installed = effective_level(context) != CheckLevel::Full;
+    java_options.offline = context.offline;
+    java::JavaVersionInfo java_need;
+    if (version.java_version) java_need = {version.java_version->component, version.java_version->major_version};
+    auto choosing = java::select_java(game, java_need, context.java_setting, java_options);
+    auto chosen = co_await std::move(choosing);
+    if (!chosen) co_return std::unexpected(chosen.error());
+    outcome.java = std::move(*chosen);
     outcome.timings.mark("java");
 
-    // Libraries.
+    // Libraries, for the platform with the chosen Java's architecture.
     outcome.platform = game.platform;
-    if (context.java_arch && *context.java_arch != version::rules::Arch::Other)
-        outcome.platform = game.platform.with_arch(*context.java_arch);
+    if (outcome.java.arch) outcome.platform = game.platform.with_arch(platform_arch(*outcome.java.arch));
     auto plan = loaders::forge::install_libraries(root, game.servers, version, outcome.platform);
     if (!plan) co_return std::unexpected(plan.error());
     FileSet library_set{plan->downloads, InstallStage::Libraries, concurrency};
@@ -385,7 +409,7 @@ boost::asio::awaitable<std::expected<InstallOutcome, Error>> install_version(
 
     announce(context, InstallStage::Done);
     auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-    ZR_INFO(log_target, "version ready", {"version", version.id}, {"java", std::string()},
+    ZR_INFO(log_target, "version ready", {"version", version.id}, {"java", outcome.java.path},
             {"elapsed_ms", static_cast<std::uint64_t>(elapsed.count())}, {"stages", outcome.timings.text()},
             {"offline", context.offline});
 

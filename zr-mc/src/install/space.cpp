@@ -1,7 +1,7 @@
 #include "zr_mc/install/space.hpp"
 
 #include "text.hpp"
-#include "zr_mc/context.hpp"
+#include "zr_mc/game_paths.hpp"
 #include "zr_mc/install/assets.hpp"
 #include "zr_mc/install/install.hpp"
 #include "zr_mc/loaders/forge/libraries.hpp"
@@ -114,12 +114,12 @@ std::expected<std::optional<zr_net::download::Download>, Error> client_jar_downl
 }
 
 boost::asio::awaitable<std::expected<std::uint64_t, Error>> version_missing_bytes(
-    const GameContext& game, const version::resolve::ResolvedVersion& version, const version::rules::Platform& platform,
+    const paths::GamePaths& game, const version::resolve::ResolvedVersion& version, const version::rules::Platform& platform,
     zr_net::download::CancelToken cancel) {
-    auto plan = loaders::forge::install_libraries(game.root, game.servers, version, platform);
+    auto plan = loaders::forge::install_libraries(game.data_dir, game.servers, version, platform);
     if (!plan) co_return std::unexpected(plan.error());
     auto items = std::move(plan->downloads);
-    auto index_target = assets::asset_index_target(game.root, version);
+    auto index_target = assets::asset_index_target(game.data_dir, version);
     if (!index_target) co_return std::unexpected(index_target.error());
     if (index_target->item) {
         InstallContext context;
@@ -132,13 +132,13 @@ boost::asio::awaitable<std::expected<std::uint64_t, Error>> version_missing_byte
     }
     auto index = co_await assets::read_asset_index(index_target->path);
     if (!index) co_return std::unexpected(index.error());
-    auto objects = assets::object_downloads(game.root, game.servers.asset_objects, *index);
+    auto objects = assets::object_downloads(game.data_dir, game.servers.asset_objects, *index);
     if (!objects) co_return std::unexpected(objects.error());
     for (auto& item : *objects) items.push_back(std::move(item));
-    auto logging = log_config_path(game.root, version);
+    auto logging = log_config_path(game.data_dir, version);
     if (!logging) co_return std::unexpected(logging.error());
     if (*logging && (*logging)->item) items.push_back(*(*logging)->item);
-    auto client = client_jar_download(game.root, version);
+    auto client = client_jar_download(game.data_dir, version);
     if (!client) co_return std::unexpected(client.error());
     if (*client) items.push_back(std::move(**client));
     auto missing = co_await zr_net::download::missing_bytes(std::move(items), cancel);

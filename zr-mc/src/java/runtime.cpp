@@ -419,20 +419,20 @@ std::expected<fs::path, Error> runtime_dir(const fs::path& root, std::string_vie
 }
 
 std::vector<std::string> platform_key(const Platform& platform) {
-    using paths::HostArch;
+    using paths::Arch;
     switch (platform.os) {
         case OsKind::Windows:
-            if (platform.arch == HostArch::X86) return {"windows-x86"};
-            if (platform.arch == HostArch::X86_64) return {"windows-x64"};
-            if (platform.arch == HostArch::Aarch64) return {"windows-arm64", "windows-x64", "windows-x86"};
+            if (platform.arch == Arch::X86) return {"windows-x86"};
+            if (platform.arch == Arch::X86_64) return {"windows-x64"};
+            if (platform.arch == Arch::Aarch64) return {"windows-arm64", "windows-x64", "windows-x86"};
             return {};
         case OsKind::MacOs:
-            if (platform.arch == HostArch::X86_64) return {"mac-os"};
-            if (platform.arch == HostArch::Aarch64) return {"mac-os-arm64", "mac-os"};
+            if (platform.arch == Arch::X86_64) return {"mac-os"};
+            if (platform.arch == Arch::Aarch64) return {"mac-os-arm64", "mac-os"};
             return {};
         case OsKind::Linux:
-            if (platform.arch == HostArch::X86) return {"linux-i386"};
-            if (platform.arch == HostArch::X86_64) return {"linux"};
+            if (platform.arch == Arch::X86) return {"linux-i386"};
+            if (platform.arch == Arch::X86_64) return {"linux"};
             return {};
         case OsKind::Other: return {};
     }

@@ -1,5 +1,10 @@
 #include "zr_mc/shared_files.hpp"
 
+#include "text.hpp"
+#include "zr_mc/game_paths.hpp"
+#include "zr_mc/loaders/forge/libraries.hpp"
+#include "zr_mc/version/model.hpp"
+
 #include <zr_json/json.hpp>
 #include <zr_json/strict.hpp>
 #include <zr_log/log.hpp>
@@ -19,51 +24,7 @@ namespace {
 constexpr std::string_view log_target = "zr_mc::shared_files";
 constexpr std::size_t chain_limit = 16;
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && is_space(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && is_space(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-std::string lower_ascii(std::string_view text) {
-    std::string out(text);
-    for (auto& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
-// A text member that is present and not blank.
-std::optional<std::string> text_of(const Json& object, std::string_view key) {
-    if (!object.is_object())
-        return std::nullopt;
-    auto found = object.find(std::string(key));
-    if (found == object.end() || !found->is_string())
-        return std::nullopt;
-    auto text = found->get<std::string>();
-    if (trim(text).empty())
-        return std::nullopt;
-    return text;
-}
-
-const Json* member(const Json& object, std::string_view key) {
-    if (!object.is_object())
-        return nullptr;
-    auto found = object.find(std::string(key));
-    return found == object.end() || found->is_null() ? nullptr : &*found;
-}
-
-std::optional<std::uint64_t> size_of(const Json& object) {
-    const auto* value = member(object, "size");
-    if (value == nullptr)
-        return std::nullopt;
-    auto read = zr_json::read_u64(*value);
-    return read ? std::optional<std::uint64_t>(*read) : std::nullopt;
-}
+using text::trim;
 
 std::string normalise_relative_path(std::string path) {
     std::replace(path.begin(), path.end(), '\\', '/');
@@ -76,105 +37,16 @@ bool safe_component(std::string_view text) {
            text.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
 }
 
-// ---- Maven coordinates ----
+using loaders::forge::maven_path;
+using loaders::forge::parse_coordinate;
+using loaders::forge::with_classifier;
 
-struct Coordinate {
-    std::string group, artifact, version;
-    std::optional<std::string> classifier;
-    std::string extension = "jar";
-};
-
-bool good_pieces(std::string_view part) {
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= part.size(); ++i) {
-        if (i < part.size() && part[i] != '.')
-            continue;
-        auto piece = part.substr(start, i - start);
-        start = i + 1;
-        if (piece.empty() || piece == "." || piece == ".." ||
-            piece.find_first_of(std::string_view("/\\\0 ", 4)) != std::string_view::npos)
-            return false;
-    }
-    return true;
-}
-
-std::optional<Coordinate> parse_coordinate(std::string_view text) {
-    text = trim(text);
-    Coordinate out;
-    if (auto at = text.find('@'); at != std::string_view::npos) {
-        out.extension = std::string(text.substr(at + 1));
-        if (out.extension.empty())
-            return std::nullopt;
-        text = text.substr(0, at);
-    }
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= text.size(); ++i)
-        if (i == text.size() || text[i] == ':') {
-            parts.emplace_back(text.substr(start, i - start));
-            start = i + 1;
-        }
-    if (parts.size() != 3 && parts.size() != 4)
-        return std::nullopt;
-    out.group = parts[0];
-    out.artifact = parts[1];
-    out.version = parts[2];
-    if (parts.size() == 4)
-        out.classifier = parts[3];
-    for (const auto& part : parts)
-        if (!good_pieces(part))
-            return std::nullopt;
-    if (!good_pieces(out.extension))
-        return std::nullopt;
-    return out;
-}
-
-std::string maven_path(const Coordinate& c) {
-    auto group = c.group;
-    std::replace(group.begin(), group.end(), '.', '/');
-    auto file = c.artifact + "-" + c.version + (c.classifier ? "-" + *c.classifier : "") + "." + c.extension;
-    return group + "/" + c.artifact + "/" + c.version + "/" + file;
-}
-
-Coordinate with_classifier(Coordinate c, std::string classifier) {
-    c.classifier = std::move(classifier);
-    return c;
-}
-
-std::vector<std::string> library_repositories(const std::optional<std::string>& own, const std::string& path,
-                                              const LibraryServers& servers) {
-    std::vector<std::string> out;
-    for (const auto& base : {own.value_or(""), servers.game_libraries, servers.maven_central}) {
-        std::string_view trimmed = trim(base);
-        while (!trimmed.empty() && trimmed.back() == '/')
-            trimmed.remove_suffix(1);
-        if (trimmed.empty())
-            continue;
-        auto address = std::string(trimmed) + "/" + path;
-        if (std::find(out.begin(), out.end(), address) == out.end())
-            out.push_back(std::move(address));
-    }
-    return out;
-}
-
-std::optional<ExpectedHash> checksum(const Json& object, std::string_view key, HashKind kind) {
-    if (auto text = text_of(object, key))
-        return ExpectedHash{kind, lower_ascii(trim(*text))};
-    return std::nullopt;
-}
-
-std::optional<ExpectedHash> library_checksum(const Json& library) {
-    if (auto sha1 = checksum(library, "sha1", HashKind::Sha1))
-        return sha1;
-    if (auto sha256 = checksum(library, "sha256", HashKind::Sha256))
-        return sha256;
-    return checksum(library, "sha512", HashKind::Sha512);
-}
+bool present(const std::optional<std::string>& text) { return text && !text::is_blank(*text); }
 
 // ---- Version documents ----
 
 struct Document {
-    std::optional<Json> json;  // nothing: it could not be read or did not parse
+    std::optional<version::model::VersionJson> version;  // nothing: it could not be read
     bool json_present = false;
 };
 
@@ -189,16 +61,6 @@ std::optional<std::string> read_text(const fs::path& path) {
     if (in.bad())
         return std::nullopt;
     return text;
-}
-
-// A version document reads when it is an object whose list of libraries, if any, is a list.
-std::optional<Json> parse_version_document(std::string_view text) {
-    auto document = zr_json::parse_strict(text);
-    if (!document || !document->is_object())
-        return std::nullopt;
-    if (const auto* libraries = member(*document, "libraries"); libraries && !libraries->is_array())
-        return std::nullopt;
-    return std::move(*document);
 }
 
 // The files a loader marker lists, when it reads.
@@ -280,43 +142,28 @@ std::optional<std::string> profile_version_id(LoaderKind kind, std::string_view 
 }  // namespace
 
 std::optional<LibraryFile> library_download(const Json& library, const LibraryServers& servers) {
-    const auto* downloads = member(library, "downloads");
-    const auto* artifact = downloads ? member(*downloads, "artifact") : nullptr;
-    bool has_natives = member(library, "natives") != nullptr;
-    if (!downloads && has_natives)
+    auto read = version::model::library_from_value(library);
+    if (!read)
         return std::nullopt;
-    if (downloads && !artifact && (member(*downloads, "classifiers") != nullptr || has_natives))
+    GameServers bases;
+    bases.libraries = servers.game_libraries;
+    bases.maven_central = servers.maven_central;
+    auto artifact = loaders::forge::library_artifact(bases, *read);
+    if (!artifact)
         return std::nullopt;
-    auto name = text_of(library, "name");
-    auto coordinate = name ? parse_coordinate(*name) : std::nullopt;
-    auto own_url = text_of(library, "url");
     LibraryFile file;
-    if (artifact) {
-        if (auto path = text_of(*artifact, "path"))
-            file.path = *path;
-        else if (coordinate)
-            file.path = maven_path(*coordinate);
-        else
-            return std::nullopt;
-        const auto* url = member(*artifact, "url");
-        if (url == nullptr)
-            file.urls = library_repositories(own_url, file.path, servers);
-        else if (auto address = text_of(*artifact, "url"))
-            file.urls = {*address};
-        file.hash = checksum(*artifact, "sha1", HashKind::Sha1);
-        if (!file.hash)
-            file.hash = library_checksum(library);
-        file.size = size_of(*artifact);
-        if (!file.size)
-            file.size = size_of(library);
-        return file;
+    file.size = artifact->size;
+    file.path = std::move(artifact->path);
+    file.urls = std::move(artifact->urls);
+    if (artifact->checksum) {
+        auto kind = HashKind::Sha1;
+        switch (artifact->checksum->kind) {
+        case zr_net::hash::HashKind::Sha1: kind = HashKind::Sha1; break;
+        case zr_net::hash::HashKind::Sha256: kind = HashKind::Sha256; break;
+        case zr_net::hash::HashKind::Sha512: kind = HashKind::Sha512; break;
+        }
+        file.hash = ExpectedHash{kind, artifact->checksum->hex};
     }
-    if (!coordinate)
-        return std::nullopt;
-    file.path = maven_path(*coordinate);
-    file.urls = library_repositories(own_url, file.path, servers);
-    file.hash = library_checksum(library);
-    file.size = size_of(library);
     return file;
 }
 
@@ -332,12 +179,11 @@ StoreUse find_store_use(const fs::path& root, const std::vector<InstanceUse>& in
         Document document;
         if (auto text = read_text(entry.path / (entry.name + ".json"))) {
             document.json_present = true;
-            document.json = parse_version_document(*text);
+            if (auto read = version::model::parse_version_json(*text, entry.name))
+                document.version = std::move(*read);
         }
-        if (document.json) {
-            if (auto parent = text_of(*document.json, "inheritsFrom"))
-                use.inherits_from[entry.name] = *parent;
-        }
+        if (document.version && present(document.version->inherits_from))
+            use.inherits_from[entry.name] = *document.version->inherits_from;
         documents.emplace(entry.name, std::move(document));
     }
     auto parent_of = [&](const std::string& name) -> std::optional<std::string> {
@@ -390,9 +236,10 @@ StoreUse find_store_use(const fs::path& root, const std::vector<InstanceUse>& in
         auto name = work.back();
         work.pop_back();
         auto found = documents.find(name);
-        if (found == documents.end() || !found->second.json)
+        if (found == documents.end() || !found->second.version)
             continue;
-        for (auto next : {parent_of(name), text_of(*found->second.json, "jar")})
+        const auto& jar = found->second.version->jar;
+        for (auto next : {parent_of(name), present(jar) ? jar : std::nullopt})
             if (next && use.versions.insert(*next).second)
                 work.push_back(*next);
     }
@@ -402,50 +249,41 @@ StoreUse find_store_use(const fs::path& root, const std::vector<InstanceUse>& in
         if (found == documents.end())
             continue;
         const auto& document = found->second;
-        if (!document.json) {
+        if (!document.version) {
             ZR_INFO(log_target, "a used version has no readable JSON; keeping libraries and assets", {"id", name},
                     {"present", document.json_present});
             use.complete = false;
             continue;
         }
-        const auto& json = *document.json;
+        const auto& read = *document.version;
         bool needs_marker = false;
-        if (const auto* libraries = member(json, "libraries")) {
-            for (const auto& library : *libraries) {
-                if (!library.is_object())
-                    continue;  // a malformed entry is dropped, as the version reader drops it
-                auto keep = [&](std::string path) { use.library_paths.insert(normalise_relative_path(std::move(path))); };
-                auto download = library_download(library);
-                if (download) {
-                    keep(download->path);
-                    if (download->urls.empty())
-                        needs_marker = true;
+        const GameServers bases;
+        for (const auto& library : read.libraries) {
+            auto keep = [&](std::string path) { use.library_paths.insert(normalise_relative_path(std::move(path))); };
+            if (auto download = loaders::forge::library_artifact(bases, library)) {
+                keep(download->path);
+                if (download->urls.empty())
+                    needs_marker = true;
+            }
+            auto coordinate = parse_coordinate(library.name);
+            if (coordinate)
+                keep(maven_path(*coordinate));
+            if (library.downloads && library.downloads->classifiers) {
+                for (const auto& [classifier, artifact] : *library.downloads->classifiers) {
+                    if (present(artifact.path))
+                        keep(*artifact.path);
+                    else if (coordinate)
+                        keep(maven_path(with_classifier(*coordinate, classifier)));
                 }
-                auto name_text = text_of(library, "name");
-                auto coordinate = name_text ? parse_coordinate(*name_text) : std::nullopt;
-                if (coordinate)
-                    keep(maven_path(*coordinate));
-                const auto* downloads = member(library, "downloads");
-                if (const auto* classifiers = downloads ? member(*downloads, "classifiers") : nullptr;
-                    classifiers && classifiers->is_object()) {
-                    for (auto it = classifiers->begin(); it != classifiers->end(); ++it) {
-                        if (auto path = text_of(it.value(), "path"))
-                            keep(*path);
-                        else if (coordinate)
-                            keep(maven_path(with_classifier(*coordinate, it.key())));
-                    }
-                }
-                if (const auto* natives = member(library, "natives"); coordinate && natives && natives->is_object()) {
-                    for (auto it = natives->begin(); it != natives->end(); ++it) {
-                        if (!it.value().is_string())
-                            continue;
-                        for (std::string_view bits : {"32", "64"}) {
-                            auto classifier = it.value().get<std::string>();
-                            for (auto at = classifier.find("${arch}"); at != std::string::npos;
-                                 at = classifier.find("${arch}", at + bits.size()))
-                                classifier.replace(at, 7, bits);
-                            keep(maven_path(with_classifier(*coordinate, classifier)));
-                        }
+            }
+            if (coordinate && library.natives) {
+                for (const auto& [system, pattern] : *library.natives) {
+                    for (std::string_view bits : {"32", "64"}) {
+                        auto classifier = pattern;
+                        for (auto at = classifier.find("${arch}"); at != std::string::npos;
+                             at = classifier.find("${arch}", at + bits.size()))
+                            classifier.replace(at, 7, bits);
+                        keep(maven_path(with_classifier(*coordinate, classifier)));
                     }
                 }
             }
@@ -465,27 +303,26 @@ StoreUse find_store_use(const fs::path& root, const std::vector<InstanceUse>& in
                     {"id", name});
             use.complete = false;
         }
-        if (const auto* logging = member(json, "logging"))
-            if (const auto* client = member(*logging, "client"))
-                if (const auto* file = member(*client, "file"))
-                    if (auto id = text_of(*file, "id"))
-                        use.log_configs.insert(*id);
+        if (read.logging && read.logging->client && read.logging->client->file &&
+            !trim(read.logging->client->file->id).empty())
+            use.log_configs.insert(read.logging->client->file->id);
         std::optional<std::string> asset_index;
         std::optional<std::string> component;
         for (const auto& member_name : chain(name)) {
             auto other = documents.find(member_name);
-            if (other == documents.end() || !other->second.json)
+            if (other == documents.end() || !other->second.version)
                 continue;
-            const auto& doc = *other->second.json;
+            const auto& doc = *other->second.version;
             if (!asset_index) {
-                const auto* index = member(doc, "assetIndex");
-                auto candidate = index ? text_of(*index, "id") : text_of(doc, "assets");
-                if (candidate)
-                    asset_index = candidate;
+                if (doc.asset_index) {
+                    if (!trim(doc.asset_index->id).empty())
+                        asset_index = doc.asset_index->id;
+                } else if (present(doc.assets)) {
+                    asset_index = doc.assets;
+                }
             }
-            if (!component)
-                if (const auto* java = member(doc, "javaVersion"))
-                    component = text_of(*java, "component");
+            if (!component && doc.java_version && present(doc.java_version->component))
+                component = doc.java_version->component;
         }
         use.asset_indexes.insert(asset_index.value_or("legacy"));
         use.runtime_components.insert(component.value_or("jre-legacy"));

@@ -2,7 +2,7 @@
 
 #include "files.hpp"
 #include "text.hpp"
-#include "zr_mc/context.hpp"
+#include "zr_mc/game_paths.hpp"
 #include "zr_mc/paths.hpp"
 #include "zr_mc/version/model.hpp"
 
@@ -220,8 +220,8 @@ std::optional<Instant> read_civil(std::string_view text) {
 
 // ---- The cache ------------------------------------------------------------------------
 
-std::filesystem::path cache_path(const GameContext& context) {
-    return context.root / "meta" / "version_manifest_v2.json";
+std::filesystem::path cache_path(const paths::GamePaths& context) {
+    return context.data_dir / "meta" / "version_manifest_v2.json";
 }
 
 // The kept manifest; nothing when there is none.
@@ -301,7 +301,7 @@ std::expected<std::vector<std::string>, Error> parse_game_version_list(std::stri
     return versions;
 }
 
-boost::asio::awaitable<std::expected<VersionManifest, Error>> fetch_version_manifest(const GameContext& context,
+boost::asio::awaitable<std::expected<VersionManifest, Error>> fetch_version_manifest(const paths::GamePaths& context,
                                                                                      bool offline) {
     auto path = cache_path(context);
     // Named before the await: g++ 12 destroys a capturing lambda written inside co_await twice.
@@ -312,7 +312,7 @@ boost::asio::awaitable<std::expected<VersionManifest, Error>> fetch_version_mani
         if (!*cached) co_return std::unexpected(Error::offline());
         co_return std::move(**cached);
     }
-    auto body = co_await zr_net::client::fetch_bytes(context.client, context.servers.version_manifest);
+    auto body = co_await zr_net::client::fetch_bytes(*context.client, context.servers.version_manifest);
     Error fetch_error = Error::offline();
     if (body) {
         std::string_view text(reinterpret_cast<const char*>(body->data()), body->size());

@@ -2,7 +2,7 @@
 
 #include "files.hpp"
 #include "text.hpp"
-#include "zr_mc/context.hpp"
+#include "zr_mc/game_paths.hpp"
 #include "zr_mc/loaders/forge/libraries.hpp"
 #include "zr_mc/paths.hpp"
 
@@ -126,8 +126,8 @@ std::expected<ResolvedVersion, Error> merge_chain(std::vector<model::VersionJson
 }
 
 boost::asio::awaitable<std::expected<std::optional<model::VersionJson>, Error>> read_installed_version_json(
-    const GameContext& context, std::string id) {
-    auto path = paths::version_json_path(context.root, id);
+    const paths::GamePaths& context, std::string id) {
+    auto path = paths::version_json_path(context.data_dir, id);
     if (!path) co_return std::unexpected(path.error());
     auto read = [&path] { return files::read_if_present(*path); };
     auto bytes = co_await zr_rt::spawn_blocking(read);
@@ -140,15 +140,15 @@ boost::asio::awaitable<std::expected<std::optional<model::VersionJson>, Error>> 
 }
 
 boost::asio::awaitable<std::expected<model::VersionJson, Error>> ensure_version_json(
-    const GameContext& context, std::string id, const manifest::VersionManifest* manifest) {
+    const paths::GamePaths& context, std::string id, const manifest::VersionManifest* manifest) {
     const manifest::ManifestVersion* entry = manifest ? manifest->find(id) : nullptr;
     if (entry) {
-        auto path = paths::version_json_path(context.root, entry->id);
+        auto path = paths::version_json_path(context.data_dir, entry->id);
         if (!path) co_return std::unexpected(path.error());
         auto download = zr_net::download::Download::with_sha1(entry->url, *path, entry->sha1);
         zr_net::download::DownloadOptions options;
         options.concurrency = 1;
-        auto fetched = co_await zr_net::download::download_file(std::move(download), context.client, options);
+        auto fetched = co_await zr_net::download::download_file(std::move(download), *context.client, options);
         if (!fetched) {
             if (fetched.error().kind == zr_net::error::DownloadErrorKind::Cancelled)
                 co_return std::unexpected(Error::cancelled());
@@ -165,7 +165,7 @@ boost::asio::awaitable<std::expected<model::VersionJson, Error>> ensure_version_
 }
 
 boost::asio::awaitable<std::expected<ResolvedVersion, Error>> resolve_version(
-    const GameContext& context, std::string id, const manifest::VersionManifest* manifest) {
+    const paths::GamePaths& context, std::string id, const manifest::VersionManifest* manifest) {
     std::vector<model::VersionJson> chain;
     std::optional<std::string> next = std::move(id);
     while (next) {

@@ -5,7 +5,6 @@
 #include <zr_log/log.hpp>
 #include <zr_regex/regex.hpp>
 
-#include <sys/utsname.h>
 
 namespace zr_mc::version::rules {
 namespace {
@@ -78,31 +77,6 @@ std::string_view to_string(Arch arch) {
 }
 
 bool is_64_bit(Arch arch) { return arch == Arch::X86_64 || arch == Arch::Aarch64; }
-
-Platform Platform::with_arch(Arch other) const {
-    Platform copy = *this;
-    copy.arch = other;
-    return copy;
-}
-
-Platform Platform::host() {
-    Platform platform;
-    platform.os = OsKind::Linux;
-    struct utsname names {};
-    if (::uname(&names) == 0) platform.os_version = names.release;
-#if defined(__x86_64__)
-    platform.arch = Arch::X86_64;
-#elif defined(__aarch64__)
-    platform.arch = Arch::Aarch64;
-#elif defined(__i386__)
-    platform.arch = Arch::X86;
-#elif defined(__arm__)
-    platform.arch = Arch::Arm;
-#else
-    platform.arch = Arch::Other;
-#endif
-    return platform;
-}
 
 Arch normalize_arch(std::string_view word) {
     auto lower = text::ascii_lower(text::trim(word));

@@ -1,8 +1,10 @@
 // Installing a generated version end to end against a loopback stand-in of the game's servers.
+#include "../java_support.hpp"
+#include "../runtime_stand_in.hpp"
 #include "../support.hpp"
 #include "fake_version.hpp"
 
-#include <zr_mc/context.hpp>
+#include <zr_mc/game_paths.hpp>
 #include <zr_mc/install/install.hpp>
 #include <zr_mc/install/space.hpp>
 #include <zr_mc/paths.hpp>
@@ -28,7 +30,7 @@ namespace {
 
 constexpr std::size_t object_count = 3000;
 
-GameContext game_for(const StandInServer& server, const fs::path& root) {
+paths::GamePaths game_for(const StandInServer& server, const fs::path& root) {
     zr_net::client::ClientConfig config;
     config.user_agent = "ZorvantaLauncher/0.0.0-test";
     config.connect_timeout = std::chrono::seconds(2);
@@ -36,16 +38,27 @@ GameContext game_for(const StandInServer& server, const fs::path& root) {
     config.retries = 3;
     auto client = zr_net::client::HttpClient::create(config, zr_net::client::RedirectPolicy::limited(5)).value();
     client.keep_partial = true;  // a broken transfer resumes where it stopped
-    GameContext game{root, std::move(client), version::rules::Platform{version::rules::OsKind::Linux, "6.1.0", version::rules::Arch::X86_64}, {}};
+    paths::GamePaths game;
+    game.data_dir = root;
+    game.platform = {paths::OsKind::Linux, paths::Arch::X86_64, "Linux 6.1.0", "6.1.0"};
+    game.client = std::make_shared<const zr_net::client::HttpClient>(std::move(client));
     game.servers.version_manifest = server.url("/mc/game/version_manifest_v2.json");
     game.servers.asset_objects = server.url("/objects");
     game.servers.libraries = server.url("/no-library-server");
     game.servers.maven_central = server.url("/no-maven");
+    game.java_runtime_index_url = server.url("/all.json");
     return game;
 }
 
+// The machine's JDK as the instance's own Java: no runtime to fetch.
+install::InstallContext with_system_java() {
+    install::InstallContext context;
+    context.java_setting = {java::JavaSetting::Kind::Custom, zr_mc_test::system_jdk()};
+    return context;
+}
+
 boost::asio::awaitable<std::expected<install::InstallOutcome, Error>> install_from(
-    const GameContext& game, install::InstallContext context, const version::manifest::VersionManifest* manifest,
+    const paths::GamePaths& game, install::InstallContext context, const version::manifest::VersionManifest* manifest,
     std::string id) {
     auto resolved = co_await version::resolve::resolve_version(game, id, manifest);
     if (!resolved) co_return std::unexpected(resolved.error());
@@ -53,7 +66,7 @@ boost::asio::awaitable<std::expected<install::InstallOutcome, Error>> install_fr
 }
 
 boost::asio::awaitable<std::expected<install::InstallOutcome, Error>> fetch_and_install(
-    const GameContext& game, install::InstallContext context, std::string id) {
+    const paths::GamePaths& game, install::InstallContext context, std::string id) {
     auto manifest = co_await version::manifest::fetch_version_manifest(game, context.offline);
     if (!manifest) co_return std::unexpected(manifest.error());
     co_return co_await install_from(game, context, &*manifest, id);
@@ -87,6 +100,10 @@ TEST(InstallEndToEnd, SecondInstallMakesNoRequestsAndOfflineOnlyChecks) {
     StandInServer server;
     auto version = zr_mc_e2e::make_fake_version(server.origin(), object_count, 300'000);
     zr_mc_e2e::serve(server, version);
+    // The version asks for the launcher's runtime of its component: a real one, made with jlink.
+    auto build = zr_mc_test::serve_folder(server, zr_mc_test::jlink_image(), "delta");
+    server.route("GET", "/all.json",
+                 zr_testkit::Response::json(zr_mc_test::index_for("java-runtime-delta", build.manifest, "21.0.3")));
     auto game = game_for(server, dir.path());
     std::vector<install::InstallStage> stages;
     install::InstallContext context;
@@ -122,13 +139,38 @@ TEST(InstallEndToEnd, SecondInstallMakesNoRequestsAndOfflineOnlyChecks) {
     expect_store_consistent(dir.path(), version, &present);
     EXPECT_EQ(present, version.object_count);
     EXPECT_EQ(first->timings.stages().size(), 6u);
+    ASSERT_TRUE(first->java.managed);
+    EXPECT_EQ(first->java.managed->first, "java-runtime-delta");
+    EXPECT_TRUE(first->java.path.string().starts_with((dir.path() / "runtimes").string())) << first->java.path;
+    EXPECT_EQ(std::system(("'" + first->java.path.string() + "' -version >/dev/null 2>&1").c_str()), 0);
 
     EXPECT_EQ(rt.run(install::space::version_missing_bytes(game, *resolved, game.platform, {})).value(), 0u);
     server.clear_requests();
     auto second = rt.run(install_from(game, context, &*manifest, version.id));
     ASSERT_TRUE(second) << to_string(second.error());
-    EXPECT_EQ(server.requests().size(), 0u);
+    // At the full check level only the runtime index is asked again, for a newer build.
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0].path(), "/all.json");
     EXPECT_EQ(second->natives_dir, first->natives_dir);
+    EXPECT_EQ(second->java.path, first->java.path);
+    server.clear_requests();
+    auto lighter = context;
+    lighter.check = install::CheckLevel::SizeOnly;
+    auto third = rt.run(install_from(game, lighter, &*manifest, version.id));
+    ASSERT_TRUE(third) << to_string(third.error());
+    EXPECT_EQ(server.requests().size(), 0u);
+    EXPECT_EQ(third->java.path, first->java.path);
+
+    // The instance's own 32-bit Java: libraries and natives follow its architecture.
+    auto home = dir.path() / "java32";
+    zr_mc_test::fake_java(home / "bin" / "java", "    java.version = 1.8.0_402\n    os.arch = x86");
+    auto own_java = context;
+    own_java.java_setting = {java::JavaSetting::Kind::Custom, home};
+    auto narrow = rt.run(install_from(game, own_java, &*manifest, version.id));
+    ASSERT_TRUE(narrow) << to_string(narrow.error());
+    EXPECT_EQ(narrow->java.path, home / "bin" / "java");
+    EXPECT_EQ(narrow->platform.arch, version::rules::Arch::X86);
+    EXPECT_NE(narrow->natives_dir, first->natives_dir);
 
     // A loader profile that runs its parent's jar gets its own jar as a link to it; the next
     // install finds it in place.
@@ -147,6 +189,7 @@ TEST(InstallEndToEnd, SecondInstallMakesNoRequestsAndOfflineOnlyChecks) {
     context.offline = true;
     auto offline = rt.run(fetch_and_install(game, context, version.id));
     ASSERT_TRUE(offline) << to_string(offline.error());
+    EXPECT_EQ(offline->java.path, first->java.path);  // the installed runtime, not fetched
     EXPECT_TRUE(capture->contains("offline=true"));
 
     // Offline with an object gone: the offline error, nothing fetched.
@@ -166,7 +209,7 @@ TEST(InstallEndToEnd, CutDownloadResumesAndBadChecksumLeavesNothing) {
     const std::string small = "/libraries/com/example/small/1.0/small-1.0.jar";
     zr_mc_e2e::serve(server, version, {.cut_once = {big}, .corrupt = {}});
     auto game = game_for(server, dir.path());
-    install::InstallContext context;
+    auto context = with_system_java();
     auto installed = rt.run(fetch_and_install(game, context, version.id));
     ASSERT_TRUE(installed) << to_string(installed.error());
     std::vector<std::string> ranges;
@@ -203,7 +246,7 @@ void install_onto_full_disk(const fs::path& folder) {
     auto version = zr_mc_e2e::make_fake_version(server.origin(), object_count, 300'000);
     zr_mc_e2e::serve(server, version);
     auto game = game_for(server, folder);
-    install::InstallContext context;
+    auto context = with_system_java();
     context.concurrency = 4;
     auto result = rt.run(fetch_and_install(game, context, version.id));
     ASSERT_FALSE(result);

@@ -17,12 +17,13 @@
 
 #include "zr_mc/error.hpp"
 #include "zr_mc/install/assets.hpp"
+#include "zr_mc/java/choice.hpp"
 #include "zr_mc/version/model.hpp"
 #include "zr_mc/version/rules.hpp"
 #include "zr_net/download.hpp"
 
-namespace zr_mc {
-struct GameContext;
+namespace zr_mc::paths {
+struct GamePaths;
 }
 namespace zr_mc::version::resolve {
 struct ResolvedVersion;
@@ -47,9 +48,8 @@ struct InstallContext {
     ProgressSink progress;
     bool offline = false;
     CheckLevel check = CheckLevel::Full;  // offline always checks presence only
-    // The architecture of the Java chosen for the game, when known: libraries and natives
-    // follow it.
-    std::optional<version::rules::Arch> java_arch;
+    // The instance's Java setting, which only the Java choice reads.
+    java::JavaSetting java_setting;
 };
 
 // How long each phase took, for the "version ready" line.
@@ -84,10 +84,11 @@ struct FileSet {
 };
 
 // Makes sure every file of the set is on disk and passes the context's check level.
-boost::asio::awaitable<std::expected<void, Error>> ensure_files(const GameContext& game, const InstallContext& context,
+boost::asio::awaitable<std::expected<void, Error>> ensure_files(const paths::GamePaths& game, const InstallContext& context,
                                                                 FileSet set);
 
 struct InstallOutcome {
+    java::JavaInstall java;  // libraries and natives follow its architecture
     version::rules::Platform platform;
     std::vector<std::filesystem::path> class_path;
     std::filesystem::path natives_dir;
@@ -98,6 +99,6 @@ struct InstallOutcome {
 };
 
 boost::asio::awaitable<std::expected<InstallOutcome, Error>> install_version(
-    const GameContext& game, const InstallContext& context, const version::resolve::ResolvedVersion& version);
+    const paths::GamePaths& game, const InstallContext& context, const version::resolve::ResolvedVersion& version);
 
 }  // namespace zr_mc::install

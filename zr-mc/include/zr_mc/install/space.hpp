@@ -15,8 +15,8 @@
 
 #include "zr_mc/version/rules.hpp"
 
-namespace zr_mc {
-struct GameContext;
+namespace zr_mc::paths {
+struct GamePaths;
 }
 namespace zr_mc::version::resolve {
 struct ResolvedVersion;
@@ -61,7 +61,7 @@ std::expected<std::optional<zr_net::download::Download>, Error> client_jar_downl
 // is fetched first when missing, so that its objects are known. The Java runtime is counted by
 // its own owner.
 boost::asio::awaitable<std::expected<std::uint64_t, Error>> version_missing_bytes(
-    const GameContext& game, const version::resolve::ResolvedVersion& version, const version::rules::Platform& platform,
+    const paths::GamePaths& game, const version::resolve::ResolvedVersion& version, const version::rules::Platform& platform,
     zr_net::download::CancelToken cancel);
 
 }  // namespace zr_mc::install::space

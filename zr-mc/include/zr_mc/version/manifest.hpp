@@ -15,8 +15,8 @@
 
 #include "zr_mc/error.hpp"
 
-namespace zr_mc {
-struct GameContext;
+namespace zr_mc::paths {
+struct GamePaths;
 }
 
 namespace zr_mc::version::manifest {
@@ -61,7 +61,7 @@ std::expected<std::vector<std::string>, Error> parse_game_version_list(std::stri
 
 // The manifest from the network, kept as meta/version_manifest_v2.json; the kept copy when
 // the network fails or `offline` is set.
-boost::asio::awaitable<std::expected<VersionManifest, Error>> fetch_version_manifest(const GameContext& context,
+boost::asio::awaitable<std::expected<VersionManifest, Error>> fetch_version_manifest(const paths::GamePaths& context,
                                                                                      bool offline);
 
 }  // namespace zr_mc::version::manifest

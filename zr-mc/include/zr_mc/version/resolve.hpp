@@ -13,8 +13,8 @@
 #include "zr_mc/version/manifest.hpp"
 #include "zr_mc/version/model.hpp"
 
-namespace zr_mc {
-struct GameContext;
+namespace zr_mc::paths {
+struct GamePaths;
 }
 
 namespace zr_mc::version::resolve {
@@ -47,12 +47,12 @@ std::string library_key(const model::Library& library);
 
 // The document on disk, or nothing when there is none.
 boost::asio::awaitable<std::expected<std::optional<model::VersionJson>, Error>> read_installed_version_json(
-    const GameContext& context, std::string id);
+    const paths::GamePaths& context, std::string id);
 // The document of one version, fetched first when the manifest lists it.
 boost::asio::awaitable<std::expected<model::VersionJson, Error>> ensure_version_json(
-    const GameContext& context, std::string id, const manifest::VersionManifest* manifest);
+    const paths::GamePaths& context, std::string id, const manifest::VersionManifest* manifest);
 // Loads the version and its ancestors (at most 16) and merges them.
 boost::asio::awaitable<std::expected<ResolvedVersion, Error>> resolve_version(
-    const GameContext& context, std::string id, const manifest::VersionManifest* manifest);
+    const paths::GamePaths& context, std::string id, const manifest::VersionManifest* manifest);
 
 }  // namespace zr_mc::version::resolve

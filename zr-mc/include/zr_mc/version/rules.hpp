@@ -6,27 +6,19 @@
 #include <string_view>
 #include <vector>
 
+#include "zr_mc/game_paths.hpp"
 #include "zr_mc/version/model.hpp"
 
 namespace zr_mc::version::rules {
 
-enum class OsKind : std::uint8_t { Windows, MacOs, Linux, Other };
-enum class Arch : std::uint8_t { X86, X86_64, Arm, Aarch64, Other };
+// The machine is the game paths' platform.
+using paths::Arch;
+using paths::OsKind;
+using paths::Platform;
 
 std::string_view to_string(OsKind os);
 std::string_view to_string(Arch arch);
 bool is_64_bit(Arch arch);
-
-struct Platform {
-    OsKind os = OsKind::Linux;
-    std::string os_version;  // on Linux the kernel release; empty when unknown
-    Arch arch = Arch::X86_64;
-
-    // The same machine with another architecture (that of the Java chosen for the game).
-    Platform with_arch(Arch other) const;
-    // This machine: the kernel release from uname and the architecture the launcher is built for.
-    static Platform host();
-};
 
 // The launch features a rule may test; the library installation has all of them off.
 struct RuleFeatures {

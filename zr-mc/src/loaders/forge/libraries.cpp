@@ -1,7 +1,7 @@
 #include "zr_mc/loaders/forge/libraries.hpp"
 
 #include "text.hpp"
-#include "zr_mc/context.hpp"
+#include "zr_mc/game_paths.hpp"
 #include "zr_mc/safe_path.hpp"
 #include "zr_mc/version/resolve.hpp"
 
