@@ -61,7 +61,7 @@ Timed run_install(zr_mc_test::Runtime& rt, const paths::GamePaths& game, install
     install::InstallContext context;
     context.concurrency = 16;
     context.check = level;
-    context.java_setting = {java::JavaSetting::Kind::Custom, zr_mc_test::system_jdk()};
+    context.java_setting = {zr_mc::instance::JavaSetting::Custom{zr_mc_test::system_jdk().string()}};
     auto wall = now_seconds(), cpu = cpu_seconds();
     auto result = rt.run(install_once(game, context, id));
     Timed timed{now_seconds() - wall, cpu_seconds() - cpu, {}};

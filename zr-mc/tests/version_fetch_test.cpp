@@ -127,7 +127,7 @@ TEST(InstallOffline, OldVersionGetsItsResourcesCopyFromLocalFiles) {
 
     install::InstallContext context;
     context.offline = true;
-    context.java_setting = {java::JavaSetting::Kind::Custom, zr_mc_test::system_jdk()};
+    context.java_setting = {zr_mc::instance::JavaSetting::Custom{zr_mc_test::system_jdk().string()}};
     auto capture = zr_testkit::LogCapture::install("warn");
     auto without_folder = rt.run(install::install_version(game, context, *version));
     ASSERT_TRUE(without_folder) << to_string(without_folder.error());

@@ -282,9 +282,7 @@ boost::asio::awaitable<std::expected<InstallOutcome, Error>> install_version(
     java_options.cancel = context.cancel;
     java_options.prefer_installed = effective_level(context) != CheckLevel::Full;
     java_options.offline = context.offline;
-    java::JavaVersionInfo java_need;
-    if (version.java_version) java_need = {version.java_version->component, version.java_version->major_version};
-    auto choosing = java::select_java(game, java_need, context.java_setting, java_options);
+    auto choosing = java::select_java(game, version, context.java_setting, java_options);
     auto chosen = co_await std::move(choosing);
     if (!chosen) co_return std::unexpected(chosen.error());
     outcome.java = std::move(*chosen);

@@ -53,7 +53,7 @@ paths::GamePaths game_for(const StandInServer& server, const fs::path& root) {
 // The machine's JDK as the instance's own Java: no runtime to fetch.
 install::InstallContext with_system_java() {
     install::InstallContext context;
-    context.java_setting = {java::JavaSetting::Kind::Custom, zr_mc_test::system_jdk()};
+    context.java_setting = {zr_mc::instance::JavaSetting::Custom{zr_mc_test::system_jdk().string()}};
     return context;
 }
 
@@ -165,7 +165,7 @@ TEST(InstallEndToEnd, SecondInstallMakesNoRequestsAndOfflineOnlyChecks) {
     auto home = dir.path() / "java32";
     zr_mc_test::fake_java(home / "bin" / "java", "    java.version = 1.8.0_402\n    os.arch = x86");
     auto own_java = context;
-    own_java.java_setting = {java::JavaSetting::Kind::Custom, home};
+    own_java.java_setting = {zr_mc::instance::JavaSetting::Custom{home.string()}};
     auto narrow = rt.run(install_from(game, own_java, &*manifest, version.id));
     ASSERT_TRUE(narrow) << to_string(narrow.error());
     EXPECT_EQ(narrow->java.path, home / "bin" / "java");

@@ -49,7 +49,7 @@ struct InstallContext {
     bool offline = false;
     CheckLevel check = CheckLevel::Full;  // offline always checks presence only
     // The instance's Java setting, which only the Java choice reads.
-    java::JavaSetting java_setting;
+    instance::JavaSetting java_setting;
 };
 
 // How long each phase took, for the "version ready" line.
