@@ -153,12 +153,12 @@ std::size_t environment_bytes(const std::map<std::string, std::string>& env);
 // Whether the program and its arguments, with `environment` bytes of environment, can be passed.
 bool command_line_fits(const GameCommand& command, std::size_t environment, const CommandLineLimits& limits);
 
-// A command that does not fit: its JVM arguments (and, only when still needed, the main class
-// and game arguments) move into the Java argument file at `file`, named on the command line as
-// "@<file>". JVM arguments holding a secret stay on the command line while they can, so the
-// file holds no secret. Returns the command unchanged when it fits. Fails with the invalid-data
-// kind when Java cannot read argument files (before Java 9) or when even the file cannot make
-// it fit, and with the I/O kind when the file cannot be written.
+// A command that does not fit: its JVM arguments move into the Java argument file at `file`,
+// named on the command line as "@<file>"; JVM arguments holding a secret, the main class and
+// the game arguments (which carry the session) stay on the command line, so the file holds no
+// secret. Returns the command unchanged when it fits. Fails with the invalid-data kind when
+// Java cannot read argument files (before Java 9) or when the rest still does not fit, and with
+// the I/O kind when the file cannot be written.
 std::expected<GameCommand, Error> carry_in_argument_file(GameCommand command, const std::filesystem::path& file,
                                                          std::uint32_t java_major, std::size_t environment,
                                                          const CommandLineLimits& limits);
