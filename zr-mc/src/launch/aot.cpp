@@ -155,11 +155,8 @@ AotPlan plan_aot_cache(const fs::path& folder, std::string_view instance_id, std
     return {PlanKind::Off, {}};
 }
 
-Tries read_tries(const fs::path& folder, std::string_view instance_id, std::string_view key) {
-    auto content = text::read_file(aot_file_path(folder, instance_id, key, "tries"));
-    if (!content)
-        return {true, 0};
-    auto trimmed = text::trim(*content);
+Tries parse_tries(std::string_view content) {
+    auto trimmed = text::trim(content);
     if (trimmed == "x")
         return {false, 0};
     if (trimmed.starts_with('+'))
@@ -169,6 +166,13 @@ Tries read_tries(const fs::path& folder, std::string_view instance_id, std::stri
     if (trimmed.empty() || error != std::errc{} || end != trimmed.data() + trimmed.size())
         return {true, 3};
     return {true, count};
+}
+
+Tries read_tries(const fs::path& folder, std::string_view instance_id, std::string_view key) {
+    auto content = text::read_file(aot_file_path(folder, instance_id, key, "tries"));
+    if (!content)
+        return {true, 0};
+    return parse_tries(*content);
 }
 
 std::vector<std::string> recorded_jvm_args(const std::vector<std::string>& jvm_args) {

@@ -53,6 +53,10 @@ struct Tries {
     bool usable = true;  // false once the cache was given up
     std::uint32_t count = 0;
 };
+// The content of a `tries` file.
+Tries parse_tries(std::string_view content);
+// A missing or unreadable `tries` file counts 0; "x" is not usable; a text that is no
+// number counts 3, so that no more training starts.
 Tries read_tries(const std::filesystem::path& folder, std::string_view instance_id, std::string_view key);
 
 // The JVM arguments the creation step runs with: those that change from start to start or
