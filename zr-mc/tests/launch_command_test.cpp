@@ -371,7 +371,7 @@ TEST(GameCommandLine, QuickPlayChoices) {
 }
 
 TEST(GameCommandLine, QuickPlayWorldMustBeAFolderOfSaves) {
-    for (const char* world : {"../other", "..", "a/b", "a\\b", " ", ""}) {
+    for (const char* world : {"../other", "..", ".", "a/b", "a\\b", ""}) {
         SCOPED_TRACE(world);
         auto options = basic_options();
         options.quick_play = QuickPlay{QuickPlay::Singleplayer{world}};

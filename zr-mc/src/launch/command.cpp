@@ -2,6 +2,7 @@
 
 #include "text.hpp"
 #include "zr_log/log.hpp"
+#include "zr_mc/checked_paths.hpp"
 #include "zr_mc/install/install.hpp"
 #include "zr_mc/paths.hpp"
 
@@ -58,12 +59,6 @@ std::vector<std::string> words(std::string_view text) {
 
 bool contains(const std::vector<std::string>& list, std::string_view word) {
     return std::find(list.begin(), list.end(), word) != list.end();
-}
-
-// A quick-play world is handed to the game as a folder of `saves`: it must name one.
-bool is_plain_folder_name(std::string_view name) {
-    return !text::is_blank(name) && name != "." && name != ".." &&
-           name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
 }
 
 model::Argument ruled(std::string value, std::string os_name, std::string arch) {
@@ -272,9 +267,10 @@ std::expected<GameCommand, Error> build_game_arguments(const fs::path& root, con
     if (text::is_blank(session.player_name))
         return std::unexpected(Error::invalid_data("player name is empty"));
     if (options.quick_play)
-        if (const auto* world = std::get_if<QuickPlay::Singleplayer>(&options.quick_play->value);
-            world && !is_plain_folder_name(world->world))
-            return std::unexpected(Error::invalid_data("the quick-play world is not a folder of saves"));
+        // The game opens saves/<world>: the name must stay one folder of it.
+        if (const auto* world = std::get_if<QuickPlay::Singleplayer>(&options.quick_play->value))
+            if (auto checked = check_component(world->world); !checked)
+                return std::unexpected(checked.error());
 
     const bool quick_play_supported = version_supports_quick_play(version);
     const bool custom_resolution =
