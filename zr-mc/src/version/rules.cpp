@@ -85,11 +85,27 @@ Platform Platform::with_arch(Arch other) const {
     return copy;
 }
 
+std::string kernel_release() {
+    struct utsname names {};
+    if (::uname(&names) != 0) return {};
+    std::string out;
+    for (char c : std::string_view(names.release, sizeof names.release)) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte == 0) continue;
+        if (byte < 0x80) {
+            out.push_back(c);
+        } else {
+            out.push_back(static_cast<char>(0xC0 | (byte >> 6)));
+            out.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
+        }
+    }
+    return out;
+}
+
 Platform Platform::host() {
     Platform platform;
     platform.os = OsKind::Linux;
-    struct utsname names {};
-    if (::uname(&names) == 0) platform.os_version = names.release;
+    platform.os_version = kernel_release();
 #if defined(__x86_64__)
     platform.arch = Arch::X86_64;
 #elif defined(__aarch64__)

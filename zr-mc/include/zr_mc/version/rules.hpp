@@ -38,6 +38,10 @@ struct RuleFeatures {
     bool is_quick_play_realms = false;
 };
 
+// The running kernel's release text: zero bytes skipped, bytes from 0x80 up read as Latin-1;
+// empty when the system cannot be asked.
+std::string kernel_release();
+
 // "x86_64", "AMD64 ", "aarch64", ... to an architecture; any other word is Other.
 Arch normalize_arch(std::string_view word);
 
