@@ -499,7 +499,9 @@ TEST(GameCommandLine, AssetsFolderAndFeatureNames) {
     EXPECT_FALSE(version_supports_quick_play(vanilla("1.16.5")));
     EXPECT_FALSE(version_supports_quick_play(vanilla("1.12.2")));
     EXPECT_EQ(quick_play_log_form(QuickPlay{QuickPlay::Multiplayer{"a", 1}}),
-              "Multiplayer { host: \"a\", port: Some(1) }");
+              "Multiplayer { host: \"a\", port: 1 }");
+    EXPECT_EQ(quick_play_log_form(QuickPlay{QuickPlay::Singleplayer{"Yeni \"Dünya\""}}),
+              "Singleplayer { world: \"Yeni \\\"Dünya\\\"\" }");
 }
 
 // ---- The Java argument file ----------------------------------------------------------------

@@ -94,3 +94,40 @@ TEST(Payloads, ActivePlayerName) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Payloads, InstanceAndPrepareStatusJson) {
+    using zorvanta_launcher_lib::prepare::PrepareStatusView;
+    EXPECT_EQ(zorvanta_launcher_lib::prepare::to_json_text(PrepareStatusView{PrepareStatusView::Idle{}}),
+              R"({"state":"idle"})");
+    EXPECT_EQ(zorvanta_launcher_lib::prepare::to_json_text(
+                  PrepareStatusView{PrepareStatusView::Preparing{"pack", std::numeric_limits<double>::quiet_NaN()}}),
+              R"({"state":"preparing","instanceId":"pack","percent":null})");
+    EXPECT_EQ(zorvanta_launcher_lib::prepare::to_json_text(PrepareStatusView{PrepareStatusView::Ready{"pack"}}),
+              R"({"state":"ready","instanceId":"pack"})");
+
+    zorvanta_launcher_lib::commands::instances::InstanceView view;
+    view.id = "pack";
+    view.loader = zr_mc::loaders::LoaderKind::NeoForge;
+    view.state = "ready";
+    EXPECT_EQ(zorvanta_launcher_lib::commands::instances::to_json_text(view),
+              R"({"id":"pack","name":"","icon":"","mcVersion":"","loader":"neoForge","loaderVersion":null,)"
+              R"("managed":false,"lastPlayedAt":null,"playTimeSecs":0,"state":"ready","autoJoin":null,"group":null,)"
+              R"("createdAt":""})");
+
+    auto request = [](std::string_view text) {
+        auto parsed = zr_json::parse_strict(text);
+        return zorvanta_launcher_lib::commands::instances::read_new_instance_request(*parsed);
+    };
+    auto minimal = request(R"({"name": "A", "icon": "grass", "mcVersion": "1.21.4", "loader": "fabric",
+        "maxMemoryMb": null, "extra": 1})");
+    ASSERT_TRUE(minimal.has_value()) << minimal.error();
+    EXPECT_FALSE(minimal->loader_version || minimal->max_memory_mb || minimal->jvm_args);
+    auto no_icon = request(R"({"name": "A", "mcVersion": "1.21.4", "loader": "fabric"})");
+    ASSERT_FALSE(no_icon.has_value());
+    EXPECT_NE(no_icon.error().find("missing field `icon`"), std::string::npos);
+    EXPECT_FALSE(request(R"({"name": "A", "icon": "i", "mcVersion": "1", "loader": "liteloader"})").has_value());
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include "zr_mc/checked_paths.hpp"
 #include "zr_mc/install/install.hpp"
 #include "zr_mc/paths.hpp"
+#include "zr_net/hash.hpp"
 
 #include <unistd.h>
 
@@ -25,17 +26,6 @@ constexpr std::string_view multiplayer_feature = "is_quick_play_multiplayer";
 
 // Paths enter arguments as UTF-8, bytes that are not replaced by U+FFFD.
 std::string path_text(const fs::path& path) { return text::replace_invalid_utf8(path.native()); }
-
-std::string uuid_hex(const std::array<std::uint8_t, 16>& uuid) {
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(32);
-    for (auto byte : uuid) {
-        out.push_back(digits[byte >> 4]);
-        out.push_back(digits[byte & 0x0F]);
-    }
-    return out;
-}
 
 // The words of a text split at Unicode white space, empty words dropped.
 std::vector<std::string> words(std::string_view text) {
@@ -245,7 +235,7 @@ std::string quick_play_log_form(const QuickPlay& choice) {
     };
     if (const auto* server = std::get_if<QuickPlay::Multiplayer>(&choice.value))
         return "Multiplayer { host: " + quoted(server->host) +
-               ", port: " + (server->port ? "Some(" + std::to_string(*server->port) + ")" : std::string("None")) + " }";
+               ", port: " + (server->port ? std::to_string(*server->port) : std::string("none")) + " }";
     if (const auto* world = std::get_if<QuickPlay::Singleplayer>(&choice.value))
         return "Singleplayer { world: " + quoted(world->world) + " }";
     return "Realms { realm_id: " + quoted(std::get<QuickPlay::Realms>(choice.value).realm_id) + " }";
@@ -290,7 +280,7 @@ std::expected<GameCommand, Error> build_game_arguments(const fs::path& root, con
     std::string classpath;
     for (std::size_t i = 0; i < prepared.classpath.size(); ++i)
         classpath += (i == 0 ? "" : separator) + path_text(prepared.classpath[i]);
-    const auto uuid = uuid_hex(session.uuid);
+    const auto uuid = zr_net::hash::hex_text(session.uuid);
     const bool no_session = session.offline || session.access_token.empty();
 
     PlaceholderTable table;

@@ -130,7 +130,7 @@ std::filesystem::path game_assets_dir(const PreparedAssets& assets, const std::f
 // The quick-play server address: an IPv6 host in brackets, then ":port" when there is one.
 std::string quick_play_address(std::string_view host, std::optional<std::uint16_t> port);
 
-// `Multiplayer { host: "a", port: Some(1) }`-like form for log fields.
+// The choice for log fields: `Multiplayer { host: "a", port: 25565 }`, `Realms { realm_id: "1" }`.
 std::string quick_play_log_form(const QuickPlay& choice);
 
 // Whether a JVM argument that came from a downloaded version or pack file would run code the
