@@ -17,6 +17,32 @@ using zr_mc::launch::aot::PlanKind;
 namespace model = zr_mc::launch::aot;
 namespace fs = std::filesystem;
 
+// A Fabric start on Java 25 is planned, and its training records the command's own JVM
+// arguments, never the wrapper's or the game's.
+TEST(AotStart, PlanAndTrainingFilesFromTheCommand) {
+    TempDir temp;
+    auto jar = temp.path() / "versions" / "1.21" / "1.21.jar";
+    auto java_home = temp.path() / "jdk";
+    zr_testkit::write_file(jar, "jar");
+    zr_testkit::write_file(java_home / "release", "JAVA_VERSION=\"25\"");
+    zr_mc::launch::command::GameCommand command;
+    command.program = (java_home / "bin" / "java").string();
+    command.args = {"-Xms1024M", "-Xmx4096M", "-Dzorvanta.overlay.port=1", "-cp", jar.string(),
+                    std::string(model::fabric_main_class), "--accessToken", "secret-token"};
+    command.main_class_index = 5;
+    auto folder = temp.path() / "cache" / "aot";
+    EXPECT_FALSE(aot::plan_launch(21, java_home, command, jar, "My Pack", folder).has_value()) << "Java 21";
+    auto plan = aot::plan_launch(25, java_home, command, jar, "My Pack", folder);
+    ASSERT_TRUE(plan.has_value());
+    if (aot::available_space(folder).value_or(0) <= 2'147'483'647ull)
+        GTEST_SKIP() << "too little room here for a training start";
+    ASSERT_EQ(plan->plan.kind, PlanKind::Train);
+    ASSERT_TRUE(aot::prepare_aot_training(*plan, command.program, command));
+    EXPECT_EQ(zr_testkit::read_file(model::aot_file_path(folder, "My Pack", plan->key, "args")),
+              "\"-Xmx4096M\"\n\"-cp\"\n\"" + jar.string() + "\"\n");
+    EXPECT_EQ(zr_testkit::read_file(model::aot_file_path(folder, "My Pack", plan->key, "tries")), "1");
+}
+
 struct Creation : ::testing::Test {
     aot::TrustedJava trust_all = [](const fs::path&) { return true; };
     TempDir folder;

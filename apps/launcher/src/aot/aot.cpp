@@ -56,7 +56,7 @@ std::optional<std::uint64_t> available_space(const fs::path& path) {
     struct statvfs info {};
     if (::statvfs(path.c_str(), &info) != 0)
         return std::nullopt;
-    return static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
+    return static_cast<std::uint64_t>(info.f_bavail) * (info.f_frsize != 0 ? info.f_frsize : info.f_bsize);
 }
 
 std::optional<StartPlan> plan_launch(std::uint32_t java_major, const fs::path& java_home,
