@@ -74,8 +74,9 @@ TEST(Payloads, HostStopReason) {
         zr_json::RepeatedKeyScope scope(log);
         auto read = read_host_stop(*parsed);
         EXPECT_EQ(read.has_value(), c.reason.has_value()) << (read ? read->reason : read.error());
-        if (read && c.reason)
+        if (read && c.reason) {
             EXPECT_EQ(read->reason, *c.reason);
+        }
     }
 }
 
