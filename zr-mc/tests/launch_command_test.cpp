@@ -144,6 +144,42 @@ TEST(GameCommandLine, ModernReleaseFileGivesTheExactLine) {
     EXPECT_EQ(command.secrets, std::vector<std::string>{"eyJ-secret-token"});
 }
 
+// A legacy release file and a loader profile on its game: the whole line, in order.
+TEST(GameCommandLine, LegacyFileAndLoaderProfileGiveTheExactLine) {
+    const std::vector<std::string> encodings = {"-Dstdout.encoding=UTF-8", "-Dstderr.encoding=UTF-8",
+                                                "-Dsun.stdout.encoding=UTF-8", "-Dsun.stderr.encoding=UTF-8"};
+    auto with = [](std::vector<std::string> head, const std::vector<std::string>& middle,
+                   std::vector<std::string> tail) {
+        head.insert(head.end(), middle.begin(), middle.end());
+        head.insert(head.end(), tail.begin(), tail.end());
+        return head;
+    };
+    auto game = linux_game();
+    game.log_config = "/s/assets/log_configs/client-1.12.xml";
+    auto legacy = build(vanilla("1.12.2"), basic_options(), online_session(), game);
+    EXPECT_EQ(legacy.args,
+              with({"-Djava.library.path=/n", "-Dminecraft.launcher.brand=Zorvanta Launcher",
+                    "-Dminecraft.launcher.version=1.0.0", "-cp", "/s/libraries/a.jar:/s/versions/v/v.jar"},
+                   encodings,
+                   {"-Xmx2048M", "-Dlog4j.configurationFile=/s/assets/log_configs/client-1.12.xml",
+                    "net.minecraft.client.main.Main", "--username", "Ali", "--version", "1.12.2", "--gameDir", "/g",
+                    "--assetsDir", "/s/assets", "--assetIndex", "19", "--uuid", uuid, "--accessToken",
+                    "eyJ-secret-token", "--userType", "msa", "--versionType", "release"}));
+
+    auto options = basic_options();
+    options.quick_play = QuickPlay{QuickPlay::Singleplayer{"World"}};  // 1.16.5 has no quick play
+    auto fabric = build(on_top("fabric/fabric-loader-0.12.11-1.16.5.json", "1.16.5"), options);
+    EXPECT_EQ(fabric.args,
+              with({"-Djava.library.path=/n", "-Dminecraft.launcher.brand=Zorvanta Launcher",
+                    "-Dminecraft.launcher.version=1.0.0", "-cp", "/s/libraries/a.jar:/s/versions/v/v.jar",
+                    "-DFabricMcEmu= net.minecraft.client.main.Main "},
+                   encodings,
+                   {"-Xmx2048M", "net.fabricmc.loader.impl.launch.knot.KnotClient", "--username", "Ali", "--version",
+                    "fabric-loader-0.12.11-1.16.5", "--gameDir", "/g", "--assetsDir", "/s/assets", "--assetIndex", "19",
+                    "--uuid", uuid, "--accessToken", "eyJ-secret-token", "--userType", "msa", "--versionType",
+                    "release"}));
+}
+
 // Every real file: placeholders filled, the class path placed once, the main class where the
 // index says, and the session where the game reads it.
 TEST(GameCommandLine, RealVersionFilesAndLoaderProfiles) {
