@@ -24,7 +24,7 @@ namespace {
 constexpr std::string_view log_target = "zr_mc::launch::command";
 constexpr std::string_view multiplayer_feature = "is_quick_play_multiplayer";
 
-// Paths enter arguments as UTF-8, bytes that are not replaced by U+FFFD.
+// Paths enter arguments as UTF-8; bytes that are not UTF-8 become U+FFFD.
 std::string path_text(const fs::path& path) { return text::replace_invalid_utf8(path.native()); }
 
 // The words of a text split at Unicode white space, empty words dropped.
@@ -66,13 +66,26 @@ model::Argument ruled(std::string value, std::string os_name, std::string arch) 
     return argument;
 }
 
-// Version-file arguments pass here: a forbidden one is left out with a warning.
+// The option a downloaded JVM argument may not carry, if it carries one. The first five run a
+// command or load an agent; -Xrun loads a native agent the old way; an options file or
+// "@file" would bring in further options unseen.
+std::optional<std::string_view> forbidden_option(std::string_view argument) {
+    constexpr std::string_view refused[] = {"-XX:OnError=",       "-XX:OnOutOfMemoryError=", "-javaagent:",
+                                            "-agentpath:",        "-agentlib:",              "-Xrun",
+                                            "-XX:VMOptionsFile=", "-XX:Flags=",              "@"};
+    for (auto prefix : refused)
+        if (argument.starts_with(prefix))
+            return prefix;
+    return std::nullopt;
+}
+
+// Version-file arguments pass here: a forbidden one is left out with a warning that names only
+// the option (its value may hold anything, a filled-in secret included).
 void append_downloaded_jvm_argument(std::vector<std::string>& args, std::string argument,
                                     std::string_view version_id) {
-    if (is_forbidden_downloaded_jvm_argument(argument)) {
-        auto shown = argument.substr(0, std::min<std::size_t>(argument.find_first_of("=:"), 40));
+    if (auto option = forbidden_option(argument)) {
         ZR_WARN(log_target, "a JVM argument of the version file was left out", {"version", std::string(version_id)},
-                {"argument", shown});
+                {"option", std::string(*option)});
         return;
     }
     args.push_back(std::move(argument));
@@ -241,15 +254,7 @@ std::string quick_play_log_form(const QuickPlay& choice) {
     return "Realms { realm_id: " + quoted(std::get<QuickPlay::Realms>(choice.value).realm_id) + " }";
 }
 
-bool is_forbidden_downloaded_jvm_argument(std::string_view argument) {
-    // The first five run a command or load an agent; -Xrun loads a native agent the old way; an
-    // options file or "@file" would bring in further options unseen.
-    constexpr std::string_view refused[] = {"-XX:OnError=",   "-XX:OnOutOfMemoryError=", "-javaagent:",
-                                            "-agentpath:",    "-agentlib:",              "-Xrun",
-                                            "-XX:VMOptionsFile=", "-XX:Flags=",          "@"};
-    return std::any_of(std::begin(refused), std::end(refused),
-                       [&](std::string_view prefix) { return argument.starts_with(prefix); });
-}
+bool is_forbidden_downloaded_jvm_argument(std::string_view argument) { return forbidden_option(argument).has_value(); }
 
 std::expected<GameCommand, Error> build_game_arguments(const fs::path& root, const model::VersionJson& version,
                                                        const PreparedGame& prepared, const GameSession& session,
