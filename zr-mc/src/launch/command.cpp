@@ -261,11 +261,12 @@ std::expected<GameCommand, Error> build_game_arguments(const fs::path& root, con
                                                        const LaunchOptions& options) {
     if (text::is_blank(session.player_name))
         return std::unexpected(Error::invalid_data("player name is empty"));
-    if (options.quick_play)
-        // The game opens saves/<world>: the name must stay one folder of it.
-        if (const auto* world = std::get_if<QuickPlay::Singleplayer>(&options.quick_play->value))
-            if (auto checked = check_component(world->world); !checked)
-                return std::unexpected(checked.error());
+    // The game opens saves/<world>: the name must stay one folder of it.
+    if (const auto* world = options.quick_play ? std::get_if<QuickPlay::Singleplayer>(&options.quick_play->value)
+                                               : nullptr) {
+        if (auto checked = check_component(world->world); !checked)
+            return std::unexpected(checked.error());
+    }
 
     const bool quick_play_supported = version_supports_quick_play(version);
     const bool custom_resolution =
