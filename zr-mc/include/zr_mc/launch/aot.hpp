@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "zr_mc/error.hpp"
-#include "zr_mc/launch/command.hpp"
+#include "zr_mc/launch/game_command.hpp"
 
 namespace zr_mc::launch::aot {
 

@@ -1,8 +1,7 @@
-// The game's exact command line for one start: the Java program, its arguments, the working
-// folder, the environment and the secret values that must never reach a log. Built from the
-// resolved version file, the installed files, the account's game session and the launch
-// options; no file or network access. Also the Java argument file that carries a command line
-// longer than the kernel takes.
+// Building the game's exact command line for one start from the resolved version file, the
+// installed files, the account's game session and the launch options; no file or network
+// access. The command itself (and its Java argument file) is in game_command.hpp, which code
+// that only runs or inspects a command includes instead of this header.
 #pragma once
 
 #include <array>
@@ -20,6 +19,7 @@
 
 #include "zr_api/types.hpp"  // QuickPlay, the page's form of a quick-play target
 #include "zr_mc/error.hpp"
+#include "zr_mc/launch/game_command.hpp"
 #include "zr_mc/version/model.hpp"
 #include "zr_mc/version/rules.hpp"
 
@@ -81,21 +81,6 @@ struct LaunchOptions {
     bool demo = false;
 };
 
-struct GameCommand {
-    std::string program;            // the Java executable, or the wrapper's first word
-    std::vector<std::string> args;  // everything after the program
-    std::filesystem::path working_dir;
-    std::vector<std::string> secrets;  // values to mask wherever the command or its output goes
-    std::map<std::string, std::string> env;
-    // Indices into `args`, all counting the wrapper prefix: the JVM arguments begin at
-    // `prefix_len`; the player's own run from `user_jvm_start` to `extra_jvm_start`; the main
-    // class is at `main_class_index`.
-    std::size_t prefix_len = 0;
-    std::size_t main_class_index = 0;
-    std::size_t user_jvm_start = 0;
-    std::size_t extra_jvm_start = 0;
-};
-
 // Fails only with the invalid-data kind: an empty player name, or a quick-play world name that
 // is not a plain folder name of the saves folder.
 std::expected<GameCommand, Error> build_game_arguments(const std::filesystem::path& root,
@@ -137,34 +122,5 @@ std::string quick_play_log_form(const QuickPlay& choice);
 // player did not choose (an error or out-of-memory hook, an agent, an options file); such
 // arguments are left out of the command line.
 bool is_forbidden_downloaded_jvm_argument(std::string_view argument);
-
-// The kernel's limits on what one start may pass: each argument and environment entry, and
-// all of them with their pointers.
-struct CommandLineLimits {
-    std::size_t one_argument = 131'072;
-    std::size_t all = 2'097'152;
-    // The limits of this system (the total from sysconf, less room for the loader's own use).
-    static CommandLineLimits of_system();
-};
-
-// Bytes that the launcher's environment plus `env` take against the total limit.
-std::size_t environment_bytes(const std::map<std::string, std::string>& env);
-
-// Whether the program and its arguments, with `environment` bytes of environment, can be passed.
-bool command_line_fits(const GameCommand& command, std::size_t environment, const CommandLineLimits& limits);
-
-// A command that does not fit: its JVM arguments move into the Java argument file at `file`,
-// named on the command line as "@<file>"; JVM arguments holding a secret, the main class and
-// the game arguments (which carry the session) stay on the command line, so the file holds no
-// secret. Returns the command unchanged when it fits. Fails with the invalid-data kind when
-// Java cannot read argument files (before Java 9) or when the rest still does not fit, and with
-// the I/O kind when the file cannot be written.
-std::expected<GameCommand, Error> carry_in_argument_file(GameCommand command, const std::filesystem::path& file,
-                                                         std::uint32_t java_major, std::size_t environment,
-                                                         const CommandLineLimits& limits);
-
-// The Java argument file form: each argument in double quotes on its own line, with double
-// quotes and backslashes escaped (and a line break as \n).
-std::string java_argument_file_text(const std::vector<std::string>& arguments);
 
 }  // namespace zr_mc::launch::command
