@@ -640,6 +640,14 @@ TEST(GameArgumentFile, TheJvmReadsTheFile) {
     command.args = {"-Dlong=" + std::string(200'000, 'x'), "-Dodd=a \"b\" c:\\d", "-cp", dir.string(), "Echo",
                     (dir / "out.txt").string(), "--name", "Ali Veli"};
     command.main_class_index = 4;
+    // As it stands the kernel refuses the line.
+    std::vector<char*> direct{command.program.data()};
+    for (auto& argument : command.args)
+        direct.push_back(argument.data());
+    direct.push_back(nullptr);
+    pid_t refused = 0;
+    EXPECT_EQ(::posix_spawnp(&refused, "java", nullptr, nullptr, direct.data(), environ), E2BIG);
+
     auto carried = carry_in_argument_file(command, dir / "game.args", 17, environment_bytes({}),
                                           CommandLineLimits::of_system());
     ASSERT_TRUE(carried.has_value());
