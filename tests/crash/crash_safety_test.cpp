@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/launch/installed_marker.hpp"
+#include "overlay/settings.hpp"
 #include "interpose.hpp"
 #include "zr_auth/store.hpp"
 #include "zr_data/reset.hpp"
@@ -25,6 +26,7 @@
 #include "zr_mc/instance/official.hpp"
 #include "zr_mc/instance/store.hpp"
 #include "zr_mc/java/runtime.hpp"
+#include "zr_mc/launch/aot.hpp"
 #include "zr_mc/server/servers_dat.hpp"
 #include "zr_shell/plugins/window_state.hpp"
 #include "zr_testkit/files.hpp"
@@ -133,6 +135,21 @@ std::vector<StateFile> state_files() {
              if (version == 1) list.servers.push_back({{"Friends", "10.0.0.2:25566", std::nullopt, true, false}, {}});
              auto bytes = zr_mc::server::servers_dat::write_servers_dat(list);
              return bytes && zr_mc::gamefiles::fsops::write_server_list_blocking(path, *bytes).has_value();
+         }},
+        {"overlay.json", [](const fs::path& path, int version) {
+             zr_overlay::hub::OverlayConfig config;
+             config.emoji = version == 0;
+             config.plan_templates.resize(version * 3);
+             // Saving logs its failure rather than returning it: the file tells.
+             zorvanta_launcher_lib::overlay::save_overlay_config(path.parent_path(), config);
+             return true;
+         }},
+        {"cache/aot/pack.0123456789abcdef.args", [](const fs::path& path, int version) {
+             std::vector<std::string> arguments{"-Xmx4096M", "-cp", "/s/a.jar:/s/v.jar"};
+             if (version == 1) arguments.insert(arguments.end(), {"-XX:+UseZGC", "-Dfabric.gameJarPath.client=/v.jar"});
+             return zr_mc::launch::aot::prepare_training_files(path.parent_path(), "pack", "0123456789abcdef",
+                                                               "/j/bin/java", arguments)
+                 .has_value();
          }},
     };
 }

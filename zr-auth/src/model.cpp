@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "zr_net/hash.hpp"
+
 namespace zr_auth::model {
 namespace {
 
@@ -47,16 +49,7 @@ std::expected<Uuid, std::string> Uuid::parse(std::string_view text) {
     return uuid;
 }
 
-std::string Uuid::simple() const {
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(32);
-    for (auto byte : bytes) {
-        out.push_back(digits[byte >> 4]);
-        out.push_back(digits[byte & 0xF]);
-    }
-    return out;
-}
+std::string Uuid::simple() const { return zr_net::hash::hex_text(bytes); }
 
 std::string Uuid::to_string() const {
     auto s = simple();

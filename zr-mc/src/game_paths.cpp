@@ -23,6 +23,23 @@ std::string to_string(const Platform& platform) {
     return os + "-" + arch + " (" + platform.text + ")";
 }
 
+std::string kernel_release() {
+    struct utsname names {};
+    if (::uname(&names) != 0) return {};
+    std::string out;
+    for (char c : std::string_view(names.release, sizeof names.release)) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte == 0) continue;
+        if (byte < 0x80) {
+            out.push_back(c);
+        } else {
+            out.push_back(static_cast<char>(0xC0 | (byte >> 6)));
+            out.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
+        }
+    }
+    return out;
+}
+
 Platform host_platform() {
     Platform platform;
     platform.os = OsKind::Linux;
@@ -37,13 +54,8 @@ Platform host_platform() {
 #else
     platform.arch = Arch::Other;
 #endif
-    struct utsname name {};
-    if (uname(&name) == 0) {
-        platform.text = std::string(name.sysname) + " " + name.release;
-        platform.os_version = name.release;
-    } else {
-        platform.text = "Linux";
-    }
+    platform.os_version = kernel_release();
+    platform.text = platform.os_version.empty() ? "Linux" : "Linux " + platform.os_version;
     return platform;
 }
 

@@ -1,6 +1,7 @@
 #include "zr_mc/paths.hpp"
 
 #include "zr_mc/safe_path.hpp"
+#include "zr_net/hash.hpp"
 
 #include <fcntl.h>
 #include <sys/random.h>
@@ -30,14 +31,7 @@ std::string random_hex_uuid() {
     }
     bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);  // version 4
     bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);  // RFC 4122 variant
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(32);
-    for (auto byte : bytes) {
-        out.push_back(digits[byte >> 4]);
-        out.push_back(digits[byte & 0x0F]);
-    }
-    return out;
+    return zr_net::hash::hex_text(bytes);
 }
 
 std::expected<void, Error> create_parent(const fs::path& target) {

@@ -4,14 +4,12 @@
 #include <iterator>
 
 namespace zr_mc::text {
-namespace {
 
 bool is_space(char32_t c) {
     return c == U' ' || (c >= U'\t' && c <= U'\r') || c == 0x85 || c == 0xA0 || c == 0x1680 ||
            (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
-// The code point that starts at `at` and its length; a broken sequence counts as one byte.
 std::pair<char32_t, std::size_t> decode(std::string_view text, std::size_t at) {
     auto byte = static_cast<unsigned char>(text[at]);
     std::size_t length = byte < 0x80 ? 1 : (byte >> 5) == 6 ? 2 : (byte >> 4) == 14 ? 3 : (byte >> 3) == 30 ? 4 : 1;
@@ -20,6 +18,8 @@ std::pair<char32_t, std::size_t> decode(std::string_view text, std::size_t at) {
     for (std::size_t i = 1; i < length; ++i) c = (c << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3F);
     return {c, length};
 }
+
+namespace {
 
 // The length of the UTF-8 sequence at `at`, or 0 when the bytes there are not one.
 std::size_t sequence_length(std::string_view text, std::size_t at) {

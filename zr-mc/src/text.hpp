@@ -6,9 +6,14 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 namespace zr_mc::text {
 
+// Unicode White_Space.
+bool is_space(char32_t c);
+// The code point that starts at `at` and its length; a broken sequence counts as one byte.
+std::pair<char32_t, std::size_t> decode(std::string_view text, std::size_t at);
 // Removes Unicode white space from both ends of UTF-8 text.
 std::string_view trim(std::string_view text);
 inline bool is_blank(std::string_view text) { return trim(text).empty(); }

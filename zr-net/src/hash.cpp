@@ -63,18 +63,22 @@ void Hasher::update(std::string_view bytes) {
         EVP_DigestUpdate(context_.get(), bytes.data(), bytes.size());
 }
 
+std::string hex_text(std::span<const std::uint8_t> bytes) {
+    constexpr char alphabet[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(bytes.size() * 2);
+    for (auto byte : bytes) {
+        text.push_back(alphabet[byte >> 4]);
+        text.push_back(alphabet[byte & 0xf]);
+    }
+    return text;
+}
+
 std::string hex_digest(Hasher hasher) {
     std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
     unsigned int length = 0;
     EVP_DigestFinal_ex(hasher.context_.get(), digest.data(), &length);
-    constexpr char alphabet[] = "0123456789abcdef";
-    std::string text;
-    text.reserve(length * 2);
-    for (unsigned int i = 0; i < length; ++i) {
-        text.push_back(alphabet[digest[i] >> 4]);
-        text.push_back(alphabet[digest[i] & 0xf]);
-    }
-    return text;
+    return hex_text(std::span<const std::uint8_t>(digest.data(), length));
 }
 
 std::expected<std::string, error::DownloadError> file_digest_blocking(const std::filesystem::path& path,

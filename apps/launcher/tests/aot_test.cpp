@@ -1,5 +1,6 @@
-// Ahead-of-time caches: the key and plan of a start, the creation run with a stand-in Java,
-// and when a run may start.
+// Ahead-of-time caches in the application: the creation run with a stand-in Java, what an
+// ended game does to its cache, and when a run may start. The key and the plan are tested
+// with the game library.
 #include "aot/aot.hpp"
 #include "state/app_state.hpp"
 #include "support.hpp"
@@ -16,73 +17,30 @@ using zr_mc::launch::aot::PlanKind;
 namespace model = zr_mc::launch::aot;
 namespace fs = std::filesystem;
 
-struct Start {
+// A Fabric start on Java 25 is planned, and its training records the command's own JVM
+// arguments, never the wrapper's or the game's.
+TEST(AotStart, PlanAndTrainingFilesFromTheCommand) {
     TempDir temp;
-    fs::path jar, java_home, java;
-    std::vector<std::string> arguments;
-    Start() {
-        jar = temp.path() / "versions" / "1.21" / "1.21.jar";
-        java_home = temp.path() / "jdk";
-        java = java_home / "bin" / "java";
-        zr_testkit::write_file(jar, "jar");
-        zr_testkit::write_file(temp.path() / "lib.jar", "lib");
-        zr_testkit::write_file(java_home / "release", "JAVA_VERSION=\"25\"");
-        zr_testkit::write_file(java_home / "lib" / "modules", "modules");
-        arguments = {"-Xmx4G", "-cp", (temp.path() / "lib.jar").string() + ":" + jar.string(),
-                     std::string(model::fabric_main_class), "--username", "x"};
-    }
-    std::optional<std::string> key(std::uint32_t major = 25) const {
-        return model::aot_key(arguments, 3, major, java, java_home, jar);
-    }
-};
-
-TEST(AotCache, KeyOnlyForFabricOnJava25WithAPlainClassPath) {
-    Start start;
-    auto key = start.key();
-    ASSERT_TRUE(key.has_value());
-    EXPECT_EQ(key->size(), 16u);
-    EXPECT_EQ(start.key(21), std::nullopt);
-    auto with = [&](auto change) {
-        Start other;
-        change(other);
-        return other.key();
-    };
-    EXPECT_EQ(with([](Start& s) { s.arguments.insert(s.arguments.begin(), "-javaagent:x.jar"); }), std::nullopt);
-    EXPECT_EQ(with([](Start& s) { s.arguments[3] = "net.minecraft.client.main.Main"; }), std::nullopt);
-    EXPECT_EQ(with([](Start& s) { s.arguments[2] = s.jar.string() + ":" + (s.temp.path() / "lib.jar").string(); }),
-              std::nullopt);
-    auto before = start.key();
-    start.arguments[0] = "-Xmx8G";
-    EXPECT_EQ(start.key(), before) << "memory options do not change the key";
-    zr_testkit::write_file(start.jar, "a different jar");
-    EXPECT_NE(start.key(), before) << "a replaced game jar does";
-}
-
-TEST(AotCache, PlanTidiesOtherKeysAndCountsTrainingStarts) {
-    TempDir folder;
-    auto f = folder.path();
-    const std::string key = "0123456789abcdef", old_key = "fedcba9876543210";
-    zr_testkit::write_file(model::setup_file(f, "my_pack", old_key, "aot"), "old");
-    zr_testkit::write_file(model::setup_file(f, "other", old_key, "aot"), "other setup");
-    EXPECT_EQ(model::tidy_aot_cache(f, "my pack", key, true).kind, PlanKind::Train);
-    EXPECT_FALSE(fs::exists(model::setup_file(f, "my_pack", old_key, "aot")));
-    EXPECT_TRUE(fs::exists(model::setup_file(f, "other", old_key, "aot")));
-    EXPECT_EQ(model::tidy_aot_cache(f, "my pack", key, false).kind, PlanKind::Off) << "no training below 2 GiB";
-
-    for (int start = 1; start <= 3; ++start)
-        ASSERT_TRUE(model::write_training_files(f, "my_pack", key, "/j/bin/java", {"-cp", "a b.jar"}));
-    EXPECT_EQ(zr_testkit::read_file(model::setup_file(f, "my_pack", key, "tries")), "3");
-    EXPECT_EQ(zr_testkit::read_file(model::setup_file(f, "my_pack", key, "args")), "\"-cp\"\n\"a b.jar\"\n");
-    EXPECT_EQ(model::tidy_aot_cache(f, "my pack", key, true).kind, PlanKind::Off) << "three tries without a config";
-    zr_testkit::write_file(model::setup_file(f, "my_pack", key, "tries"), "1");
-    zr_testkit::write_file(model::setup_file(f, "my_pack", key, "aotconf"), "conf");
-    EXPECT_EQ(model::tidy_aot_cache(f, "my pack", key, true).kind, PlanKind::Off) << "a configuration waits";
-    zr_testkit::write_file(model::setup_file(f, "my_pack", key, "aot"), "cache");
-    auto use = model::tidy_aot_cache(f, "my pack", key, false);
-    EXPECT_EQ(use.kind, PlanKind::Use) << "a cache is used even with little space";
-    model::give_up_setup(f, "my_pack", key);
-    EXPECT_EQ(zr_testkit::read_file(model::setup_file(f, "my_pack", key, "tries")), "x");
-    EXPECT_EQ(model::tidy_aot_cache(f, "my pack", key, true).kind, PlanKind::Off);
+    auto jar = temp.path() / "versions" / "1.21" / "1.21.jar";
+    auto java_home = temp.path() / "jdk";
+    zr_testkit::write_file(jar, "jar");
+    zr_testkit::write_file(java_home / "release", "JAVA_VERSION=\"25\"");
+    zr_mc::launch::command::GameCommand command;
+    command.program = (java_home / "bin" / "java").string();
+    command.args = {"-Xms1024M", "-Xmx4096M", "-Dzorvanta.overlay.port=1", "-cp", jar.string(),
+                    std::string(model::fabric_main_class), "--accessToken", "secret-token"};
+    command.main_class_index = 5;
+    auto folder = temp.path() / "cache" / "aot";
+    EXPECT_FALSE(aot::plan_launch(21, java_home, command, jar, "My Pack", folder).has_value()) << "Java 21";
+    auto plan = aot::plan_launch(25, java_home, command, jar, "My Pack", folder);
+    ASSERT_TRUE(plan.has_value());
+    if (aot::available_space(folder).value_or(0) <= 2'147'483'647ull)
+        GTEST_SKIP() << "too little room here for a training start";
+    ASSERT_EQ(plan->plan.kind, PlanKind::Train);
+    ASSERT_TRUE(aot::prepare_aot_training(*plan, command.program, command));
+    EXPECT_EQ(zr_testkit::read_file(model::aot_file_path(folder, "My Pack", plan->key, "args")),
+              "\"-Xmx4096M\"\n\"-cp\"\n\"" + jar.string() + "\"\n");
+    EXPECT_EQ(zr_testkit::read_file(model::aot_file_path(folder, "My Pack", plan->key, "tries")), "1");
 }
 
 struct Creation : ::testing::Test {
@@ -97,13 +55,13 @@ struct Creation : ::testing::Test {
         auto java = folder.path() / (setup + "-java");
         zr_testkit::write_file(java, "#!/bin/sh\npart=\"${3#-XX:AOTCache=}\"\n" + body + "\n");
         ::chmod(java.c_str(), 0755);
-        zr_testkit::write_file(model::setup_file(folder.path(), setup, key, "aotconf"), "conf");
-        zr_testkit::write_file(model::setup_file(folder.path(), setup, key, "args"), "\"-cp\"\n");
-        zr_testkit::write_file(model::setup_file(folder.path(), setup, key, "java"), java.string());
-        zr_testkit::write_file(model::setup_file(folder.path(), setup, key, "tries"), "1");
+        zr_testkit::write_file(model::aot_file_path(folder.path(), setup, key, "aotconf"), "conf");
+        zr_testkit::write_file(model::aot_file_path(folder.path(), setup, key, "args"), "\"-cp\"\n");
+        zr_testkit::write_file(model::aot_file_path(folder.path(), setup, key, "java"), java.string());
+        zr_testkit::write_file(model::aot_file_path(folder.path(), setup, key, "tries"), "1");
     }
     fs::path file(const std::string& setup, const std::string& extension) {
-        return model::setup_file(folder.path(), setup, "0123456789abcdef", extension);
+        return model::aot_file_path(folder.path(), setup, "0123456789abcdef", extension);
     }
 };
 
@@ -156,7 +114,7 @@ TEST(AotCache, AfterAGameACrashedCacheOrTrainingIsGivenUp) {
     auto folder = temp.path() / "aot";
     const std::string key = "0123456789abcdef";
     auto plan_of = [&](PlanKind kind) {
-        return aot::StartPlan{folder, "pack", key, {kind, model::setup_file(folder, "pack", key, "aot")}};
+        return aot::StartPlan{folder, "pack", key, {kind, model::aot_file_path(folder, "pack", key, "aot")}};
     };
     struct Case {
         const char* name;
@@ -175,11 +133,11 @@ TEST(AotCache, AfterAGameACrashedCacheOrTrainingIsGivenUp) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        zr_testkit::write_file(model::setup_file(folder, "pack", key, "aot"), "cache");
-        zr_testkit::write_file(model::setup_file(folder, "pack", key, "tries"), "1");
+        zr_testkit::write_file(model::aot_file_path(folder, "pack", key, "aot"), "cache");
+        zr_testkit::write_file(model::aot_file_path(folder, "pack", key, "tries"), "1");
         aot::after_game(state, plan_of(c.kind), c.crash, c.opened, runtime->executor());
-        EXPECT_EQ(zr_testkit::read_file(model::setup_file(folder, "pack", key, "tries")) == "x", c.given_up);
-        EXPECT_EQ(fs::exists(model::setup_file(folder, "pack", key, "aot")), !c.given_up);
+        EXPECT_EQ(zr_testkit::read_file(model::aot_file_path(folder, "pack", key, "tries")) == "x", c.given_up);
+        EXPECT_EQ(fs::exists(model::aot_file_path(folder, "pack", key, "aot")), !c.given_up);
     }
     runtime->shutdown();
 }

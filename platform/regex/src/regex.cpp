@@ -3,6 +3,7 @@
 
 #include <pcre2.h>
 
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 
@@ -52,6 +53,43 @@ bool Regex::search(std::string_view subject) const {
                              data, compiled_->context);
     pcre2_match_data_free(data);
     return result >= 0;
+}
+
+std::vector<Regex::Match> Regex::find_all(std::string_view subject) const {
+    std::vector<Match> matches;
+    std::unique_ptr<pcre2_match_data, decltype(&pcre2_match_data_free)> data(
+        pcre2_match_data_create_from_pattern(compiled_->code, nullptr), &pcre2_match_data_free);
+    if (!data) return matches;
+    std::uint32_t captures = 0;
+    pcre2_pattern_info(compiled_->code, PCRE2_INFO_CAPTURECOUNT, &captures);
+    PCRE2_SIZE start = 0;
+    std::uint32_t options = 0;
+    while (start <= subject.size()) {
+        int result = pcre2_match(compiled_->code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), start,
+                                 options, data.get(), compiled_->context);
+        if (result == PCRE2_ERROR_NOMATCH && options != 0) {
+            // No non-empty match where the empty one was: move one whole character on.
+            options = 0;
+            if (start == subject.size()) break;
+            ++start;
+            while (start < subject.size() && (static_cast<unsigned char>(subject[start]) & 0xC0) == 0x80) ++start;
+            continue;
+        }
+        if (result < 0) break;
+        const PCRE2_SIZE* offsets = pcre2_get_ovector_pointer(data.get());
+        Match match;
+        for (int group = 0; group < result; ++group) {
+            if (offsets[2 * group] == PCRE2_UNSET)
+                match.groups.emplace_back(std::nullopt);
+            else
+                match.groups.emplace_back(subject.substr(offsets[2 * group], offsets[2 * group + 1] - offsets[2 * group]));
+        }
+        match.groups.resize(captures + 1);
+        matches.push_back(std::move(match));
+        options = offsets[0] == offsets[1] ? PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED : 0;
+        start = offsets[1];
+    }
+    return matches;
 }
 
 std::expected<Regex, std::string> cached(std::string_view pattern) {

@@ -33,3 +33,24 @@ TEST(Regex, CatastrophicBacktrackingStopsAtTheLimit) {
     subject += '!';
     EXPECT_FALSE(regex->search(subject));  // returns (limit hit) instead of running for ages
 }
+
+namespace {
+
+TEST(Regex, FindsEveryMatchWithItsGroups) {
+    auto pattern = zr_regex::Regex::compile(R"((\w+)=(\d+)?)");
+    ASSERT_TRUE(pattern.has_value());
+    auto found = pattern->find_all("a=1 bé= c=22");
+    ASSERT_EQ(found.size(), 3u);
+    EXPECT_EQ(found[0].groups[1], "a");
+    EXPECT_EQ(found[0].groups[2], "1");
+    EXPECT_EQ(found[1].groups[1], "bé");
+    EXPECT_EQ(found[1].groups[2], std::nullopt);
+    EXPECT_EQ(found[2].groups[0], "c=22");
+
+    auto empty = zr_regex::Regex::compile("x*");
+    ASSERT_TRUE(empty.has_value());
+    EXPECT_EQ(empty->find_all("axxé").size(), 4u) << "empty matches move on by whole characters";
+    EXPECT_TRUE(pattern->find_all("\xff=1").empty()) << "not UTF-8";
+}
+
+}  // namespace

@@ -46,6 +46,10 @@ std::string to_string(const Platform& platform);
 // The platform this build runs on: the architecture it is built for and the kernel's release.
 Platform host_platform();
 
+// The running kernel's release text: zero bytes skipped, bytes from 0x80 up read as Latin-1;
+// empty when the system cannot be asked.
+std::string kernel_release();
+
 // Where Mojang's metadata lives; tests point these at a loopback stand-in.
 inline constexpr const char* default_java_runtime_index_url =
     "https://launchermeta.mojang.com/v1/products/java-runtime/2ec0cc96c44e5a76b9c8b7c39df7210883d12871/all.json";

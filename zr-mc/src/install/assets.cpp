@@ -224,23 +224,39 @@ std::expected<std::vector<CopyEntry>, Error> legacy_copies(const std::filesystem
 
 namespace zr_mc::install {
 
+std::expected<void, Error> link_or_copy(const std::filesystem::path& source, const std::filesystem::path& target) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (auto parent = target.parent_path(); !parent.empty()) {
+        fs::create_directories(parent, error);
+        if (error) return std::unexpected(Error::io(parent, error));
+    }
+    if (fs::exists(fs::status(target, error)) && !error) {
+        fs::remove(target, error);
+        if (error) return std::unexpected(Error::io(target, error));
+    }
+    error.clear();
+    // link() does not follow a symbolic link given as source.
+    fs::create_hard_link(source, target, error);
+    if (!error) return {};
+    auto bytes = text::read_file(source);
+    if (!bytes) return std::unexpected(Error::io(source, bytes.error()));
+    return paths::write_file_atomic(target, *bytes);
+}
+
 std::expected<void, Error> link_or_copy(const std::filesystem::path& source, const std::filesystem::path& destination,
                                         std::uint64_t size, bool allow_link) {
     namespace fs = std::filesystem;
     std::error_code error;
     auto status = fs::symlink_status(destination, error);
     if (!error && fs::is_regular_file(status) && fs::file_size(destination, error) == size && !error) return {};
+    if (allow_link) return link_or_copy(source, destination);
     error.clear();
     fs::create_directories(destination.parent_path(), error);
     if (error) return std::unexpected(Error::io(destination.parent_path(), error));
     if (fs::exists(fs::symlink_status(destination, error))) {
         fs::remove(destination, error);
         if (error) return std::unexpected(Error::io(destination, error));
-    }
-    if (allow_link) {
-        fs::create_hard_link(source, destination, error);
-        if (!error) return {};
-        error.clear();
     }
     fs::copy_file(source, destination, fs::copy_options::overwrite_existing, error);
     if (error) return std::unexpected(Error::io(destination, error));

@@ -378,29 +378,12 @@ boost::asio::awaitable<std::expected<InstallOutcome, Error>> install_version(
     outcome.natives_dir = *folder;
     auto subdirs = natives::natives_subdirs(version);
     auto library_subdir = natives::library_path_subdir(version);
-    const auto& progress = context.progress;
-    const auto& cancel = context.cancel;
-    auto unpack_all = [&]() -> std::expected<void, Error> {
-        namespace fs = std::filesystem;
-        std::error_code error;
-        fs::create_directories(*folder, error);
-        if (error) return std::unexpected(Error::io(*folder, error));
-        for (const auto& name : subdirs) {
-            fs::create_directories(*folder / name, error);
-            if (error) return std::unexpected(Error::io(*folder / name, error));
-        }
-        auto target = library_subdir ? *folder / *library_subdir : *folder;
-        fs::create_directories(target, error);
-        if (error) return std::unexpected(Error::io(target, error));
-        std::uint64_t done = 0;
-        for (const auto& jar : jars) {
-            if (cancel.is_cancelled()) return std::unexpected(Error::cancelled());
-            if (auto unpacked = natives::extract_natives(jar, target); !unpacked) return unpacked;
-            ++done;
-            if (progress) (*progress)(InstallProgress{InstallStage::Natives, {jars.size(), done, 0, 0, 0, 0}});
-        }
-        return {};
-    };
+    natives::NativesJob job{*folder, std::move(subdirs), std::move(library_subdir), jars, context.cancel, {}};
+    if (context.progress)
+        job.progress = [progress = context.progress](std::uint64_t done, std::uint64_t total) {
+            (*progress)(InstallProgress{InstallStage::Natives, {total, done, 0, 0, 0, 0}});
+        };
+    auto unpack_all = [&job] { return natives::run_natives_job(job); };
     auto extracted = co_await zr_rt::spawn_blocking(unpack_all);
     if (!extracted) co_return std::unexpected(extracted.error());
     outcome.timings.mark("natives");

@@ -161,4 +161,27 @@ std::expected<void, Error> extract_natives(const NativeJar& jar, const std::file
     return {};
 }
 
+std::expected<void, Error> run_natives_job(const NativesJob& job) {
+    namespace fs = std::filesystem;
+    auto make_folder = [](const fs::path& folder) -> std::expected<void, Error> {
+        std::error_code error;
+        fs::create_directories(folder, error);
+        if (error) return std::unexpected(Error::io(folder, error));
+        return {};
+    };
+    if (auto made = make_folder(job.base); !made) return made;
+    for (const auto& name : job.folders)
+        if (auto made = make_folder(job.base / name); !made) return made;
+    auto target = job.target_name ? job.base / *job.target_name : job.base;
+    if (auto made = make_folder(target); !made) return made;
+    std::uint64_t done = 0;
+    for (const auto& jar : job.jars) {
+        if (job.cancel.is_cancelled()) return std::unexpected(Error::cancelled());
+        if (auto unpacked = extract_natives(jar, target); !unpacked) return unpacked;
+        ++done;
+        if (job.progress) job.progress(done, job.jars.size());
+    }
+    return {};
+}
+
 }  // namespace zr_mc::install::natives

@@ -5,6 +5,7 @@
 #include "zr_json/json.hpp"
 #include "zr_json/strict.hpp"
 #include "zr_log/log.hpp"
+#include "zr_mc/instance.hpp"
 #include "zr_mc/instance/options.hpp"
 
 namespace zr_mc::instance::keys {
@@ -187,6 +188,13 @@ std::string undo_key_fix(std::string_view backup, std::string_view current, cons
     auto moves = key_fix_moves(plan);
     for (auto& move : moves) std::swap(move.old_value, move.new_value);
     return apply_key_moves(current, moves);
+}
+
+std::string key_binding_lines(std::string_view mc_version, const std::vector<KeyBinding>& table) {
+    if (!mc_version_at_least(mc_version, VersionFloor{17, 43, 13, 0})) return {};
+    std::string lines;
+    for (const auto& binding : table) lines += "key_" + binding.name + ":" + binding.key + "\n";
+    return lines;
 }
 
 }  // namespace zr_mc::instance::keys

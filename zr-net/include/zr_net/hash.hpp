@@ -60,6 +60,9 @@ private:
     std::unique_ptr<evp_md_ctx_st, Free> context_;
 };
 
+// Bytes as lower-case hexadecimal text, two digits each.
+std::string hex_text(std::span<const std::uint8_t> bytes);
+
 // The digest as lower-case hexadecimal text; consumes the hasher.
 std::string hex_digest(Hasher hasher);
 

@@ -56,26 +56,30 @@ std::optional<std::uint64_t> available_space(const fs::path& path) {
     struct statvfs info {};
     if (::statvfs(path.c_str(), &info) != 0)
         return std::nullopt;
-    return static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
+    return static_cast<std::uint64_t>(info.f_bavail) * (info.f_frsize != 0 ? info.f_frsize : info.f_bsize);
 }
 
-std::optional<StartPlan> plan_launch(std::uint32_t java_major, const fs::path& java, const fs::path& java_home,
-                                     const std::vector<std::string>& arguments, std::size_t main_class_index,
-                                     const fs::path& game_jar, std::string_view instance_id, const fs::path& folder) {
-    auto key = model::aot_key(arguments, main_class_index, java_major, java, java_home, game_jar);
+std::optional<StartPlan> plan_launch(std::uint32_t java_major, const fs::path& java_home,
+                                     const zr_mc::launch::command::GameCommand& command, const fs::path& client_jar,
+                                     std::string_view instance_id, const fs::path& folder) {
+    auto key = model::aot_cache_key(command, java_major, java_home, client_jar);
     if (!key)
         return std::nullopt;
     std::error_code ignored;
     fs::create_directories(folder, ignored);
     auto space = available_space(folder);
     bool enough = space && *space > training_space;
-    auto plan = model::tidy_aot_cache(folder, instance_id, *key, enough);
+    auto plan = model::plan_aot_cache(folder, instance_id, *key, enough);
     ZR_INFO(log_target, "AOT cache plan", {"key", *key}, {"plan", std::string(model::to_string(plan.kind))});
-    return StartPlan{folder, model::setup_name(instance_id), *key, plan};
+    return StartPlan{folder, std::string(instance_id), *key, plan};
 }
 
-bool prepare_aot_training(const StartPlan& plan, const fs::path& java, const std::vector<std::string>& jvm_arguments) {
-    auto written = model::write_training_files(plan.folder, plan.setup, plan.key, java, jvm_arguments);
+bool prepare_aot_training(const StartPlan& plan, const fs::path& java,
+                          const zr_mc::launch::command::GameCommand& command) {
+    auto begin = command.args.begin() + static_cast<std::ptrdiff_t>(std::min(command.prefix_len, command.args.size()));
+    auto end = command.args.begin() +
+               static_cast<std::ptrdiff_t>(std::clamp(command.main_class_index, command.prefix_len, command.args.size()));
+    auto written = model::prepare_training_files(plan.folder, plan.instance_id, plan.key, java, {begin, end});
     if (!written) {
         ZR_WARN(log_target, "AOT training not prepared; a normal start", {"error", zr_mc::to_string(written.error())});
         return false;
@@ -88,20 +92,20 @@ void after_game(const std::shared_ptr<state::AppState>& state, const std::option
     if (plan && plan->plan.kind == model::PlanKind::Use && crash) {
         if (!got_through_opening) {
             ZR_WARN(log_target, "a game with an AOT cache crashed while it opened; that cache is not used again",
-                    {"instance", plan->setup});
-            model::give_up_setup(plan->folder, plan->setup, plan->key);
+                    {"instance", plan->instance_id});
+            model::give_up_aot_cache(plan->folder, plan->instance_id, plan->key);
         } else if ((crash->suspect == "native/jvm" || crash->suspect == "native/java-code") &&
                    crash->native_kind != "oom") {
             ZR_WARN(log_target, "the JVM of a game with an AOT cache crashed; that cache is not used again",
-                    {"instance", plan->setup});
-            model::give_up_setup(plan->folder, plan->setup, plan->key);
+                    {"instance", plan->instance_id});
+            model::give_up_aot_cache(plan->folder, plan->instance_id, plan->key);
         }
     } else if (plan && plan->plan.kind == model::PlanKind::Train) {
         std::error_code ec;
-        bool recorded = fs::is_regular_file(model::setup_file(plan->folder, plan->setup, plan->key, "aotconf"), ec);
+        bool recorded = fs::is_regular_file(model::aot_file_path(plan->folder, plan->instance_id, plan->key, "aotconf"), ec);
         ZR_INFO(log_target, "AOT training game ended", {"crashed", crash.has_value()}, {"recorded", recorded});
         if (crash)
-            model::give_up_setup(plan->folder, plan->setup, plan->key);
+            model::give_up_aot_cache(plan->folder, plan->instance_id, plan->key);
     }
     schedule_creation(state, std::move(executor));
 }
@@ -178,12 +182,12 @@ TrustedJava launcher_known_java(fs::path data_dir) {
 
 asio::awaitable<void> run_creation(fs::path folder, commands::CancelToken token, std::uint64_t generation,
                                    TrustedJava trusted, std::chrono::milliseconds limit) {
-    auto jobs = co_await zr_rt::spawn_blocking([&] { return model::pending_trainings(folder); });
+    auto jobs = co_await zr_rt::spawn_blocking([&] { return model::pending_cache_creations(folder); });
     auto executor = co_await asio::this_coro::executor;
     for (const auto& job : jobs) {
         if (token.is_cancelled())
             break;
-        auto part = model::setup_file(folder, job.setup, job.key, "aot.part");
+        auto part = model::aot_file_path(folder, job.instance, job.key, "aot.part");
         std::error_code ignored;
         fs::remove(part, ignored);
         auto started = std::chrono::steady_clock::now();
@@ -216,7 +220,7 @@ asio::awaitable<void> run_creation(fs::path folder, commands::CancelToken token,
             }
             if (ended == Ended::Paused) {
                 fs::remove(part, ignored);
-                ZR_INFO(log_target, "AOT cache creation paused for a game", {"instance", job.setup});
+                ZR_INFO(log_target, "AOT cache creation paused for a game", {"instance", job.instance});
                 break;
             }
             status = code;
@@ -227,9 +231,9 @@ asio::awaitable<void> run_creation(fs::path folder, commands::CancelToken token,
                 fs::rename(part, job.aot, renamed);
                 succeeded = !renamed;
                 if (succeeded) {
-                    for (const auto& done : {job.aotconf, job.args, model::setup_file(folder, job.setup, job.key, "java")})
+                    for (const auto& done : {job.aotconf, job.args, model::aot_file_path(folder, job.instance, job.key, "java")})
                         fs::remove(done, ignored);
-                    ZR_INFO(log_target, "AOT cache created", {"instance", job.setup}, {"size", size},
+                    ZR_INFO(log_target, "AOT cache created", {"instance", job.instance}, {"size", size},
                             {"elapsed_ms", elapsed_ms()});
                 }
             }
@@ -237,8 +241,8 @@ asio::awaitable<void> run_creation(fs::path folder, commands::CancelToken token,
         if (!succeeded) {
             fs::remove(part, ignored);
             auto give_up = job;
-            co_await zr_rt::spawn_blocking([&] { model::give_up_setup(folder, give_up.setup, give_up.key); });
-            ZR_WARN(log_target, "AOT cache creation failed; this setup starts without one", {"instance", job.setup},
+            co_await zr_rt::spawn_blocking([&] { model::give_up_aot_cache(folder, give_up.instance, give_up.key); });
+            ZR_WARN(log_target, "AOT cache creation failed; this setup starts without one", {"instance", job.instance},
                     {"status", status ? std::to_string(*status) : std::string("none")}, {"elapsed_ms", elapsed_ms()});
         }
     }

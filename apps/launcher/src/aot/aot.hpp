@@ -35,20 +35,21 @@ std::optional<std::uint64_t> available_space(const std::filesystem::path& path);
 
 struct StartPlan {
     std::filesystem::path folder;
-    std::string setup;
+    std::string instance_id;
     std::string key;
     zr_mc::launch::aot::AotPlan plan;
 };
 
 // For a game start, on the blocking pool: none when the start cannot have a cache.
-std::optional<StartPlan> plan_launch(std::uint32_t java_major, const std::filesystem::path& java,
-                                     const std::filesystem::path& java_home, const std::vector<std::string>& arguments,
-                                     std::size_t main_class_index, const std::filesystem::path& game_jar,
-                                     std::string_view instance_id, const std::filesystem::path& folder);
+std::optional<StartPlan> plan_launch(std::uint32_t java_major, const std::filesystem::path& java_home,
+                                     const zr_mc::launch::command::GameCommand& command,
+                                     const std::filesystem::path& client_jar, std::string_view instance_id,
+                                     const std::filesystem::path& folder);
 
-// Writes the training files; false (after a warning) when the start goes without AOT options.
+// Writes the training files from the command's JVM arguments; false (after a warning) when the
+// start goes without AOT options.
 bool prepare_aot_training(const StartPlan& plan, const std::filesystem::path& java,
-                          const std::vector<std::string>& jvm_arguments);
+                          const zr_mc::launch::command::GameCommand& command);
 
 // What the crash analysis says of an ended game.
 struct CrashFacts {

@@ -4,12 +4,16 @@
 #include <concepts>
 #include <cstdint>
 #include <exception>
+#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace zr_auth {
 struct AuthError;
+}
+namespace zr_mc {
+struct Error;
 }
 
 namespace zorvanta_launcher_lib::error {
@@ -57,11 +61,18 @@ struct CmdError {
     // A sign-in or account failure: its support code, its player text in the UI language and
     // its support report (error/auth_error.cpp).
     static CmdError from_auth_error(zr_auth::AuthError error);
+    // An error of the game library (preparing, installing or starting a game, or working on
+    // an instance's files); details are its display text (mc_error.cpp).
+    static CmdError from_mc_error(const zr_mc::Error& error);
 
     // The page's error answer: a compact JSON object with "code", "message" and "details" in
     // this order. `usage` is dropped.
     std::string to_invoke_error() &&;
 };
+
+// A file or folder name from the page as one safe path component of an instance's folder;
+// "AD" otherwise (mc_error.cpp).
+std::expected<std::string, CmdError> safe_file_name(std::string_view name);
 
 // The local DIZ commands' refusals ("DIZ-AD", "DIZ-BAGLI-DEGIL").
 CmdError diz_bad_name(std::string details);

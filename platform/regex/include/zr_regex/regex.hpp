@@ -5,8 +5,10 @@
 
 #include <expected>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zr_regex {
 
@@ -23,6 +25,15 @@ public:
     // Whether the pattern matches anywhere in `subject`. A match that runs into a limit, or
     // a subject that is not valid UTF-8, counts as no match.
     bool search(std::string_view subject) const;
+
+    // One match: group 0 is the whole match, then each capturing group (none when it did
+    // not take part). The views point into the subject.
+    struct Match {
+        std::vector<std::optional<std::string_view>> groups;
+    };
+    // Every match from left to right, each search starting where the previous match ended.
+    // A match that runs into a limit ends the list; an invalid UTF-8 subject has none.
+    std::vector<Match> find_all(std::string_view subject) const;
 
     const std::string& pattern() const;
 

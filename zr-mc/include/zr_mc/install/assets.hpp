@@ -95,6 +95,11 @@ std::expected<std::vector<CopyEntry>, Error> legacy_copies(const std::filesystem
 
 namespace zr_mc::install {
 
+// Puts `source` at `target` as a hard link (a symbolic link as source is linked itself, not
+// followed), or, where no link can be made, as a copy written through a temporary file; what
+// was at the target is replaced. Blocking.
+std::expected<void, Error> link_or_copy(const std::filesystem::path& source, const std::filesystem::path& target);
+
 // Puts one file in place: leaves a regular file of the right size alone, else replaces it by
 // a hard link (when allowed and possible) or a copy. Blocking.
 std::expected<void, Error> link_or_copy(const std::filesystem::path& source, const std::filesystem::path& destination,

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 #include "zr_mc/error.hpp"
 #include "zr_mc/loaders/forge/libraries.hpp"
 #include "zr_mc/version/rules.hpp"
+#include "zr_net/download.hpp"
 
 namespace zr_mc::version::resolve {
 struct ResolvedVersion;
@@ -38,5 +40,20 @@ bool is_native_library_name(std::string_view file_name);
 // Unpacks one jar into `target`; entries already in place (same length and CRC-32) are
 // skipped. Entries that would leave the folder or exceed the size limit are refused. Blocking.
 std::expected<void, Error> extract_natives(const NativeJar& jar, const std::filesystem::path& target);
+
+// One version's native set: the folders its JVM arguments expect under `base`, then every jar
+// unpacked into the target folder (`target_name` under `base`, or `base`), in order.
+struct NativesJob {
+    std::filesystem::path base;
+    std::vector<std::string> folders;
+    std::optional<std::string> target_name;
+    std::vector<NativeJar> jars;
+    zr_net::download::CancelToken cancel;
+    std::function<void(std::uint64_t done, std::uint64_t total)> progress;  // after each jar
+};
+
+// Stops at the first failure (folders already made stay); a cancelled job stops before the
+// next jar. Blocking: run on the blocking pool.
+std::expected<void, Error> run_natives_job(const NativesJob& job);
 
 }  // namespace zr_mc::install::natives

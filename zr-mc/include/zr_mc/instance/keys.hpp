@@ -32,6 +32,11 @@ const std::vector<KeyBinding>& read_key_bindings_table();
 // Reads a table document; exposed for tests and the fuzz harness.
 std::expected<std::vector<KeyBinding>, std::string> parse_key_bindings_table(std::string_view json_text);
 
+// The lines a new options.txt gets so that the official pack's mods share no key, one
+// "key_<name>:<key>" per binding in table order; empty before 1.13 (17w43a), whose key names
+// differ.
+std::string key_binding_lines(std::string_view mc_version, const std::vector<KeyBinding>& table = read_key_bindings_table());
+
 struct KeyClash {
     const KeyBinding* binding;
     std::string clashes_with;

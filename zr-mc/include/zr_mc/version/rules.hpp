@@ -30,6 +30,8 @@ struct RuleFeatures {
     bool is_quick_play_realms = false;
 };
 
+using paths::kernel_release;
+
 // "x86_64", "AMD64 ", "aarch64", ... to an architecture; any other word is Other.
 Arch normalize_arch(std::string_view word);
 

@@ -712,7 +712,10 @@ export type DatapackView = {
   icon: string | null;
 };
 
-/** Where a `zorvanta://` link (or a tray action) sends the user. */
+/**
+ * Where a `zorvanta://` link (or a tray action) sends the user. Emitted to the UI as the
+ * `deep-link` event.
+ */
 export type DeepLink =
   | { kind: "home" }
   | { kind: "play" }
@@ -1347,7 +1350,7 @@ export type InstanceView = {
   /** One of "ready", "needsInstall", "needsUpdate". */
   state: string;
   autoJoin: string | null;
-  /** null: no group */
+  /** `None`: no group */
   group: string | null;
   createdAt: string;
 };
@@ -1571,17 +1574,53 @@ export type LaunchEventView =
   | { type: "newScreenshots"; count: number; recent: string[] }
   | { type: "screenshotNotCopied" };
 
+/** Download preferences from Settings → İndirmeler, and how this launch starts. */
 export type LaunchSettings = {
+  /** Files downloaded in parallel (clamped to 4..=48). */
   concurrentDownloads: number;
+  /** Hash every game file before each launch (slower; catches corrupted files). */
   verifyFiles: boolean;
+  /** Start even when the mod check finds problems that stop the game ("Yine de başlat"). */
   ignoreModIssues?: boolean;
+  /**
+   * "Devam et": join this world or server right away (1.20+; ignored by older versions).
+   * Wins over the instance's auto-join server.
+   */
   quickPlay?: QuickPlay | null;
+  /** The answer to the Java question of the previous attempt ("Kur ve oyna", "Yine de dene"). */
   java?: JavaChoice | null;
+  /**
+   * Settings → Genel "Ekran görüntülerini panoya kopyala": each screenshot the game takes goes
+   * to the clipboard (`zorvanta_launcher_lib::shot_copy`).
+   */
   copyScreenshots?: boolean;
+  /**
+   * Settings → Genel "Oyun içi katman" as the page shows it (`zorvanta_launcher_lib::overlay`): this launch's
+   * pack sync installs or removes the mod by it, and the game gets a bridge while it is on.
+   */
   overlay?: boolean | null;
+  /**
+   * Settings → Genel "Sohbette emoji seçici" as the page shows it (CHAT-EMOJI): the mod's jar
+   * is also there for it alone.
+   */
   emoji?: boolean | null;
+  /**
+   * The overlay's client tweaks as the page shows them (DIALOG-FOCUS): the mod's jar is there
+   * for them too, and the game gets the ones on (`zorvanta_launcher_lib::overlay::tweaks_arg`).
+   */
   tweaks?: ClientTweaks | null;
+  /**
+   * The account to play with (its id) instead of the selected one: a game "Bağlan" closes and
+   * starts again keeps the account it played with (PLAY-ACCT). An account that is gone falls
+   * back to the selected one.
+   */
   account?: string | null;
+  /**
+   * AUTOJOIN: the Zorvanta sub-server picked beside "Doğrudan sunucuya bağlan" for this
+   * instance (its id; none: the lobby). Its command comes from the signed config, and the game
+   * gets it only when OYNA joins the instance's own server with our overlay mod in place
+   * (`zr_overlay::route_pick`).
+   */
   route?: string | null;
 };
 
@@ -1774,7 +1813,7 @@ export type MemoryAdviceView = {
 /** Where one of the player's messages stands. */
 export type MessageState = "sent" | "sending" | "failed";
 
-/** What a Microsoft sign-in did, so the page can say it plainly. */
+/** What a Microsoft sign-in did, so the UI can say it plainly. */
 export type MicrosoftLoginOutcome = "added" | "alreadyAdded" | "relogged" | "otherAccount";
 
 export type MicrosoftLoginResult = {

@@ -262,6 +262,7 @@ error::CmdError cmd_error(const zr_mc::Error& failure) {
                                          details);
         case zr_mc::ErrorKind::Archive:
         case zr_mc::ErrorKind::VersionNotFound:
+        case zr_mc::ErrorKind::Process:
         case zr_mc::ErrorKind::Io:
         case zr_mc::ErrorKind::InvalidData:
         case zr_mc::ErrorKind::NotFound:
