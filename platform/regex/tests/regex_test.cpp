@@ -33,3 +33,47 @@ TEST(Regex, CatastrophicBacktrackingStopsAtTheLimit) {
     subject += '!';
     EXPECT_FALSE(regex->search(subject));  // returns (limit hit) instead of running for ages
 }
+
+TEST(Regex, FindsGroupsByNumberAndName) {
+    auto regex = zr_regex::Regex::compile("(?P<key>\\w+)=(\\d+)?;");
+    ASSERT_TRUE(regex);
+    const std::string subject = "x; ağ=12; b=;";
+    auto first = regex->find(subject);
+    ASSERT_TRUE(first);
+    EXPECT_EQ((*first)[regex->group_number("key")].in(subject), "ağ");
+    EXPECT_EQ((*first)[2].in(subject), "12");
+    auto second = regex->find(subject, (*first)[0].end);
+    ASSERT_TRUE(second);
+    EXPECT_EQ((*second)[1].in(subject), "b");
+    EXPECT_FALSE((*second)[2].matched());
+    EXPECT_FALSE(regex->find(subject, (*second)[0].end));
+    EXPECT_EQ(regex->group_number("missing"), -1);
+}
+
+TEST(Regex, ReplacesEveryMatchWithGroupReferences) {
+    struct Case {
+        std::string pattern, subject, replacement, expected;
+    };
+    const Case cases[] = {
+        {"(a)(b)?", "xaabx", "[${1}${2}]", "x[a][ab]x"},  // an unset group gives nothing
+        {"a", "bbb", "X", "bbb"},
+        {"x*", "ab", "-", "-a-b-"},  // empty matches advance by one character
+        {"(k)=(\\S+)", "k=v k=w", "${1}=${9}$1${", "k=$1${ k=$1${"},  // unknown group, literal rest
+        {"é", "aéé", "${0}!", "aé!é!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pattern + " in " + c.subject);
+        auto regex = zr_regex::Regex::compile(c.pattern);
+        ASSERT_TRUE(regex) << regex.error();
+        EXPECT_EQ(regex->replace_all(c.subject, c.replacement), c.expected);
+    }
+}
+
+TEST(Regex, LenientUtfStillMatchesAroundBrokenBytes) {
+    const std::string subject = "token=abc \xff\xfe rest";
+    auto strict = zr_regex::Regex::compile("token=\\S+");
+    auto lenient = zr_regex::Regex::compile("token=\\S+", {}, zr_regex::Utf::Lenient);
+    ASSERT_TRUE(strict && lenient);
+    EXPECT_FALSE(strict->search(subject));
+    EXPECT_EQ(lenient->replace_all(subject, "token=*"), "token=* \xff\xfe rest");
+}
