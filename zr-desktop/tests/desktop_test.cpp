@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -94,3 +95,41 @@ TEST(FirstStartSize, Table) {
 }
 
 }  // namespace
+
+TEST(KillProcess, OnlyTheSameProcessAndItsGroupAreKilled) {
+    const auto note = std::filesystem::temp_directory_path() / ("zr-group-" + std::to_string(::getpid()));
+    const pid_t leader = ::fork();
+    if (leader == 0) {
+        ::setpgid(0, 0);
+        const std::string script = "sleep 60 & echo $! > '" + note.string() + "'; wait";
+        ::execl("/bin/sh", "sh", "-c", script.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    std::uint32_t member = 0;
+    for (int i = 0; i < 500 && member == 0; ++i) {
+        std::ifstream in(note);
+        if (!(in >> member)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_NE(member, 0u);
+    const auto id = static_cast<std::uint32_t>(leader);
+    std::vector<std::uint32_t> pids;
+    for (const auto& entry : process_group_members(id)) pids.push_back(entry.pid);
+    EXPECT_THAT(pids, ::testing::UnorderedElementsAre(id, member));
+    const auto started = process_alive(id);
+    ASSERT_TRUE(started);
+    EXPECT_FALSE(kill_process(id, *started + 1));  // a foreign start time: left alone
+    EXPECT_TRUE(process_alive(id));
+    EXPECT_TRUE(kill_process(id, *started));
+    int status = 0;
+    ASSERT_EQ(::waitpid(leader, &status, 0), leader);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    bool gone = false;
+    for (int i = 0; i < 500 && !gone; ++i) {
+        gone = !process_alive(member);
+        if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(gone);
+    std::filesystem::remove(note);
+    EXPECT_FALSE(kill_process(id, *started));
+    wait_process_exit(id, *started, std::chrono::milliseconds(10));  // returns at once: gone
+}

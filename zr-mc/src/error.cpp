@@ -47,6 +47,7 @@ Error Error::not_enough_room(std::uint64_t required, std::uint64_t needed, std::
     return out;
 }
 Error Error::version_not_found(std::string id) { return make(ErrorKind::VersionNotFound, {}, {}, std::move(id)); }
+Error Error::process(std::string text) { return make(ErrorKind::Process, {}, {}, std::move(text)); }
 
 bool Error::is_cancelled() const {
     return kind == ErrorKind::Cancelled ||
@@ -79,6 +80,7 @@ std::string to_string(const Error& error) {
             return "not enough room: " + std::to_string(error.required) + " bytes needed for " +
                    std::to_string(error.needed) + " bytes, " + std::to_string(error.free) + " bytes free";
         case ErrorKind::VersionNotFound: return "Minecraft version " + error.text + " was not found";
+        case ErrorKind::Process: return "process error: " + error.text;
     }
     return "operation failed";
 }

@@ -24,6 +24,7 @@ enum class ErrorKind {
     Offline,          // "this operation needs an internet connection"
     NotEnoughRoom,    // "not enough room: {required} bytes needed for {needed} bytes, {free} bytes free"
     VersionNotFound,  // "Minecraft version {text} was not found"
+    Process,          // "process error: {text}"
 };
 
 struct Error {
@@ -52,6 +53,7 @@ struct Error {
     static Error offline();
     static Error not_enough_room(std::uint64_t required, std::uint64_t needed, std::uint64_t free);
     static Error version_not_found(std::string id);
+    static Error process(std::string text);
 
     // Cancelled here, or the download layer's own cancellation.
     bool is_cancelled() const;

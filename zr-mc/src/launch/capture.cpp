@@ -25,8 +25,14 @@ std::chrono::nanoseconds since(MonoTime start) {
                                                       : std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed);
 }
 
-// A masked field is replaced only when the masker changed it.
-void mask_field(std::string& field) { field = zr_mc::mask::mask_with_patterns(std::move(field)); }
+void mask_field(std::string& field, const std::vector<std::string>& secrets) {
+    field = zr_mc::mask::mask_with_patterns(std::move(field));
+    for (const auto& secret : secrets) {
+        if (secret.empty()) continue;
+        for (auto at = field.find(secret); at != std::string::npos; at = field.find(secret, at + zr_mc::mask::MASK.size()))
+            field.replace(at, secret.size(), zr_mc::mask::MASK);
+    }
+}
 
 }  // namespace
 
@@ -40,10 +46,11 @@ std::string_view to_string(WindowSignal signal) {
 }
 
 GameOutput::GameOutput(MonoTime start, WallTime started_at, EventSink sink, log::GameLogFile log_file,
-                       bool probe_active)
+                       bool probe_active, std::vector<std::string> secrets)
     : start_(start),
       started_at_(started_at),
       sink_(std::move(sink)),
+      secrets_(std::move(secrets)),
       log_file_(std::move(log_file)),
       probe_active_(probe_active) {}
 
@@ -60,7 +67,7 @@ void GameOutput::send(const GameProcessEvent& event) const {
 }
 
 void GameOutput::push_line(log::LogLine line) {
-    line = mask_log_line(std::move(line));
+    line = mask_log_line(std::move(line), secrets_);
     {
         std::lock_guard lock(log_mutex_);
         log_file_.write_line(log::to_text(line));
@@ -136,10 +143,10 @@ WindowMarker window_marker(std::string_view message) {
     return WindowMarker::None;
 }
 
-log::LogLine mask_log_line(log::LogLine line) {
-    mask_field(line.message);
-    if (line.thread) mask_field(*line.thread);
-    if (line.logger) mask_field(*line.logger);
+log::LogLine mask_log_line(log::LogLine line, const std::vector<std::string>& secrets) {
+    mask_field(line.message, secrets);
+    if (line.thread) mask_field(*line.thread, secrets);
+    if (line.logger) mask_field(*line.logger, secrets);
     return line;
 }
 

@@ -65,7 +65,10 @@ class GameOutput {
 public:
     static constexpr std::size_t TAIL_LINES = 3000;
 
-    GameOutput(MonoTime start, WallTime started_at, EventSink sink, log::GameLogFile log_file, bool probe_active);
+    // `secrets`: the command's secret values, masked in every line besides what the masker's
+    // patterns catch (a game or mod may print the session's token as it is).
+    GameOutput(MonoTime start, WallTime started_at, EventSink sink, log::GameLogFile log_file, bool probe_active,
+               std::vector<std::string> secrets = {});
     // A game adopted from an earlier start: no file, no output, its window already marked
     // `window_after` after `start`.
     static std::shared_ptr<GameOutput> adopted(MonoTime start, WallTime started_at,
@@ -99,6 +102,7 @@ private:
     MonoTime start_;
     WallTime started_at_;
     EventSink sink_;
+    std::vector<std::string> secrets_;
     mutable std::mutex tail_mutex_;
     std::deque<log::LogLine> tail_;
     mutable std::mutex log_mutex_;
@@ -114,8 +118,8 @@ enum class WindowMarker { None, Weak, Strong };
 // The window marker test of one message.
 WindowMarker window_marker(std::string_view message);
 
-// The line with its message, thread and logger masked.
-log::LogLine mask_log_line(log::LogLine line);
+// The line with its message, thread and logger masked, and every one of `secrets` replaced.
+log::LogLine mask_log_line(log::LogLine line, const std::vector<std::string>& secrets = {});
 
 // Turns the lines of one stream into LogLines: plain lines at once, an XML log event when its
 // closing tag arrives (or as plain lines once it reaches 4 MiB or the stream ends).

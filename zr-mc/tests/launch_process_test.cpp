@@ -1,0 +1,311 @@
+// The game started under a real JVM (the stand-in game), followed to its end by the watcher.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "zr_desktop/process.hpp"
+#include "zr_mc/launch/process.hpp"
+#include "zr_testkit/files.hpp"
+#include "zr_testkit/runtime.hpp"
+#include "zr_testkit/stand_in_game.hpp"
+#include "zr_testkit/temp_dir.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace zr_mc::launch::process;
+using namespace std::chrono_literals;
+
+const std::string TOKEN = "eyTOKENsecret123";
+
+// What the sink saw, in order: "started", "line:<message>", "window", "exited:<code>", "crashed".
+struct Recorder {
+    std::mutex mutex;
+    std::vector<std::string> events;
+    EventSink sink() {
+        return [this](const GameProcessEvent& event) {
+            std::lock_guard lock(mutex);
+            if (std::holds_alternative<Started>(event)) events.push_back("started");
+            if (const auto* line = std::get_if<Line>(&event)) events.push_back("line:" + line->line.message);
+            if (std::holds_alternative<WindowShown>(event)) events.push_back("window");
+            if (const auto* exited = std::get_if<Exited>(&event))
+                events.push_back("exited:" + (exited->code ? std::to_string(*exited->code) : std::string("none")));
+            if (std::holds_alternative<Crashed>(event)) events.push_back("crashed");
+        };
+    }
+    std::vector<std::string> seen() {
+        std::lock_guard lock(mutex);
+        return events;
+    }
+    std::optional<std::string> line_after(std::string_view prefix) {
+        std::lock_guard lock(mutex);
+        for (const auto& event : events)
+            if (event.starts_with("line:" + std::string(prefix))) return event.substr(5 + prefix.size());
+        return std::nullopt;
+    }
+};
+
+// Records what the watcher asked; finds no crash files.
+struct FakeAnalysis : CrashAnalysis {
+    mutable std::mutex mutex;
+    mutable std::optional<std::uint32_t> fatal_pid;
+    mutable std::optional<CrashFacts> facts;
+    std::optional<fs::path> find_crash_report(const fs::path&, WallTime, std::string_view, bool) const override {
+        return std::nullopt;
+    }
+    std::optional<fs::path> find_fatal_error_file(const fs::path&, WallTime, std::optional<std::uint32_t> pid,
+                                                  bool) const override {
+        std::lock_guard lock(mutex);
+        fatal_pid = pid;
+        return std::nullopt;
+    }
+    bool scan_log_tail(std::string_view) const override { return false; }
+    Diagnosed analyse(const CrashFacts& given) const override {
+        std::lock_guard lock(mutex);
+        facts = given;
+        return {"Unknown", nullptr};
+    }
+};
+
+struct Fixture {
+    zr_testkit::TempDir folder;
+    zr_testkit::TestRuntime runtime;
+    Recorder recorder;
+    std::shared_ptr<FakeAnalysis> analysis = std::make_shared<FakeAnalysis>();
+
+    // The stand-in game as the command line builder shapes it: JVM arguments (the player's own
+    // among them), the main class, then the game's steps with the account's token.
+    zr_mc::launch::command::GameCommand command(std::vector<std::string> steps) const {
+        const auto& game = zr_testkit::stand_in_game();
+        zr_mc::launch::command::GameCommand command;
+        command.program = game.java.string();
+        command.args = {"-Xmx256m", "-XX:+UseSerialGC", "-Dplayer.choice=1", "-cp", game.classes.string(),
+                        game.main_class, "--accessToken", TOKEN};
+        command.user_jvm_start = 1;
+        command.extra_jvm_start = 3;
+        command.main_class_index = 5;
+        command.args.insert(command.args.end(), steps.begin(), steps.end());
+        command.working_dir = folder.path() / "instances" / "a b" / "minecraft";
+        command.secrets = {TOKEN};
+        return command;
+    }
+
+    SpawnRequest request() {
+        SpawnRequest request;
+        request.instance_id = "inst-1";
+        request.logs_dir = folder.path() / "logs";
+        request.sink = recorder.sink();
+        request.analysis = analysis;
+        return request;
+    }
+
+    RunningGame start(const zr_mc::launch::command::GameCommand& command) {
+        auto started = runtime.run(spawn_game(request(), command));
+        if (!started) throw std::runtime_error(zr_mc::to_string(started.error()));
+        return std::move(*started);
+    }
+
+    GameExit finish(RunningGame game) { return runtime.run(wait_for_exit(std::move(game))); }
+};
+
+bool eventually(auto condition, std::chrono::milliseconds limit = 10s) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(20ms);
+    }
+    return condition();
+}
+
+TEST(GameProcess, LinesReachTheWatcherInOrderMaskedAndTheExitIsJudged) {
+    for (int code : {0, 1, 255}) {
+        SCOPED_TRACE(code);
+        Fixture fixture;
+        auto command = fixture.command({"print:[12:00:00] [main/INFO]: hello with " + TOKEN,
+                                        "event:WARN:session token=abc123", "print:Sound engine started",
+                                        "print:last", "exit:" + std::to_string(code)});
+        auto game = fixture.start(command);
+        const auto log_path = game.output->log_path();
+        auto exit = fixture.finish(game);
+
+        const std::vector<std::string> expected{"started",
+                                                "line:hello with ********",
+                                                "line:session token=********",
+                                                "line:Sound engine started",
+                                                "window",
+                                                "line:last",
+                                                "exited:" + std::to_string(code)};
+        auto seen = fixture.recorder.seen();
+        if (code == 0) {
+            EXPECT_EQ(seen, expected);  // a clean exit in under 20 s without a crash report
+            EXPECT_FALSE(fixture.analysis->facts);
+        } else {
+            ASSERT_EQ(seen.size(), expected.size() + 1);
+            EXPECT_EQ(std::vector<std::string>(seen.begin(), seen.end() - 1), expected);
+            EXPECT_EQ(seen.back(), "crashed");
+            ASSERT_TRUE(fixture.analysis->facts);
+            const auto& facts = *fixture.analysis->facts;
+            EXPECT_EQ(facts.exit_code, code);
+            EXPECT_EQ(facts.jvm_args, (std::vector<std::string>{"-XX:+UseSerialGC", "-Dplayer.choice=1"}));
+            EXPECT_TRUE(facts.window_shown);
+            EXPECT_NE(facts.log_tail.find("hello with ********"), std::string::npos);
+            EXPECT_EQ(facts.log_tail.find(TOKEN), std::string::npos);
+            EXPECT_EQ(facts.log_file, exit.log_path);
+            EXPECT_EQ(fixture.analysis->fatal_pid, game.pid);  // no wrapper: the child is the JVM
+        }
+        EXPECT_EQ(exit.code, code);
+        EXPECT_FALSE(exit.killed);
+        EXPECT_TRUE(exit.played_secs.has_value());
+        ASSERT_TRUE(log_path);
+        EXPECT_EQ(exit.log_path, log_path->string());
+        const auto text = zr_testkit::read_file(*log_path);
+        EXPECT_EQ(text.find(TOKEN), std::string::npos);
+        EXPECT_EQ(text.rfind("# Zorvanta Launcher game log\n# command: ", 0), 0u);
+        EXPECT_NE(text.find(" --accessToken ******** "), std::string::npos);
+        EXPECT_NE(text.find("[12:00:00] [main/INFO]: hello with ********\n"), std::string::npos);
+        EXPECT_TRUE(fs::is_directory(command.working_dir));
+    }
+}
+
+TEST(GameProcess, AStopEndsTheWholeGroupAndIsNotACrash) {
+    Fixture fixture;
+    auto game = fixture.start(fixture.command({"child", "hang"}));
+    ASSERT_TRUE(eventually([&] { return fixture.recorder.line_after("child ").has_value(); }));
+    const auto child = static_cast<std::uint32_t>(std::stoul(*fixture.recorder.line_after("child ")));
+    ASSERT_TRUE(zr_desktop::process_alive(child));
+    game.stop.fire();
+    game.stop.fire();  // twice changes nothing
+    auto exit = fixture.finish(game);
+    EXPECT_TRUE(exit.killed);
+    EXPECT_FALSE(exit.code);
+    EXPECT_FALSE(exit.diagnosis);
+    EXPECT_FALSE(fixture.analysis->facts);
+    EXPECT_TRUE(eventually([&] { return !zr_desktop::process_alive(child); }));
+}
+
+TEST(GameProcess, ADroppedHandleLeavesTheGameRunningAndFollowed) {
+    Fixture fixture;
+    auto game = fixture.start(fixture.command({"sleep:1500", "exit:0"}));
+    const auto pid = *game.pid;
+    auto exit = game.exit;
+    game = RunningGame{};
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(zr_desktop::process_alive(pid));
+    auto record = fixture.runtime.run(exit.wait());
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->code, 0);
+}
+
+TEST(GameProcess, EnvironmentAndInputOfTheGame) {
+    Fixture fixture;
+    ::setenv("ZR_LAUNCH_KEPT", "kept", 1);
+    ::setenv("ZR_LAUNCH_REPLACED", "old", 1);
+    auto command = fixture.command({"env:ZR_LAUNCH_KEPT", "env:ZR_LAUNCH_REPLACED", "stdin", "exit:0"});
+    command.env = {{"ZR_LAUNCH_REPLACED", "new"}};
+    fixture.finish(fixture.start(command));
+    EXPECT_EQ(fixture.recorder.line_after("env ZR_LAUNCH_KEPT="), "kept");
+    EXPECT_EQ(fixture.recorder.line_after("env ZR_LAUNCH_REPLACED="), "new");
+    EXPECT_EQ(fixture.recorder.line_after("stdin "), "-1");
+    ::unsetenv("ZR_LAUNCH_KEPT");
+    ::unsetenv("ZR_LAUNCH_REPLACED");
+}
+
+TEST(GameProcess, BehindAWrapperTheJvmsOwnIdGoesToCrashAnalysis) {
+    Fixture fixture;
+    const auto wrapper = fixture.folder.path() / "wrap.sh";
+    // Runs the JVM as its child rather than in its own place.
+    zr_testkit::write_file(wrapper, "#!/bin/sh\n\"$@\"\nexit $?\n");
+    ::chmod(wrapper.c_str(), 0755);
+    auto command = fixture.command({"pid", "sleep:2000", "exit:3"});
+    command.args.insert(command.args.begin(), command.program);
+    command.program = wrapper.string();
+    command.prefix_len = 1;
+    command.user_jvm_start += 1;
+    command.extra_jvm_start += 1;
+    auto game = fixture.start(command);
+    auto exit = fixture.finish(game);
+    EXPECT_EQ(exit.code, 3);
+    const auto jvm = fixture.recorder.line_after("pid ");
+    ASSERT_TRUE(jvm);
+    EXPECT_NE(std::to_string(*game.pid), *jvm);
+    EXPECT_EQ(fixture.analysis->fatal_pid, static_cast<std::uint32_t>(std::stoul(*jvm)));
+}
+
+TEST(GameProcess, StartFailuresAreReportedWithWhatIsLeft) {
+    Fixture fixture;
+    auto command = fixture.command({});
+    zr_testkit::write_file(fixture.folder.path() / "blocked", "a file where the game folder should be");
+    command.working_dir = fixture.folder.path() / "blocked" / "minecraft";
+    auto started = fixture.runtime.run(spawn_game(fixture.request(), command));
+    ASSERT_FALSE(started);
+    EXPECT_EQ(started.error().kind, zr_mc::ErrorKind::Io);
+    EXPECT_EQ(started.error().path, command.working_dir);
+    EXPECT_FALSE(fs::exists(fixture.folder.path() / "logs"));
+
+    command = fixture.command({});
+    command.program = (fixture.folder.path() / "no such java").string();
+    started = fixture.runtime.run(spawn_game(fixture.request(), command));
+    ASSERT_FALSE(started);
+    EXPECT_EQ(zr_mc::to_string(started.error()),
+              "process error: cannot start " + command.program + ": No such file or directory");
+    std::vector<fs::path> logs(fs::directory_iterator(fixture.folder.path() / "logs"), {});
+    ASSERT_EQ(logs.size(), 1u);
+    const auto header = zr_testkit::read_file(logs[0]);
+    EXPECT_EQ(header.rfind("# Zorvanta Launcher game log\n# command: \"" + command.program + "\" -Xmx256m", 0), 0u);
+    EXPECT_EQ(std::count(header.begin(), header.end(), '\n'), 2);
+    EXPECT_EQ(header.find(TOKEN), std::string::npos);
+}
+
+TEST(GameCommandDisplay, SecretsAreMaskedAndBlanksQuoted) {
+    zr_mc::launch::command::GameCommand command;
+    command.args = {"-Xmx2G", "-Dzorvanta.overlay.token=abc", "-Dx.TOKEN=********", "-Dx.token=",
+                    "--session", "s", "--accessToken", "tok", "--name", "Ali Veli", "say \"hi\"",
+                    "pre-secret123456-post", "-D=secret123456"};
+    command.secrets = {"secret123456"};
+    EXPECT_EQ(masked_arguments(command),
+              (std::vector<std::string>{"-Xmx2G", "-Dzorvanta.overlay.token=********", "-Dx.TOKEN=********",
+                                        "-Dx.token=", "--session", "********", "--accessToken", "********",
+                                        "--name", "Ali Veli", "say \"hi\"", "pre-********-post", "-D=********"}));
+    command.args = {"--accessToken", "tok", "a\u00a0b"};
+    EXPECT_EQ(display_command(command, "/opt/my java/bin/java"),
+              "\"/opt/my java/bin/java\" --accessToken ******** \"a\u00a0b\"");
+    std::vector<std::string> out;
+    quote_for_display(out, "say \"hi\"");
+    EXPECT_EQ(out.back(), "\"say \\\"hi\\\"\"");
+}
+
+TEST(GameExitCell, AWriterGoneWithoutARecordGivesTheFallback) {
+    zr_testkit::TestRuntime runtime;
+    zr_testkit::TempDir folder;
+    auto output = std::make_shared<GameOutput>(std::chrono::steady_clock::now(), std::chrono::system_clock::now(),
+                                               EventSink{}, zr_mc::launch::log::open_game_log(folder.path(), "a", "h"),
+                                               false);
+    auto [writer, reader] = make_exit_cell();
+    RunningGame game{1, {}, output, reader};
+    { auto gone = std::move(writer); }
+    auto exit = runtime.run(wait_for_exit(game));
+    EXPECT_EQ(exit.log_path, output->log_path()->string());
+    EXPECT_FALSE(exit.code);
+    EXPECT_FALSE(exit.played_secs);
+    EXPECT_EQ(exit.runtime_secs, 0u);
+}
+
+TEST(GameExitCell, ReadTextCappedReadsOnlyTheFirstMebibyte) {
+    zr_testkit::TempDir folder;
+    std::string big(CRASH_TEXT_LIMIT_BYTES - 1, 'a');
+    big += "\xC3\xA7";  // a two-byte character cut at the limit
+    big += std::string(3 * 1024 * 1024, 'b');
+    zr_testkit::write_file(folder.path() / "crash.txt", big);
+    auto text = read_text_capped(folder.path() / "crash.txt");
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(text->ends_with("a\xEF\xBF\xBD"));
+    EXPECT_EQ(text->size(), CRASH_TEXT_LIMIT_BYTES - 1 + 3);
+    EXPECT_FALSE(read_text_capped(folder.path() / "missing.txt"));
+}
+
+}  // namespace
