@@ -54,6 +54,55 @@ bool Regex::search(std::string_view subject) const {
     return result >= 0;
 }
 
+std::optional<std::string_view> Regex::Match::group(std::size_t number) const {
+    if (number == 0) return whole;
+    if (number > groups.size()) return std::nullopt;
+    return groups[number - 1];
+}
+
+std::optional<Regex::Match> Regex::find(std::string_view subject, std::size_t start) const {
+    if (start > subject.size()) return std::nullopt;
+    auto* data = pcre2_match_data_create_from_pattern(compiled_->code, nullptr);
+    if (!data) return std::nullopt;
+    int result = pcre2_match(compiled_->code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), start, 0,
+                             data, compiled_->context);
+    std::optional<Match> match;
+    if (result > 0) {
+        const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
+        std::uint32_t capture_count = 0;
+        pcre2_pattern_info(compiled_->code, PCRE2_INFO_CAPTURECOUNT, &capture_count);
+        match.emplace();
+        match->begin = ovector[0];
+        match->end = ovector[1];
+        match->whole = subject.substr(ovector[0], ovector[1] - ovector[0]);
+        match->groups.resize(capture_count);
+        for (std::uint32_t i = 1; i <= capture_count && static_cast<int>(i) < result; ++i) {
+            if (ovector[2 * i] == PCRE2_UNSET) continue;
+            match->groups[i - 1] = subject.substr(ovector[2 * i], ovector[2 * i + 1] - ovector[2 * i]);
+        }
+    }
+    pcre2_match_data_free(data);
+    return match;
+}
+
+std::vector<Regex::Match> Regex::find_all(std::string_view subject) const {
+    std::vector<Match> matches;
+    std::size_t start = 0;
+    while (start <= subject.size()) {
+        auto match = find(subject, start);
+        if (!match) break;
+        std::size_t next = match->end;
+        if (match->end == match->begin) {
+            // Step over one whole UTF-8 character so that an empty match cannot repeat.
+            next = match->end + 1;
+            while (next < subject.size() && (static_cast<unsigned char>(subject[next]) & 0xC0) == 0x80) ++next;
+        }
+        matches.push_back(std::move(*match));
+        start = next;
+    }
+    return matches;
+}
+
 std::expected<Regex, std::string> cached(std::string_view pattern) {
     static std::mutex mutex;
     static std::unordered_map<std::string, std::expected<Regex, std::string>> cache;

@@ -5,8 +5,10 @@
 
 #include <expected>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zr_regex {
 
@@ -25,6 +27,21 @@ public:
     bool search(std::string_view subject) const;
 
     const std::string& pattern() const;
+
+    // One match: the whole match and each capture group as views into the subject; a group that
+    // did not take part is absent (not empty).
+    struct Match {
+        std::string_view whole;
+        std::vector<std::optional<std::string_view>> groups;  // groups[0] is group 1
+        std::size_t begin = 0, end = 0;                       // byte offsets of `whole`
+        // Group `number` (1-based); absent when it did not take part or does not exist.
+        std::optional<std::string_view> group(std::size_t number) const;
+    };
+    // The leftmost match at or after byte `start`. A limit hit or invalid UTF-8 gives none.
+    std::optional<Match> find(std::string_view subject, std::size_t start = 0) const;
+    // Every non-overlapping match from the start to the end, in order (an empty match moves
+    // on by one character).
+    std::vector<Match> find_all(std::string_view subject) const;
 
     struct Compiled;
 
