@@ -56,50 +56,53 @@ bool Regex::search(std::string_view subject) const {
     return result >= 0;
 }
 
-namespace {
+std::optional<std::string_view> Regex::Match::group(std::size_t number) const {
+    if (number == 0) return whole;
+    if (number > groups.size()) return std::nullopt;
+    return groups[number - 1];
+}
 
-struct MatchData {
-    pcre2_match_data* data;
-    explicit MatchData(const pcre2_code* code) : data(pcre2_match_data_create_from_pattern(code, nullptr)) {}
-    ~MatchData() {
-        if (data) pcre2_match_data_free(data);
+std::optional<Regex::Match> Regex::find(std::string_view subject, std::size_t start) const {
+    if (start > subject.size()) return std::nullopt;
+    auto* data = pcre2_match_data_create_from_pattern(compiled_->code, nullptr);
+    if (!data) return std::nullopt;
+    int result = pcre2_match(compiled_->code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), start, 0,
+                             data, compiled_->context);
+    std::optional<Match> match;
+    if (result > 0) {
+        const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
+        std::uint32_t capture_count = 0;
+        pcre2_pattern_info(compiled_->code, PCRE2_INFO_CAPTURECOUNT, &capture_count);
+        match.emplace();
+        match->begin = ovector[0];
+        match->end = ovector[1];
+        match->whole = subject.substr(ovector[0], ovector[1] - ovector[0]);
+        match->groups.resize(capture_count);
+        for (std::uint32_t i = 1; i <= capture_count && static_cast<int>(i) < result; ++i) {
+            if (ovector[2 * i] == PCRE2_UNSET) continue;
+            match->groups[i - 1] = subject.substr(ovector[2 * i], ovector[2 * i + 1] - ovector[2 * i]);
+        }
     }
-    MatchData(const MatchData&) = delete;
-    MatchData& operator=(const MatchData&) = delete;
-};
-
-// The match at or after `offset` into `data`; false when there is none.
-bool match_at(const Regex::Compiled& compiled, std::string_view subject, std::size_t offset, MatchData& data) {
-    if (!data.data || offset > subject.size()) return false;
-    return pcre2_match(compiled.code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), offset, 0,
-                       data.data, compiled.context) >= 0;
+    pcre2_match_data_free(data);
+    return match;
 }
 
-std::vector<Span> spans_of(const Regex::Compiled& compiled, MatchData& data) {
-    std::uint32_t groups = 0;
-    pcre2_pattern_info(compiled.code, PCRE2_INFO_CAPTURECOUNT, &groups);
-    const PCRE2_SIZE* vector = pcre2_get_ovector_pointer(data.data);
-    const std::uint32_t pairs = pcre2_get_ovector_count(data.data);
-    std::vector<Span> spans(groups + 1);
-    for (std::uint32_t i = 0; i <= groups && i < pairs; ++i)
-        if (vector[2 * i] != PCRE2_UNSET) spans[i] = {vector[2 * i], vector[2 * i + 1]};
-    return spans;
-}
-
-// The length of the UTF-8 sequence that starts with `lead` (1 for a stray byte).
-std::size_t sequence_length(unsigned char lead) {
-    if (lead >= 0xF0 && lead <= 0xF4) return 4;
-    if (lead >= 0xE0) return lead <= 0xEF ? 3 : 1;
-    if (lead >= 0xC2) return 2;
-    return 1;
-}
-
-}  // namespace
-
-std::optional<std::vector<Span>> Regex::find(std::string_view subject, std::size_t offset) const {
-    MatchData data(compiled_->code);
-    if (!match_at(*compiled_, subject, offset, data)) return std::nullopt;
-    return spans_of(*compiled_, data);
+std::vector<Regex::Match> Regex::find_all(std::string_view subject) const {
+    std::vector<Match> matches;
+    std::size_t start = 0;
+    while (start <= subject.size()) {
+        auto match = find(subject, start);
+        if (!match) break;
+        std::size_t next = match->end;
+        if (match->end == match->begin) {
+            // Step over one whole UTF-8 character so that an empty match cannot repeat.
+            next = match->end + 1;
+            while (next < subject.size() && (static_cast<unsigned char>(subject[next]) & 0xC0) == 0x80) ++next;
+        }
+        matches.push_back(std::move(*match));
+        start = next;
+    }
+    return matches;
 }
 
 int Regex::group_number(std::string_view name) const {
@@ -109,14 +112,12 @@ int Regex::group_number(std::string_view name) const {
 }
 
 std::string Regex::replace_all(std::string_view subject, std::string_view replacement) const {
-    MatchData data(compiled_->code);
+    const auto matches = find_all(subject);
+    if (matches.empty()) return std::string(subject);
     std::string result;
-    std::size_t copied = 0, offset = 0;
-    bool replaced = false;
-    while (offset <= subject.size() && match_at(*compiled_, subject, offset, data)) {
-        auto spans = spans_of(*compiled_, data);
-        replaced = true;
-        result.append(subject.substr(copied, spans[0].begin - copied));
+    std::size_t copied = 0;
+    for (const auto& match : matches) {
+        result.append(subject.substr(copied, match.begin - copied));
         for (std::size_t i = 0; i < replacement.size(); ++i) {
             if (replacement.compare(i, 2, "${") == 0) {
                 const auto close = replacement.find('}', i + 2);
@@ -124,24 +125,16 @@ std::string Regex::replace_all(std::string_view subject, std::string_view replac
                                                                     : replacement.substr(i + 2, close - i - 2);
                 if (!digits.empty() && digits.size() <= 3 &&
                     digits.find_first_not_of("0123456789") == std::string_view::npos) {
-                    const auto group = static_cast<std::size_t>(std::stoul(std::string(digits)));
-                    if (group < spans.size()) result.append(spans[group].in(subject));
+                    if (auto group = match.group(std::stoul(std::string(digits)))) result.append(*group);
                     i = close;
                     continue;
                 }
             }
             result.push_back(replacement[i]);
         }
-        copied = spans[0].end;
-        // An empty match moves on by one character, so that the search always advances.
-        offset = spans[0].end > spans[0].begin
-                     ? spans[0].end
-                     : spans[0].end + (spans[0].end < subject.size()
-                                           ? sequence_length(static_cast<unsigned char>(subject[spans[0].end]))
-                                           : 1);
+        copied = match.end;
     }
-    if (!replaced) return std::string(subject);
-    result.append(subject.substr(std::min(copied, subject.size())));
+    result.append(subject.substr(copied));
     return result;
 }
 

@@ -64,15 +64,16 @@ std::string_view trim_ascii_space(std::string_view text) {
     return text.substr(first, text.find_last_not_of(" \t\r\n\f\v") - first + 1);
 }
 
-std::string group(const std::vector<zr_regex::Span>& spans, const zr_regex::Regex& regex, const char* name,
-                  std::string_view subject) {
+// The text of a named group; empty when it took no part.
+std::string group(const zr_regex::Regex::Match& match, const zr_regex::Regex& regex, const char* name) {
     const int number = regex.group_number(name);
-    return number < 0 ? std::string() : std::string(spans[static_cast<std::size_t>(number)].in(subject));
+    if (number < 0) return {};
+    return std::string(match.group(static_cast<std::size_t>(number)).value_or(std::string_view()));
 }
 
-bool took_part(const std::vector<zr_regex::Span>& spans, const zr_regex::Regex& regex, const char* name) {
+bool took_part(const zr_regex::Regex::Match& match, const zr_regex::Regex& regex, const char* name) {
     const int number = regex.group_number(name);
-    return number >= 0 && spans[static_cast<std::size_t>(number)].matched();
+    return number >= 0 && match.group(static_cast<std::size_t>(number)).has_value();
 }
 
 std::string local_clock_time(std::int64_t milliseconds) {
@@ -178,27 +179,27 @@ std::string to_text(const LogLine& line) {
 LogLine parse_plain_line(std::string_view text) {
     const auto line = trim_line_ends(text);
     const auto& layout = layout_line();
-    if (auto spans = layout.find(line)) {
-        if (auto level = level_from_word(group(*spans, layout, "level", line))) {
+    if (auto match = layout.find(line)) {
+        if (auto level = level_from_word(group(*match, layout, "level"))) {
             LogLine result;
-            result.time = group(*spans, layout, "time", line);
+            result.time = group(*match, layout, "time");
             result.level = *level;
-            result.thread = group(*spans, layout, "thread", line);
-            auto logger = took_part(*spans, layout, "logger") ? group(*spans, layout, "logger", line)
-                                                              : group(*spans, layout, "logger2", line);
+            result.thread = group(*match, layout, "thread");
+            auto logger = took_part(*match, layout, "logger") ? group(*match, layout, "logger")
+                                                              : group(*match, layout, "logger2");
             if (!logger.empty()) result.logger = std::move(logger);
-            result.message = group(*spans, layout, "msg", line);
+            result.message = group(*match, layout, "msg");
             return result;
         }
     }
     const auto& brief = short_line();
-    if (auto spans = brief.find(line)) {
-        const bool first_form = took_part(*spans, brief, "l1");
-        if (auto level = level_from_word(group(*spans, brief, first_form ? "l1" : "l2", line))) {
+    if (auto match = brief.find(line)) {
+        const bool first_form = took_part(*match, brief, "l1");
+        if (auto level = level_from_word(group(*match, brief, first_form ? "l1" : "l2"))) {
             LogLine result;
-            result.time = group(*spans, brief, first_form ? "t1" : "t2", line);
+            result.time = group(*match, brief, first_form ? "t1" : "t2");
             result.level = *level;
-            result.message = group(*spans, brief, "msg", line);
+            result.message = group(*match, brief, "msg");
             return result;
         }
     }

@@ -24,15 +24,6 @@ enum class Utf {
     Lenient,  // the valid parts match; a pattern never matches inside a broken sequence
 };
 
-// Where a group matched in the subject; `matched()` is false for a group that took no part.
-struct Span {
-    std::size_t begin = std::string_view::npos, end = std::string_view::npos;
-    bool matched() const { return begin != std::string_view::npos; }
-    std::string_view in(std::string_view subject) const {
-        return matched() ? subject.substr(begin, end - begin) : std::string_view();
-    }
-};
-
 class Regex {
 public:
     // The compiler's message on failure ("missing closing parenthesis at offset 1").
@@ -43,10 +34,6 @@ public:
     // (Utf::Strict) a subject that is not valid UTF-8, counts as no match.
     bool search(std::string_view subject) const;
 
-    // The first match starting at or after byte `offset`: index 0 is the whole match, then one
-    // span per group. nullopt when nothing matches (or a limit was hit).
-    std::optional<std::vector<Span>> find(std::string_view subject, std::size_t offset = 0) const;
-
     // The number of the group with this name; -1 when the pattern has none.
     int group_number(std::string_view name) const;
 
@@ -55,6 +42,22 @@ public:
     std::string replace_all(std::string_view subject, std::string_view replacement) const;
 
     const std::string& pattern() const;
+
+    // One match: the whole match and each capture group as views into the subject; a group that
+    // did not take part is absent (not empty).
+    struct Match {
+        std::string_view whole;
+        std::vector<std::optional<std::string_view>> groups;  // groups[0] is group 1
+        std::size_t begin = 0, end = 0;                       // byte offsets of `whole`
+        // Group `number` (1-based); absent when it did not take part or does not exist.
+        std::optional<std::string_view> group(std::size_t number) const;
+    };
+    // The leftmost match at or after byte `start`. A limit hit or (Utf::Strict) invalid UTF-8
+    // gives none.
+    std::optional<Match> find(std::string_view subject, std::size_t start = 0) const;
+    // Every non-overlapping match from the start to the end, in order (an empty match moves
+    // on by one character).
+    std::vector<Match> find_all(std::string_view subject) const;
 
     struct Compiled;
 
