@@ -1,4 +1,5 @@
 // The game started under a real JVM (the stand-in game), followed to its end by the watcher.
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -50,33 +51,10 @@ struct Recorder {
     }
 };
 
-// Records what the watcher asked; finds no crash files.
-struct FakeAnalysis : CrashAnalysis {
-    mutable std::mutex mutex;
-    mutable std::optional<std::uint32_t> fatal_pid;
-    mutable std::optional<CrashFacts> facts;
-    std::optional<fs::path> find_crash_report(const fs::path&, WallTime, std::string_view, bool) const override {
-        return std::nullopt;
-    }
-    std::optional<fs::path> find_fatal_error_file(const fs::path&, WallTime, std::optional<std::uint32_t> pid,
-                                                  bool) const override {
-        std::lock_guard lock(mutex);
-        fatal_pid = pid;
-        return std::nullopt;
-    }
-    bool scan_log_tail(std::string_view) const override { return false; }
-    Diagnosed analyse(const CrashFacts& given) const override {
-        std::lock_guard lock(mutex);
-        facts = given;
-        return {"Unknown", nullptr};
-    }
-};
-
 struct Fixture {
     zr_testkit::TempDir folder;
     zr_testkit::TestRuntime runtime;
     Recorder recorder;
-    std::shared_ptr<FakeAnalysis> analysis = std::make_shared<FakeAnalysis>();
 
     // The stand-in game as the command line builder shapes it: JVM arguments (the player's own
     // among them), the main class, then the game's steps with the account's token.
@@ -100,7 +78,6 @@ struct Fixture {
         request.instance_id = "inst-1";
         request.logs_dir = folder.path() / "logs";
         request.sink = recorder.sink();
-        request.analysis = analysis;
         return request;
     }
 
@@ -143,20 +120,15 @@ TEST(GameProcess, LinesReachTheWatcherInOrderMaskedAndTheExitIsJudged) {
         auto seen = fixture.recorder.seen();
         if (code == 0) {
             EXPECT_EQ(seen, expected);  // a clean exit in under 20 s without a crash report
-            EXPECT_FALSE(fixture.analysis->facts);
+            EXPECT_FALSE(exit.diagnosis);
         } else {
             ASSERT_EQ(seen.size(), expected.size() + 1);
             EXPECT_EQ(std::vector<std::string>(seen.begin(), seen.end() - 1), expected);
             EXPECT_EQ(seen.back(), "crashed");
-            ASSERT_TRUE(fixture.analysis->facts);
-            const auto& facts = *fixture.analysis->facts;
-            EXPECT_EQ(facts.exit_code, code);
-            EXPECT_EQ(facts.jvm_args, (std::vector<std::string>{"-XX:+UseSerialGC", "-Dplayer.choice=1"}));
-            EXPECT_TRUE(facts.window_shown);
-            EXPECT_NE(facts.log_tail.find("hello with ********"), std::string::npos);
-            EXPECT_EQ(facts.log_tail.find(TOKEN), std::string::npos);
-            EXPECT_EQ(facts.log_file, exit.log_path);
-            EXPECT_EQ(fixture.analysis->fatal_pid, game.pid);  // no wrapper: the child is the JVM
+            ASSERT_TRUE(exit.diagnosis);
+            EXPECT_EQ(exit.diagnosis->exit_code, code);
+            EXPECT_EQ(exit.diagnosis->log_file, exit.log_path);
+            EXPECT_FALSE(exit.diagnosis->crash_report);
         }
         EXPECT_EQ(exit.code, code);
         EXPECT_FALSE(exit.killed);
@@ -184,7 +156,6 @@ TEST(GameProcess, AStopEndsTheWholeGroupAndIsNotACrash) {
     EXPECT_TRUE(exit.killed);
     EXPECT_FALSE(exit.code);
     EXPECT_FALSE(exit.diagnosis);
-    EXPECT_FALSE(fixture.analysis->facts);
     EXPECT_TRUE(eventually([&] { return !zr_desktop::process_alive(child); }));
 }
 
@@ -215,25 +186,80 @@ TEST(GameProcess, EnvironmentAndInputOfTheGame) {
     ::unsetenv("ZR_LAUNCH_REPLACED");
 }
 
-TEST(GameProcess, BehindAWrapperTheJvmsOwnIdGoesToCrashAnalysis) {
+TEST(GameProcess, BehindAWrapperTheJvmsOwnFatalErrorFileIsAnalysed) {
     Fixture fixture;
     const auto wrapper = fixture.folder.path() / "wrap.sh";
     // Runs the JVM as its child rather than in its own place.
     zr_testkit::write_file(wrapper, "#!/bin/sh\n\"$@\"\nexit $?\n");
     ::chmod(wrapper.c_str(), 0755);
-    auto command = fixture.command({"pid", "sleep:2000", "exit:3"});
+    auto command = fixture.command({"pid", "sleep:2500", "exit:3"});
     command.args.insert(command.args.begin(), command.program);
     command.program = wrapper.string();
     command.prefix_len = 1;
     command.user_jvm_start += 1;
     command.extra_jvm_start += 1;
     auto game = fixture.start(command);
+    ASSERT_TRUE(eventually([&] { return fixture.recorder.line_after("pid ").has_value(); }));
+    const auto jvm = *fixture.recorder.line_after("pid ");
+    EXPECT_NE(std::to_string(*game.pid), jvm);
+    // What the JVM leaves when it dies of a fatal error, under its own id.
+    const auto fatal = command.working_dir / ("hs_err_pid" + jvm + ".log");
+    zr_testkit::write_file(fatal, "#\n# A fatal error has been detected by the Java Runtime Environment:\n#\n"
+                                  "#  SIGSEGV (0xb) at pc=0x00007f0000000000, pid=" + jvm + ", tid=1\n");
+    zr_testkit::write_file(command.working_dir / ("hs_err_pid" + std::to_string(*game.pid) + ".log"), "not this one");
     auto exit = fixture.finish(game);
     EXPECT_EQ(exit.code, 3);
-    const auto jvm = fixture.recorder.line_after("pid ");
-    ASSERT_TRUE(jvm);
-    EXPECT_NE(std::to_string(*game.pid), *jvm);
-    EXPECT_EQ(fixture.analysis->fatal_pid, static_cast<std::uint32_t>(std::stoul(*jvm)));
+    ASSERT_TRUE(exit.diagnosis);
+    EXPECT_EQ(exit.diagnosis->crash_report, fatal.string());
+}
+
+TEST(GameProcess, AReaderHeldOpenByALeftoverProcessIsAbortedAfterItsTime) {
+    Fixture fixture;
+    const auto wrapper = fixture.folder.path() / "leave.sh";
+    // Leaves a process behind that keeps the game's output pipes open.
+    zr_testkit::write_file(wrapper, "#!/bin/sh\nsleep 30 &\nexec \"$@\"\n");
+    ::chmod(wrapper.c_str(), 0755);
+    auto command = fixture.command({"print:bye", "exit:0"});
+    command.args.insert(command.args.begin(), command.program);
+    command.program = wrapper.string();
+    command.prefix_len = 1;
+    auto request = fixture.request();
+    request.reader_timeout = 300ms;
+    auto started = fixture.runtime.run(spawn_game(std::move(request), command));
+    ASSERT_TRUE(started);
+    const auto before = std::chrono::steady_clock::now();
+    auto exit = fixture.finish(*started);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 5s);
+    EXPECT_EQ(exit.code, 0);
+    EXPECT_EQ(fixture.recorder.line_after("bye"), "");
+    ::kill(-static_cast<pid_t>(*started->pid), SIGKILL);  // the leftover sleep
+}
+
+TEST(GameEnd, JudgedFromCodeWindowTimeReportAndTail) {
+    using J = EndJudgement;
+    struct Case {
+        const char* name;
+        std::optional<std::int32_t> code;
+        std::optional<std::chrono::nanoseconds> played;
+        bool report, orderly;
+        J judgement;
+    };
+    const Case cases[] = {
+        {"clean and quick, no report", 0, std::nullopt, false, false, J::NotACrash},
+        {"clean and quick with a report", 0, std::nullopt, true, false, J::Crash},
+        {"failed after two minutes on screen, orderly tail", 1, 120s, false, true, J::FailedWhileClosing},
+        {"failed after 59 s on screen, orderly tail", 1, 59s, false, true, J::Crash},
+        {"failed after two minutes, no orderly stop", 1, 120s, false, false, J::Crash},
+        {"a signal", std::nullopt, std::nullopt, false, true, J::Crash},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(judge_end(c.code, c.played, c.report, [&] { return c.orderly; }), c.judgement);
+    }
+    EXPECT_FALSE(end_needs_a_look(true, 1, 5));
+    EXPECT_FALSE(end_needs_a_look(false, 0, 25));
+    EXPECT_TRUE(end_needs_a_look(false, 0, 5));
+    EXPECT_TRUE(end_needs_a_look(false, std::nullopt, 100));
 }
 
 TEST(GameProcess, StartFailuresAreReportedWithWhatIsLeft) {
@@ -293,19 +319,6 @@ TEST(GameExitCell, AWriterGoneWithoutARecordGivesTheFallback) {
     EXPECT_FALSE(exit.code);
     EXPECT_FALSE(exit.played_secs);
     EXPECT_EQ(exit.runtime_secs, 0u);
-}
-
-TEST(GameExitCell, ReadTextCappedReadsOnlyTheFirstMebibyte) {
-    zr_testkit::TempDir folder;
-    std::string big(CRASH_TEXT_LIMIT_BYTES - 1, 'a');
-    big += "\xC3\xA7";  // a two-byte character cut at the limit
-    big += std::string(3 * 1024 * 1024, 'b');
-    zr_testkit::write_file(folder.path() / "crash.txt", big);
-    auto text = read_text_capped(folder.path() / "crash.txt");
-    ASSERT_TRUE(text);
-    EXPECT_TRUE(text->ends_with("a\xEF\xBF\xBD"));
-    EXPECT_EQ(text->size(), CRASH_TEXT_LIMIT_BYTES - 1 + 3);
-    EXPECT_FALSE(read_text_capped(folder.path() / "missing.txt"));
 }
 
 }  // namespace

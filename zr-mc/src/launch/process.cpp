@@ -6,7 +6,6 @@
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
-#include <fstream>
 #include <mutex>
 
 #include <zr_rt/process.hpp>
@@ -194,16 +193,6 @@ std::string display_command(const command::GameCommand& command, std::string_vie
     return line;
 }
 
-std::optional<std::string> read_text_capped(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes(CRASH_TEXT_LIMIT_BYTES, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (in.bad()) return std::nullopt;
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    return zr_mc::text::replace_invalid_utf8(bytes);
-}
-
 asio::awaitable<std::expected<RunningGame, Error>> spawn_game(SpawnRequest request, const command::GameCommand& command) {
     const auto working_dir = command.working_dir;
     // Named before it is awaited: g++ 12 destroys a capturing lambda written inside co_await twice.
@@ -274,7 +263,6 @@ asio::awaitable<std::expected<RunningGame, Error>> spawn_game(SpawnRequest reque
     inputs.window_probe = std::move(request.window_probe);
     inputs.reader_timeout = request.reader_timeout;
     inputs.wrapped = command.prefix_len > 0;
-    inputs.analysis = std::move(request.analysis);
     zr_rt::spawn(executor, watch_game(std::move(child), std::move(inputs), std::move(writer)), "game watcher");
     co_return RunningGame{pid, stop, output, reader};
 }

@@ -10,6 +10,7 @@
 
 #include "zr_desktop/process.hpp"
 #include "zr_log/log.hpp"
+#include "zr_mc/launch/crash/analysis.hpp"
 #include "zr_mc/launch/process.hpp"
 
 namespace zr_mc::launch::process {
@@ -53,7 +54,31 @@ asio::awaitable<void> first_of(asio::awaitable<void> stop, std::optional<std::ch
     co_await std::move(racing);
 }
 
+zr_mc::instance::Instant instant_of(WallTime time) {
+    const auto since_epoch = std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch());
+    auto seconds = std::chrono::floor<std::chrono::seconds>(since_epoch);
+    return {seconds.count(), static_cast<std::uint32_t>((since_epoch - seconds).count())};
+}
+
+// The kind as its variant is named ("OutOfMemory").
+std::string kind_name(crash::CrashKind kind) {
+    std::string name(crash::to_word(kind));
+    if (!name.empty() && name.front() >= 'a' && name.front() <= 'z') name.front() = static_cast<char>(name.front() - 'a' + 'A');
+    return name;
+}
+
 }  // namespace
+
+bool end_needs_a_look(bool killed, std::optional<std::int32_t> code, std::uint64_t runtime_secs) {
+    return !killed && !(code == 0 && runtime_secs >= 20);
+}
+
+EndJudgement judge_end(std::optional<std::int32_t> code, std::optional<std::chrono::nanoseconds> played,
+                       bool report_found, const std::function<bool()>& orderly_stop) {
+    if (code == 0 && !report_found) return EndJudgement::NotACrash;  // a quick clean exit without a report
+    if (played && *played >= 60s && orderly_stop()) return EndJudgement::FailedWhileClosing;
+    return EndJudgement::Crash;
+}
 
 asio::awaitable<void> watch_game(zr_rt::Child child, WatchInputs inputs, ExitWriter exit) {
     auto& output = *inputs.output;
@@ -178,41 +203,44 @@ asio::awaitable<void> watch_game(zr_rt::Child child, WatchInputs inputs, ExitWri
     record.runtime_secs = runtime_secs;
     record.killed = killed;
 
-    const bool clean = killed || (code == 0 && runtime_secs >= 20);
-    if (!clean && inputs.analysis) {
-        const auto& analysis = *inputs.analysis;
+    if (end_needs_a_look(killed, code, runtime_secs)) {
         const auto tail = output.tail_text();
         const bool folder_shared = inputs.shared_flag && inputs.shared_flag->load();
-        auto report = analysis.find_crash_report(inputs.game_dir, output.started_at(), tail, folder_shared);
+        const auto started_at = instant_of(output.started_at());
+        auto report = crash::find_crash_report(inputs.game_dir, started_at, tail, folder_shared);
         // Behind a wrapper, the JVM's own id names its fatal error file.
-        auto fatal = analysis.find_fatal_error_file(inputs.game_dir, output.started_at(), jvm_pid ? jvm_pid : pid,
-                                                    folder_shared);
-        const bool quit_then_failed = played && *played >= 60s && analysis.scan_log_tail(tail);
-        if (code == 0 && !report) {
-            // A clean exit in under 20 s that left no crash report.
-        } else if (quit_then_failed) {
+        auto fatal = crash::find_fatal_error_file(inputs.game_dir, started_at, jvm_pid ? jvm_pid : pid, folder_shared);
+        const auto judgement =
+            judge_end(code, played, report.has_value(), [&] { return crash::scan_log_tail(tail); });
+        const auto code_text = code ? std::to_string(*code) : std::string("none");
+        switch (judgement) {
+        case EndJudgement::NotACrash:
+            break;
+        case EndJudgement::FailedWhileClosing:
             ZR_INFO(TARGET, "the game failed while closing after the player quit; not shown as a crash",
-                    {"code", code ? std::to_string(*code) : std::string("none")},
-                    {"report", report ? report->string() : std::string()});
-        } else {
+                    {"code", code_text}, {"report", report ? report->string() : std::string()});
+            break;
+        case EndJudgement::Crash: {
             const auto crash_file = report ? report : fatal;
-            CrashFacts facts;
-            facts.exit_code = code;
-            facts.java_major = inputs.java_major;
-            facts.required_java_major = inputs.required_java_major;
-            facts.max_memory_mb = inputs.max_memory_mb;
-            facts.runtime = runtime;
-            facts.log_tail = tail;
-            facts.jvm_args = inputs.jvm_args;
-            if (crash_file) facts.crash_text = read_text_capped(*crash_file);
-            facts.window_shown = played.has_value();
-            facts.crash_report = crash_file;
-            facts.log_file = record.log_path;
-            auto diagnosed = analysis.analyse(facts);
-            ZR_WARN(TARGET, "game crashed", {"kind", diagnosed.kind},
-                    {"code", code ? std::to_string(*code) : std::string("none")});
-            output.send(Crashed{diagnosed.diagnosis});
-            record.diagnosis = std::move(diagnosed.diagnosis);
+            const auto crash_text = crash_file ? crash::read_crash_file(*crash_file) : std::nullopt;
+            crash::CrashInput input;
+            input.exit_code = code;
+            input.java_major = inputs.java_major;
+            input.required_java_major = inputs.required_java_major;
+            input.max_memory_mb = inputs.max_memory_mb;
+            input.runtime = runtime;
+            input.log_tail = tail;
+            input.jvm_args = inputs.jvm_args;
+            if (crash_text) input.crash_text = *crash_text;
+            input.window_shown = played.has_value();
+            auto diagnosis = crash::analyse_crash(input).diagnosis;
+            if (crash_file) diagnosis.crash_report = crash_file->string();
+            diagnosis.log_file = record.log_path;
+            ZR_WARN(TARGET, "game crashed", {"kind", kind_name(diagnosis.kind)}, {"code", code_text});
+            output.send(Crashed{diagnosis});
+            record.diagnosis = std::move(diagnosis);
+            break;
+        }
         }
     }
     exit.write(std::move(record));

@@ -25,10 +25,6 @@ namespace zr_rt {
 class PipeReader;
 }
 
-namespace zr_mc::launch::crash {
-struct CrashDiagnosis;
-}
-
 namespace zr_mc::launch::process {
 
 using MonoTime = std::chrono::steady_clock::time_point;
@@ -50,7 +46,7 @@ struct Exited {
     std::uint64_t runtime_secs = 0;
 };
 struct Crashed {
-    std::shared_ptr<const crash::CrashDiagnosis> diagnosis;
+    crash::CrashDiagnosis diagnosis;
 };
 // In the order they happen for one game: Started, Lines (with at most one WindowShown among
 // them), Exited, then Crashed for an end judged a crash.

@@ -33,7 +33,7 @@ namespace zr_mc::launch::process {
 // The final record of one game.
 struct GameExit {
     std::optional<std::uint64_t> played_secs;  // from the window mark to the end
-    std::shared_ptr<const crash::CrashDiagnosis> diagnosis;  // only for an end judged a crash
+    std::optional<crash::CrashDiagnosis> diagnosis;  // only for an end judged a crash
     std::optional<std::string> log_path;  // this run's game log file
     std::optional<std::int32_t> code;     // when the process exited by itself
     std::uint64_t runtime_secs = 0;
@@ -68,41 +68,14 @@ private:
 };
 std::pair<ExitWriter, ExitReader> make_exit_cell();
 
-// What the watcher knows of a run it judged a crash: the analysis input, and the two files the
-// diagnosis names.
-struct CrashFacts {
-    std::optional<std::int32_t> exit_code;
-    std::optional<std::uint32_t> java_major, required_java_major, max_memory_mb;
-    std::chrono::nanoseconds runtime{};
-    std::string log_tail;
-    std::vector<std::string> jvm_args;  // the player's own
-    std::optional<std::string> crash_text;  // the crash file's first MiB
-    bool window_shown = false;
-    std::optional<std::filesystem::path> crash_report;  // the crash file read
-    std::optional<std::string> log_file;                // this run's game log file
-};
-
-struct Diagnosed {
-    std::string kind;  // the crash kind's name for the log ("OutOfMemory")
-    std::shared_ptr<const crash::CrashDiagnosis> diagnosis;
-};
-
-// The crash analysis the watcher asks once a game has ended. None of it fails.
-class CrashAnalysis {
-public:
-    virtual ~CrashAnalysis() = default;
-    virtual std::optional<std::filesystem::path> find_crash_report(const std::filesystem::path& game_dir,
-                                                                   WallTime started_at, std::string_view log_tail,
-                                                                   bool folder_shared) const = 0;
-    virtual std::optional<std::filesystem::path> find_fatal_error_file(const std::filesystem::path& game_dir,
-                                                                       WallTime started_at,
-                                                                       std::optional<std::uint32_t> pid,
-                                                                       bool folder_shared) const = 0;
-    // Whether the tail shows that the game stopped in an orderly way.
-    virtual bool scan_log_tail(std::string_view log_tail) const = 0;
-    // The diagnosis, with the two files of the facts named in it.
-    virtual Diagnosed analyse(const CrashFacts& facts) const = 0;
-};
+// How the end of a game is judged, once the crash files are looked for.
+enum class EndJudgement { NotACrash, FailedWhileClosing, Crash };
+// Whether an end needs the crash files looked for at all: not after a stop, nor after a clean
+// exit of a game that ran 20 s or more.
+bool end_needs_a_look(bool killed, std::optional<std::int32_t> code, std::uint64_t runtime_secs);
+// `orderly_stop` is asked only when the window was up for a minute or more.
+EndJudgement judge_end(std::optional<std::int32_t> code, std::optional<std::chrono::nanoseconds> played,
+                       bool report_found, const std::function<bool()>& orderly_stop);
 
 // True when the game's window is up.
 using WindowProbe = std::function<bool(std::uint32_t pid)>;
@@ -116,7 +89,6 @@ struct SpawnRequest {
     WindowProbe window_probe;  // empty: none
     std::chrono::nanoseconds reader_timeout = std::chrono::seconds(5);
     EventSink sink;
-    std::shared_ptr<const CrashAnalysis> analysis;  // none: a crashed game is not analysed
 };
 
 // The handle of a running game. Copies share the game; dropping every copy leaves it running.
@@ -144,11 +116,6 @@ void quote_for_display(std::vector<std::string>& out, std::string_view text);
 // The one-line display form of the command line, secrets masked.
 std::string display_command(const command::GameCommand& command, std::string_view program);
 
-// The first MiB of a file as UTF-8 text, broken sequences replaced; none when unreadable. Only
-// that much is read.
-std::optional<std::string> read_text_capped(const std::filesystem::path& path);
-inline constexpr std::size_t CRASH_TEXT_LIMIT_BYTES = 1024 * 1024;
-
 // What the watcher of one game is handed.
 struct WatchInputs {
     std::vector<std::pair<zr_rt::JoinHandle<void>, std::shared_ptr<std::atomic<std::uint64_t>>>> readers;
@@ -163,7 +130,6 @@ struct WatchInputs {
     // Started through a wrapper command: the JVM is another process of the game's group, whose
     // id names its fatal error file.
     bool wrapped = false;
-    std::shared_ptr<const CrashAnalysis> analysis;
 };
 
 boost::asio::awaitable<void> watch_game(zr_rt::Child child, WatchInputs inputs, ExitWriter exit);
