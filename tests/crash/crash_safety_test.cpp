@@ -25,6 +25,7 @@
 #include "zr_mc/instance/official.hpp"
 #include "zr_mc/instance/store.hpp"
 #include "zr_mc/java/runtime.hpp"
+#include "zr_mc/launch/detached.hpp"
 #include "zr_shell/plugins/window_state.hpp"
 #include "zr_testkit/files.hpp"
 #include "zr_testkit/temp_dir.hpp"
@@ -125,6 +126,21 @@ std::vector<StateFile> state_files() {
              zr_mc::java::runtime::UpdateSchedule schedule{1741356330000, std::nullopt};
              if (version == 1) schedule.last_success = 1741356330000;
              return zr_mc::java::runtime::write_update_schedule(schedule, path.parent_path().parent_path()).has_value();
+         }},
+        {"running-game.json", [](const fs::path& path, int version) {
+             zr_mc::launch::detached::DetachedGame game;
+             game.instance_id = "inst-1";
+             game.pid = 4242;
+             game.process_started = 1765980000;
+             game.started_at_ms = 1765980000123;
+             game.game_dir = "/data/instances/inst-1/minecraft";
+             std::vector<zr_mc::launch::detached::DetachedGame> games{game};
+             if (version == 1) {
+                 game.instance_id = "inst-2";
+                 game.account = zr_mc::launch::detached::GameAccount{"acc-1", "Ali"};
+                 games.push_back(game);
+             }
+             return zr_mc::launch::detached::save_detached_games(path.parent_path(), games).has_value();
          }},
     };
 }
