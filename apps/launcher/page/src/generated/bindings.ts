@@ -86,6 +86,7 @@ export type AddonUpdate = {
   datePublished: string;
 };
 
+/** A game an earlier start of the launcher left running and this start follows again; shown as playing from the first paint. */
 export type AdoptedGameView = {
   game: number;
   instanceId: string;
@@ -1076,8 +1077,10 @@ export type GameLogSessionView = {
   live: boolean;
 };
 
+/** A session log, parsed and with secrets masked. */
 export type GameLogView = {
   lines: LogLine[];
+  /** Only the end of a very large log was read. */
   truncated: boolean;
   sizeBytes: number;
 };
