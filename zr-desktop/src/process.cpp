@@ -1,5 +1,7 @@
 #include "zr_desktop/process.hpp"
 
+#include "process_table.hpp"
+
 #include <dirent.h>
 #include <signal.h>
 #include <sys/syscall.h>
@@ -64,23 +66,33 @@ bool kill_process(std::uint32_t pid, std::uint64_t start_time) {
     return delivered;
 }
 
-std::vector<GroupMember> process_group_members(std::uint32_t group) {
-    std::vector<GroupMember> members;
+std::vector<ProcessRow> process_table() {
+    std::vector<ProcessRow> rows;
     DIR* proc = ::opendir("/proc");
-    if (proc == nullptr) return members;
+    if (proc == nullptr) return rows;
     while (const dirent* entry = ::readdir(proc)) {
         char* end = nullptr;
         const unsigned long pid = std::strtoul(entry->d_name, &end, 10);
         if (end == entry->d_name || *end != '\0' || pid == 0) continue;
         auto stat = stat_of(static_cast<std::uint32_t>(pid));
         if (!stat) continue;
-        char state = 0;
-        long parent = 0, process_group = 0;
-        if (std::sscanf(stat->second.c_str(), " %c %ld %ld", &state, &parent, &process_group) != 3) continue;
-        if (process_group == static_cast<long>(group) && state != 'Z' && state != 'X')
-            members.push_back({static_cast<std::uint32_t>(pid), stat->first});
+        ProcessRow row;
+        row.pid = static_cast<std::uint32_t>(pid);
+        row.name = std::move(stat->first);
+        unsigned long parent = 0, group = 0;
+        if (std::sscanf(stat->second.c_str(), " %c %lu %lu", &row.state, &parent, &group) != 3) continue;
+        row.parent = static_cast<std::uint32_t>(parent);
+        row.group = static_cast<std::uint32_t>(group);
+        rows.push_back(std::move(row));
     }
     ::closedir(proc);
+    return rows;
+}
+
+std::vector<GroupMember> process_group_members(std::uint32_t group) {
+    std::vector<GroupMember> members;
+    for (auto& row : process_table())
+        if (row.group == group && row.state != 'Z' && row.state != 'X') members.push_back({row.pid, std::move(row.name)});
     return members;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "launch_events.hpp"
 #include "zr_mc/launch/capture.hpp"
 #include "zr_rt/process.hpp"
 #include "zr_testkit/files.hpp"
@@ -18,22 +19,7 @@ namespace {
 using namespace zr_mc::launch::process;
 using zr_mc::launch::log::LogLine;
 
-// What the sink saw, in order: "line:<message>", "window".
-struct Recorder {
-    std::mutex mutex;
-    std::vector<std::string> events;
-    EventSink sink() {
-        return [this](const GameProcessEvent& event) {
-            std::lock_guard lock(mutex);
-            if (const auto* line = std::get_if<Line>(&event)) events.push_back("line:" + line->line.message);
-            if (std::holds_alternative<WindowShown>(event)) events.push_back("window");
-        };
-    }
-    std::vector<std::string> seen() {
-        std::lock_guard lock(mutex);
-        return events;
-    }
-};
+using Recorder = zr_mc_test::EventRecorder;
 
 std::shared_ptr<GameOutput> make_output(Recorder& recorder, bool probe_active = false,
                                         zr_mc::launch::log::GameLogFile file = {}) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "zr_desktop/process.hpp"
+#include "launch_events.hpp"
 #include "zr_mc/launch/process.hpp"
 #include "zr_testkit/files.hpp"
 #include "zr_testkit/runtime.hpp"
@@ -24,32 +25,7 @@ using namespace std::chrono_literals;
 
 const std::string TOKEN = "eyTOKENsecret123";
 
-// What the sink saw, in order: "started", "line:<message>", "window", "exited:<code>", "crashed".
-struct Recorder {
-    std::mutex mutex;
-    std::vector<std::string> events;
-    EventSink sink() {
-        return [this](const GameProcessEvent& event) {
-            std::lock_guard lock(mutex);
-            if (std::holds_alternative<Started>(event)) events.push_back("started");
-            if (const auto* line = std::get_if<Line>(&event)) events.push_back("line:" + line->line.message);
-            if (std::holds_alternative<WindowShown>(event)) events.push_back("window");
-            if (const auto* exited = std::get_if<Exited>(&event))
-                events.push_back("exited:" + (exited->code ? std::to_string(*exited->code) : std::string("none")));
-            if (std::holds_alternative<Crashed>(event)) events.push_back("crashed");
-        };
-    }
-    std::vector<std::string> seen() {
-        std::lock_guard lock(mutex);
-        return events;
-    }
-    std::optional<std::string> line_after(std::string_view prefix) {
-        std::lock_guard lock(mutex);
-        for (const auto& event : events)
-            if (event.starts_with("line:" + std::string(prefix))) return event.substr(5 + prefix.size());
-        return std::nullopt;
-    }
-};
+using Recorder = zr_mc_test::EventRecorder;
 
 struct Fixture {
     zr_testkit::TempDir folder;
