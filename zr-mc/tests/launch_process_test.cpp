@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -117,6 +118,35 @@ TEST(GameProcess, LinesReachTheWatcherInOrderMaskedAndTheExitIsJudged) {
         EXPECT_NE(text.find(" --accessToken ******** "), std::string::npos);
         EXPECT_NE(text.find("[12:00:00] [main/INFO]: hello with ********\n"), std::string::npos);
         EXPECT_TRUE(fs::is_directory(command.working_dir));
+    }
+}
+
+TEST(GameProcess, AWindowProbeMarksTheWindowAndSilencesWeakMarkers) {
+    struct Case {
+        bool window_up;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {true, {"started", "window", "line:LWJGL Version: 3.3.3", "exited:0"}},
+        {false, {"started", "line:LWJGL Version: 3.3.3", "exited:0"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window_up);
+        Fixture fixture;
+        auto request = fixture.request();
+        std::atomic<int> probes{0};
+        request.window_probe = [&](std::uint32_t) {
+            ++probes;
+            return c.window_up;
+        };
+        auto command = fixture.command({"sleep:700", "print:LWJGL Version: 3.3.3", "sleep:300", "exit:0"});
+        auto started = fixture.runtime.run(spawn_game(std::move(request), command));
+        ASSERT_TRUE(started);
+        auto exit = fixture.finish(*started);
+        EXPECT_EQ(fixture.recorder.seen(), c.expected);
+        EXPECT_EQ(exit.played_secs.has_value(), c.window_up);
+        EXPECT_GE(probes.load(), c.window_up ? 1 : 3);  // every 250 ms until the window is up
+        if (c.window_up) EXPECT_EQ(probes.load(), 1);
     }
 }
 
