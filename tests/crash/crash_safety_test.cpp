@@ -25,6 +25,7 @@
 #include "zr_mc/instance/official.hpp"
 #include "zr_mc/instance/store.hpp"
 #include "zr_mc/java/runtime.hpp"
+#include "zr_mc/launch/crash/store.hpp"
 #include "zr_shell/plugins/window_state.hpp"
 #include "zr_testkit/files.hpp"
 #include "zr_testkit/temp_dir.hpp"
@@ -125,6 +126,19 @@ std::vector<StateFile> state_files() {
              zr_mc::java::runtime::UpdateSchedule schedule{1741356330000, std::nullopt};
              if (version == 1) schedule.last_success = 1741356330000;
              return zr_mc::java::runtime::write_update_schedule(schedule, path.parent_path().parent_path()).has_value();
+         }},
+        {"meta/last-crashes.json", [](const fs::path& path, int version) {
+             zr_mc::launch::crash::CrashStore store;
+             zr_mc::launch::crash::StoredCrash crash;
+             crash.at = {1741944413, 0};
+             crash.diagnosis.title_tr = "Oyun beklenmedik şekilde kapandı";
+             store["inst-1"] = crash;
+             if (version == 1) {
+                 crash.resolved = true;
+                 store["inst-1"] = crash;
+                 store["inst-2"] = crash;
+             }
+             return zr_mc::launch::crash::save_crash_store(path.parent_path().parent_path(), store).has_value();
          }},
     };
 }
