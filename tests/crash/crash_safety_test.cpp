@@ -26,6 +26,7 @@
 #include "zr_mc/instance/store.hpp"
 #include "zr_mc/java/runtime.hpp"
 #include "zr_mc/launch/detached.hpp"
+#include "zr_mc/launch/crash/store.hpp"
 #include "zr_shell/plugins/window_state.hpp"
 #include "zr_testkit/files.hpp"
 #include "zr_testkit/temp_dir.hpp"
@@ -141,6 +142,19 @@ std::vector<StateFile> state_files() {
                  games.push_back(game);
              }
              return zr_mc::launch::detached::save_detached_games(path.parent_path(), games).has_value();
+         }},
+        {"meta/last-crashes.json", [](const fs::path& path, int version) {
+             zr_mc::launch::crash::CrashStore store;
+             zr_mc::launch::crash::StoredCrash crash;
+             crash.at = {1741944413, 0};
+             crash.diagnosis.title_tr = "Oyun beklenmedik şekilde kapandı";
+             store["inst-1"] = crash;
+             if (version == 1) {
+                 crash.resolved = true;
+                 store["inst-1"] = crash;
+                 store["inst-2"] = crash;
+             }
+             return zr_mc::launch::crash::save_crash_store(path.parent_path().parent_path(), store).has_value();
          }},
     };
 }

@@ -63,11 +63,15 @@ std::optional<std::string_view> Regex::Match::group(std::size_t number) const {
 }
 
 std::optional<Regex::Match> Regex::find(std::string_view subject, std::size_t start) const {
+    return find_from(subject, start, false);
+}
+
+std::optional<Regex::Match> Regex::find_from(std::string_view subject, std::size_t start, bool checked) const {
     if (start > subject.size()) return std::nullopt;
     auto* data = pcre2_match_data_create_from_pattern(compiled_->code, nullptr);
     if (!data) return std::nullopt;
-    int result = pcre2_match(compiled_->code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), start, 0,
-                             data, compiled_->context);
+    int result = pcre2_match(compiled_->code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), start,
+                             checked ? PCRE2_NO_UTF_CHECK : 0, data, compiled_->context);
     std::optional<Match> match;
     if (result > 0) {
         const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
@@ -90,8 +94,12 @@ std::optional<Regex::Match> Regex::find(std::string_view subject, std::size_t st
 std::vector<Regex::Match> Regex::find_all(std::string_view subject) const {
     std::vector<Match> matches;
     std::size_t start = 0;
+    // The subject's UTF-8 is checked once, by the first search; checking it again on every
+    // later search would make many matches in a long text cost quadratic time.
+    bool checked = false;
     while (start <= subject.size()) {
-        auto match = find(subject, start);
+        auto match = find_from(subject, start, checked);
+        checked = true;
         if (!match) break;
         std::size_t next = match->end;
         if (match->end == match->begin) {

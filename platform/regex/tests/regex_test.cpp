@@ -71,3 +71,26 @@ TEST(Regex, LenientUtfStillMatchesAroundBrokenBytes) {
     EXPECT_FALSE(strict->search(subject));
     EXPECT_EQ(lenient->replace_all(subject, "token=*"), "token=* \xff\xfe rest");
 }
+
+TEST(Regex, FindsGroupsAndEveryMatch) {
+    auto regex = zr_regex::Regex::compile(R"((a)|(b)(c)?)");
+    ASSERT_TRUE(regex);
+    auto matches = regex->find_all("xbaybc");
+    ASSERT_EQ(matches.size(), 3u);
+    EXPECT_EQ(matches[0].whole, "b");
+    EXPECT_EQ(matches[0].group(1), std::nullopt);  // did not take part: absent, not empty
+    EXPECT_EQ(matches[0].group(2), "b");
+    EXPECT_EQ(matches[0].group(3), std::nullopt);
+    EXPECT_EQ(matches[1].group(1), "a");
+    EXPECT_EQ(matches[2].group(3), "c");
+    EXPECT_EQ(matches[2].begin, 4u);
+    EXPECT_EQ(matches[2].group(9), std::nullopt);
+
+    // Empty matches move on by one whole character.
+    auto empty = zr_regex::Regex::compile("x*");
+    EXPECT_EQ(empty->find_all("çxx").size(), 3u);  // before ç, "xx", at the end
+    auto later = regex->find("ab", 1);
+    ASSERT_TRUE(later);
+    EXPECT_EQ(later->whole, "b");
+    EXPECT_FALSE(regex->find("ab", 3));
+}

@@ -63,6 +63,7 @@ public:
 
 private:
     explicit Regex(std::shared_ptr<const Compiled> compiled);
+    std::optional<Match> find_from(std::string_view subject, std::size_t start, bool checked) const;
     std::shared_ptr<const Compiled> compiled_;
 };
 

@@ -474,7 +474,13 @@ void rule_mixin_failures(std::vector<CrashSuspect>& list, std::string_view text)
 void rule_newer_java_classes(std::vector<CrashSuspect>& list, std::string_view text) {
     static const auto& pattern = constant_pattern(
         R"(([\w/$.]+) has been compiled by a more recent version of the Java Runtime \(class file version (\d+))");
-    for (const auto& m : pattern.find_all(text)) {
+    // The class pattern tries every position; a match never crosses a line end, so only the
+    // lines holding the phrase are searched.
+    std::vector<Match> matches;
+    for (auto line : detail::split_lines(text))
+        if (contains(line, "has been compiled by a more recent version of the Java Runtime"))
+            for (auto& m : pattern.find_all(line)) matches.push_back(std::move(m));
+    for (const auto& m : matches) {
         std::string class_name(*m.group(1));
         std::replace(class_name.begin(), class_name.end(), '/', '.');
         bool platform = false;
@@ -520,15 +526,22 @@ void rule_failed_while_loading(std::vector<CrashSuspect>& list, std::vector<Cras
     static const auto& caught = constant_pattern(R"(Caught exception from ([^(\n]+?) \(([\w.\-]+)\))");
     static const auto& failed = constant_pattern(
         R"(([^\s(:\-][^\n(:]*?) \(([\w.\-]+)\) (?:has failed to load correctly|has class loading errors|encountered an error (?:during|while dispatching) the))");
-    for (const auto* pattern : {&caught, &failed})
-        for (const auto& m : pattern->find_all(text)) {
-            auto record = suspect(SuspectReason::LoadingFailed);
-            record.mod_id = trimmed(m.group(2));
-            record.name = trimmed(m.group(1));
-            auto kept = std::find_if(deferred.begin(), deferred.end(), [&](const CrashSuspect& s) { return same_suspect(s, record); });
-            if (kept != deferred.end()) merge_suspect(*kept, std::move(record));
-            else push_suspect(list, std::move(record));
-        }
+    auto add = [&](const Match& m) {
+        auto record = suspect(SuspectReason::LoadingFailed);
+        record.mod_id = trimmed(m.group(2));
+        record.name = trimmed(m.group(1));
+        auto kept = std::find_if(deferred.begin(), deferred.end(), [&](const CrashSuspect& s) { return same_suspect(s, record); });
+        if (kept != deferred.end()) merge_suspect(*kept, std::move(record));
+        else push_suspect(list, std::move(record));
+    };
+    for (const auto& m : caught.find_all(text)) add(m);
+    // The second pattern has no literal start, so it tries every position; it never crosses a
+    // line end, so only the lines holding one of its phrases are searched.
+    for (auto line : detail::split_lines(text)) {
+        if (!detail::contains_any(line, {"has failed to load correctly", "has class loading errors", "encountered an error "}))
+            continue;
+        for (const auto& m : failed.find_all(line)) add(m);
+    }
 }
 
 void rule_entrypoints(std::vector<CrashSuspect>& list, std::string_view text) {

@@ -1887,10 +1887,13 @@ export type ModCheckView = {
   instanceId: string;
   minecraft: string;
   loader: LoaderKind;
+  /** Blocking and warning issues, worst first (information is left out). */
   issues: ModHealthIssueView[];
   blocking: number;
   checkedFiles: number;
+  /** "Onar" has something to do. */
   repairable: boolean;
+  /** The set has mods, so "Yeniden yükle" makes sense. */
   hasMods: boolean;
 };
 
@@ -3235,6 +3238,7 @@ export type RepairResultView = {
   cancelled: boolean;
 };
 
+/** What "Onar" repairs. */
 export type RepairScope =
   | { kind: "all" }
   | { kind: "crash" }
