@@ -268,6 +268,47 @@ TEST(GameEnd, JudgedFromCodeWindowTimeReportAndTail) {
     EXPECT_TRUE(end_needs_a_look(false, std::nullopt, 100));
 }
 
+// The kinds of end a player meets, from a real JVM through the watcher to the analysis.
+TEST(GameProcess, RealCrashesAreAnalysedToTheirKind) {
+    using zr_mc::launch::crash::CrashKind;
+    struct Case {
+        const char* name;
+        std::vector<std::string> player_jvm_args;
+        std::vector<std::string> steps;
+        CrashKind kind;
+        const char* crash_file;  // the file the diagnosis names: "report", "fatal" or none
+    };
+    const Case cases[] = {
+        {"a crash report", {}, {"report"}, CrashKind::Unknown, "report"},
+        {"out of memory", {"-Xmx32m"}, {"oom"}, CrashKind::OutOfMemory, nullptr},
+        {"a bad JVM argument", {"-XX:+NoSuchOptionAtAll"}, {"exit:0"}, CrashKind::InvalidJvmArgument, nullptr},
+        {"a JVM crash", {"-Xmx32m", "-XX:+CrashOnOutOfMemoryError", "-XX:-CreateCoredumpOnCrash"}, {"oom"},
+         CrashKind::OutOfMemory, "fatal"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture fixture;
+        auto command = fixture.command(c.steps);
+        command.args.erase(command.args.begin() + 1, command.args.begin() + 3);
+        command.args.insert(command.args.begin() + 1, c.player_jvm_args.begin(), c.player_jvm_args.end());
+        command.extra_jvm_start = 1 + c.player_jvm_args.size();
+        auto game = fixture.start(command);
+        auto exit = fixture.finish(game);
+        ASSERT_TRUE(exit.diagnosis);
+        EXPECT_EQ(exit.diagnosis->kind, c.kind) << zr_mc::launch::crash::to_word(exit.diagnosis->kind);
+        EXPECT_NE(exit.code, 0);
+        if (!c.crash_file) {
+            EXPECT_FALSE(exit.diagnosis->crash_report);
+        } else if (std::string_view(c.crash_file) == "report") {
+            EXPECT_EQ(exit.diagnosis->crash_report,
+                      (command.working_dir / "crash-reports" / "crash-2025-01-31_12.34.56-client.txt").string());
+        } else {
+            EXPECT_EQ(exit.diagnosis->crash_report,
+                      (command.working_dir / ("hs_err_pid" + std::to_string(*game.pid) + ".log")).string());
+        }
+    }
+}
+
 TEST(GameProcess, StartFailuresAreReportedWithWhatIsLeft) {
     Fixture fixture;
     auto command = fixture.command({});

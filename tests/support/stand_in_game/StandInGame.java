@@ -9,6 +9,8 @@
 //   stdin             prints "stdin <first byte read, -1 at the end of input>"
 //   child             starts `sleep 300`, prints "child <its process id>"
 //   hang              waits for ever
+//   oom               fills the heap until the JVM gives up
+//   report            writes a crash report into crash-reports, says where as the game does, ends with -1
 //   exit:<code>       ends with that code (what is left of the arguments is not done)
 // A game option ("--accessToken <value>") is skipped with its value, as the game reads it.
 import java.util.concurrent.TimeUnit;
@@ -57,6 +59,24 @@ public final class StandInGame {
                     Process child = new ProcessBuilder("sleep", "300").start();
                     System.out.println("child " + child.pid());
                     break;
+                }
+                case "oom": {
+                    java.util.List<long[]> hoard = new java.util.ArrayList<>();
+                    while (true) hoard.add(new long[1 << 20]);
+                }
+                case "report": {
+                    java.io.File folder = new java.io.File("crash-reports");
+                    folder.mkdirs();
+                    java.io.File report = new java.io.File(folder, "crash-2025-01-31_12.34.56-client.txt");
+                    try (java.io.PrintWriter out = new java.io.PrintWriter(report, "UTF-8")) {
+                        out.print("---- Minecraft Crash Report ----\n// Surprise! Haha. Well, this is awkward.\n\n"
+                                + "Time: 2025-01-31 12:34:56\nDescription: Unexpected error\n\n"
+                                + "java.lang.IllegalStateException: the stand-in game broke\n"
+                                + "\tat StandInGame.main(StandInGame.java:1)\n");
+                    }
+                    System.out.println("#@!@# Game crashed! Crash report saved to: #@!@# " + report.getAbsolutePath());
+                    System.out.flush();
+                    System.exit(-1);
                 }
                 case "hang":
                     while (true) TimeUnit.HOURS.sleep(1);
