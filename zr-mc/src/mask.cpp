@@ -52,7 +52,7 @@ std::vector<MaskingPattern> build_masking_patterns() {
     std::vector<MaskingPattern> patterns;
     for (const auto& source : SOURCES) {
         // Broken UTF-8 in a line must not hide the secrets in its valid parts.
-        auto regex = zr_regex::Regex::compile(source.pattern, {}, zr_regex::Utf::Lenient);
+        auto regex = zr_regex::Regex::compile(source.pattern, {}, zr_regex::Utf::Lenient, zr_regex::Engine::Jit);
         if (!regex) throw std::logic_error("a masking pattern does not compile: " + regex.error());
         patterns.push_back({std::move(*regex), source.replacement});
     }

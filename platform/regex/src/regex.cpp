@@ -14,6 +14,7 @@ struct Regex::Compiled {
     std::string pattern;
     pcre2_code* code = nullptr;
     pcre2_match_context* context = nullptr;
+    bool jit = false;
 
     ~Compiled() {
         if (context) pcre2_match_context_free(context);
@@ -25,7 +26,8 @@ Regex::Regex(std::shared_ptr<const Compiled> compiled) : compiled_(std::move(com
 
 const std::string& Regex::pattern() const { return compiled_->pattern; }
 
-std::expected<Regex, std::string> Regex::compile(std::string_view pattern, MatchLimits limits, Utf utf) {
+std::expected<Regex, std::string> Regex::compile(std::string_view pattern, MatchLimits limits, Utf utf,
+                                                 Engine engine) {
     int error_code = 0;
     PCRE2_SIZE error_offset = 0;
     auto compiled = std::make_shared<Compiled>();
@@ -38,8 +40,9 @@ std::expected<Regex, std::string> Regex::compile(std::string_view pattern, Match
         return std::unexpected(std::string(reinterpret_cast<const char*>(buffer)) + " at offset " +
                                std::to_string(error_offset));
     }
-    // The JIT is worth its set-up only for patterns matched many times; ours are matched a
-    // handful of times each, so the interpreter with limits serves.
+    // The JIT is worth its set-up only for patterns matched many times; most are matched a
+    // handful of times each, so the interpreter with limits serves them.
+    if (engine == Engine::Jit) compiled->jit = pcre2_jit_compile(compiled->code, PCRE2_JIT_COMPLETE) == 0;
     compiled->context = pcre2_match_context_create(nullptr);
     if (!compiled->context) return std::unexpected(std::string("out of memory"));
     pcre2_set_match_limit(compiled->context, limits.match);
@@ -47,11 +50,24 @@ std::expected<Regex, std::string> Regex::compile(std::string_view pattern, Match
     return Regex(std::move(compiled));
 }
 
+namespace {
+
+int run_match(const Regex::Compiled& compiled, std::string_view subject, std::size_t start, std::uint32_t options,
+              pcre2_match_data* data) {
+    int result = pcre2_match(compiled.code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), start,
+                             options, data, compiled.context);
+    if (compiled.jit && result < PCRE2_ERROR_PARTIAL)
+        result = pcre2_match(compiled.code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), start,
+                             options | PCRE2_NO_JIT, data, compiled.context);
+    return result;
+}
+
+}  // namespace
+
 bool Regex::search(std::string_view subject) const {
     auto* data = pcre2_match_data_create_from_pattern(compiled_->code, nullptr);
     if (!data) return false;
-    int result = pcre2_match(compiled_->code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), 0, 0,
-                             data, compiled_->context);
+    int result = run_match(*compiled_, subject, 0, 0, data);
     pcre2_match_data_free(data);
     return result >= 0;
 }
@@ -70,8 +86,7 @@ std::optional<Regex::Match> Regex::find_from(std::string_view subject, std::size
     if (start > subject.size()) return std::nullopt;
     auto* data = pcre2_match_data_create_from_pattern(compiled_->code, nullptr);
     if (!data) return std::nullopt;
-    int result = pcre2_match(compiled_->code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), start,
-                             checked ? PCRE2_NO_UTF_CHECK : 0, data, compiled_->context);
+    int result = run_match(*compiled_, subject, start, checked ? PCRE2_NO_UTF_CHECK : 0, data);
     std::optional<Match> match;
     if (result > 0) {
         const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);

@@ -55,18 +55,20 @@ TEST(Regex, ReplacesEveryMatchWithGroupReferences) {
         {"(k)=(\\S+)", "k=v k=w", "${1}=${9}$1${", "k=$1${ k=$1${"},  // unknown group, literal rest
         {"é", "aéé", "${0}!", "aé!é!"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.pattern + " in " + c.subject);
-        auto regex = zr_regex::Regex::compile(c.pattern);
-        ASSERT_TRUE(regex) << regex.error();
-        EXPECT_EQ(regex->replace_all(c.subject, c.replacement), c.expected);
+    for (auto engine : {zr_regex::Engine::Interpreter, zr_regex::Engine::Jit}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.pattern + " in " + c.subject + (engine == zr_regex::Engine::Jit ? " (jit)" : ""));
+            auto regex = zr_regex::Regex::compile(c.pattern, {}, zr_regex::Utf::Strict, engine);
+            ASSERT_TRUE(regex) << regex.error();
+            EXPECT_EQ(regex->replace_all(c.subject, c.replacement), c.expected);
+        }
     }
 }
 
 TEST(Regex, LenientUtfStillMatchesAroundBrokenBytes) {
     const std::string subject = "token=abc \xff\xfe rest";
     auto strict = zr_regex::Regex::compile("token=\\S+");
-    auto lenient = zr_regex::Regex::compile("token=\\S+", {}, zr_regex::Utf::Lenient);
+    auto lenient = zr_regex::Regex::compile("token=\\S+", {}, zr_regex::Utf::Lenient, zr_regex::Engine::Jit);
     ASSERT_TRUE(strict && lenient);
     EXPECT_FALSE(strict->search(subject));
     EXPECT_EQ(lenient->replace_all(subject, "token=*"), "token=* \xff\xfe rest");

@@ -25,7 +25,7 @@ constexpr std::string_view TARGET = "zr_mc::launch::log";
 
 // Callers keep the result in a function-local static: compiled once, shared by all threads.
 zr_regex::Regex compiled(const char* pattern) {
-    auto regex = zr_regex::Regex::compile(pattern, {}, zr_regex::Utf::Lenient);
+    auto regex = zr_regex::Regex::compile(pattern, {}, zr_regex::Utf::Lenient, zr_regex::Engine::Jit);
     if (!regex) throw std::logic_error(std::string("a log pattern does not compile: ") + regex.error());
     return std::move(*regex);
 }

@@ -24,11 +24,16 @@ enum class Utf {
     Lenient,  // the valid parts match; a pattern never matches inside a broken sequence
 };
 
+// How matches run: the interpreter, or machine code compiled once for a pattern matched very
+// often (every line of a game's output). A compiled match that fails for want of stack runs
+// again in the interpreter, so it never answers less than the interpreter would.
+enum class Engine { Interpreter, Jit };
+
 class Regex {
 public:
     // The compiler's message on failure ("missing closing parenthesis at offset 1").
     static std::expected<Regex, std::string> compile(std::string_view pattern, MatchLimits limits = {},
-                                                     Utf utf = Utf::Strict);
+                                                     Utf utf = Utf::Strict, Engine engine = Engine::Interpreter);
 
     // Whether the pattern matches anywhere in `subject`. A match that runs into a limit, or
     // (Utf::Strict) a subject that is not valid UTF-8, counts as no match.
