@@ -28,6 +28,8 @@
 #include "zr_mc/java/runtime.hpp"
 #include "zr_mc/launch/aot.hpp"
 #include "zr_mc/server/servers_dat.hpp"
+#include "zr_mc/launch/detached.hpp"
+#include "zr_mc/launch/crash/store.hpp"
 #include "zr_shell/plugins/window_state.hpp"
 #include "zr_testkit/files.hpp"
 #include "zr_testkit/temp_dir.hpp"
@@ -150,6 +152,34 @@ std::vector<StateFile> state_files() {
              return zr_mc::launch::aot::prepare_training_files(path.parent_path(), "pack", "0123456789abcdef",
                                                                "/j/bin/java", arguments)
                  .has_value();
+         }},
+        {"running-game.json", [](const fs::path& path, int version) {
+             zr_mc::launch::detached::DetachedGame game;
+             game.instance_id = "inst-1";
+             game.pid = 4242;
+             game.process_started = 1765980000;
+             game.started_at_ms = 1765980000123;
+             game.game_dir = "/data/instances/inst-1/minecraft";
+             std::vector<zr_mc::launch::detached::DetachedGame> games{game};
+             if (version == 1) {
+                 game.instance_id = "inst-2";
+                 game.account = zr_mc::launch::detached::GameAccount{"acc-1", "Ali"};
+                 games.push_back(game);
+             }
+             return zr_mc::launch::detached::save_detached_games(path.parent_path(), games).has_value();
+         }},
+        {"meta/last-crashes.json", [](const fs::path& path, int version) {
+             zr_mc::launch::crash::CrashStore store;
+             zr_mc::launch::crash::StoredCrash crash;
+             crash.at = {1741944413, 0};
+             crash.diagnosis.title_tr = "Oyun beklenmedik şekilde kapandı";
+             store["inst-1"] = crash;
+             if (version == 1) {
+                 crash.resolved = true;
+                 store["inst-1"] = crash;
+                 store["inst-2"] = crash;
+             }
+             return zr_mc::launch::crash::save_crash_store(path.parent_path().parent_path(), store).has_value();
          }},
     };
 }

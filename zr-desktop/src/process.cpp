@@ -1,6 +1,16 @@
 #include "zr_desktop/process.hpp"
 
+#include "process_table.hpp"
+
+#include <dirent.h>
+#include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
 
 #include <fstream>
 #include <iterator>
@@ -23,17 +33,74 @@ std::optional<std::uint64_t> boot_time() {
     return std::nullopt;
 }
 
-}  // namespace
-
-std::optional<std::uint64_t> process_alive(std::uint32_t pid) {
-    if (pid == 0) return std::nullopt;
+// The command name and the fields after it of /proc/<pid>/stat.
+std::optional<std::pair<std::string, std::string>> stat_of(std::uint32_t pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
     if (!in) return std::nullopt;
     std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     // The command name is in parentheses and may hold spaces or ")": read after the last ")".
-    auto close = line.rfind(')');
-    if (close == std::string::npos) return std::nullopt;
-    std::istringstream fields(line.substr(close + 1));
+    const auto open = line.find('(');
+    const auto close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close < open) return std::nullopt;
+    return std::pair{line.substr(open + 1, close - open - 1), line.substr(close + 1)};
+}
+
+}  // namespace
+
+void wait_process_exit(std::uint32_t pid, std::uint64_t start_time, std::chrono::milliseconds interval) {
+    while (process_alive(pid) == start_time) std::this_thread::sleep_for(interval);
+}
+
+bool kill_process(std::uint32_t pid, std::uint64_t start_time) {
+    if (pid == 0) return false;
+    // glibc 2.36 declares pidfd_open without C linkage: call the system directly.
+    const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0u));
+    if (pidfd < 0) return false;
+    // Checked after the descriptor is open: from here on the id cannot pass to another process.
+    bool delivered = false;
+    if (process_alive(pid) == start_time) {
+        if (::getpgid(static_cast<pid_t>(pid)) == static_cast<pid_t>(pid)) ::kill(-static_cast<pid_t>(pid), SIGKILL);
+        delivered = ::syscall(SYS_pidfd_send_signal, pidfd, SIGKILL, nullptr, 0u) == 0;
+    }
+    ::close(pidfd);
+    return delivered;
+}
+
+std::vector<ProcessRow> process_table() {
+    std::vector<ProcessRow> rows;
+    DIR* proc = ::opendir("/proc");
+    if (proc == nullptr) return rows;
+    while (const dirent* entry = ::readdir(proc)) {
+        char* end = nullptr;
+        const unsigned long pid = std::strtoul(entry->d_name, &end, 10);
+        if (end == entry->d_name || *end != '\0' || pid == 0) continue;
+        auto stat = stat_of(static_cast<std::uint32_t>(pid));
+        if (!stat) continue;
+        ProcessRow row;
+        row.pid = static_cast<std::uint32_t>(pid);
+        row.name = std::move(stat->first);
+        unsigned long parent = 0, group = 0;
+        if (std::sscanf(stat->second.c_str(), " %c %lu %lu", &row.state, &parent, &group) != 3) continue;
+        row.parent = static_cast<std::uint32_t>(parent);
+        row.group = static_cast<std::uint32_t>(group);
+        rows.push_back(std::move(row));
+    }
+    ::closedir(proc);
+    return rows;
+}
+
+std::vector<GroupMember> process_group_members(std::uint32_t group) {
+    std::vector<GroupMember> members;
+    for (auto& row : process_table())
+        if (row.group == group && row.state != 'Z' && row.state != 'X') members.push_back({row.pid, std::move(row.name)});
+    return members;
+}
+
+std::optional<std::uint64_t> process_alive(std::uint32_t pid) {
+    if (pid == 0) return std::nullopt;
+    auto stat = stat_of(pid);
+    if (!stat) return std::nullopt;
+    std::istringstream fields(stat->second);
     std::string state;
     fields >> state;
     if (state.empty() || state == "Z" || state == "X") return std::nullopt;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "zr_desktop/process.hpp"
+#include "process_table.hpp"
 
 namespace zr_desktop {
 namespace {
@@ -17,23 +18,7 @@ namespace {
 // The parent of each process in the system's process table.
 std::multimap<std::uint32_t, std::uint32_t> children_by_parent() {
     std::multimap<std::uint32_t, std::uint32_t> children;
-    DIR* proc = ::opendir("/proc");
-    if (proc == nullptr) return children;
-    while (const dirent* entry = ::readdir(proc)) {
-        char* end = nullptr;
-        const unsigned long pid = std::strtoul(entry->d_name, &end, 10);
-        if (end == entry->d_name || *end != '\0' || pid == 0) continue;
-        std::ifstream in(std::string("/proc/") + entry->d_name + "/stat");
-        std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        // The command name is in parentheses and may hold spaces or ")": read after the last ")".
-        const auto close = line.rfind(')');
-        if (close == std::string::npos) continue;
-        char state = 0;
-        unsigned long parent = 0;
-        if (std::sscanf(line.c_str() + close + 1, " %c %lu", &state, &parent) == 2)
-            children.emplace(static_cast<std::uint32_t>(parent), static_cast<std::uint32_t>(pid));
-    }
-    ::closedir(proc);
+    for (const auto& row : process_table()) children.emplace(row.parent, row.pid);
     return children;
 }
 

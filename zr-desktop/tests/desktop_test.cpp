@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -49,31 +50,47 @@ TEST(ProcessAlive, LivingZombieAndGone) {
     EXPECT_FALSE(process_alive(0));
 }
 
-TEST(CloseProcessTree, EndsTheProcessAndWhatItStarted) {
+// A shell that started `sleep 60` and waits for it; `own_group` makes the shell lead a
+// process group of its own. The sleeper's id is 0 when it never showed.
+struct ShellWithSleeper {
+    pid_t shell = -1;
+    std::uint32_t sleeper = 0;
+};
+
+ShellWithSleeper start_shell_with_sleeper(bool own_group) {
     const auto note = std::filesystem::temp_directory_path() / ("zr-tree-" + std::to_string(::getpid()));
-    const pid_t shell = ::fork();
-    if (shell == 0) {
+    ShellWithSleeper started;
+    started.shell = ::fork();
+    if (started.shell == 0) {
+        if (own_group) ::setpgid(0, 0);
         const std::string script = "sleep 60 & echo $! > '" + note.string() + "'; wait";
         ::execl("/bin/sh", "sh", "-c", script.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
-    std::uint32_t grandchild = 0;
-    for (int i = 0; i < 500 && grandchild == 0; ++i) {
+    for (int i = 0; i < 500 && started.sleeper == 0; ++i) {
         std::ifstream in(note);
-        if (!(in >> grandchild)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!(in >> started.sleeper)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    std::filesystem::remove(note);
+    return started;
+}
+
+bool gone_soon(std::uint32_t pid) {
+    for (int i = 0; i < 500; ++i) {
+        if (!process_alive(pid)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+TEST(CloseProcessTree, EndsTheProcessAndWhatItStarted) {
+    const auto [shell, grandchild] = start_shell_with_sleeper(false);
     ASSERT_NE(grandchild, 0u);
     EXPECT_EQ(close_process_tree(static_cast<std::uint32_t>(shell)), 2u);
     int status = 0;
     ASSERT_EQ(::waitpid(shell, &status, 0), shell);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
-    bool gone = false;
-    for (int i = 0; i < 500 && !gone; ++i) {
-        gone = !process_alive(grandchild);
-        if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    EXPECT_TRUE(gone);
-    std::filesystem::remove(note);
+    EXPECT_TRUE(gone_soon(grandchild));
     // The shell is reaped: its number names no process now.
     EXPECT_EQ(close_process_tree(static_cast<std::uint32_t>(shell)), 0u);
     EXPECT_EQ(close_process_tree(0), 0u);
@@ -94,3 +111,23 @@ TEST(FirstStartSize, Table) {
 }
 
 }  // namespace
+
+TEST(KillProcess, OnlyTheSameProcessAndItsGroupAreKilled) {
+    const auto [leader, member] = start_shell_with_sleeper(true);
+    ASSERT_NE(member, 0u);
+    const auto id = static_cast<std::uint32_t>(leader);
+    std::vector<std::uint32_t> pids;
+    for (const auto& entry : process_group_members(id)) pids.push_back(entry.pid);
+    EXPECT_THAT(pids, ::testing::UnorderedElementsAre(id, member));
+    const auto started = process_alive(id);
+    ASSERT_TRUE(started);
+    EXPECT_FALSE(kill_process(id, *started + 1));  // a foreign start time: left alone
+    EXPECT_TRUE(process_alive(id));
+    EXPECT_TRUE(kill_process(id, *started));
+    int status = 0;
+    ASSERT_EQ(::waitpid(leader, &status, 0), leader);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    EXPECT_TRUE(gone_soon(member));
+    EXPECT_FALSE(kill_process(id, *started));
+    wait_process_exit(id, *started, std::chrono::milliseconds(10));  // returns at once: gone
+}

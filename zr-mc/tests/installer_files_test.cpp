@@ -128,18 +128,18 @@ TEST(HtmlLinks, FindsEachAnchor) {
         "<li><a href=\"https://example.org/b\">Mod\nB <b>(x)</b></a><a href=\"https://example.org/c\">C</a></li>"
         "<abbr href=\"https://example.org/no\">no</abbr><a href='https://example.org/no'>no</a><a href=\"\">e</a></ul>");
     ASSERT_EQ(found.size(), 3u);
-    EXPECT_EQ(found[0].groups[1], "https://example.org/a");
-    EXPECT_EQ(found[0].groups[2], "Mod A");
-    EXPECT_EQ(found[1].groups[2], "Mod\nB <b>(x)</b>");
-    EXPECT_EQ(found[2].groups[1], "https://example.org/c");
+    EXPECT_EQ(found[0].group(1), "https://example.org/a");
+    EXPECT_EQ(found[0].group(2), "Mod A");
+    EXPECT_EQ(found[1].group(2), "Mod\nB <b>(x)</b>");
+    EXPECT_EQ(found[2].group(1), "https://example.org/c");
 }
 
 TEST(RuntimePlatformText, OsArchAndText) {
-    using zr_mc::paths::HostArch;
+    using zr_mc::paths::Arch;
     using zr_mc::paths::OsKind;
-    EXPECT_EQ(zr_mc::paths::to_string({OsKind::Linux, HostArch::X86_64, "T"}), "linux-x86_64 (T)");
-    EXPECT_EQ(zr_mc::paths::to_string({OsKind::Windows, HostArch::X86, ""}), "windows-x86 ()");
-    EXPECT_EQ(zr_mc::paths::to_string({OsKind::Other, HostArch::Other, "x"}), "other-other (x)");
+    EXPECT_EQ(zr_mc::paths::to_string({OsKind::Linux, Arch::X86_64, "T"}), "linux-x86_64 (T)");
+    EXPECT_EQ(zr_mc::paths::to_string({OsKind::Windows, Arch::X86, ""}), "windows-x86 ()");
+    EXPECT_EQ(zr_mc::paths::to_string({OsKind::Other, Arch::Other, "x"}), "other-other (x)");
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ model::VersionJson on_top(const fs::path& profile, const std::string& parent) {
 
 PreparedGame linux_game() {
     PreparedGame game;
-    game.os = {rules::OsKind::Linux, "6.1.0", rules::Arch::X86_64};
+    game.os = {rules::OsKind::Linux, rules::Arch::X86_64, "", "6.1.0"};
     game.classpath = {"/s/libraries/a.jar", "/s/versions/v/v.jar"};
     game.natives_dir = "/n";
     game.assets = {"19", "/s/assets", std::nullopt, AssetLayout::Standard};
@@ -343,9 +343,9 @@ TEST(GameCommandLine, DefaultJvmListFollowsTheMachine) {
         std::string classpath;
     };
     const Case cases[] = {
-        {"linux x86-64", {rules::OsKind::Linux, "6.1", rules::Arch::X86_64}, false, false, "/a.jar:/b.jar"},
-        {"linux x86", {rules::OsKind::Linux, "6.1", rules::Arch::X86}, true, false, "/a.jar:/b.jar"},
-        {"windows", {rules::OsKind::Windows, "10.0", rules::Arch::X86_64}, false, true, "/a.jar;/b.jar"},
+        {"linux x86-64", {rules::OsKind::Linux, rules::Arch::X86_64, "", "6.1"}, false, false, "/a.jar:/b.jar"},
+        {"linux x86", {rules::OsKind::Linux, rules::Arch::X86, "", "6.1"}, true, false, "/a.jar:/b.jar"},
+        {"windows", {rules::OsKind::Windows, rules::Arch::X86_64, "", "10.0"}, false, true, "/a.jar;/b.jar"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -106,7 +106,7 @@ TEST(DownloadContext, BackgroundCopySharesAndMarks) {
     auto share = std::make_shared<int>(7);
     auto context = DownloadContext::make(share, 16, "/d/instances");
     EXPECT_EQ(context.instances_path, "/d/instances");
-    EXPECT_EQ(context.kernel_release, zr_mc::version::rules::Platform::host().os_version);
+    EXPECT_EQ(context.kernel_release, zr_mc::paths::host_platform().os_version);
     EXPECT_FALSE(context.kernel_release.empty());
     EXPECT_FALSE(context.decided.has_value());
     EXPECT_EQ(context.arch, zr_mc::version::rules::Arch::X86_64);

@@ -272,6 +272,51 @@ asio::awaitable<ExitStatus> Child::wait() {
     return wait_for_exit(impl_->exit);
 }
 
+struct PipeReader::Impl {
+    asio::posix::stream_descriptor pipe;
+};
+
+PipeReader::PipeReader(asio::any_io_executor executor, int fd)
+    : impl_(std::make_unique<Impl>(Impl{asio::posix::stream_descriptor(executor, fd)})) {
+    error_code ignored;
+    impl_->pipe.non_blocking(true, ignored);
+}
+
+PipeReader::PipeReader(PipeReader&&) noexcept = default;
+PipeReader& PipeReader::operator=(PipeReader&&) noexcept = default;
+PipeReader::~PipeReader() = default;
+
+namespace {
+
+asio::awaitable<std::expected<std::size_t, std::error_code>> read_pipe(asio::posix::stream_descriptor& pipe,
+                                                                       std::span<char> buffer) {
+    auto [ec, size] = co_await pipe.async_read_some(asio::buffer(buffer.data(), buffer.size()),
+                                                    asio::as_tuple(asio::use_awaitable));
+    if (ec == asio::error::operation_aborted)
+        throw boost::system::system_error(ec);
+    if (ec == asio::error::eof)
+        co_return std::size_t{0};
+    if (ec)
+        co_return std::unexpected(std::error_code(ec.value(), std::system_category()));
+    co_return size;
+}
+
+}  // namespace
+
+asio::awaitable<std::expected<std::size_t, std::error_code>> PipeReader::read_some(std::span<char> buffer) {
+    return read_pipe(impl_->pipe, buffer);
+}
+
+std::optional<PipeReader> Child::take_stream(Stream stream) {
+    auto& reader = impl_->reader(stream);
+    if (!reader.pipe || reader.reading.load(std::memory_order_acquire) || !reader.buffer.empty())
+        return std::nullopt;
+    const int fd = reader.pipe->release();
+    reader.pipe.reset();
+    reader.at_end = true;
+    return PipeReader(impl_->executor, fd);
+}
+
 std::optional<ExitStatus> Child::try_wait() const {
     std::lock_guard lock(impl_->exit->mutex);
     return impl_->exit->status;

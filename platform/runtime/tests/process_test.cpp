@@ -234,3 +234,29 @@ TEST(Process, SpawnFailuresAreErrors) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Process, ATakenStreamIsReadOnItsOwnToItsEnd) {
+    auto runtime = make_process_runtime();
+    auto child = start(*runtime, shell("printf 'a\\nbc'; printf 'x' >&2; exit 0"));
+    auto out = child.take_stream(zr_rt::Stream::Stdout);
+    ASSERT_TRUE(out);
+    EXPECT_FALSE(child.take_stream(zr_rt::Stream::Stdout));  // taken once
+    auto text = zr_rt::block_on(*runtime, [](zr_rt::PipeReader* reader) -> asio::awaitable<std::string> {
+        std::string all;
+        char buffer[2];
+        for (;;) {
+            auto size = co_await reader->read_some(buffer);
+            if (!size || *size == 0)
+                co_return all;
+            all.append(buffer, *size);
+        }
+    }(&*out));
+    EXPECT_EQ(text, "a\nbc");
+    // The other stream stays with the Child.
+    EXPECT_EQ(zr_rt::block_on(*runtime, child.read_line(zr_rt::Stream::Stderr)), std::optional<std::string>("x"));
+    EXPECT_EQ(zr_rt::block_on(*runtime, child.wait()).code, 0);
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 // depth limits, so a hostile pattern costs bounded time instead of hanging a thread.
 #pragma once
 
+#include <cstddef>
 #include <expected>
 #include <memory>
 #include <optional>
@@ -17,30 +18,57 @@ struct MatchLimits {
     unsigned depth = 10'000;     // nested backtracking frames per match
 };
 
+// How subjects that are not valid UTF-8 are treated.
+enum class Utf {
+    Strict,   // such a subject never matches
+    Lenient,  // the valid parts match; a pattern never matches inside a broken sequence
+};
+
+// How matches run: the interpreter, or machine code compiled once for a pattern matched very
+// often (every line of a game's output). A compiled match that fails for want of stack runs
+// again in the interpreter, so it never answers less than the interpreter would.
+enum class Engine { Interpreter, Jit };
+
 class Regex {
 public:
     // The compiler's message on failure ("missing closing parenthesis at offset 1").
-    static std::expected<Regex, std::string> compile(std::string_view pattern, MatchLimits limits = {});
+    static std::expected<Regex, std::string> compile(std::string_view pattern, MatchLimits limits = {},
+                                                     Utf utf = Utf::Strict, Engine engine = Engine::Interpreter);
 
     // Whether the pattern matches anywhere in `subject`. A match that runs into a limit, or
-    // a subject that is not valid UTF-8, counts as no match.
+    // (Utf::Strict) a subject that is not valid UTF-8, counts as no match.
     bool search(std::string_view subject) const;
 
-    // One match: group 0 is the whole match, then each capturing group (none when it did
-    // not take part). The views point into the subject.
-    struct Match {
-        std::vector<std::optional<std::string_view>> groups;
-    };
-    // Every match from left to right, each search starting where the previous match ended.
-    // A match that runs into a limit ends the list; an invalid UTF-8 subject has none.
-    std::vector<Match> find_all(std::string_view subject) const;
+    // The number of the group with this name; -1 when the pattern has none.
+    int group_number(std::string_view name) const;
+
+    // Every non-overlapping match, found left to right, replaced by `replacement`, in which
+    // "${n}" stands for the text of group n (empty when it took no part); all else is literal.
+    std::string replace_all(std::string_view subject, std::string_view replacement) const;
 
     const std::string& pattern() const;
+
+    // One match: the whole match and each capture group as views into the subject; a group that
+    // did not take part is absent (not empty).
+    struct Match {
+        std::string_view whole;
+        std::vector<std::optional<std::string_view>> groups;  // groups[0] is group 1
+        std::size_t begin = 0, end = 0;                       // byte offsets of `whole`
+        // Group `number` (1-based); absent when it did not take part or does not exist.
+        std::optional<std::string_view> group(std::size_t number) const;
+    };
+    // The leftmost match at or after byte `start`. A limit hit or (Utf::Strict) invalid UTF-8
+    // gives none.
+    std::optional<Match> find(std::string_view subject, std::size_t start = 0) const;
+    // Every non-overlapping match from the start to the end, in order (an empty match moves
+    // on by one character).
+    std::vector<Match> find_all(std::string_view subject) const;
 
     struct Compiled;
 
 private:
     explicit Regex(std::shared_ptr<const Compiled> compiled);
+    std::optional<Match> find_from(std::string_view subject, std::size_t start, bool checked) const;
     std::shared_ptr<const Compiled> compiled_;
 };
 

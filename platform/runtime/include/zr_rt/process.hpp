@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -41,6 +42,25 @@ struct ExitStatus {
 
 enum class Stream { Stdout, Stderr };
 
+// The parent's end of an output pipe, read on its own. Dropping it closes the pipe.
+class PipeReader {
+public:
+    // Takes ownership of `fd` (made non-blocking here).
+    PipeReader(asio::any_io_executor executor, int fd);
+    PipeReader(PipeReader&&) noexcept;
+    PipeReader& operator=(PipeReader&&) noexcept;
+    ~PipeReader();
+
+    // Waits for bytes and reads what is there, at most `buffer.size()`: 0 at the end of the
+    // stream, or the error that ended it.
+    asio::awaitable<std::expected<std::size_t, std::error_code>> read_some(std::span<char> buffer);
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
 class Child {
 public:
     Child(Child&&) noexcept;
@@ -61,6 +81,9 @@ public:
     std::optional<ExitStatus> try_wait() const;
     // Signals the whole process group when the child leads one, else the child alone.
     bool kill_group(int signal = SIGKILL);
+    // Takes the parent's end of a piped stream out of the Child, so that a task of its own reads
+    // it to its end; nullopt when the stream is not piped, was taken or was read by read_line.
+    std::optional<PipeReader> take_stream(Stream stream);
     // Writes everything (blocking the calling thread while the pipe is full); false when stdin is
     // not piped or the child closed its end.
     bool write_stdin(std::string_view bytes);

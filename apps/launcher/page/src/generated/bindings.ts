@@ -86,6 +86,7 @@ export type AddonUpdate = {
   datePublished: string;
 };
 
+/** A game an earlier start of the launcher left running and this start follows again; shown as playing from the first paint. */
 export type AdoptedGameView = {
   game: number;
   instanceId: string;
@@ -1079,8 +1080,10 @@ export type GameLogSessionView = {
   live: boolean;
 };
 
+/** A session log, parsed and with secrets masked. */
 export type GameLogView = {
   lines: LogLine[];
+  /** Only the end of a very large log was read. */
   truncated: boolean;
   sizeBytes: number;
 };
@@ -1979,10 +1982,13 @@ export type ModCheckView = {
   instanceId: string;
   minecraft: string;
   loader: LoaderKind;
+  /** Blocking and warning issues, worst first (information is left out). */
   issues: ModHealthIssueView[];
   blocking: number;
   checkedFiles: number;
+  /** "Onar" has something to do. */
   repairable: boolean;
+  /** The set has mods, so "Yeniden yükle" makes sense. */
   hasMods: boolean;
 };
 
@@ -3327,6 +3333,7 @@ export type RepairResultView = {
   cancelled: boolean;
 };
 
+/** What "Onar" repairs. */
 export type RepairScope =
   | { kind: "all" }
   | { kind: "crash" }
