@@ -192,6 +192,24 @@ TEST(GameProcess, EnvironmentAndInputOfTheGame) {
     ::unsetenv("ZR_LAUNCH_REPLACED");
 }
 
+TEST(GameProcess, ACommandLinePastTheKernelsLimitStartsThroughAnArgumentFile) {
+    Fixture fixture;
+    auto command = fixture.command({"proplen:zr.big", "exit:0"});
+    // One JVM argument over the kernel's limit of 131,072 bytes for a single argument.
+    command.args.insert(command.args.begin() + 3, "-Dzr.big=" + std::string(200'000, 'x'));
+    command.extra_jvm_start += 1;
+    command.main_class_index += 1;
+    auto request = fixture.request();
+    request.java_major = 17;
+    auto started = fixture.runtime.run(spawn_game(std::move(request), command));
+    ASSERT_TRUE(started.has_value()) << zr_mc::to_string(started.error());
+    fixture.finish(std::move(*started));
+    EXPECT_EQ(fixture.recorder.line_after("proplen zr.big="), "200000");
+    const auto file = fixture.folder.path() / "cache" / "launch" / "inst-1.args";
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_EQ(zr_testkit::read_file(file).find(TOKEN), std::string::npos) << "the session stays off the disk";
+}
+
 TEST(GameProcess, BehindAWrapperTheJvmsOwnFatalErrorFileIsAnalysed) {
     Fixture fixture;
     const auto wrapper = fixture.folder.path() / "wrap.sh";

@@ -6,6 +6,7 @@
 //   sleep:<ms>        waits
 //   pid               prints "pid <own process id>"
 //   env:<name>        prints "env <name>=<value>" ("env <name> unset" when it is not set)
+//   proplen:<name>    prints "proplen <name>=<length of the system property>" (-1 when unset)
 //   stdin             prints "stdin <first byte read, -1 at the end of input>"
 //   child             starts `sleep 300`, prints "child <its process id>"
 //   hang              waits for ever
@@ -50,6 +51,11 @@ public final class StandInGame {
                 case "env": {
                     String value = System.getenv(rest);
                     System.out.println(value == null ? "env " + rest + " unset" : "env " + rest + "=" + value);
+                    break;
+                }
+                case "proplen": {
+                    String value = System.getProperty(rest);
+                    System.out.println("proplen " + rest + "=" + (value == null ? -1 : value.length()));
                     break;
                 }
                 case "stdin":

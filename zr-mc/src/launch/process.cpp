@@ -12,6 +12,8 @@
 
 #include "../text.hpp"
 #include "zr_log/log.hpp"
+#include "zr_mc/checked_paths.hpp"
+#include "zr_mc/launch/game_command.hpp"
 #include "zr_mc/mask.hpp"
 
 extern char** environ;
@@ -205,9 +207,23 @@ asio::awaitable<std::expected<RunningGame, Error>> spawn_game(SpawnRequest reque
     auto made = co_await std::move(making);
     if (made) co_return std::unexpected(Error::io(working_dir, made));
 
+    // A command line past the kernel's limits carries its JVM arguments in a Java argument file
+    // (a game with hundreds of mods can pass the limit of one argument with its class path);
+    // any other is passed as it is.
+    const auto argument_file = request.logs_dir.parent_path() / "cache" / "launch" /
+                               (zr_mc::check_component(request.instance_id).has_value() ? request.instance_id + ".args" : "game.args");
+    auto carry = [command, argument_file, java_major = request.java_major.value_or(0)] {
+        return command::carry_in_argument_file(command, argument_file, java_major,
+                                               command::environment_bytes(command.env),
+                                               command::CommandLineLimits::of_system());
+    };
+    auto carrying = zr_rt::spawn_blocking(carry);
+    auto fitted = co_await std::move(carrying);
+    if (!fitted) co_return std::unexpected(fitted.error());
+
     zr_rt::ProcessOptions options;
     options.program = resolve_program(command);
-    options.args = command.args;  // passed as they are: no argument file
+    options.args = std::move(fitted->args);
     options.working_dir = command.working_dir;
     options.environment = game_environment(command);
     options.stdin_mode = zr_rt::Stdio::Null;
