@@ -1,6 +1,5 @@
 #include "common.hpp"
 
-#include <charconv>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -60,17 +59,6 @@ bool contains_any(std::string_view text, std::initializer_list<std::string_view>
     for (auto part : parts)
         if (contains(text, part)) return true;
     return false;
-}
-
-std::optional<std::uint32_t> read_u32(std::string_view text) {
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty()) return std::nullopt;
-    for (char c : text)
-        if (c < '0' || c > '9') return std::nullopt;
-    std::uint32_t value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
 }
 
 }  // namespace zr_mc::launch::crash::detail
