@@ -174,6 +174,27 @@ TEST(CrashRecords, LatestCrashOfAnInstance) {
     EXPECT_EQ(crash::latest_crash(data.path(), "inst-1"), std::nullopt);
 }
 
+TEST(CrashRecords, RecordingReplacesResolvingMarksAndOldOnesGo) {
+    const zr_mc::instance::Instant now{1741944413, 0};
+    crash::CrashStore store;
+    store["old"] = {{now.seconds - 7 * 86400 - 1, 0}, diagnosis(), std::nullopt, std::nullopt, false};
+    store["week"] = {{now.seconds - 7 * 86400, 0}, diagnosis(), std::nullopt, std::nullopt, false};
+    store["inst-1"] = {{now.seconds - 60, 0}, diagnosis(), 17, "Old", true};
+    crash::record_crash(store, "inst-1", {{0, 0}, diagnosis(), 21, "Sodium", true}, now);
+    EXPECT_FALSE(store.contains("old"));
+    EXPECT_TRUE(store.contains("week"));
+    EXPECT_EQ(store["inst-1"].at, now);
+    EXPECT_FALSE(store["inst-1"].resolved);
+    EXPECT_EQ(store["inst-1"].suspect, "Sodium");
+
+    EXPECT_TRUE(crash::resolve_crash(store, "inst-1", now));
+    EXPECT_TRUE(store["inst-1"].resolved);
+    EXPECT_FALSE(crash::resolve_crash(store, "inst-1", now));
+    EXPECT_FALSE(crash::resolve_crash(store, "inst-9", now));
+    EXPECT_TRUE(crash::resolve_crash(store, "inst-9", {now.seconds + 1, 0}));  // "week" has aged out
+    EXPECT_FALSE(store.contains("week"));
+}
+
 TEST(CrashRecords, SuspectListOfTheCrashDialog) {
     using zorvanta_launcher_lib::commands::modhealth::CrashSuspectView;
     zr_json::Writer writer;

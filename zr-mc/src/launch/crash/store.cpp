@@ -52,7 +52,33 @@ Read<StoredCrash> read_stored_crash(const Json& value) {
     return record;
 }
 
+// Crashes older than a week are no longer offered to the player.
+bool drop_old(CrashStore& store, zr_mc::instance::Instant now) {
+    constexpr std::int64_t week = 7 * 24 * 60 * 60;
+    auto removed = std::erase_if(store, [&](const auto& entry) {
+        return now.seconds - entry.second.at.seconds > week ||
+               (now.seconds - entry.second.at.seconds == week && now.nanos > entry.second.at.nanos);
+    });
+    return removed > 0;
+}
+
 }  // namespace
+
+void record_crash(CrashStore& store, const std::string& instance_id, StoredCrash crash, zr_mc::instance::Instant now) {
+    crash.at = now;
+    crash.resolved = false;
+    store.insert_or_assign(instance_id, std::move(crash));
+    drop_old(store, now);
+}
+
+bool resolve_crash(CrashStore& store, std::string_view instance_id, zr_mc::instance::Instant now) {
+    bool changed = drop_old(store, now);
+    if (auto found = store.find(std::string(instance_id)); found != store.end() && !found->second.resolved) {
+        found->second.resolved = true;
+        changed = true;
+    }
+    return changed;
+}
 
 fs::path crash_store_path(const fs::path& data_dir) { return data_dir / "meta" / "last-crashes.json"; }
 
