@@ -154,6 +154,9 @@ TEST(CrashRecords, StoredCrashesReadBackAndRefuseDamage) {
             EXPECT_NE(result.error().find(*c.error), std::string::npos) << result.error();
         }
     }
+    auto placed = crash::read_crash_store("{\n  \"a\": {\"at\": 1}\n}");
+    ASSERT_FALSE(placed);
+    EXPECT_TRUE(placed.error().ends_with(" at line 2 column 8")) << placed.error();
     auto offset = crash::read_crash_store(cases[0].text);
     EXPECT_EQ(offset->at("a").at, (zr_mc::instance::Instant{1741944413, 0}));
     auto twice = crash::read_crash_store(R"({"a":{"at":"2025-03-14T09:26:53Z","diagnosis":)" + d +
