@@ -304,6 +304,9 @@ std::string sanitized(std::string_view text) {
     return zr_mc::text::valid_utf8(text) ? std::string(text) : zr_mc::text::replace_invalid_utf8(text);
 }
 
+// Valid UTF-8 with no endless line, as every reader of the analysis expects.
+std::string readable(std::string_view text) { return detail::cap_line_lengths(sanitized(text)); }
+
 }  // namespace
 
 // ---- Interfaces ----
@@ -389,12 +392,12 @@ CrashAnalysis analyse_crash(const CrashInput& input) {
     // process section (it lists the arguments, which must not trigger any test).
     std::optional<std::string> crash_text;
     if (input.crash_text) {
-        auto whole = sanitized(*input.crash_text);
+        auto whole = readable(*input.crash_text);
         if (!contains(whole, report_header))
             if (auto at = whole.find("\n---------------  P R O C E S S"); at != std::string::npos) whole.resize(at);
         crash_text = std::move(whole);
     }
-    std::string text = sanitized(input.log_tail) + "\n" + crash_text.value_or("");
+    std::string text = readable(input.log_tail) + "\n" + crash_text.value_or("");
     if (contains(text, "§")) {
         static const auto& formatting = constant_pattern(R"(§[0-9a-fk-orA-FK-OR])");
         std::string plain;

@@ -17,6 +17,13 @@ namespace zr_mc::launch::crash::detail {
 // silently read as no match.
 const zr_regex::Regex& constant_pattern(std::string_view pattern);
 
+// Lines longer than this are cut to it before any pattern runs. The patterns search lazily
+// to the end of a line from each place a match could start, so an endless line would cost
+// time in its length squared; no message the readers know is anywhere near as long.
+inline constexpr std::size_t line_cap = 4096;
+// The text with every line cut to `line_cap` bytes (on a character boundary).
+std::string cap_line_lengths(std::string_view text);
+
 // Lines split at "\n", a "\r" before it dropped; an empty last piece after a final "\n" is no line.
 std::vector<std::string_view> split_lines(std::string_view text);
 std::string_view trim(std::string_view text);  // Unicode white space

@@ -665,6 +665,7 @@ std::vector<CrashSuspect> find_crash_suspects(std::string_view input, CrashKind 
     for (std::size_t i = 0; i < input.size(); ++i)
         if (!(input[i] == '\r' && i + 1 < input.size() && input[i + 1] == '\n')) text += input[i];
     if (!zr_mc::text::valid_utf8(text)) text = zr_mc::text::replace_invalid_utf8(text);
+    text = detail::cap_line_lengths(text);
 
     std::vector<CrashSuspect> list;
     rule_resolution(list, text);
