@@ -32,6 +32,20 @@ CrashSuspect suspect(SuspectReason reason) {
     return record;
 }
 
+// Two mods of one message, each pointing at the other; only the second carries the requirement.
+void push_pair(std::vector<CrashSuspect>& list, SuspectReason first, SuspectReason second, std::string_view first_id,
+               std::string_view second_id, std::optional<std::string> requirement) {
+    auto one = suspect(first);
+    one.mod_id = trimmed(first_id);
+    one.related = std::string(second_id);
+    push_suspect(list, std::move(one));
+    auto other = suspect(second);
+    other.mod_id = trimmed(second_id);
+    other.related = std::string(first_id);
+    other.requirement = std::move(requirement);
+    push_suspect(list, std::move(other));
+}
+
 const char* const loader_ids[] = {"fabricloader", "quilt_loader", "fabric-loader"};
 bool is_fabric_like_loader(std::string_view id) {
     return std::any_of(std::begin(loader_ids), std::end(loader_ids), [&](const char* l) { return id == l; });
@@ -143,15 +157,8 @@ void rule_required_not_found(std::vector<CrashSuspect>& list, std::string_view t
         std::optional<std::string> requirement;
         auto range = trim(*m.group(3));
         if (!range.empty() && range != "*" && detail::parse_version_boxed(range)) requirement = std::string(range);
-        auto requiring = suspect(SuspectReason::RequiresMissing);
-        requiring.mod_id = trimmed(m.group(1));
-        requiring.related = as_captured(m.group(2));
-        push_suspect(list, std::move(requiring));
-        auto missing = suspect(SuspectReason::Missing);
-        missing.mod_id = trimmed(m.group(2));
-        missing.related = as_captured(m.group(1));
-        missing.requirement = requirement;
-        push_suspect(list, std::move(missing));
+        push_pair(list, SuspectReason::RequiresMissing, SuspectReason::Missing, *m.group(1), *m.group(2),
+                  std::move(requirement));
     }
 }
 
@@ -350,14 +357,8 @@ void rule_currently_installed(std::vector<CrashSuspect>& list, std::string_view 
 void rule_declared_incompatible(std::vector<CrashSuspect>& list, std::string_view text) {
     static const auto& pattern = constant_pattern(detail::incompatible_with_pattern);
     for (const auto& m : pattern.find_all(text)) {
-        auto declaring = suspect(SuspectReason::DeclaresIncompatible);
-        declaring.mod_id = trimmed(m.group(1));
-        declaring.related = as_captured(m.group(2));
-        push_suspect(list, std::move(declaring));
-        auto other = suspect(SuspectReason::Incompatible);
-        other.mod_id = trimmed(m.group(2));
-        other.related = as_captured(m.group(1));
-        push_suspect(list, std::move(other));
+        push_pair(list, SuspectReason::DeclaresIncompatible, SuspectReason::Incompatible, *m.group(1), *m.group(2),
+                  std::nullopt);
     }
 }
 
