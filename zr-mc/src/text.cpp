@@ -1,5 +1,6 @@
 #include "text.hpp"
 
+#include <charconv>
 #include <fstream>
 #include <iterator>
 
@@ -49,6 +50,17 @@ std::string_view trim(std::string_view text) {
         end = begin;
     }
     return text.substr(start, end - start);
+}
+
+std::optional<std::uint32_t> parse_u32(std::string_view text) {
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (text.empty()) return std::nullopt;
+    for (char c : text)
+        if (c < '0' || c > '9') return std::nullopt;
+    std::uint32_t value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
 }
 
 std::string ascii_lower(std::string_view text) {

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <expected>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -19,6 +21,9 @@ std::string_view trim(std::string_view text);
 inline bool is_blank(std::string_view text) { return trim(text).empty(); }
 // Lower-cases the ASCII letters A to Z only.
 std::string ascii_lower(std::string_view text);
+
+// An unsigned 32-bit decimal: an optional "+", then digits only, without overflow.
+std::optional<std::uint32_t> parse_u32(std::string_view text);
 
 // Appends one code point as UTF-8 (a surrogate or anything above U+10FFFF as U+FFFD).
 void append_utf8(std::string& out, char32_t code);

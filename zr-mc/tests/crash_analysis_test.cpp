@@ -186,6 +186,15 @@ TEST(CrashAnalysis, StackTraceSuspectsWeighNoMoreThanTheirEvidence) {
     for (const auto& suspect : native.diagnosis.suspects) EXPECT_NE(suspect.reason, SuspectReason::InStackTrace);
 }
 
+TEST(CrashAnalysis, AnEndlessLineHidesNothingAfterIt) {
+    std::string log;
+    for (int i = 0; i < 20'000; ++i) log += "File a";  // every "File " could start a match
+    log += "\n[main/ERROR]: Mixin apply failed examplemod.mixins.json:FooMixin from mod examplemod\n";
+    auto analysis = analyse(log);
+    EXPECT_EQ(analysis.diagnosis.kind, CrashKind::ModError);
+    EXPECT_EQ(analysis.diagnosis.mods, std::vector<std::string>{"examplemod"});
+}
+
 TEST(CrashAnalysis, CleanModNamesTrimsFoldsAndCaps) {
     EXPECT_EQ(crash::clean_mod_names({" Sodium ", "sodium", "'SODIUM'", "", "  ", "'Iris'"}),
               (std::vector<std::string>{"Sodium", "Iris"}));

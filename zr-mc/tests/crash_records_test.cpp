@@ -154,6 +154,9 @@ TEST(CrashRecords, StoredCrashesReadBackAndRefuseDamage) {
             EXPECT_NE(result.error().find(*c.error), std::string::npos) << result.error();
         }
     }
+    auto placed = crash::read_crash_store("{\n  \"a\": {\"at\": 1}\n}");
+    ASSERT_FALSE(placed);
+    EXPECT_TRUE(placed.error().ends_with(" at line 2 column 8")) << placed.error();
     auto offset = crash::read_crash_store(cases[0].text);
     EXPECT_EQ(offset->at("a").at, (zr_mc::instance::Instant{1741944413, 0}));
     auto twice = crash::read_crash_store(R"({"a":{"at":"2025-03-14T09:26:53Z","diagnosis":)" + d +
@@ -172,6 +175,27 @@ TEST(CrashRecords, LatestCrashOfAnInstance) {
     EXPECT_EQ(crash::latest_crash(data.path(), "inst-2"), std::nullopt);
     std::ofstream(crash::crash_store_path(data.path())) << "{\"inst-1\": {";  // damaged: starts empty
     EXPECT_EQ(crash::latest_crash(data.path(), "inst-1"), std::nullopt);
+}
+
+TEST(CrashRecords, RecordingReplacesResolvingMarksAndOldOnesGo) {
+    const zr_mc::instance::Instant now{1741944413, 0};
+    crash::CrashStore store;
+    store["old"] = {{now.seconds - 7 * 86400 - 1, 0}, diagnosis(), std::nullopt, std::nullopt, false};
+    store["week"] = {{now.seconds - 7 * 86400, 0}, diagnosis(), std::nullopt, std::nullopt, false};
+    store["inst-1"] = {{now.seconds - 60, 0}, diagnosis(), 17, "Old", true};
+    crash::record_crash(store, "inst-1", {{0, 0}, diagnosis(), 21, "Sodium", true}, now);
+    EXPECT_FALSE(store.contains("old"));
+    EXPECT_TRUE(store.contains("week"));
+    EXPECT_EQ(store["inst-1"].at, now);
+    EXPECT_FALSE(store["inst-1"].resolved);
+    EXPECT_EQ(store["inst-1"].suspect, "Sodium");
+
+    EXPECT_TRUE(crash::resolve_crash(store, "inst-1", now));
+    EXPECT_TRUE(store["inst-1"].resolved);
+    EXPECT_FALSE(crash::resolve_crash(store, "inst-1", now));
+    EXPECT_FALSE(crash::resolve_crash(store, "inst-9", now));
+    EXPECT_TRUE(crash::resolve_crash(store, "inst-9", {now.seconds + 1, 0}));  // "week" has aged out
+    EXPECT_FALSE(store.contains("week"));
 }
 
 TEST(CrashRecords, SuspectListOfTheCrashDialog) {

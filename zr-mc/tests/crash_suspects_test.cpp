@@ -59,13 +59,22 @@ std::vector<std::string> brief(const std::vector<CrashSuspect>& list) {
     return out;
 }
 
+struct Case {
+    const char* name;
+    std::string text;
+    CrashKind kind;
+    std::vector<std::string> suspects;
+};
+
+template <std::size_t N>
+void expect_suspects(const Case (&cases)[N]) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(brief(crash::find_crash_suspects(c.text, c.kind)), c.suspects);
+    }
+}
+
 TEST(CrashSuspects, DependencyMessagesGivePairsOfSuspects) {
-    struct Case {
-        const char* name;
-        std::string text;
-        CrashKind kind;
-        std::vector<std::string> suspects;
-    };
     const Case cases[] = {
         {"requires a missing mod", "Mod 'A' (a) 1.0 requires version 2.0 or later of mod 'B' (b), which is missing!\n",
          CrashKind::MissingDependency, {"requiresMissing:a:b:>=2.0:1.0", "missing:b:a:>=2.0:-"}},
@@ -100,19 +109,10 @@ TEST(CrashSuspects, DependencyMessagesGivePairsOfSuspects) {
          CrashKind::MissingDependency, {"missing:b:-:>=1.0:0.9"}},
         {"platform ids are no suspects", "Mod Forge is incompatible with MixinExtras\n", CrashKind::IncompatibleMods, {}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(brief(crash::find_crash_suspects(c.text, c.kind)), c.suspects);
-    }
+    expect_suspects(cases);
 }
 
 TEST(CrashSuspects, DuplicatesLoadingAndMixins) {
-    struct Case {
-        const char* name;
-        std::string text;
-        CrashKind kind;
-        std::vector<std::string> suspects;
-    };
     const Case cases[] = {
         {"one mod in two files", "Mod a is present in multiple files: a.jar, mods/b.jar\n", CrashKind::DuplicateMods,
          {"duplicate:a:-:-:-", "duplicate:a:-:-:-"}},
@@ -146,10 +146,7 @@ TEST(CrashSuspects, DuplicatesLoadingAndMixins) {
         {"memory crashes have no suspects", "Mod 'A' (a) 1.0 requires version 2.0 or later of mod 'B' (b), which is missing!\n",
          CrashKind::OutOfMemory, {}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(brief(crash::find_crash_suspects(c.text, c.kind)), c.suspects);
-    }
+    expect_suspects(cases);
     auto deferred = crash::find_crash_suspects("-- MOD late --\n\tjava.lang.NoClassDefFoundError: Could not initialize class x\n"
                                                "Caught exception from Late Mod (late)\n",
                                                CrashKind::ModError);

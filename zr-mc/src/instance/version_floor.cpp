@@ -8,17 +8,7 @@
 namespace zr_mc::instance {
 namespace {
 
-// An unsigned 32-bit decimal: an optional "+", then digits only.
-std::optional<std::uint32_t> parse_u32(std::string_view text) {
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty()) return std::nullopt;
-    for (char c : text)
-        if (c < '0' || c > '9') return std::nullopt;
-    std::uint32_t value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
+using zr_mc::text::parse_u32;
 
 }  // namespace
 

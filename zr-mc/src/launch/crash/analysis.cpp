@@ -85,7 +85,7 @@ bool rejects_player_argument(std::string_view text, std::string_view lower, cons
     static const auto& invalid_size = constant_pattern(
         R"((?:Unrecognized option|Invalid (?:maximum heap|initial heap|initial young generation|maximum young generation|new generation|thread stack|maximum direct memory) size): (\S+))");
     static const auto& main_class = constant_pattern(R"(Could not find or load main class (\S+))");
-    static const auto& reserve = constant_pattern(R"((?i)could not reserve enough space for (?:\d+\s*[kmg]?b )?object heap)");
+    static const auto& reserve = constant_pattern(detail::reserve_pattern);
 
     std::vector<std::string_view> xx_names;
     for (std::string_view arg : args) {
@@ -160,19 +160,19 @@ struct Decision {
 };
 
 Decision decide_kind(std::string_view text, std::string_view lower, const CrashInput& input) {
-    static const auto& reserve = constant_pattern(R"((?i)could not reserve enough space for (?:\d+\s*[kmg]?b )?object heap)");
+    static const auto& reserve = constant_pattern(detail::reserve_pattern);
     static const auto& unsupported_major = constant_pattern(
         R"(\b(?:java|javax|jdk|sun)/[\w/$]+ \(java\.lang\.IllegalArgumentException: Unsupported class file major version \d+)");
     static const auto& incompatible_mod = constant_pattern(
         R"(\bMod (?:'[^'\n]+'(?: \([\w.\-]+\))?(?: \S+)?|[\w.\-]+) is incompatible with )");
     static const auto& currently = constant_pattern(
-        R"((?m)Mod ([\w.\-]+) (?:requires|only supports) ([\w.\-]+) ([^\n]*?)[ \t]*\n\s*Currently, ([\w.\-]+) is (not installed|\S+))");
+        detail::currently_pattern);
     static const auto& requires_of = constant_pattern(
-        R"((?m)^([^\s\-\[][^\n]*?) (?:transitively )?requires (any version|version [^\n]+?) of ([\w.\-]+), (which is missing|but only [^\n]*? present))");
+        detail::requires_of_pattern);
     static const auto& driver_frame = constant_pattern(
         R"((?i)\[(?:nvoglv64|nvoglv32|nvwgf2umx|nvd3dumx|atio6axx|atioglxx|atig6txx|amdvlk64|amdxx64|atiumd64|ig9icd64|ig9icd32|ig75icd64|ig7icd64|igxelpicd64|igvk64|igdumdim64)\.dll\+0x[0-9a-f]+\])");
     static const auto& mixin_failure = constant_pattern(
-        R"(Mixin (?:apply|prepare) (?:for mod [\w.\-]+ )?failed|Mixin(?:Apply|Prepare)Error|FAILED during [A-Z]|Critical injection failure|Invalid(?:Injection|Mixin|InterfaceMixin|AccessorMixin)Exception|Mixin application of \S+ from .+ has failed)");
+        detail::mixin_failure_pattern);
 
     auto java = input.java_major;
     auto required = input.required_java_major;
@@ -238,9 +238,9 @@ Decision decide_kind(std::string_view text, std::string_view lower, const CrashI
 std::optional<std::uint32_t> java_hint_of(std::string_view text, const Decision& decision, const CrashInput& input) {
     if (decision.row >= 1 && decision.row <= 4) {
         if (auto m = class_version_pattern().find(text))
-            if (auto number = detail::read_u32(*m->group(1)); number && *number >= 45) return *number - 44;
+            if (auto number = zr_mc::text::parse_u32(*m->group(1)); number && *number >= 45) return *number - 44;
         if (auto m = java_requirement_pattern().find(text))
-            if (auto number = detail::read_u32(*m->group(1))) return number;
+            if (auto number = zr_mc::text::parse_u32(*m->group(1))) return number;
         return input.required_java_major;
     }
     if (decision.row == 5 || decision.row == 6) return input.required_java_major;
@@ -250,7 +250,7 @@ std::optional<std::uint32_t> java_hint_of(std::string_view text, const Decision&
 // ---- Mods blamed by the kind ----
 
 void push_names_in_lines(std::vector<std::string>& out, std::string_view text) {
-    static const auto& named = constant_pattern(R"((?i:mod) '([^']+)' \(([\w.\-]+)\))");
+    static const auto& named = constant_pattern(detail::named_mod_pattern);
     for (auto line : detail::split_lines(text)) {
         if (contains_any(line, {" recommends ", " conflicts with ", "You should"})) continue;
         for (const auto& m : named.find_all(line)) {
@@ -268,22 +268,16 @@ void push_group(std::vector<std::string>& out, const zr_regex::Regex& pattern, s
 }
 
 void push_split_names(std::vector<std::string>& out, std::string_view list) {
-    std::size_t start = 0;
-    while (true) {
-        auto comma = list.find(',', start);
-        out.emplace_back(detail::trim(list.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start)));
-        if (comma == std::string_view::npos) break;
-        start = comma + 1;
-    }
+    detail::for_each_comma_piece(list, [&](std::string_view piece) { out.emplace_back(piece); });
 }
 
 std::vector<std::string> mods_blamed_by_kind(CrashKind kind, std::string_view text, std::string_view lower) {
     std::vector<std::string> mods;
     if (kind == CrashKind::DuplicateMods) {
         static const auto& phrases = constant_pattern(
-            R"((?i)(?:Mod ID: '([^']+)' from mod files|duplicate mod(?: id)?:? '?([\w.\-]+)|same id:? '?([\w.\-]+)))");
+            detail::duplicate_phrase_pattern);
         static const auto& mandatory =
-            constant_pattern(R"((?m)^Duplicate mandatory mod ids \[([^\]\n]*)\]((?:\n[ \t]*- [^\n]*)*))");
+            constant_pattern(detail::duplicate_mandatory_pattern);
         for (const auto& m : phrases.find_all(text))
             mods.emplace_back(m.group(1) ? *m.group(1) : m.group(2) ? *m.group(2) : *m.group(3));
         for (const auto& m : mandatory.find_all(text)) push_split_names(mods, *m.group(1));
@@ -291,12 +285,12 @@ std::vector<std::string> mods_blamed_by_kind(CrashKind kind, std::string_view te
     } else if (kind == CrashKind::MissingDependency) {
         mods = missing_mods(text, lower).value_or(std::vector<std::string>{});
     } else if (kind == CrashKind::IncompatibleMods) {
-        static const auto& requested = constant_pattern(R"(Mod ID: '([^']+)', Requested by: '([^']+)'(?:.*?Actual version: '([^']+)')?)");
+        static const auto& requested = constant_pattern(detail::requested_by_pattern);
         static const auto& currently = constant_pattern(
-            R"((?m)Mod ([\w.\-]+) (?:requires|only supports) ([\w.\-]+) ([^\n]*?)[ \t]*\n\s*Currently, ([\w.\-]+) is (not installed|\S+))");
-        static const auto& incompatible = constant_pattern(R"(Mod ([\w.\-]+) is incompatible with ([\w.\-]+))");
+            detail::currently_pattern);
+        static const auto& incompatible = constant_pattern(detail::incompatible_with_pattern);
         static const auto& requires_of = constant_pattern(
-            R"((?m)^([^\s\-\[][^\n]*?) (?:transitively )?requires (any version|version [^\n]+?) of ([\w.\-]+), (which is missing|but only [^\n]*? present))");
+            detail::requires_of_pattern);
         push_names_in_lines(mods, text);
         push_group(mods, requested, text, 2);
         push_group(mods, currently, text, 1);
@@ -309,6 +303,9 @@ std::vector<std::string> mods_blamed_by_kind(CrashKind kind, std::string_view te
 std::string sanitized(std::string_view text) {
     return zr_mc::text::valid_utf8(text) ? std::string(text) : zr_mc::text::replace_invalid_utf8(text);
 }
+
+// Valid UTF-8 with no endless line, as every reader of the analysis expects.
+std::string readable(std::string_view text) { return detail::cap_line_lengths(sanitized(text)); }
 
 }  // namespace
 
@@ -395,12 +392,12 @@ CrashAnalysis analyse_crash(const CrashInput& input) {
     // process section (it lists the arguments, which must not trigger any test).
     std::optional<std::string> crash_text;
     if (input.crash_text) {
-        auto whole = sanitized(*input.crash_text);
+        auto whole = readable(*input.crash_text);
         if (!contains(whole, report_header))
             if (auto at = whole.find("\n---------------  P R O C E S S"); at != std::string::npos) whole.resize(at);
         crash_text = std::move(whole);
     }
-    std::string text = sanitized(input.log_tail) + "\n" + crash_text.value_or("");
+    std::string text = readable(input.log_tail) + "\n" + crash_text.value_or("");
     if (contains(text, "§")) {
         static const auto& formatting = constant_pattern(R"(§[0-9a-fk-orA-FK-OR])");
         std::string plain;

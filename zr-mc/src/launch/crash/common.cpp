@@ -1,6 +1,5 @@
 #include "common.hpp"
 
-#include <charconv>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -21,6 +20,26 @@ const zr_regex::Regex& constant_pattern(std::string_view pattern) {
     auto& slot = compiled[std::string(pattern)];
     slot = std::make_unique<const zr_regex::Regex>(std::move(*made));
     return *slot;
+}
+
+std::string cap_line_lengths(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t start = 0;
+    while (start < text.size()) {
+        auto end = text.find('\n', start);
+        auto line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        if (line.size() > line_cap) {
+            std::size_t cut = line_cap;
+            while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
+            line = line.substr(0, cut);
+        }
+        out += line;
+        if (end == std::string_view::npos) break;
+        out += '\n';
+        start = end + 1;
+    }
+    return out;
 }
 
 std::vector<std::string_view> split_lines(std::string_view text) {
@@ -60,17 +79,6 @@ bool contains_any(std::string_view text, std::initializer_list<std::string_view>
     for (auto part : parts)
         if (contains(text, part)) return true;
     return false;
-}
-
-std::optional<std::uint32_t> read_u32(std::string_view text) {
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty()) return std::nullopt;
-    for (char c : text)
-        if (c < '0' || c > '9') return std::nullopt;
-    std::uint32_t value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
 }
 
 }  // namespace zr_mc::launch::crash::detail

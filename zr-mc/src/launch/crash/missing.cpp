@@ -10,12 +10,12 @@ std::optional<std::vector<std::string>> missing_mods(std::string_view text, std:
     static const auto& m1 = constant_pattern(
         R"((?i)requires (?:any version|version [^,]+?) of (?:mod '([^']+)' \(([\w.\-]+)\)|([\w.\-]+)),? which is missing)");
     static const auto& m2 = constant_pattern(
-        R"((?m)^([^\s\-\[][^\n]*?) (?:transitively )?requires (any version|version [^\n]+?) of ([\w.\-]+), (which is missing|but only [^\n]*? present))");
+        detail::requires_of_pattern);
     static const auto& m3 = constant_pattern(R"((?m)^\s*- Install ([\w.\-]+),)");
-    static const auto& m4 = constant_pattern(R"(Mod ID: '([^']+)', Requested by: '([^']+)'(?:.*?Actual version: '([^']+)')?)");
+    static const auto& m4 = constant_pattern(detail::requested_by_pattern);
     static const auto& m5 = constant_pattern(R"(Mod ([\w.\-]+) \((.+?)\) requires \[([\w.\-]+))");
     static const auto& m6 = constant_pattern(
-        R"((?m)Mod ([\w.\-]+) (?:requires|only supports) ([\w.\-]+) ([^\n]*?)[ \t]*\n\s*Currently, ([\w.\-]+) is (not installed|\S+))");
+        detail::currently_pattern);
 
     std::vector<std::string> names;
     for (const auto& m : m1.find_all(text)) names.emplace_back(m.group(1) ? *m.group(1) : *m.group(3));

@@ -52,7 +52,53 @@ Read<StoredCrash> read_stored_crash(const Json& value) {
     return record;
 }
 
+// " at line L column C" of byte `at` of the text.
+std::string position_at(std::string_view text, std::size_t at) {
+    std::size_t line = 1, column = 1;
+    for (std::size_t i = 0; i < at && i < text.size(); ++i) {
+        if (text[i] == '\n') line++, column = 1;
+        else column++;
+    }
+    return " at line " + std::to_string(line) + " column " + std::to_string(column);
+}
+
+// The position of the value of the top-level member `key`, for a record the reader refused
+// (the parser's own messages carry their position already).
+std::string position_of_member(std::string_view text, std::string_view key) {
+    std::string quoted = zr_json::dump_compact(Json(std::string(key)));
+    auto at = text.find(quoted);
+    if (at != std::string_view::npos) at = text.find(':', at + quoted.size());
+    if (at != std::string_view::npos) at = text.find_first_not_of(" \t\r\n", at + 1);
+    return at == std::string_view::npos ? std::string() : position_at(text, at);
+}
+
+// Crashes older than a week are no longer offered to the player.
+bool drop_old(CrashStore& store, zr_mc::instance::Instant now) {
+    constexpr std::int64_t week = 7 * 24 * 60 * 60;
+    auto removed = std::erase_if(store, [&](const auto& entry) {
+        return now.seconds - entry.second.at.seconds > week ||
+               (now.seconds - entry.second.at.seconds == week && now.nanos > entry.second.at.nanos);
+    });
+    return removed > 0;
+}
+
 }  // namespace
+
+void record_crash(CrashStore& store, const std::string& instance_id, StoredCrash crash, zr_mc::instance::Instant now) {
+    crash.at = now;
+    crash.resolved = false;
+    store.insert_or_assign(instance_id, std::move(crash));
+    drop_old(store, now);
+}
+
+bool resolve_crash(CrashStore& store, std::string_view instance_id, zr_mc::instance::Instant now) {
+    bool changed = drop_old(store, now);
+    if (auto found = store.find(std::string(instance_id)); found != store.end() && !found->second.resolved) {
+        found->second.resolved = true;
+        changed = true;
+    }
+    return changed;
+}
 
 fs::path crash_store_path(const fs::path& data_dir) { return data_dir / "meta" / "last-crashes.json"; }
 
@@ -61,11 +107,12 @@ std::expected<CrashStore, std::string> read_crash_store(std::string_view bytes) 
     auto document = zr_json::parse_strict(bytes, {zr_json::RepeatedKeys::RefuseKnown, 128}, &log);
     if (!document) return std::unexpected(document.error().message);
     zr_json::RepeatedKeyScope scope(log);
-    if (!document->is_object()) return std::unexpected(zr_json::invalid_type(*document, "a map"));
+    if (!document->is_object())
+        return std::unexpected(zr_json::invalid_type(*document, "a map") + position_at(bytes, bytes.find_first_not_of(" \t\r\n")));
     CrashStore store;
     for (auto it = document->begin(); it != document->end(); ++it) {
         auto record = read_stored_crash(it.value());
-        if (!record) return std::unexpected(record.error());
+        if (!record) return std::unexpected(record.error() + position_of_member(bytes, it.key()));
         store.insert_or_assign(it.key(), std::move(*record));
     }
     return store;

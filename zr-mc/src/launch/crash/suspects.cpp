@@ -32,6 +32,20 @@ CrashSuspect suspect(SuspectReason reason) {
     return record;
 }
 
+// Two mods of one message, each pointing at the other; only the second carries the requirement.
+void push_pair(std::vector<CrashSuspect>& list, SuspectReason first, SuspectReason second, std::string_view first_id,
+               std::string_view second_id, std::optional<std::string> requirement) {
+    auto one = suspect(first);
+    one.mod_id = trimmed(first_id);
+    one.related = std::string(second_id);
+    push_suspect(list, std::move(one));
+    auto other = suspect(second);
+    other.mod_id = trimmed(second_id);
+    other.related = std::string(first_id);
+    other.requirement = std::move(requirement);
+    push_suspect(list, std::move(other));
+}
+
 const char* const loader_ids[] = {"fabricloader", "quilt_loader", "fabric-loader"};
 bool is_fabric_like_loader(std::string_view id) {
     return std::any_of(std::begin(loader_ids), std::end(loader_ids), [&](const char* l) { return id == l; });
@@ -143,15 +157,8 @@ void rule_required_not_found(std::vector<CrashSuspect>& list, std::string_view t
         std::optional<std::string> requirement;
         auto range = trim(*m.group(3));
         if (!range.empty() && range != "*" && detail::parse_version_boxed(range)) requirement = std::string(range);
-        auto requiring = suspect(SuspectReason::RequiresMissing);
-        requiring.mod_id = trimmed(m.group(1));
-        requiring.related = as_captured(m.group(2));
-        push_suspect(list, std::move(requiring));
-        auto missing = suspect(SuspectReason::Missing);
-        missing.mod_id = trimmed(m.group(2));
-        missing.related = as_captured(m.group(1));
-        missing.requirement = requirement;
-        push_suspect(list, std::move(missing));
+        push_pair(list, SuspectReason::RequiresMissing, SuspectReason::Missing, *m.group(1), *m.group(2),
+                  std::move(requirement));
     }
 }
 
@@ -221,7 +228,7 @@ std::optional<std::string> bracket_requirement(std::string_view phrase) {
 
 void rule_requirement_errors(std::vector<CrashSuspect>& list, std::string_view text) {
     static const auto& pattern = constant_pattern(
-        R"((?m)^([^\s\-\[][^\n]*?) (?:transitively )?requires (any version|version [^\n]+?) of ([\w.\-]+), (which is missing|but only [^\n]*? present))");
+        detail::requires_of_pattern);
     for (const auto& m : pattern.find_all(text)) {
         std::string subject(trim(*m.group(1)));
         if (subject.starts_with("Mod '")) continue;
@@ -334,7 +341,7 @@ std::optional<std::string> maven_range_of(std::string spec) {
 
 void rule_currently_installed(std::vector<CrashSuspect>& list, std::string_view text) {
     static const auto& pattern = constant_pattern(
-        R"((?m)Mod ([\w.\-]+) (?:requires|only supports) ([\w.\-]+) ([^\n]*?)[ \t]*\n\s*Currently, ([\w.\-]+) is (not installed|\S+))");
+        detail::currently_pattern);
     for (const auto& m : pattern.find_all(text)) {
         std::optional<std::string> present;
         if (*m.group(5) != "not installed") present = std::string(*m.group(5));
@@ -348,16 +355,10 @@ void rule_currently_installed(std::vector<CrashSuspect>& list, std::string_view 
 }
 
 void rule_declared_incompatible(std::vector<CrashSuspect>& list, std::string_view text) {
-    static const auto& pattern = constant_pattern(R"(Mod ([\w.\-]+) is incompatible with ([\w.\-]+))");
+    static const auto& pattern = constant_pattern(detail::incompatible_with_pattern);
     for (const auto& m : pattern.find_all(text)) {
-        auto declaring = suspect(SuspectReason::DeclaresIncompatible);
-        declaring.mod_id = trimmed(m.group(1));
-        declaring.related = as_captured(m.group(2));
-        push_suspect(list, std::move(declaring));
-        auto other = suspect(SuspectReason::Incompatible);
-        other.mod_id = trimmed(m.group(2));
-        other.related = as_captured(m.group(1));
-        push_suspect(list, std::move(other));
+        push_pair(list, SuspectReason::DeclaresIncompatible, SuspectReason::Incompatible, *m.group(1), *m.group(2),
+                  std::nullopt);
     }
 }
 
@@ -373,32 +374,20 @@ void rule_multiple_files(std::vector<CrashSuspect>& list, std::string_view text)
         R"((?:Mod ID: '([\w.\-]+)' from mod files|Mod ([\w.\-]+) is present in multiple files): ([^\n]+))");
     for (const auto& m : pattern.find_all(text)) {
         auto id = trimmed(m.group(1) ? m.group(1) : m.group(2));
-        std::string_view files = *m.group(3);
-        std::size_t start = 0;
-        while (true) {
-            auto comma = files.find(',', start);
-            auto file = mod_file_name(files.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
-            if (!file.empty()) append_duplicate(list, id, std::move(file));
-            if (comma == std::string_view::npos) break;
-            start = comma + 1;
-        }
+        detail::for_each_comma_piece(*m.group(3), [&](std::string_view piece) {
+            if (auto file = mod_file_name(piece); !file.empty()) append_duplicate(list, id, std::move(file));
+        });
     }
 }
 
 void rule_duplicate_mandatory(std::vector<CrashSuspect>& list, std::string_view text) {
     static const auto& pattern =
-        constant_pattern(R"((?m)^Duplicate mandatory mod ids \[([^\]\n]*)\]((?:\n[ \t]*- [^\n]*)*))");
+        constant_pattern(detail::duplicate_mandatory_pattern);
     for (const auto& m : pattern.find_all(text)) {
         std::vector<std::string> ids;
-        std::string_view list_text = *m.group(1);
-        std::size_t start = 0;
-        while (true) {
-            auto comma = list_text.find(',', start);
-            auto id = trim(list_text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+        detail::for_each_comma_piece(*m.group(1), [&](std::string_view id) {
             if (!id.empty()) ids.emplace_back(id);
-            if (comma == std::string_view::npos) break;
-            start = comma + 1;
-        }
+        });
         std::vector<std::string> files;
         for (auto line : detail::split_lines(*m.group(2))) {
             auto item = trim(line);
@@ -419,8 +408,8 @@ void rule_duplicate_mandatory(std::vector<CrashSuspect>& list, std::string_view 
 
 void rule_duplicate_fallbacks(std::vector<CrashSuspect>& list, std::string_view text) {
     static const auto& phrases = constant_pattern(
-        R"((?i)(?:Mod ID: '([^']+)' from mod files|duplicate mod(?: id)?:? '?([\w.\-]+)|same id:? '?([\w.\-]+)))");
-    static const auto& named = constant_pattern(R"((?i:mod) '([^']+)' \(([\w.\-]+)\))");
+        detail::duplicate_phrase_pattern);
+    static const auto& named = constant_pattern(detail::named_mod_pattern);
     for (const auto& m : phrases.find_all(text)) {
         auto record = suspect(SuspectReason::Duplicate);
         record.mod_id = trimmed(m.group(1) ? m.group(1) : m.group(2) ? m.group(2) : m.group(3));
@@ -438,7 +427,7 @@ void rule_duplicate_fallbacks(std::vector<CrashSuspect>& list, std::string_view 
 
 void rule_mixin_failures(std::vector<CrashSuspect>& list, std::string_view text) {
     static const auto& failure = constant_pattern(
-        R"(Mixin (?:apply|prepare) (?:for mod [\w.\-]+ )?failed|Mixin(?:Apply|Prepare)Error|FAILED during [A-Z]|Critical injection failure|Invalid(?:Injection|Mixin|InterfaceMixin|AccessorMixin)Exception|Mixin application of \S+ from .+ has failed)");
+        detail::mixin_failure_pattern);
     static const auto& config = constant_pattern(R"(([\w\-.]+\.json):([\w.$]+)(?: from mod ([\w.]+(?:-[\w.]+)*))?)");
     static const auto& in_config = constant_pattern(R"(in config \[([\w\-.]+\.json)\])");
     static const auto& for_mod = constant_pattern(R"(Mixin apply for mod ([\w\-.]+) failed)");
@@ -491,7 +480,7 @@ void rule_newer_java_classes(std::vector<CrashSuspect>& list, std::string_view t
         if (platform) continue;
         auto record = suspect(SuspectReason::NeedsNewerJava);
         record.class_name = std::move(class_name);
-        if (auto number = detail::read_u32(*m.group(2)); number && *number >= 45)
+        if (auto number = zr_mc::text::parse_u32(*m.group(2)); number && *number >= 45)
             record.requirement = ">=" + std::to_string(*number - 44);
         push_suspect(list, std::move(record));
     }
@@ -677,6 +666,7 @@ std::vector<CrashSuspect> find_crash_suspects(std::string_view input, CrashKind 
     for (std::size_t i = 0; i < input.size(); ++i)
         if (!(input[i] == '\r' && i + 1 < input.size() && input[i + 1] == '\n')) text += input[i];
     if (!zr_mc::text::valid_utf8(text)) text = zr_mc::text::replace_invalid_utf8(text);
+    text = detail::cap_line_lengths(text);
 
     std::vector<CrashSuspect> list;
     rule_resolution(list, text);

@@ -40,6 +40,13 @@ CrashStore load_crash_store(const std::filesystem::path& data_dir);
 // Written atomically (temporary sibling, flush, rename).
 std::expected<void, Error> save_crash_store(const std::filesystem::path& data_dir, const CrashStore& store);
 
+// A new crash of `instance_id` replaces its earlier record, unresolved; records older than
+// seven days are dropped.
+void record_crash(CrashStore& store, const std::string& instance_id, StoredCrash crash, zr_mc::instance::Instant now);
+// A later game of `instance_id` ended well: its record is marked resolved; records older than
+// seven days are dropped. False when there was nothing to change.
+bool resolve_crash(CrashStore& store, std::string_view instance_id, zr_mc::instance::Instant now);
+
 // The stored last crash of one instance, if any.
 std::optional<StoredCrash> latest_crash(const std::filesystem::path& data_dir, std::string_view instance_id);
 
