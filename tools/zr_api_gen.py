@@ -390,7 +390,7 @@ class Cpp:
                     p + 'if (!%s) %s' % (r, fail('std::move(%s).error()' % r)),
                     p + '%s = std::move(*%s);' % (dst, r)]
         if t.kind == 'json':
-            return [p + '%s = zr_json::RawJson{zr_json::dump_compact(%s)};' % (dst, src)]
+            return [p + '%s = zr_json::raw_json(%s);' % (dst, src)]
         if t.kind == 'named':
             nt = self.types[t.name]
             r = self.fresh('r')
@@ -689,7 +689,7 @@ def type_io(nt, cpp):
         out += ['    }', '    w.end_object();', '}']
     else:
         out += ['zr_json::Read<%s> %s(const nlohmann::json& value) {' % (nt.name, fn),
-                '    return %s{zr_json::RawJson{zr_json::dump_compact(value)}};' % nt.name,
+                '    return %s{zr_json::raw_json(value)};' % nt.name,
                 '}',
                 'void write_json(zr_json::Writer& w, const %s& value) { w.raw(value.json.text); }' % nt.name]
     if nt.form == 'enum' and nt.index_form:
@@ -702,10 +702,12 @@ def type_io(nt, cpp):
         repeated = {'refuse': 'Refuse', 'refuse_known': 'RefuseKnown', 'last_wins': 'LastWins'}[nt.reader.get('repeated_keys', 'refuse')]
         out += ['zr_json::Read<%s> parse_%s(std::string_view text) {' % (nt.name, snake(nt.name)),
                 '    zr_json::RepeatedKeyLog log;',
-                '    auto parsed = zr_json::parse_strict(text, zr_json::ParseOptions{zr_json::RepeatedKeys::%s, %d}, &log);'
+                '    zr_json::KeyOrderLog order;',
+                '    auto parsed = zr_json::parse_strict(text, zr_json::ParseOptions{zr_json::RepeatedKeys::%s, %d}, &log, &order);'
                 % (repeated, int(nt.reader.get('max_depth', 0))),
                 '    if (!parsed) return std::unexpected(std::move(parsed).error().message);',
                 '    zr_json::RepeatedKeyScope scope(log);',
+                '    zr_json::KeyOrderScope order_scope(order);',
                 '    return %s(*parsed);' % fn,
                 '}']
     out += ['std::string to_json_text(const %s& value) {' % nt.name,
@@ -789,7 +791,7 @@ def gen_commands_header(commands, cpp, dispatched_only, types_header):
 def gen_dispatch(commands, cpp, table_function, header):
     out = ['// Generated from api/ by tools/zr_api_gen.py. Do not edit.',
            '// One thunk per dispatched command: read the arguments by key, run the body, answer.',
-           '#include <span>', '',
+           '#include <optional>', '#include <span>', '',
            '#include "%s"' % header,
            '#include "dispatch/arguments.hpp"', '#include "dispatch/dispatcher.hpp"',
            '#include "zr_json/json.hpp"', '', 'namespace {', '',
@@ -809,6 +811,9 @@ def gen_dispatch(commands, cpp, table_function, header):
         body = []
         if c['args']:
             body.append('Arguments args(call, %s);' % c_string(c['name']))
+            # Free values keep their keys' order while the arguments are read; the scope ends
+            # before the body runs (an asynchronous body may move to another thread).
+            body.append('std::optional<zr_json::KeyOrderScope> order_scope(std::in_place, args.key_order());')
         call_args = []
         for name, t in c['args']:
             key = camel(name)
@@ -834,6 +839,8 @@ def gen_dispatch(commands, cpp, table_function, header):
                 body.append('const nlohmann::json* %s_value = args.required(%s);' % (var, c_string(key)))
                 body.append('if (%s_value == nullptr) %s;' % (var, ret))
                 body += cpp.read(t, '(*%s_value)' % var, var, fail, 0)
+        if c['args']:
+            body.append('order_scope.reset();')
         body.append('::zorvanta_launcher_lib::dispatch::CommandContext context{call};')
         invocation = '::%s::%s(%s)' % (body_module(c), c['name'], ', '.join(['std::move(context)'] + call_args))
         if is_async:

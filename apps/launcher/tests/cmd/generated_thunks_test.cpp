@@ -47,7 +47,7 @@ std::string args_error(std::string_view key, std::string_view command, std::stri
 }
 
 TEST_F(GeneratedThunks, OnlyCommandsWithBodiesAreDispatched) {
-    EXPECT_EQ(dispatcher.size(), 7u);
+    EXPECT_EQ(dispatcher.size(), 8u);
     EXPECT_EQ(dispatcher.find("fixture_no_body"), nullptr);
     EXPECT_NE(dispatcher.find("fixture_cancel"), nullptr);
 }
@@ -68,6 +68,15 @@ TEST_F(GeneratedThunks, RecordsTravelWithTheirKeysInDeclarationOrder) {
     auto listed = run("fixture_list", "{}");
     EXPECT_EQ(listed.json, "[{\"id\":\"x\xef\xbf\xbd\",\"displayName\":\"\",\"pinned\":false,\"heads\":null,"
                            "\"tags\":[],\"memory\":{\"minMb\":0,\"maxMb\":0},\"extra\":{\"z\":1,\"a\":[true]}}]");
+}
+
+TEST_F(GeneratedThunks, FreeValuesPassThroughAsTheyCame) {
+    const std::string extra = R"({"z":{"y":1,"b":[{"q":0,"a":0}]},"a":null})";
+    auto echoed = run("fixture_echo", R"({"account":{"id":"i","displayName":"d","pinned":true,"heads":null,"tags":[],)"
+                                      R"("memory":{"minMb":1,"maxMb":2},"extra":)" + extra + "}}");
+    EXPECT_TRUE(echoed.ok);
+    EXPECT_EQ(echoed.json, R"({"id":"i","displayName":"d","pinned":true,"heads":null,"tags":[],)"
+                           R"("memory":{"minMb":1,"maxMb":2},"extra":)" + extra + "}");
 }
 
 TEST_F(GeneratedThunks, ReaderRefusalsReachThePageAsArgumentErrors) {
