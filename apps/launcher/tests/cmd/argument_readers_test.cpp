@@ -3,6 +3,7 @@
 
 #include "zr_api/types.hpp"
 #include "zr_json/json.hpp"
+#include "zr_lang/lang.hpp"
 
 namespace {
 
@@ -60,6 +61,75 @@ TEST(ArgumentReaders, SecretRowsAndOrderSettings) {
     auto zero = zr_cloud_diz::plus::read_plus_order_settings(parse(R"({"perDealMax":0})")).value();
     EXPECT_EQ(zero.per_deal_max, 0u);
     EXPECT_FALSE(zero.pay);
+}
+
+// The settings page the DIZ sheet sends: every key may be missing, and a missing one reads as the
+// page of a blank account, kick messages in the interface language of the moment.
+TEST(ArgumentReaders, SettingsPageTakesTheBlankAccountsValuesForMissingKeys) {
+    auto before = zr_lang::current();
+    zr_lang::set_current(zr_lang::Lang::En);
+    auto blank = zr_diz::page::read_settings_page(parse("{}")).value();
+    EXPECT_EQ(blank.minecraft_version, "26.3");
+    EXPECT_TRUE(blank.anti_diz.enabled);
+    EXPECT_EQ(blank.anti_diz.walk_retries, 20);
+    EXPECT_EQ(blank.auto_relog.retries, -1);
+    EXPECT_EQ(blank.auto_relog.kick_messages,
+              (std::vector<std::string>{"Connection has been lost", "Server is restarting", "Server is full", "Too Many people"}));
+    EXPECT_EQ(blank.login_commands.delay_seconds, 5.0);
+    EXPECT_EQ(blank.chat_log.filter, zr_diz::form::ChatLogFilter::Messages);
+    EXPECT_TRUE(blank.chat_log.add_date_time);
+    zr_lang::set_current(zr_lang::Lang::Tr);
+    auto section = zr_diz::page::read_settings_page(parse(R"({"autoRelog":{"enabled":false},"scheduler":{"tasks":[{}]}})")).value();
+    EXPECT_FALSE(section.auto_relog.enabled);
+    EXPECT_EQ(section.auto_relog.kick_messages.front(), "Ba\xc4\x9flant\xc4\xb1 koptu");
+    ASSERT_EQ(section.scheduler.tasks.size(), 1u);
+    EXPECT_EQ(section.scheduler.tasks[0].name, "G\xc3\xb6rev");
+    EXPECT_EQ(section.scheduler.tasks[0].max_seconds, 600.0);
+    zr_lang::set_current(before);
+
+    struct Case {
+        std::string_view text, error;
+    };
+    const Case refusals[] = {
+        {R"({"chatLog":{"filter":"Chat"}})", "unknown variant `Chat`, expected one of `all`, `messages`, `chat`"},
+        {R"({"chatLog":{"filter":{"chat":null}}})", "invalid type: map, expected a string"},
+        {R"({"loginCommands":{"commands":[{"kind":"stored","index":0}]}})", "missing field `command`"},
+        {R"({"loginCommands":{"commands":[{"text":"/spawn"}]}})", "missing field `kind`"},
+        {R"({"loginCommands":{"commands":[{"kind":"stored","index":-1,"command":"/l"}]}})",
+         "invalid value: integer `-1`, expected u32"},
+        {R"({"serverPort":1.5})", "invalid type: floating point `1.5`, expected i32"},
+        {R"({"autoEat":{"threshold":"6"}})", "invalid type: string \"6\", expected i32"},
+    };
+    for (const auto& c : refusals) {
+        SCOPED_TRACE(std::string(c.text));
+        auto page = zr_diz::page::read_settings_page(parse(c.text));
+        EXPECT_EQ(page ? std::string("<read>") : page.error(), c.error);
+    }
+}
+
+// A console line keeps its text when its looks do not read: a list of parts with one bad part,
+// or of events with one bad hover, is left out whole; the other list stays.
+TEST(ArgumentReaders, ConsoleLineLooksAreReadLeniently) {
+    struct Case {
+        std::string_view looks, written;
+    };
+    const Case cases[] = {
+        {R"("st":[[1,"a"],[2,"b",0]],"ev":[{}])", R"("st":[[1,"a"],[2,"b",0]],"ev":[{}])"},
+        {R"("st":[[1,"a"],[2]],"ev":[{"click":{"a":"open_url","v":"x"}}])", R"("ev":[{"click":{"a":"open_url","v":"x"}}])"},
+        {R"("st":[[1,"a"]],"ev":[{"hover":{"nothing":1}}])", R"("st":[[1,"a"]])"},
+        {R"("st":"x","ev":null)", ""},
+        {R"("st":[],"ev":[])", R"("st":[],"ev":[])"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.looks));
+        auto line = zr_cloud_diz::model::read_cloud_console_line(
+            parse(std::string(R"({"at":1,"text":"hi","k":"n",)") + std::string(c.looks) + "}"));
+        ASSERT_TRUE(line) << line.error();
+        std::string expected = R"({"at":1,"text":"hi","k":"n","c":null,"who":null,"goto":null)";
+        if (!c.written.empty()) expected += "," + std::string(c.written);
+        EXPECT_EQ(zr_cloud_diz::model::to_json_text(*line), expected + "}");
+    }
+    EXPECT_EQ(zr_cloud_diz::model::read_cloud_console_line(parse(R"({"at":1,"text":"hi"})")).error(), "missing field `k`");
 }
 
 }  // namespace

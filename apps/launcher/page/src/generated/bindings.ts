@@ -93,6 +93,42 @@ export type AdoptedGameView = {
   account: GameAccount | null;
 };
 
+/** Alerts when chat lines carry chosen words. */
+export type AlertsOptions = {
+  /** The alerts bot runs. */
+  enabled?: boolean;
+  /** An alert also sounds a beep. */
+  beepEnabled?: boolean;
+  /** Chat lines with words of `matches` raise alerts. */
+  triggerByWords?: boolean;
+  /** Alerts are written to the alert log. */
+  logToFile?: boolean;
+  /** Words that raise an alert. */
+  matches?: string[];
+  /** Words that keep a line from raising one. */
+  excludes?: string[];
+};
+
+/** Periodic movement or a command that keeps the server from flagging the account as DIZ. */
+export type AntiDizOptions = {
+  /** The anti-DIZ bot runs. */
+  enabled?: boolean;
+  /** The client waits a random time in [`delayMin`, `delayMax`] seconds between rounds. */
+  delayMin?: number;
+  /** Upper end of that wait. */
+  delayMax?: number;
+  /** Sent every round; empty: the bot only moves. */
+  command?: string;
+  /** Sneak during the rounds. */
+  useSneak?: boolean;
+  /** Random walking; forces the client's terrain handling on. */
+  useTerrainHandling?: boolean;
+  /** Range of the random walk. */
+  walkRange?: number;
+  /** Attempts of the random walk. */
+  walkRetries?: number;
+};
+
 /** Basic facts about the running launcher, shown in "Settings → About". */
 export type AppInfo = {
   version: string;
@@ -126,9 +162,62 @@ export type AppearanceView = {
 
 export type AuthPhase = "signedOut" | "signingIn" | "restoring" | "signedIn";
 
+/** Eating when the food bar drops below the threshold (forces the client's inventory handling on). */
+export type AutoEatOptions = {
+  /** The auto-eat bot runs. */
+  enabled?: boolean;
+  /** Food bar value, 0 to 20, below which the bot eats. */
+  threshold?: number;
+};
+
 export type AutoFixView = {
   upgraded: UpgradedView[];
   turnedOff: TurnedOffView[];
+};
+
+/** Reconnecting after a disconnect: the restart loop takes its delays, retry limit and kick-message filter from it. */
+export type AutoRelogOptions = {
+  /** Restart the client after it stops. */
+  enabled?: boolean;
+  /** Seconds before the first restart; later restarts wait longer, up to `delayMax`. */
+  delayMin?: number;
+  /** Longest wait between restarts. */
+  delayMax?: number;
+  /** The most restarts in a row before the session gives up; -1 means unlimited. */
+  retries?: number;
+  /** True: reconnect whatever the kick message says. */
+  ignoreKickMessage?: boolean;
+  /** With `ignoreKickMessage` off, a kick whose text contains none of these is not followed by a restart. */
+  kickMessages?: string[];
+};
+
+/** One row of the auto-respond grid. Replies are what the player types (`selam`, `/home`); the prefix the client needs is added on save. */
+export type AutoRespondRule = {
+  /** What a chat line must contain or match. */
+  pattern?: string;
+  /** The answer to a matching public chat line, as the player typed it. */
+  reply?: string;
+  /** The answer to a matching private message. */
+  privateReply?: string;
+  /** The answer to any other matching line. */
+  otherReply?: string;
+  /** Only lines of the bot's owners count. */
+  ownersOnly?: boolean;
+  /** Least time between two answers of the rule; 0 to 86400 when saved. */
+  cooldownSeconds?: number;
+  /** `pattern` is a regular expression, else plain text. */
+  isRegex?: boolean;
+};
+
+export type AutoRespondSettings = {
+  /** The DIZ client's auto-respond bot runs. */
+  enabled?: boolean;
+  /** The page sounds a notice when the account answers. */
+  soundEnabled?: boolean;
+  /** The client's colour-matching switch. */
+  matchColors?: boolean;
+  /** The rows of the auto-respond grid, in the page's order. */
+  rules?: AutoRespondRule[];
 };
 
 export type BackupProgress = {
@@ -249,6 +338,19 @@ export type ChatLinksView = {
   invites: boolean;
 };
 
+export type ChatLogFilter = "all" | "messages" | "chat";
+
+export type ChatLogSettings = {
+  /** The client writes the chat log. */
+  enabled?: boolean;
+  /** Each logged line carries its date and time. */
+  addDateTime?: boolean;
+  /** The account's console shows each line's date as well as its time. */
+  showDate?: boolean;
+  /** Which lines are logged. */
+  filter?: ChatLogFilter;
+};
+
 /** One message of a conversation. */
 export type ChatMessageView = {
   key: string;
@@ -331,6 +433,16 @@ export type CleanupSummaryView = {
   freeBytes: number | null;
 };
 
+/** Why the DIZ client could not be had, in the player's terms. */
+export type ClientProblem = "notPublished" | "offline" | "diskFull" | "blocked" | "broken";
+
+/** Where a connect stands while the DIZ client is made ready. */
+export type ClientStep =
+  | { step: "checking" }
+  | { step: "downloading"; done: number; total: number }
+  | { step: "installing" }
+  | { step: "failed"; problem: ClientProblem };
+
 export type ClientTweaks = {
   dialogFocus?: boolean;
 };
@@ -346,8 +458,38 @@ export type CloudAutoError = {
   field?: string | null;
 };
 
+/** What a click on a part does. */
+export type CloudClick = {
+  /** The action: `run_command`, `suggest_command`, `open_url` or `copy_to_clipboard`, kept as text. */
+  a: string;
+  /** The command, the address or the text. */
+  v: string;
+};
+
 export type CloudConsoleFile = {
   fileName: string;
+};
+
+/** One masked console line. */
+export type CloudConsoleLine = {
+  /** The line's time, in Unix seconds. */
+  at: number;
+  /** The line as plain text. */
+  text: string;
+  /** The line's class: `n` normal, `e` an error of the client, `s` a line of a command row. */
+  k: string;
+  /** With console kinds: `chat`, `pm`, `sys`, `title`, `cli` or `err`, kept as text. */
+  c: string | null;
+  /** With console kinds: the other player of a chat or private line. */
+  who: string | null;
+  /** With console kinds: where the console may link the line. */
+  goto: string | null;
+  /** With console looks: the line's parts; a list of which one part does not read is left out. */
+  st?: CloudSpan[] | null;
+  /** With console looks: what the parts do; read as `st` is. */
+  ev?: CloudLineEvent[] | null;
+  /** A private line's direction: `in` or `out`, kept as text. */
+  dir?: string | null;
 };
 
 export type CloudCopyResult = {
@@ -388,11 +530,104 @@ export type CloudEdit = {
 
 export type CloudEditView = unknown;
 
+/** What pointing at a part shows; the shapes are told apart by their keys. */
+export type CloudHover =
+  | { text: string; st?: CloudSpan[] | null }
+  | { item: CloudInvItem }
+  | { entity: CloudHoverEntity };
+
+/** A hovered entity. */
+export type CloudHoverEntity = {
+  /** The name of the entity's type in both languages. */
+  label?: CloudLocalized | null;
+  /** The entity's own name, when it has one. */
+  name?: string | null;
+  /** The parts of `name` in the game's colours and flags. */
+  st?: CloudSpan[] | null;
+};
+
+export type CloudInvDurability = {
+  /** Durability left. */
+  left?: number;
+  /** Full durability. */
+  max?: number;
+};
+
+export type CloudInvEnchant = {
+  /** The enchantment's identifier. */
+  id?: string;
+  /** Its level. */
+  lvl?: number;
+  /** The enchantment as the game writes it, name and level. */
+  label?: CloudLocalized;
+};
+
 export type CloudInvError = {
   code?: string;
   reason?: string | null;
   field?: string | null;
   retryAfter?: number | null;
+};
+
+/** What a shulker box or bundle holds. */
+export type CloudInvInside = {
+  /** The items' total. */
+  count?: number;
+  /** The first nine stacks inside, in order. */
+  top?: CloudInvInsideStack[];
+  /** How many stacks it holds, as the game counts them. */
+  stacks?: number | null;
+};
+
+export type CloudInvInsideStack = {
+  /** Item identifier. */
+  id?: string;
+  /** Stack size. */
+  count?: number;
+  /** Display name in both languages. */
+  label?: CloudLocalized;
+  cmd?: number | null;
+  model?: string | null;
+};
+
+/** One stack in the player inventory or in an open window. */
+export type CloudInvItem = {
+  /** Player inventory: 5-8 armour, 9-35 main, 36-44 hotbar, 45 off hand; an open window: 0 to its size less one. */
+  slot?: number;
+  /** The game's item identifier. */
+  id?: string;
+  /** Stack size. */
+  count?: number;
+  /** The item's display name in both languages. */
+  label?: CloudLocalized;
+  /** A custom name or a server's item name. */
+  name?: string | null;
+  /** The name's look in the game: spans over `name`, in order. */
+  nameStyle?: CloudSpan[];
+  /** The lore lines. */
+  lore?: string[];
+  /** One entry per lore line: that line's spans, or null. */
+  loreStyle?: (CloudSpan[] | null)[];
+  /** Durability of a damageable item. */
+  durability?: CloudInvDurability | null;
+  /** The item's custom model data, rounded down. */
+  cmd?: number | null;
+  /** The item model, when a server set one. */
+  model?: string | null;
+  /** A player head's skin: the hash of its texture. */
+  skin?: string | null;
+  /** The active enchantments, or an enchanted book's. */
+  ench?: CloudInvEnchant[];
+  /** Whether the item is enchanted. */
+  enchanted?: boolean;
+  /** What a shulker box or bundle holds. */
+  inside?: CloudInvInside | null;
+  /** A potion's type. */
+  potion?: string | null;
+  /** A dye's or a potion's own colour as the number 0xRRGGBB. */
+  color?: number | null;
+  /** Something of the item could not be shown. */
+  partial?: boolean;
 };
 
 /** Where a problem is and what it is. */
@@ -409,6 +644,12 @@ export type CloudIssue = {
   max?: number | null;
 };
 
+/** What one part does. */
+export type CloudLineEvent = {
+  click?: CloudClick | null;
+  hover?: CloudHover | null;
+};
+
 /** A text in Turkish and English. */
 export type CloudLocalized = {
   tr?: string;
@@ -416,8 +657,10 @@ export type CloudLocalized = {
 };
 
 export type CloudLogPage = {
-  lines?: unknown[];
-  next?: string | null;
+  /** The lines, oldest first. */
+  lines: CloudConsoleLine[];
+  /** Passed back in the next request, it continues where this page ends. */
+  next: string | null;
 };
 
 export type CloudLogRange = "hour" | "today" | "days3";
@@ -494,6 +737,11 @@ export type CloudServer = {
   port: number;
 };
 
+/** One part of a line in the game's colours and flags, written as a JSON array. */
+export type CloudSpan =
+  | [number, string]
+  | [number, string, number];
+
 /** What a check found, stable for support (the summary writes it as `SERVER-UNREACHABLE`). */
 export type Code = "internetOk" | "internetSlow" | "internetOffline" | "internetLocal" | "internetSignIn" | "internetNoDns" | "internetInsecure" | "internetDown" | "serverOk" | "serverSlow" | "serverDown" | "serverNotFound" | "serverUnreachable" | "serverNeedsInternet" | "contentOk" | "contentUnreachable" | "contentMissing" | "contentNeedsInternet" | "friendsOk" | "friendsDown" | "friendsUnreachable" | "friendsNeedsInternet" | "microsoftOk" | "microsoftDown" | "microsoftUnreachable" | "microsoftNeedsInternet" | "discordOk" | "discordUnreachable" | "discordNeedsInternet" | "clockWrong" | "diskOk" | "diskLow" | "diskFull" | "diskUnknown" | "javaReady" | "javaDownloads" | "javaCustomOk" | "javaX86" | "javaMissing" | "javaBroken" | "javaTooOld" | "javaTooNew" | "javaUnknown" | "memoryTooHigh" | "memoryHigh" | "modsOk" | "modsWarning" | "modsBlocking" | "modsUnknown" | "crashNone" | "crashResolved" | "crashRecent" | "checkFailed";
 
@@ -521,10 +769,10 @@ export type ConsoleLineView = {
   kind: string;
   /** The player whose chat line it is, as the client named them. */
   who: string | null;
-  /** The line in the game's colours, in the cloud DIZ model's `CloudSpan` form. */
-  st: unknown[] | null;
-  /** The events that the parts of `st` point to, in the cloud DIZ model's `CloudLineEvent` form. */
-  ev: unknown[] | null;
+  /** The line in the game's colours. */
+  st: CloudSpan[] | null;
+  /** The events that the parts of `st` point to. */
+  ev: CloudLineEvent[] | null;
 };
 
 export type ContentAddView = {
@@ -821,12 +1069,12 @@ export type DizAccountView = {
   autoStart: boolean;
   mcVersion: string;
   mcVersionRecommended: boolean;
-  state: unknown;
-  stats: unknown;
+  state: SessionState;
+  stats: SessionStats;
   running: boolean;
   settingsChanged: boolean;
   showDate: boolean;
-  client: unknown | null | null;
+  client: ClientStep | null;
 };
 
 export type DizDialogOutcome = {
@@ -847,9 +1095,24 @@ export type DizSettings = {
   dialogCards?: boolean;
 };
 
-export type DizSettingsSaveResult = unknown;
+/** Outcome of saving the settings sheet. Incomplete settings are an expected outcome, not an error. */
+export type DizSettingsSaveResult =
+  | { status: "saved"; settings: SettingsPage; reconnectNeeded: boolean }
+  | { status: "invalid"; issues: ValidationIssue[] };
 
-export type DizSettingsView = unknown;
+/** Everything the settings sheet of one account needs. */
+export type DizSettingsView = {
+  /** The account's settings; login commands that carry a password are listed by name only, the password stays in the keyring. */
+  settings: SettingsPage;
+  /** The game versions the DIZ client can join, in picker order: "auto" first, then newest first. */
+  versions: VersionOption[];
+  /** The version the account stored when the catalogue does not know it; the settings then carry the recommended version. */
+  unknownVersion: string | null;
+  /** False when the desktop keyring is unavailable: login commands then last only until the launcher closes. */
+  keychainAvailable: boolean;
+  /** The command words whose arguments are passwords, in lower case. */
+  sensitiveCommands: string[];
+};
 
 /** What happened to the files of a drop. */
 export type DropResultView = {
@@ -960,6 +1223,21 @@ export type Facts = {
   crash: CrashKind | null;
   name: string | null;
 };
+
+/** Why a session stopped or is reconnecting. */
+export type FailureReason =
+  | { kind: "kicked"; message: string | null }
+  | { kind: "loginRejected"; message: string | null }
+  | { kind: "connectionLost"; message: string | null }
+  | { kind: "loggedOut"; message: string | null }
+  | { kind: "disconnected"; message: string | null }
+  | { kind: "unsupportedVersion"; message: string | null }
+  | { kind: "failed"; message: string | null }
+  | { kind: "unexpectedExit"; code: number | null }
+  | { kind: "launchFailed"; message: string }
+  | { kind: "clientMissing" }
+  | { kind: "secretsUnavailable" }
+  | { kind: "refused"; cause: KickCause; message: string | null };
 
 /**
  * One published member of the official pack family (PACK-OFFER): what the launcher can suggest
@@ -1478,6 +1756,9 @@ export type KeyFixView = {
   changes: KeyChangeView[];
 };
 
+/** Why the server keeps turning an account away, as read from its kick message. */
+export type KickCause = "banned" | "notWhitelisted" | "wrongPassword" | "premiumOnly" | "loggedInElsewhere" | "alreadyConnected" | "loginTimeout";
+
 /** A language of the launcher's own texts. */
 export type Lang = "tr" | "en";
 
@@ -1646,6 +1927,23 @@ export type LogLine = {
 /** Where a log comes from. */
 export type LogSource = "launcher" | "game";
 
+/** One line of the login commands list. */
+export type LoginCommandLine =
+  | { kind: "text"; text: string }
+  | { kind: "stored"; index: number; command: string };
+
+/** The login commands, with the command texts as page lines. */
+export type LoginCommandsPage = {
+  /** Login commands are sent. */
+  enabled?: boolean;
+  /** Only on the first join. */
+  onlyFirstLogin?: boolean;
+  /** Wait before the commands are sent, in seconds. */
+  delaySeconds?: number;
+  /** The lines, in order. */
+  commands?: LoginCommandLine[];
+};
+
 /** Steps of the Microsoft sign-in, for the UI's animated step list. */
 export type LoginStep = "openingBrowser" | "waitingForBrowser" | "microsoft" | "xboxLive" | "xsts" | "minecraft" | "profile" | "done";
 
@@ -1759,7 +2057,15 @@ export type MigrationPlanView = {
   offline: boolean;
 };
 
-export type MigrationResultView = unknown;
+/** What `mods_migrate` installed. */
+export type MigrationResultView = {
+  /** The version whose set received the mods. */
+  to: string;
+  /** The mods installed. */
+  installed: number;
+  /** The version had no set yet: one was prepared, so that the first switch brings the mods. */
+  prepared: boolean;
+};
 
 export type MigrationStatus = "compatible" | "alreadyThere" | "noVersion" | "unknown";
 
@@ -3320,6 +3626,32 @@ export type RoomChatSend =
   | { kind: "sent"; id: string; at: number }
   | { kind: "refused"; error: RoomChatError; reason: RoomChatReason | null; rule: string | null; retryAfter: number | null; until: number | null };
 
+/** One scheduled client action. */
+export type ScheduledTask = {
+  /** The task's name. */
+  name?: string;
+  /** The client's raw action, such as "send /kit", "log hello" or "script file.cs". */
+  action?: string;
+  /** Run on every login. */
+  onLogin?: boolean;
+  /** Run on the first login. */
+  onFirstLogin?: boolean;
+  /** Run repeatedly. */
+  intervalEnabled?: boolean;
+  /** The client waits a random time in [`minSeconds`, `maxSeconds`] between runs. */
+  minSeconds?: number;
+  /** Upper end of that wait. */
+  maxSeconds?: number;
+};
+
+/** Client actions run on login or at random intervals. */
+export type SchedulerOptions = {
+  /** Scheduled tasks run. */
+  enabled?: boolean;
+  /** The tasks. */
+  tasks?: ScheduledTask[];
+};
+
 export type ScreenshotFileView = {
   fileName: string;
   path: string;
@@ -3399,6 +3731,23 @@ export type SessionInfo = {
   lastUsedOn: string;
   current: boolean;
   via?: Provider | null;
+};
+
+/** Session lifecycle. */
+export type SessionState =
+  | { state: "stopped" }
+  | { state: "starting" }
+  | { state: "connecting" }
+  | { state: "connected"; since: string }
+  | { state: "reconnecting"; attempt: number; nextAttemptAt: string | null; reason: FailureReason | null }
+  | { state: "stopping" }
+  | { state: "error"; reason: FailureReason; retryLimitReached: boolean };
+
+/** Live numbers from the bridge; cleared when the client exits. */
+export type SessionStats = {
+  hp: number | null;
+  food: number | null;
+  players: number | null;
 };
 
 export type SetApplyView = {
@@ -3503,7 +3852,35 @@ export type SettingsOrigin = {
   profileId: string | null;
 };
 
-export type SettingsPage = unknown;
+/** An account's settings as the settings sheet edits them, with the login commands' secrets left in the keyring. A missing key reads as the page of a blank account. */
+export type SettingsPage = {
+  /** The server's host name. */
+  serverHost?: string;
+  /** The server's port. */
+  serverPort?: number;
+  /** "auto" or a catalogue `value`. */
+  minecraftVersion?: string;
+  /** The account connects when the launcher starts. */
+  autoStart?: boolean;
+  /** The client downloads the server's resource pack. */
+  allowResourcePacks?: boolean;
+  /** Commands sent after joining. */
+  loginCommands?: LoginCommandsPage;
+  /** Timed client actions. */
+  scheduler?: SchedulerOptions;
+  /** Periodic movement or command that keeps the server from flagging the account as DIZ. */
+  antiDiz?: AntiDizOptions;
+  /** Reconnecting after a disconnect. */
+  autoRelog?: AutoRelogOptions;
+  /** Eating when the food bar drops below the threshold. */
+  autoEat?: AutoEatOptions;
+  /** Automatic replies to chat. */
+  autoRespond?: AutoRespondSettings;
+  /** The chat log file. */
+  chatLog?: ChatLogSettings;
+  /** Alert words and their log. */
+  alerts?: AlertsOptions;
+};
 
 export type Severity = "blocking" | "warning" | "info";
 
@@ -3821,10 +4198,31 @@ export type SwitchPreviewView = {
   gameDownload: boolean;
   loader: LoaderKind;
   loaderVersion: string | null;
-  trashedSet: unknown | null;
+  /** `to` has no set, but cleanup moved its old one to the launcher trash; "Eski seti geri getir" (the command `instance_restore_trashed_set`, then the switch) brings it back instead of a first visit. Null in every other case. */
+  trashedSet: SwitchTrashedSetView | null;
 };
 
-export type SwitchResultView = unknown;
+/** How a version switch ended. */
+export type SwitchResultView = {
+  /** The version the instance was on. */
+  from: string;
+  /** The version it is on now. */
+  to: string;
+  /** The instance had no set for `to`: its mods started fresh and the settings were copied. */
+  firstVisit: boolean;
+  /** The items of the target's pack that are selected, not libraries and not new. */
+  selectedItems: number;
+  /** Official pack files the switch downloads. */
+  downloadFiles: number;
+  /** The bytes the switch downloads. */
+  downloadBytes: number;
+};
+
+/** A version's set that cleanup moved to the launcher trash, as the switch would bring it back. */
+export type SwitchTrashedSetView = {
+  /** The trash item to hand to `instance_restore_trashed_set`. */
+  trashId: string;
+};
 
 /** Dry-run summary for the UI (the mod center's "Uygula" and update notifications). */
 export type SyncSummary = {
@@ -4106,11 +4504,44 @@ export type UpgradedView = {
   neededBy: string[];
 };
 
+/** Why the settings could not be saved: the server address check, then the form's "Eksik Bilgi" warnings in its order, with the pattern checks next to the auto-respond one. */
+export type ValidationIssue =
+  | "invalidServerHost"
+  | "loginCommandsEmpty"
+  | "autoRespondNoRules"
+  | { autoRespondPattern: { rule: number; problem: PatternProblem } }
+  | "schedulerNoTasks";
+
+/** One entry of the game version picker; versions that share a network protocol are listed once. */
+export type VersionOption = {
+  /** Written to the DIZ client exactly as it stands, and kept as the account's version; "auto" for the first entry. */
+  value: string;
+  /** The range of game versions shown to the player, such as "1.21.9 – 1.21.10"; "auto" for the first entry. */
+  label: string;
+  /** The catalogue's recommended entry. */
+  recommended: boolean;
+  /** The automatic entry (the page words its label itself). */
+  auto: boolean;
+};
+
+/** One version an instance can be on: an offered version, its current one, or one it keeps a set for. */
+export type VersionOptionView = {
+  /** The Minecraft version. */
+  minecraft: string;
+  /** The instance is on this version now. */
+  current: boolean;
+  /** The instance keeps a set of mods and settings for this version. */
+  hasSet: boolean;
+  /** The recommended version, listed even when it is a snapshot. */
+  recommended: boolean;
+};
+
 export type VersionOptionsView = {
   current: string;
   managed: boolean;
   loader: LoaderKind;
-  options: unknown[];
+  /** Newest first. */
+  options: VersionOptionView[];
   partial: boolean;
   gameRunning: boolean;
 };
