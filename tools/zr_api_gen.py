@@ -194,6 +194,13 @@ class NamedType:
                 if variant['array'] and self.tagging != 'untagged':
                     raise SchemaError('%s.%s: only an untagged variant is an array' % (self.name, v['name']))
                 self.variants.append(variant)
+            # The variant that every tag word not known takes (an internally tagged type's
+            # catch-all, a unit variant); it is written with its own word.
+            self.fallback = entry.get('fallback')
+            if self.fallback is not None:
+                match = [v for v in self.variants if v['word'] == self.fallback]
+                if self.tagging != 'internal' or not match or match[0]['fields']:
+                    raise SchemaError('%s: fallback names a unit variant of an internally tagged type' % self.name)
         elif entry.get('opaque') or entry.get('external'):
             self.form = 'opaque'
         else:
@@ -400,6 +407,15 @@ class Cpp:
                         return '{::%s::%s}' % (nt.cpp, cpp_ident(w['name']))
             if nt.form == 'struct' and value == {}:
                 return '{}'
+            if nt.form == 'struct' and isinstance(value, dict):
+                # A record's own values, by member name, the others at their defaults.
+                names = [f['name'] for f in nt.fields]
+                unknown = set(value) - set(names)
+                if unknown:
+                    raise SchemaError('%s: default names no member %s' % (where, ', '.join(sorted(unknown))))
+                return '{::%s{%s}}' % (nt.cpp, ', '.join(
+                    '.%s = %s' % (cpp_ident(f['name']), self.literal(f['type'], value[f['name']], where))
+                    for f in nt.fields if f['name'] in value))
         raise SchemaError('%s: default %s does not fit %r' % (where, json.dumps(value), t))
 
     def default(self, nt, f, type_name=None):
@@ -728,7 +744,9 @@ def type_io(nt, cpp):
                 % c_string('internally tagged enum ' + nt.name),
                 '    auto tag = value.find(%s);' % c_string(nt.tag),
                 '    if (tag == value.end()) return std::unexpected(zr_json::missing_field(%s));' % c_string(nt.tag),
-                '    auto index = zr_json::read_tag_word(*tag, %s_tags);' % snake(nt.name),
+                '    auto index = zr_json::read_tag_word(*tag, %s_tags);' % snake(nt.name)] + ([
+                '    if (!index && tag->is_string()) index = %d;  // every other word' % [v['word'] for v in nt.variants].index(nt.fallback)]
+                if nt.fallback else []) + [
                 '    if (!index) return std::unexpected(std::move(index).error());',
                 '    auto source = zr_json::RecordSource::open(value, %s, 0);' % c_string(nt.name),
                 '    %s out{};' % nt.name,

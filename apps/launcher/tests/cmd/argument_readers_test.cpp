@@ -132,4 +132,71 @@ TEST(ArgumentReaders, ConsoleLineLooksAreReadLeniently) {
     EXPECT_EQ(zr_cloud_diz::model::read_cloud_console_line(parse(R"({"at":1,"text":"hi"})")).error(), "missing field `k`");
 }
 
+// Cloud records: a hold word this launcher does not know is a plain hold, limits and mining take
+// the service's defaults for what it left out, and the settings edit keeps its three-state members.
+TEST(ArgumentReaders, CloudHoldsLimitsAndTheSettingsEdit) {
+    struct Case {
+        std::string_view text, expected;
+    };
+    auto hold = [](std::string_view text) {
+        auto read = zr_cloud_diz::model::read_cloud_hold(parse(text));
+        return read ? zr_cloud_diz::model::to_json_text(*read) : read.error();
+    };
+    const Case holds[] = {
+        {R"({"reason":"abuse","kind":"suspended"})",
+         R"({"kind":"suspended","until":null,"reason":"abuse","case":null,"category":null,"auto":false})"},
+        {R"({"kind":"suspended"})", "missing field `reason`"},
+        {R"({"kind":"suspended","reason":"x","auto":null})", "invalid type: null, expected a boolean"},
+        {R"({"kind":"Suspended","reason":"x"})", R"({"kind":"other"})"},
+        {R"({"kind":"other","at":"anything"})", R"({"kind":"other"})"},
+        {R"({"kind":"no_host","since":5})", R"({"kind":"no_host","since":5})"},
+        {R"({"kind":"expired"})", "missing field `at`"},
+        {R"({"kind":3})", "invalid type: integer `3`, expected variant identifier"},
+        {R"({"at":1})", "missing field `kind`"},
+    };
+    for (const auto& c : holds) {
+        SCOPED_TRACE(std::string(c.text));
+        EXPECT_EQ(hold(c.text), c.expected);
+    }
+
+    auto limits = zr_cloud_diz::model::read_cloud_limits(parse(R"({"maxRules":5})"));
+    ASSERT_TRUE(limits) << limits.error();
+    EXPECT_EQ(zr_cloud_diz::model::to_json_text(*limits),
+              R"({"perPlayerCap":10,"serverChangesPerHour":6,"maxCommandRows":20,"maxRules":5,"minIntervalSec":60,)"
+              R"("minRuleCooldownSec":10,"consoleLinesPerMinute":20})");
+    auto read_mining = zr_cloud_diz::auto_::read_cloud_mining_setting(parse(R"({"enabled":true,"full":{"do":"command","command":"/sell"}})"));
+    ASSERT_TRUE(read_mining) << read_mining.error();
+    const auto& mining = *read_mining;
+    EXPECT_EQ(mining.idle.every.min, 60u);
+    EXPECT_EQ(mining.idle.every.max, 180u);
+    EXPECT_EQ(mining.tool.keep, 5u);
+    EXPECT_EQ(mining.full.action, "command");
+
+    auto edit = [](std::string_view text) {
+        auto read = zr_cloud_diz::config::read_cloud_edit_config(parse(text));
+        return read ? zr_cloud_diz::config::to_json_text(*read) : read.error();
+    };
+    const std::string base = R"("antiDiz":{"enabled":true,"delayMin":60,"delayMax":90},"rules":[])";
+    struct EditCase {
+        std::string text, expected;
+    };
+    const EditCase edits[] = {
+        {"{}", "missing field `owner`"},
+        {R"({"owner":"",)" + base + R"(,"commands":[],"inventory":null})",
+         R"({"owner":"",)" + base.substr(0, base.size() - 11) + R"(,"commands":[],"rules":[],"inventory":null,"movement":null,"fishing":null,"mining":null})"},
+        {R"({"owner":"",)" + base + R"(,"commands":[{"id":"c1","enabled":true,"on":"join","delay":5,"words":{"text":"/spawn","kind":"secret"}}]})",
+         R"({"owner":"",)" + base.substr(0, base.size() - 11) + R"(,"commands":[{"id":"c1","enabled":true,"on":"join","delay":5,"every":null,"at":null,)"
+         R"("words":{"kind":"secret","text":"/spawn","kept":false}}],"rules":[],"inventory":null,"movement":null,"fishing":null,"mining":null})"},
+        {R"({"owner":"",)" + base + R"(,"commands":[{"id":"c1","enabled":true,"on":"join","words":{"kind":"secret","text":"x","kept":null}}]})",
+         "invalid type: null, expected a boolean"},
+        {R"({"owner":"",)" + base + R"(,"commands":[{"id":"c1","enabled":true,"on":"join","words":{"kind":"hidden"}}]})",
+         "unknown variant `hidden`, expected one of `plain`, `secret`, `sealed`"},
+    };
+    for (const auto& c : edits) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(edit(c.text), c.expected);
+    }
+}
+
 }  // namespace
+

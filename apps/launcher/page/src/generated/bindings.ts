@@ -450,7 +450,57 @@ export type ClientTweaks = {
 /** How a screenshot reached the clipboard. */
 export type ClipboardCopy = "image" | "path";
 
-export type CloudAccount = unknown;
+/** A cloud account (`GET /accounts`, `GET /accounts/:id`, and the answer of every change). */
+export type CloudAccount = {
+  id: string;
+  /** The in-game name the account plays as. */
+  name: string;
+  server: CloudServer;
+  /** A `value` of the service's version list, or `auto`. */
+  version: string;
+  /** `tr` or `en`. */
+  lang: string;
+  /** The machine that runs the account; never shown. */
+  host: string | null;
+  createdAt: number;
+  expiresAt: number;
+  expired: boolean;
+  graceUntil: number;
+  renewal: CloudRenewal;
+  /** `run` or `stop`; every other value means `stop`. */
+  desired: string;
+  hold: CloudHold | null;
+  live: CloudLiveState;
+  everJoined: boolean;
+  config: CloudConfigView;
+  /** The revision a change carries back in its If-Match. */
+  rev: number;
+  serverChanges: CloudServerChanges;
+  /** `plain` or `plus`. */
+  tier?: string;
+  plusUntil: number | null;
+  /** The paid assistant's state, carried whole. */
+  ai: unknown | null;
+  /** What this account may use of the cloud features, carried whole. */
+  features: unknown | null;
+  moderation: CloudModeration | null;
+};
+
+/** Why an address cannot be used. */
+export type CloudAddressProblem = "empty" | "format" | "dot" | "private" | "port";
+
+/** A value the cloud needs in another range, moved into it. */
+export type CloudAdjusted = "interval" | "cooldown" | "version";
+
+/** The anti-DIZ switch and the range of its delay. */
+export type CloudAntiDiz = {
+  /** Whether anti-DIZ runs. */
+  enabled: boolean;
+  /** The lower end of the delay between two anti-DIZ actions, in seconds. */
+  delayMin: number;
+  /** The upper end of that range. */
+  delayMax: number;
+};
 
 export type CloudAutoError = {
   code?: string;
@@ -464,6 +514,36 @@ export type CloudClick = {
   a: string;
   /** The command, the address or the text. */
   v: string;
+};
+
+/** A command row: a line the account's client sends by itself. */
+export type CloudCommandView = {
+  id: string;
+  enabled: boolean;
+  /** `join`, `start`, `reconnect`, `interval` or `daily`, kept as text. */
+  on: string;
+  delay: number | null;
+  every: CloudEvery | null;
+  at: string[] | null;
+  secret: boolean;
+  text: string | null;
+  preview: string | null;
+  fp: string | null;
+  paused: CloudModPaused | null;
+};
+
+/** An account's configuration as the service shows it; secret rows only as previews. */
+export type CloudConfigView = {
+  /** The version of the stored configuration, kept and handed on unchanged. */
+  v: number;
+  owner: string;
+  antiDiz: CloudAntiDiz;
+  commands: CloudCommandView[];
+  rules: CloudRuleView[];
+  inventory: CloudInventorySetting | null;
+  movement: CloudMovementSetting | null;
+  fishing: CloudFishingSetting | null;
+  mining: CloudMiningSetting | null;
 };
 
 export type CloudConsoleFile = {
@@ -519,16 +599,102 @@ export type CloudCopySource = {
   toType: CloudCopyRow[];
 };
 
+export type CloudDropped = {
+  what: CloudDroppedKind;
+  /** Rows or actions where the kind counts them, 1 for a setting. */
+  count: number;
+};
+
+/** What the cloud does not do, and how many of it the account had. */
+export type CloudDroppedKind = "walking" | "autoEat" | "rawActions" | "sounds" | "alerts" | "chatLog" | "resourcePacks" | "relog" | "tooMany" | "unusable" | "ownerOnly";
+
 export type CloudEdit = {
   rev: number;
   name: string | null;
   server: CloudServer | null;
   version: string | null;
   lang: string | null;
-  config: unknown | null;
+  config: CloudEditConfig | null;
 };
 
-export type CloudEditView = unknown;
+/** A command row: `on` is `join`, `start` or `reconnect` (with `delay`), `interval` (with `every`) or `daily` (with `at`). */
+export type CloudEditCommand = {
+  id: string;
+  enabled: boolean;
+  on: string;
+  delay: number | null;
+  every: CloudEvery | null;
+  /** The times of day, each "HH:MM". */
+  at: string[] | null;
+  words: CloudRowText;
+};
+
+export type CloudEditConfig = {
+  /** Empty, or the player's own in-game name; the rules marked `ownerOnly` listen to it. */
+  owner: string;
+  antiDiz: CloudAntiDiz;
+  commands: CloudEditCommand[];
+  rules: CloudEditRule[];
+  /** The inventory view switch; none: never chosen. */
+  inventory: boolean | null;
+  /** The movement switch; none: nothing stored. */
+  movement: boolean | null;
+  fishing: CloudFishingSetting | null;
+  mining: CloudMiningSetting | null;
+};
+
+/** An auto-reply rule: `from` is `any`, `player`, `private` or `server`. */
+export type CloudEditRule = {
+  id: string;
+  enabled: boolean;
+  pattern: string;
+  regex: boolean;
+  from: string;
+  ownerOnly: boolean;
+  cooldown: number;
+  reply: CloudRowText;
+};
+
+/** The editor's look at one account. */
+export type CloudEditView = {
+  /** The account read now. */
+  account: CloudAccount;
+  /** The edit the settings sheet starts from. */
+  config: CloudEditConfig;
+  versions: CloudVersions;
+  limits: CloudLimits;
+};
+
+/** A random interval, in whole seconds. */
+export type CloudEvery = {
+  /** The shortest interval. */
+  min: number;
+  /** The longest interval. */
+  max: number;
+};
+
+/** The account's own choices for auto fishing. */
+export type CloudFishingSetting = {
+  /** Whether auto fishing is on. */
+  enabled?: boolean;
+  /** How the rod is looked after. */
+  rod?: CloudToolCare;
+  /** What happens when the inventory is full. */
+  full?: CloudWhenFull;
+  /** A small turn between casts. */
+  look?: boolean;
+};
+
+/** Why an account does not run although it is wanted; the variants in their order of precedence. */
+export type CloudHold =
+  | { kind: "suspended"; until: number | null; reason: string; case: string | null; category: string | null; auto?: boolean }
+  | { kind: "restricted"; until: number | null }
+  | { kind: "expired"; at: number }
+  | { kind: "paused"; mode: string }
+  | { kind: "no_host"; since: number }
+  | { kind: "server_blocked"; reason: CloudLocalized | null }
+  | { kind: "cause"; cause: string; at: number; row: string | null }
+  | { kind: "other" };
 
 /** What pointing at a part shows; the shapes are told apart by their keys. */
 export type CloudHover =
@@ -544,6 +710,20 @@ export type CloudHoverEntity = {
   name?: string | null;
   /** The parts of `name` in the game's colours and flags. */
   st?: CloudSpan[] | null;
+};
+
+/** The idle movements while mining, once in a random time drawn within `every`. */
+export type CloudIdleMoves = {
+  /** A small turn of the head and back. */
+  look?: boolean;
+  /** A moment of sneaking. */
+  sneak?: boolean;
+  /** A jump. */
+  jump?: boolean;
+  /** One step back and again, only on a safe floor. */
+  step?: boolean;
+  /** The random interval in seconds; 20 <= min <= max <= 3600. */
+  every?: CloudEvery;
 };
 
 export type CloudInvDurability = {
@@ -630,6 +810,11 @@ export type CloudInvItem = {
   partial?: boolean;
 };
 
+/** The account's own choice for the inventory view. */
+export type CloudInventorySetting = {
+  enabled: boolean;
+};
+
 /** Where a problem is and what it is. */
 export type CloudIssue = {
   /** `general`, `commands` or `rules`. */
@@ -644,10 +829,32 @@ export type CloudIssue = {
   max?: number | null;
 };
 
+/** The numbers an account's settings are checked against. */
+export type CloudLimits = {
+  perPlayerCap?: number;
+  serverChangesPerHour?: number;
+  maxCommandRows?: number;
+  maxRules?: number;
+  minIntervalSec?: number;
+  minRuleCooldownSec?: number;
+  consoleLinesPerMinute?: number;
+};
+
 /** What one part does. */
 export type CloudLineEvent = {
   click?: CloudClick | null;
   hover?: CloudHover | null;
+};
+
+/** What the machine says about the account now. */
+export type CloudLiveState = {
+  /** "unknown", "stopped", "queued", "connecting", "running" or "waiting", kept as text. */
+  state: string;
+  since: number | null;
+  /** With "queued": why the account waits, kept as text. */
+  reason: string | null;
+  attempt: number | null;
+  retryAt: number | null;
 };
 
 /** A text in Turkish and English. */
@@ -665,14 +872,56 @@ export type CloudLogPage = {
 
 export type CloudLogRange = "hour" | "today" | "days3";
 
+/** The account's own choices for auto mining. */
+export type CloudMiningSetting = {
+  /** Whether auto mining is on. */
+  enabled?: boolean;
+  /** Null: every block auto mining may dig; otherwise the player's subset, as namespaced block ids. */
+  blocks?: string[] | null;
+  /** How the pickaxe is looked after. */
+  tool?: CloudToolCare;
+  /** What happens when the inventory is full. */
+  full?: CloudWhenFull;
+  /** The idle movements while mining. */
+  idle?: CloudIdleMoves;
+};
+
+/** Whether, and until when, the player may appeal the step in force. */
+export type CloudModAppeal = {
+  can: boolean;
+  until: number | null;
+  /** "none", "open", "upheld" or "overturned", kept as text. */
+  state: string;
+};
+
+/** A row that a moderation case paused: it does not run until the player edits and saves it. */
+export type CloudModPaused = {
+  /** The case that paused the row. */
+  case: string;
+  /** That case's category. */
+  category: string;
+};
+
+/** The moderation step in force on an account. */
+export type CloudModeration = {
+  case: string;
+  /** "warn", "restrict_rows", "pause_ai" or "suspend", kept as text. */
+  step: string;
+  category: string;
+  at: number;
+  until: number | null;
+  appeal: CloudModAppeal;
+};
+
+/** A desktop DIZ account in the cloud's form. */
 export type CloudMovePlan = {
   name: string;
-  server: unknown | null;
-  server_problem: unknown | null;
+  server: CloudServer | null;
+  serverProblem: CloudAddressProblem | null;
   version: string;
-  config: unknown;
-  dropped: unknown[];
-  adjusted: unknown[];
+  config: CloudEditConfig;
+  dropped: CloudDropped[];
+  adjusted: CloudAdjusted[];
 };
 
 export type CloudMoveResult = {
@@ -688,6 +937,11 @@ export type CloudMovementError = {
   retryAfter?: number | null;
 };
 
+/** The account's own movement choice. */
+export type CloudMovementSetting = {
+  enabled: boolean;
+};
+
 export type CloudNotifyPrefs = {
   events?: Partial<{ [key in string]: boolean }>;
   quiet?: CloudQuietHours;
@@ -697,6 +951,14 @@ export type CloudPage = "start" | "buy" | "renew" | "account" | "accounts" | "pl
 
 export type CloudPageView = unknown;
 
+/** The words of a row: plain words as text, secret words only as the preview and the fingerprint of their seal. */
+export type CloudPayloadView = {
+  secret: boolean;
+  text: string | null;
+  preview: string | null;
+  fp: string | null;
+};
+
 /** The quiet hours, in Turkey time. */
 export type CloudQuietHours = {
   enabled?: boolean;
@@ -704,6 +966,14 @@ export type CloudQuietHours = {
   from?: string;
   /** "HH:MM" Turkey time. */
   to?: string;
+};
+
+/** Whether the account can be renewed now. */
+export type CloudRenewal = {
+  /** True while the account can be renewed. */
+  open: boolean;
+  /** When renewing becomes possible. */
+  opensAt: number;
 };
 
 /** What "Dene" shows for a sample message. */
@@ -725,6 +995,26 @@ export type CloudRevealOutcome =
   | { kind: "offline" }
   | { kind: "limited"; retry_after: number | null };
 
+/** A row's words in the editor. */
+export type CloudRowText =
+  | { kind: "plain"; text: string }
+  | { kind: "secret"; text: string; kept?: boolean }
+  | { kind: "sealed"; preview: string };
+
+/** An auto-reply rule. */
+export type CloudRuleView = {
+  id: string;
+  enabled: boolean;
+  match: string;
+  regex: boolean;
+  /** `any`, `player`, `private` or `server`, kept as text. */
+  from: string;
+  ownerOnly: boolean;
+  cooldown: number;
+  reply: CloudPayloadView;
+  paused: CloudModPaused | null;
+};
+
 export type CloudSaveOutcome =
   | { kind: "saved"; account: CloudAccount }
   | { kind: "invalid"; issues: CloudIssue[] }
@@ -737,10 +1027,49 @@ export type CloudServer = {
   port: number;
 };
 
+/** The account's budget of server changes. */
+export type CloudServerChanges = {
+  /** Server changes made in the current window. */
+  used: number;
+  /** Server changes the window allows. */
+  limit: number;
+  /** When the count starts again. */
+  resetAt: number | null;
+};
+
 /** One part of a line in the game's colours and flags, written as a JSON array. */
 export type CloudSpan =
   | [number, string]
   | [number, string, number];
+
+/** The care of a rod or a pickaxe: it is put away once only `keep` durability is left. */
+export type CloudToolCare = {
+  /** When the tool reaches `keep`, take another one from the inventory (hotbar first) instead of waiting. */
+  switch?: boolean;
+  /** The durability left at which the tool is put away; 1 to 100. */
+  keep?: number;
+};
+
+export type CloudVersionOption = {
+  value: string;
+  label: string;
+};
+
+/** What the machines' clients can connect with. */
+export type CloudVersions = {
+  versions: CloudVersionOption[];
+  recommended: string;
+};
+
+/** What happens when the inventory has no room for what comes next. */
+export type CloudWhenFull = {
+  /** "wait", "keep" or "command". */
+  do?: string;
+  /** Only with "command": plain words, never a secret. */
+  command?: string | null;
+  /** A moderation case paused the command; meanwhile the machine waits. */
+  paused?: CloudModPaused | null;
+};
 
 /** What a check found, stable for support (the summary writes it as `SERVER-UNREACHABLE`). */
 export type Code = "internetOk" | "internetSlow" | "internetOffline" | "internetLocal" | "internetSignIn" | "internetNoDns" | "internetInsecure" | "internetDown" | "serverOk" | "serverSlow" | "serverDown" | "serverNotFound" | "serverUnreachable" | "serverNeedsInternet" | "contentOk" | "contentUnreachable" | "contentMissing" | "contentNeedsInternet" | "friendsOk" | "friendsDown" | "friendsUnreachable" | "friendsNeedsInternet" | "microsoftOk" | "microsoftDown" | "microsoftUnreachable" | "microsoftNeedsInternet" | "discordOk" | "discordUnreachable" | "discordNeedsInternet" | "clockWrong" | "diskOk" | "diskLow" | "diskFull" | "diskUnknown" | "javaReady" | "javaDownloads" | "javaCustomOk" | "javaX86" | "javaMissing" | "javaBroken" | "javaTooOld" | "javaTooNew" | "javaUnknown" | "memoryTooHigh" | "memoryHigh" | "modsOk" | "modsWarning" | "modsBlocking" | "modsUnknown" | "crashNone" | "crashResolved" | "crashRecent" | "checkFailed";
