@@ -172,6 +172,15 @@ TEST(ArgumentReaders, CloudHoldsLimitsAndTheSettingsEdit) {
     EXPECT_EQ(mining.tool.keep, 5u);
     EXPECT_EQ(mining.full.action, "command");
 
+    // The assistant's limits take their own defaults, not the empty values.
+    auto settings = zr_cloud_diz::plus::read_plus_settings(parse(R"({"rules":{"orderMax":3}})"));
+    ASSERT_TRUE(settings) << settings.error();
+    EXPECT_EQ(settings->rules.order_max, 3u);
+    EXPECT_EQ(settings->rules.approval_timeout_min, (std::vector<std::uint32_t>{1, 60}));
+    EXPECT_TRUE(settings->rules.features.orders);
+    EXPECT_FALSE(settings->rules.features.item_pay);
+    EXPECT_FALSE(settings->spent);
+
     auto edit = [](std::string_view text) {
         auto read = zr_cloud_diz::config::read_cloud_edit_config(parse(text));
         return read ? zr_cloud_diz::config::to_json_text(*read) : read.error();

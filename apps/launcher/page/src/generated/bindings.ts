@@ -479,11 +479,17 @@ export type CloudAccount = {
   /** `plain` or `plus`. */
   tier?: string;
   plusUntil: number | null;
-  /** The paid assistant's state, carried whole. */
-  ai: unknown | null;
+  /** The paid assistant's state; none unless `tier` is `plus`. */
+  ai: PlusAi | null;
   /** What this account may use of the cloud features, carried whole. */
   features: unknown | null;
   moderation: CloudModeration | null;
+};
+
+/** How many cloud accounts the player has and may have. */
+export type CloudAccountCount = {
+  count: number;
+  cap: number;
 };
 
 /** Why an address cannot be used. */
@@ -506,6 +512,13 @@ export type CloudAutoError = {
   code?: string;
   reason?: string | null;
   field?: string | null;
+};
+
+/** Whether the player may buy a new account now, and if not, why. */
+export type CloudCanBuy = {
+  ok: boolean;
+  reason: string | null;
+  until: number | null;
 };
 
 /** What a click on a part does. */
@@ -671,6 +684,18 @@ export type CloudEvery = {
   min: number;
   /** The longest interval. */
   max: number;
+};
+
+/** The service's feature switches as the DIZ page reads them. */
+export type CloudFeatures = {
+  /** `off`, `view` or `full`. */
+  inventory: string;
+  consoleKinds: boolean;
+  placeholders: boolean;
+  /** The commands a reply with placeholders may start with, without `/`, in lower case. */
+  placeholderCommands: string[];
+  fishing: boolean;
+  mining: boolean;
 };
 
 /** The account's own choices for auto fishing. */
@@ -947,9 +972,38 @@ export type CloudNotifyPrefs = {
   quiet?: CloudQuietHours;
 };
 
+/** The DIZ page's look at the cloud service. */
+export type CloudOverview = {
+  available: boolean;
+  /** "on", "paused" or "off". */
+  mode: string;
+  maintenance: CloudLocalized | null;
+  monthPrice: string | null;
+  soldOut: boolean;
+  remaining: number | null;
+  salesOpen: boolean;
+  renewalWindowDays: number;
+  limits: CloudLimits;
+  session: CloudSession;
+  accounts: CloudAccount[];
+  count: CloudAccountCount | null;
+  canBuy: CloudCanBuy | null;
+  /** The service's clock when the accounts were read. */
+  now: number;
+  plus: PlusOffer | null;
+  plusMe: MePlus | null;
+  features: CloudFeatures | null;
+  aiPatterns: boolean;
+  desktopPatterns: boolean;
+};
+
 export type CloudPage = "start" | "buy" | "renew" | "account" | "accounts" | "plus" | "plusBuy" | "plusAccount" | "plusTopup" | "appeal";
 
-export type CloudPageView = unknown;
+/** The cloud DIZ page's answer: the overview and the desktop accounts' cloud twins. */
+export type CloudPageView = {
+  overview: CloudOverview;
+  twins: CloudTwin[];
+};
 
 /** The words of a row: plain words as text, secret words only as the preview and the fingerprint of their seal. */
 export type CloudPayloadView = {
@@ -957,6 +1011,15 @@ export type CloudPayloadView = {
   text: string | null;
   preview: string | null;
   fp: string | null;
+};
+
+/** One plan's price. */
+export type CloudPlanPrice = {
+  /** `month` or `year`. */
+  plan?: string;
+  /** The price in Turkish lira as a decimal text. */
+  priceTl?: string;
+  days?: number;
 };
 
 /** The quiet hours, in Turkey time. */
@@ -1037,10 +1100,19 @@ export type CloudServerChanges = {
   resetAt: number | null;
 };
 
+/** The friends sign-in state of the cloud DIZ page. */
+export type CloudSession = "signedOut" | "signedIn" | "failed";
+
 /** One part of a line in the game's colours and flags, written as a JSON array. */
 export type CloudSpan =
   | [number, string]
   | [number, string, number];
+
+/** Whether new accounts are sold out, and how many are left when few are. */
+export type CloudStock = {
+  soldOut?: boolean;
+  remaining?: number | null;
+};
 
 /** The care of a rod or a pickaxe: it is put away once only `keep` durability is left. */
 export type CloudToolCare = {
@@ -1048,6 +1120,12 @@ export type CloudToolCare = {
   switch?: boolean;
   /** The durability left at which the tool is put away; 1 to 100. */
   keep?: number;
+};
+
+/** A desktop DIZ account and the cloud account that has its name on its server. */
+export type CloudTwin = {
+  desktopId: string;
+  cloudId: string;
 };
 
 export type CloudVersionOption = {
@@ -2310,6 +2388,12 @@ export type McVersionView = {
   recommended: boolean;
 };
 
+/** Whether this player may buy Vantix now, and its own restriction of them. */
+export type MePlus = {
+  canBuy?: PlusCanBuy;
+  restricted?: PlusRestriction | null;
+};
+
 /** The player's own profile. */
 export type MeView = {
   id: string;
@@ -3163,11 +3247,59 @@ export type Playout = "element" | "webAudio";
 
 export type PlusAction = "pause" | "resume" | "block" | "unblock" | "forget" | "reset_spent";
 
+/** "Sohbete ilan" as the service plans it for the stored settings. */
+export type PlusAdPreview = {
+  /** The fewest minutes between two ads on this server. */
+  floorMin?: number;
+  /** The minutes between ads now. */
+  everyMin?: number;
+  /** The next ads' texts in the order they will go, at most 3. */
+  lines?: string[];
+  namesPending?: boolean;
+  nextAt?: number | null;
+  warning?: PlusAdWarning | null;
+  stoppedToday?: boolean;
+  learning?: boolean;
+};
+
+export type PlusAdTemplate = {
+  id?: string;
+  tr?: string;
+  en?: string;
+};
+
+/** A spam warning: when it came (Unix seconds) and the minutes between ads since. */
+export type PlusAdWarning = {
+  at?: number;
+  everyMin?: number;
+};
+
+/** The assistant's state now. */
+export type PlusAi = {
+  /** `on`, `paused`, `off` or `unknown`; free text. */
+  state?: string;
+  reason?: string | null;
+  staffReason?: string | null;
+  until?: number | null;
+  trade?: PlusTradeState;
+  pendingApprovals?: number;
+  quota?: PlusQuotaBrief | null;
+  asOf?: number | null;
+  spent?: PlusSpent | null;
+  newMessages?: PlusNewMessages | null;
+};
+
 export type PlusAllow = {
   /** Buying allowed ("Alış"). */
   buy?: boolean;
   /** Selling allowed ("Satış"). */
   sell?: boolean;
+};
+
+/** The caps of the two quota windows per plan. */
+export type PlusAllowance = {
+  month?: PlusWindowCaps;
+  year?: PlusWindowCaps;
 };
 
 export type PlusAnswerOutcome =
@@ -3246,6 +3378,12 @@ export type PlusBought = {
   packs?: PlusPack[];
 };
 
+export type PlusCanBuy = {
+  ok?: boolean;
+  reason?: string | null;
+  until?: number | null;
+};
+
 export type PlusCheckOutcome =
   | { kind: "draft"; answer: string }
   | { kind: "rejected"; reason: string; rule: string | null }
@@ -3280,7 +3418,7 @@ export type PlusConfig = {
 };
 
 export type PlusControlAnswer = {
-  ai?: unknown | null;
+  ai?: PlusAi | null;
   aiRev?: number;
 };
 
@@ -3308,6 +3446,23 @@ export type PlusDiscovery = {
 /** A table written to the player's Downloads folder. */
 export type PlusExport = {
   fileName: string;
+};
+
+/** The tier's switches; a switch an older service does not name reads as off. */
+export type PlusFeatures = {
+  inbox?: boolean;
+  orders?: boolean;
+  audit?: boolean;
+  customItems?: boolean;
+  itemPay?: boolean;
+  anyServer?: boolean;
+  schedule?: boolean;
+  report?: boolean;
+  history?: boolean;
+  saver?: boolean;
+  notifyDigest?: boolean;
+  handoff?: boolean;
+  watch?: boolean;
 };
 
 /** Credits given to the player. */
@@ -3385,6 +3540,21 @@ export type PlusItemSummary = {
   total: number;
 };
 
+/** How the persona texts were judged. */
+export type PlusJudge = {
+  intro?: PlusJudgeState;
+  status?: PlusJudgeState;
+};
+
+export type PlusJudgeState = {
+  /** `ok`, `pending` or `rejected`, kept as text. */
+  state?: string;
+  /** With `rejected`: `inappropriate`, `impersonation`, `contact` or `redirect`. */
+  reason?: string | null;
+  /** When the text was judged. */
+  at?: number;
+};
+
 /** The spending limits ("Harcama"), in the game's money. */
 export type PlusLimits = {
   perDealMax?: number | null;
@@ -3411,6 +3581,11 @@ export type PlusNewCustomItem = {
   from: string;
 };
 
+export type PlusNewMessages = {
+  count?: number;
+  at?: number;
+};
+
 export type PlusNewOrder = {
   id?: string | null;
   at?: number | null;
@@ -3428,6 +3603,35 @@ export type PlusNewOrder = {
   until: number;
   note: string;
   src: string;
+};
+
+/** The paid assistant tier as sold now. */
+export type PlusOffer = {
+  /** `invite`, `on` or `paused`, kept as sent. */
+  mode?: string;
+  sales?: boolean;
+  prices?: CloudPlanPrice[];
+  stock?: CloudStock;
+  refundWindowHours?: number;
+  termsVersion?: number;
+  allowance?: PlusAllowance;
+  features?: PlusFeatures;
+  servers?: PlusOfferServers;
+  topup?: PlusOfferTopup | null;
+};
+
+/** Where the tier runs. */
+export type PlusOfferServers = {
+  any?: boolean;
+  verified?: string[];
+};
+
+/** The extra-credit packs on sale. */
+export type PlusOfferTopup = {
+  sales?: boolean;
+  packs?: PlusTopupPack[];
+  refundWindowHours?: number;
+  maxBalance?: number;
 };
 
 /** A stored trade order. */
@@ -3475,6 +3679,14 @@ export type PlusOrderPatch = {
 export type PlusOrderSettings = {
   pay: string | null;
   perDealMax: number | null;
+};
+
+/** An order's state, by order id. */
+export type PlusOrderView = {
+  status?: string;
+  got?: number;
+  at?: number;
+  live?: string | null;
 };
 
 /** One bought pack. */
@@ -3555,6 +3767,16 @@ export type PlusQuota = {
   asOf?: number;
 };
 
+export type PlusQuotaBrief = {
+  pct5?: number;
+  pctWeek?: number;
+  w5hResetAt?: number | null;
+  weekResetAt?: number;
+  exhaustedUntil?: number | null;
+  giftsLeft?: number;
+  boughtLeft?: number;
+};
+
 export type PlusQuotaWindow = {
   used?: number;
   cap?: number;
@@ -3618,6 +3840,41 @@ export type PlusReq = {
   cursed?: boolean;
 };
 
+/** Vantix's own restriction of a player. */
+export type PlusRestriction = {
+  until?: number | null;
+  reason?: string;
+};
+
+/** The limits a client checks by before it sends. */
+export type PlusRules = {
+  orderMax?: number;
+  orderStore?: number;
+  customItemsMax?: number;
+  orderDaysDefault?: number;
+  orderDaysMax?: number;
+  buyStacksPerDay?: number;
+  checksPerDay?: number;
+  /** Null: not known now (not zero). */
+  checksLeft?: number | null;
+  friendsMax?: number;
+  noteMax?: number;
+  textMax?: number;
+  /** `[lowest, highest]` minutes for the approval time-out setting. */
+  approvalTimeoutMin?: number[];
+  features?: PlusRulesFeatures;
+};
+
+/** The order switches (a missing one reads as on) and "Para birimi". */
+export type PlusRulesFeatures = {
+  orders?: boolean;
+  audit?: boolean;
+  customItems?: boolean;
+  itemPay?: boolean;
+  currency?: boolean;
+  orderMenu?: boolean;
+};
+
 export type PlusSaveOutcome =
   | { kind: "saved"; settings: PlusSettings }
   | { kind: "invalid"; issues: PlusIssue[] }
@@ -3638,13 +3895,61 @@ export type PlusSeenItem = {
   lore?: string[];
 };
 
-export type PlusSettings = unknown;
+/** How Vantix works on the account's server. */
+export type PlusServer = {
+  /** `verified`, `profile` or `generic`, kept as text. */
+  kind?: string;
+  /** The profile in use. */
+  mode?: string;
+  name?: CloudLocalized | null;
+  /** `bot` or `owner`. */
+  trade?: string;
+  money?: PlusServerMoney;
+  mc?: string | null;
+  ads?: PlusAdTemplate[];
+  on?: boolean;
+};
+
+/** The game mode's money. */
+export type PlusServerMoney = {
+  label?: CloudLocalized | null;
+  fixed?: boolean;
+  maxDeal?: number;
+  currency?: string;
+};
+
+/** The settings, how Vantix works on the account's server, the limits and the orders' states. */
+export type PlusSettings = {
+  /** The account's stored Vantix settings. */
+  config?: PlusConfig;
+  /** The revision the next write names as `If-Match`. */
+  aiRev?: number;
+  judge?: PlusJudge;
+  server?: PlusServer;
+  rules?: PlusRules;
+  orders?: Partial<{ [key in string]: PlusOrderView }>;
+  spent?: PlusSpent | null;
+  asOf?: number | null;
+  adPreview?: PlusAdPreview | null;
+};
+
+/** What the assistant spent on its own buys, in the game's money. */
+export type PlusSpent = {
+  total?: number;
+  today?: number;
+};
 
 export type PlusThreadPage = {
   lines?: PlusInboxLine[];
   handoffUntil?: number | null;
   canReply?: boolean;
   next?: string | null;
+};
+
+/** One extra-credit pack. */
+export type PlusTopupPack = {
+  priceTl?: string;
+  credits?: number;
 };
 
 export type PlusTotals = {
@@ -3659,6 +3964,13 @@ export type PlusTradeSettings = {
   returnRow?: string | null;
   /** "Para birimi": absent, cleared (null), or the name the player gave. */
   currency?: string | null | null;
+};
+
+export type PlusTradeState = {
+  on?: boolean;
+  off?: string | null;
+  by?: string;
+  buy?: string;
 };
 
 /** One account's week. */
@@ -3697,6 +4009,12 @@ export type PlusWindow = {
   days?: number[];
   from?: string;
   to?: string;
+};
+
+/** The caps of the two quota windows, in credits, for one plan. */
+export type PlusWindowCaps = {
+  w5h?: number;
+  week?: number;
 };
 
 export type PopoutAudio = {
