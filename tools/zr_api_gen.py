@@ -222,7 +222,9 @@ class NamedType:
                  'flatten': bool(f.get('flatten')),
                  # A value that does not read leaves an optional member empty instead of failing the
                  # record.
-                 'lenient': bool(f.get('lenient'))}
+                 'lenient': bool(f.get('lenient')),
+                 # A member of the C++ record only: never read from JSON nor written to it.
+                 'skip': bool(f.get('skip'))}
         if field['flatten'] and field['type'].kind != 'named':
             raise SchemaError('%s.%s: only a named record is flattened' % (self.name, f['name']))
         if field['omit'] not in (None, 'absent', 'empty'):
@@ -536,7 +538,7 @@ def fields_reader(cpp, nt, fields, dst, source_var, struct_name, indent, tag=Non
     """Reads the members of a record (or of a tagged variant) from a RecordSource."""
     p = ' ' * indent
     lines = []
-    keys = ([tag] if tag else []) + [f['key'] for f in fields]
+    keys = ([tag] if tag else []) + [f['key'] for f in fields if not f['skip']]
     if keys:
         # A known key that a lenient parse saw twice is refused; other repeats were skipped.
         keys_var = cpp.fresh('keys')
@@ -544,6 +546,8 @@ def fields_reader(cpp, nt, fields, dst, source_var, struct_name, indent, tag=Non
         lines.append(p + 'if (auto repeated = %s.repeated(%s)) return std::unexpected(std::move(*repeated));'
                      % (source_var, keys_var))
     for i, f in enumerate(fields):
+        if f['skip']:
+            continue
         if f['flatten']:
             lines += cpp.read(f['type'], '%s.whole()' % source_var, '%s.%s' % (dst, cpp_ident(f['name'])),
                               lambda msg: 'return std::unexpected(%s);' % msg, indent)
@@ -605,6 +609,8 @@ def fields_writer(cpp, fields, value, indent):
     p = ' ' * indent
     lines = []
     for f in fields:
+        if f['skip']:
+            continue
         member = '%s.%s' % (value, cpp_ident(f['name']))
         if f['flatten']:
             inner = cpp.types[f['type'].name]
@@ -1181,6 +1187,8 @@ def ts_doc(doc, indent=''):
 def ts_fields(fields, types, indent):
     out = []
     for f in fields:
+        if f['skip']:
+            continue
         out += ts_doc(f['doc'], indent)
         optional = '?' if f['optional'] or f['omit'] or f['has_default'] else ''
         out.append('%s%s%s: %s;' % (indent, f['key'], optional, ts_type(f['type'], types)))
@@ -1241,7 +1249,7 @@ def gen_ts(types, commands):
                 members = ['%s: %s' % (nt.tag, ts_string(v['word']))]
                 members += ['%s%s: %s' % (f['key'], '?' if f['optional'] or f['omit'] or f['has_default'] else '',
                                            ts_type(f['type'], types))
-                            for f in v['fields'] if not f['flatten']]
+                            for f in v['fields'] if not f['flatten'] and not f['skip']]
                 parts.append('{ %s }' % '; '.join(members) +
                              ''.join(' & ' + f['type'].name for f in v['fields'] if f['flatten']))
             out.append('export type %s =' % nt.name)

@@ -18,11 +18,6 @@
 #include "zr_shell/plugins/tray.hpp"
 
 namespace zorvanta_launcher_lib {
-namespace {
-
-constexpr const char* target = "zorvanta_launcher_lib";
-
-}  // namespace
 
 namespace webview_rest {
 // Whether the page has work under way (it then keeps running while hidden).

@@ -132,6 +132,22 @@ TEST(ArgumentReaders, ConsoleLineLooksAreReadLeniently) {
     EXPECT_EQ(zr_cloud_diz::model::read_cloud_console_line(parse(R"({"at":1,"text":"hi"})")).error(), "missing field `k`");
 }
 
+// The console switches of the DIZ preferences live in the settings file only: the page's JSON
+// never carries them, either way.
+TEST(ArgumentReaders, DizPreferencesKeepTheConsoleSwitchesOffThePage) {
+    auto read = zr_diz::model::read_diz_settings(parse(R"({"showScriptCommands":true,"consoleLooks":true,"dialogCards":true})"));
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_TRUE(read->show_script_commands);
+    EXPECT_FALSE(read->console_looks);
+    EXPECT_FALSE(read->dialog_cards);
+    zr_diz::model::DizSettings settings;
+    settings.console_looks = true;
+    settings.dialog_cards = true;
+    EXPECT_EQ(zr_diz::model::to_json_text(settings), R"({"showScriptCommands":false})");
+    // A text in both languages needs both.
+    EXPECT_EQ(zr_cloud_diz::model::read_cloud_localized(parse(R"({"tr":"Elmas"})")).error(), "missing field `en`");
+}
+
 // Cloud records: a hold word this launcher does not know is a plain hold, limits and mining take
 // the service's defaults for what it left out, and the settings edit keeps its three-state members.
 TEST(ArgumentReaders, CloudHoldsLimitsAndTheSettingsEdit) {

@@ -884,8 +884,8 @@ export type CloudLiveState = {
 
 /** A text in Turkish and English. */
 export type CloudLocalized = {
-  tr?: string;
-  en?: string;
+  tr: string;
+  en: string;
 };
 
 export type CloudLogPage = {
@@ -1496,10 +1496,10 @@ export type DizDialogView = {
   at: string;
 };
 
+/** The DIZ preferences that hold for every account. */
 export type DizSettings = {
+  /** Show the login script's lines in the console; lines with passwords stay hidden either way. */
   showScriptCommands?: boolean;
-  consoleLooks?: boolean;
-  dialogCards?: boolean;
 };
 
 /** Outcome of saving the settings sheet. Incomplete settings are an expected outcome, not an error. */
