@@ -79,6 +79,12 @@ TEST_F(PageRoad, RefusalsCarryTheReadersExactTexts) {
     auto extras = page_call("game_kill", R"({"game":5,"x":1,"x":2,"y":{"k":1,"k":2}})");
     EXPECT_TRUE(extras.ok);
     EXPECT_EQ(extras.value, "null");
+    // A free value reaches the body and comes back as the page wrote it, its keys unsorted.
+    const std::string account = R"({"id":"i","displayName":"d","pinned":false,"heads":null,"tags":[],)"
+                                R"("memory":{"minMb":1,"maxMb":2},"extra":{"z":[{"y":1,"b":2}],"a":null}})";
+    auto echoed = page_call("fixture_echo", R"({"account":)" + account + "}");
+    EXPECT_TRUE(echoed.ok);
+    EXPECT_EQ(echoed.value, account);
     // The same road answers a well-formed call.
     auto fine = page_call("fixture_set_graphics", R"({"id":"x","preset":{"quality":null}})");
     EXPECT_TRUE(fine.ok);
