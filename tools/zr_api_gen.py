@@ -176,12 +176,31 @@ class NamedType:
                 raise SchemaError('%s: fallback %s is not one of its words' % (self.name, self.fallback))
         elif 'variants' in entry:
             self.form = 'tagged'
-            self.tag = entry.get('tag', 'kind')
+            # How a variant is told: "internal" (a tag member beside the variant's members),
+            # "external" (a unit variant as its bare word, another as {"word": {members}}) or
+            # "untagged" (by shape alone: the variants are tried in order, the first that reads wins).
+            self.tagging = entry.get('tagging', 'internal')
+            if self.tagging not in ('internal', 'external', 'untagged'):
+                raise SchemaError('%s: tagging is "internal", "external" or "untagged"' % self.name)
+            if self.tagging != 'internal' and 'tag' in entry:
+                raise SchemaError('%s: only an internally tagged type names a tag' % self.name)
+            self.tag = entry.get('tag', 'kind') if self.tagging == 'internal' else ''
             self.variants = []
             for v in entry['variants']:
-                self.variants.append({'name': v['name'], 'word': v.get('word', lower_first(v['name'])),
-                                      'doc': v.get('doc', ''),
-                                      'fields': [self._field(f) for f in v.get('fields', [])]})
+                variant = {'name': v['name'], 'word': v.get('word', lower_first(v['name'])),
+                           'doc': v.get('doc', ''), 'fields': [self._field(f) for f in v.get('fields', [])],
+                           # Written (and read) as a JSON array of its members in order.
+                           'array': bool(v.get('array'))}
+                if variant['array'] and self.tagging != 'untagged':
+                    raise SchemaError('%s.%s: only an untagged variant is an array' % (self.name, v['name']))
+                self.variants.append(variant)
+            # The variant that every tag word not known takes (an internally tagged type's
+            # catch-all, a unit variant); it is written with its own word.
+            self.fallback = entry.get('fallback')
+            if self.fallback is not None:
+                match = [v for v in self.variants if v['word'] == self.fallback]
+                if self.tagging != 'internal' or not match or match[0]['fields']:
+                    raise SchemaError('%s: fallback names a unit variant of an internally tagged type' % self.name)
         elif entry.get('opaque') or entry.get('external'):
             self.form = 'opaque'
         else:
@@ -192,17 +211,26 @@ class NamedType:
                  'optional': bool(f.get('optional', False)), 'doc': f.get('doc', ''),
                  # The value a missing key reads as (the member's initial value too); a field with
                  # a default may be left out by the sender.
-                 'default': f.get('default'), 'has_default': 'default' in f,
+                 'default': f.get('default'), 'has_default': 'default' in f or 'default_by_language' in f,
+                 # A default that follows the interface language when it is made: {"tr": ..., "en": ...}.
+                 'default_by_language': f.get('default_by_language'),
                  # Writing: "absent" leaves the key out when an optional member holds no value,
                  # "empty" also when a list, map or text is empty.
                  'omit': f.get('omit'),
                  # A record member whose own members stand in this record's object, with no key
                  # of its own.
-                 'flatten': bool(f.get('flatten'))}
+                 'flatten': bool(f.get('flatten')),
+                 # A value that does not read leaves an optional member empty instead of failing the
+                 # record.
+                 'lenient': bool(f.get('lenient')),
+                 # A member of the C++ record only: never read from JSON nor written to it.
+                 'skip': bool(f.get('skip'))}
         if field['flatten'] and field['type'].kind != 'named':
             raise SchemaError('%s.%s: only a named record is flattened' % (self.name, f['name']))
         if field['omit'] not in (None, 'absent', 'empty'):
             raise SchemaError('%s.%s: omit is "absent" or "empty"' % (self.name, f['name']))
+        if field['lenient'] and field['type'].kind != 'optional':
+            raise SchemaError('%s.%s: only an optional member is read leniently' % (self.name, f['name']))
         if field['omit'] == 'absent' and field['type'].kind != 'optional':
             raise SchemaError('%s.%s: only an optional member is left out when absent' % (self.name, f['name']))
         return field
@@ -362,6 +390,8 @@ class Cpp:
             return '{%s%s}' % (self.type(t.args[0]), self.literal(t.args[0], value, where))
         if t.kind in ('list', 'map') and value in ([], {}):
             return '{}'
+        if t.kind == 'list' and isinstance(value, list):
+            return '{%s}' % ', '.join(self.literal(t.args[0], v, where) for v in value)
         if t.kind == 'prim':
             if t.name == 'string' and isinstance(value, str):
                 return '{%s}' % c_string(value)
@@ -379,7 +409,22 @@ class Cpp:
                         return '{::%s::%s}' % (nt.cpp, cpp_ident(w['name']))
             if nt.form == 'struct' and value == {}:
                 return '{}'
+            if nt.form == 'struct' and isinstance(value, dict):
+                # A record's own values, by member name, the others at their defaults.
+                names = [f['name'] for f in nt.fields]
+                unknown = set(value) - set(names)
+                if unknown:
+                    raise SchemaError('%s: default names no member %s' % (where, ', '.join(sorted(unknown))))
+                return '{::%s{%s}}' % (nt.cpp, ', '.join(
+                    '.%s = %s' % (cpp_ident(f['name']), self.literal(f['type'], value[f['name']], where))
+                    for f in nt.fields if f['name'] in value))
         raise SchemaError('%s: default %s does not fit %r' % (where, json.dumps(value), t))
+
+    def default(self, nt, f, type_name=None):
+        """The initializer of a member that has a default."""
+        if f['default_by_language']:
+            return '{%s()}' % language_default_function(type_name or nt.name, f)
+        return self.literal(f['type'], f['default'], nt.name + '.' + f['name'])
 
     def read(self, t, src, dst, fail, indent):
         """Statements that read JSON `src` (an lvalue of nlohmann::json) into `dst`."""
@@ -390,7 +435,7 @@ class Cpp:
                     p + 'if (!%s) %s' % (r, fail('std::move(%s).error()' % r)),
                     p + '%s = std::move(*%s);' % (dst, r)]
         if t.kind == 'json':
-            return [p + '%s = zr_json::RawJson{zr_json::dump_compact(%s)};' % (dst, src)]
+            return [p + '%s = zr_json::raw_json(%s);' % (dst, src)]
         if t.kind == 'named':
             nt = self.types[t.name]
             r = self.fresh('r')
@@ -462,11 +507,38 @@ class Cpp:
         raise SchemaError('cannot write ' + repr(t))
 
 
+def language_default_function(type_name, f):
+    return 'default_%s_%s' % (snake(type_name), f['name'])
+
+
+def language_defaults(cpp, nt):
+    """(declaration, definition lines) of the functions that make language-following defaults."""
+    fields = nt.fields if nt.form == 'struct' else \
+        [f for v in nt.variants for f in v['fields']] if nt.form == 'tagged' else []
+    declarations, definitions = [], []
+    for f in fields:
+        by_language = f['default_by_language']
+        if not by_language:
+            continue
+        if set(by_language) != {'tr', 'en'}:
+            raise SchemaError('%s.%s: default_by_language gives "tr" and "en"' % (nt.name, f['name']))
+        signature = '%s %s()' % (cpp.type(f['type']), language_default_function(nt.name, f))
+        where = nt.name + '.' + f['name']
+        declarations.append('// The default of `%s`, in the interface language of the moment.' % f['key'])
+        declarations.append(signature + ';')
+        definitions += [signature + ' {',
+                        '    if (::zr_lang::current() == ::zr_lang::Lang::Tr) return %s%s;'
+                        % (cpp.type(f['type']), cpp.literal(f['type'], by_language['tr'], where)),
+                        '    return %s%s;' % (cpp.type(f['type']), cpp.literal(f['type'], by_language['en'], where)),
+                        '}']
+    return declarations, definitions
+
+
 def fields_reader(cpp, nt, fields, dst, source_var, struct_name, indent, tag=None, assign_defaults=False):
     """Reads the members of a record (or of a tagged variant) from a RecordSource."""
     p = ' ' * indent
     lines = []
-    keys = ([tag] if tag else []) + [f['key'] for f in fields]
+    keys = ([tag] if tag else []) + [f['key'] for f in fields if not f['skip']]
     if keys:
         # A known key that a lenient parse saw twice is refused; other repeats were skipped.
         keys_var = cpp.fresh('keys')
@@ -474,6 +546,8 @@ def fields_reader(cpp, nt, fields, dst, source_var, struct_name, indent, tag=Non
         lines.append(p + 'if (auto repeated = %s.repeated(%s)) return std::unexpected(std::move(*repeated));'
                      % (source_var, keys_var))
     for i, f in enumerate(fields):
+        if f['skip']:
+            continue
         if f['flatten']:
             lines += cpp.read(f['type'], '%s.whole()' % source_var, '%s.%s' % (dst, cpp_ident(f['name'])),
                               lambda msg: 'return std::unexpected(%s);' % msg, indent)
@@ -481,6 +555,18 @@ def fields_reader(cpp, nt, fields, dst, source_var, struct_name, indent, tag=Non
         ptr = cpp.fresh('m')
         lines.append(p + 'const nlohmann::json* %s = %s.find(%s, %d);' % (ptr, source_var, c_string(f['key']), i))
         optional = f['optional'] or f['type'].kind == 'optional'
+        if f['lenient']:
+            attempt, inner = cpp.fresh('lenient'), cpp.fresh('v')
+            lines.append(p + 'if (%s != nullptr && !%s->is_null()) {' % (ptr, ptr))
+            lines.append(p + '    auto %s = [&]() -> bool {' % attempt)
+            lines.append(p + '        %s %s{};' % (cpp.type(f['type'].args[0]), inner))
+            lines += cpp.read(f['type'].args[0], '(*%s)' % ptr, inner, lambda msg: 'return false;', indent + 8)
+            lines.append(p + '        %s.%s = std::move(%s);' % (dst, cpp_ident(f['name']), inner))
+            lines.append(p + '        return true;')
+            lines.append(p + '    };')
+            lines.append(p + '    (void)%s();' % attempt)
+            lines.append(p + '}')
+            continue
         if f['type'].kind == 'optional' and f['type'].args[0].kind == 'optional':
             # Three states: a missing key is no value, null is an empty inner value.
             inner = cpp.fresh('v')
@@ -497,7 +583,7 @@ def fields_reader(cpp, nt, fields, dst, source_var, struct_name, indent, tag=Non
             # its enclosing record's variant.
             if assign_defaults:
                 lines.append(p + 'if (%s == nullptr) %s.%s = %s;' % (
-                    ptr, dst, cpp_ident(f['name']), cpp.literal(f['type'], f['default'], nt.name + '.' + f['name'])))
+                    ptr, dst, cpp_ident(f['name']), cpp.default(nt, f)))
             lines.append(p + 'if (%s != nullptr) {' % ptr)
         elif optional:
             lines.append(p + 'if (%s != nullptr && !%s->is_null()) {' % (ptr, ptr))
@@ -523,6 +609,8 @@ def fields_writer(cpp, fields, value, indent):
     p = ' ' * indent
     lines = []
     for f in fields:
+        if f['skip']:
+            continue
         member = '%s.%s' % (value, cpp_ident(f['name']))
         if f['flatten']:
             inner = cpp.types[f['type'].name]
@@ -563,12 +651,13 @@ def gen_types_header(types, cpp):
            '#include <nlohmann/json_fwd.hpp>', '', '#include "zr_json/strict.hpp"', '']
     for nt in generated(types):
         out.append('namespace %s {' % nt.namespace)
+        out += language_defaults(cpp, nt)[0]
         if nt.doc:
             out += ['//' + (' ' + line if line else '') for line in nt.doc.split('\n')]
         if nt.form == 'struct':
             out.append('struct %s {' % nt.name)
             for f in nt.fields:
-                init = cpp.literal(f['type'], f['default'], nt.name + '.' + f['name']) if f['has_default'] else '{}'
+                init = cpp.default(nt, f) if f['has_default'] else '{}'
                 out.append('    %s %s%s;' % (cpp.type(f['type']), cpp_ident(f['name']), init))
             out.append('    bool operator==(const %s&) const = default;' % nt.name)
             out.append('};')
@@ -612,6 +701,7 @@ def type_io(nt, cpp):
     """The reader, writer and text writer of one named type, as lines."""
     out = []
     out.append('namespace %s {' % nt.namespace)
+    out += language_defaults(cpp, nt)[1]
     fn = 'read_' + snake(nt.name)
     if nt.form == 'enum':
         words = ', '.join(c_string(w['word']) for w in nt.words)
@@ -649,7 +739,7 @@ def type_io(nt, cpp):
                 'void write_json(zr_json::Writer& w, const %s& value) {' % nt.name, '    w.begin_object();']
         out += fields_writer(cpp, nt.fields, 'value', 4)
         out += ['    w.end_object();', '}']
-    elif nt.form == 'tagged':
+    elif nt.form == 'tagged' and nt.tagging == 'internal':
         words = ', '.join(c_string(v['word']) for v in nt.variants)
         out += ['namespace {',
                 'constexpr std::string_view %s_tags[] = {%s};' % (snake(nt.name), words),
@@ -660,7 +750,9 @@ def type_io(nt, cpp):
                 % c_string('internally tagged enum ' + nt.name),
                 '    auto tag = value.find(%s);' % c_string(nt.tag),
                 '    if (tag == value.end()) return std::unexpected(zr_json::missing_field(%s));' % c_string(nt.tag),
-                '    auto index = zr_json::read_tag_word(*tag, %s_tags);' % snake(nt.name),
+                '    auto index = zr_json::read_tag_word(*tag, %s_tags);' % snake(nt.name)] + ([
+                '    if (!index && tag->is_string()) index = %d;  // every other word' % [v['word'] for v in nt.variants].index(nt.fallback)]
+                if nt.fallback else []) + [
                 '    if (!index) return std::unexpected(std::move(index).error());',
                 '    auto source = zr_json::RecordSource::open(value, %s, 0);' % c_string(nt.name),
                 '    %s out{};' % nt.name,
@@ -687,9 +779,11 @@ def type_io(nt, cpp):
             out.append('            break;')
             out.append('        }')
         out += ['    }', '    w.end_object();', '}']
+    elif nt.form == 'tagged':
+        out += tagged_io(cpp, nt, fn)
     else:
         out += ['zr_json::Read<%s> %s(const nlohmann::json& value) {' % (nt.name, fn),
-                '    return %s{zr_json::RawJson{zr_json::dump_compact(value)}};' % nt.name,
+                '    return %s{zr_json::raw_json(value)};' % nt.name,
                 '}',
                 'void write_json(zr_json::Writer& w, const %s& value) { w.raw(value.json.text); }' % nt.name]
     if nt.form == 'enum' and nt.index_form:
@@ -702,16 +796,110 @@ def type_io(nt, cpp):
         repeated = {'refuse': 'Refuse', 'refuse_known': 'RefuseKnown', 'last_wins': 'LastWins'}[nt.reader.get('repeated_keys', 'refuse')]
         out += ['zr_json::Read<%s> parse_%s(std::string_view text) {' % (nt.name, snake(nt.name)),
                 '    zr_json::RepeatedKeyLog log;',
-                '    auto parsed = zr_json::parse_strict(text, zr_json::ParseOptions{zr_json::RepeatedKeys::%s, %d}, &log);'
+                '    zr_json::KeyOrderLog order;',
+                '    auto parsed = zr_json::parse_strict(text, zr_json::ParseOptions{zr_json::RepeatedKeys::%s, %d}, &log, &order);'
                 % (repeated, int(nt.reader.get('max_depth', 0))),
                 '    if (!parsed) return std::unexpected(std::move(parsed).error().message);',
                 '    zr_json::RepeatedKeyScope scope(log);',
+                '    zr_json::KeyOrderScope order_scope(order);',
                 '    return %s(*parsed);' % fn,
                 '}']
     out += ['std::string to_json_text(const %s& value) {' % nt.name,
             '    zr_json::Writer w;', '    write_json(w, value);', '    return std::move(w).text();', '}',
             '}  // namespace %s' % nt.namespace, '']
 
+    return out
+
+
+def tagged_io(cpp, nt, fn):
+    """Reader and writer of an externally tagged or untagged type."""
+    tags = snake(nt.name) + '_tags'
+    fail = lambda msg: 'return std::unexpected(%s);' % msg
+    out = ['namespace {',
+           'constexpr std::string_view %s[] = {%s};' % (tags, ', '.join(c_string(v['word']) for v in nt.variants)),
+           '}  // namespace',
+           'zr_json::Read<%s> %s(const nlohmann::json& value) {' % (nt.name, fn)]
+    if nt.tagging == 'external':
+        out += ['    // A unit variant is its bare word; another is an object whose one key is the word.',
+                '    const nlohmann::json* body = nullptr;',
+                '    const std::string* word = nullptr;',
+                '    if (value.is_string()) {',
+                '        word = &value.get_ref<const std::string&>();',
+                '    } else if (value.is_object()) {',
+                '        if (value.size() != 1) return std::unexpected(zr_json::invalid_value("map", "map with a single key"));',
+                '        word = &value.begin().key();',
+                '        body = &value.begin().value();',
+                '    } else {',
+                '        return std::unexpected(zr_json::invalid_type(value, "string or map"));',
+                '    }',
+                '    std::size_t index = 0;',
+                '    while (index < std::size(%s) && %s[index] != *word) ++index;' % (tags, tags),
+                '    %s out{};' % nt.name,
+                '    switch (index) {']
+        for i, v in enumerate(nt.variants):
+            out.append('        case %d: {' % i)
+            if not v['fields']:
+                out += ['            if (body != nullptr && !body->is_null())',
+                        '                return std::unexpected(zr_json::invalid_type(*body, "unit variant"));',
+                        '            out.value = %s::%s{};' % (nt.name, v['name']),
+                        '            return out;',
+                        '        }']
+                continue
+            label = 'variant %s::%s' % (nt.name, v['name'])
+            out += ['            if (body == nullptr)',
+                    '                return std::unexpected(std::string("invalid type: unit variant, expected struct variant"));',
+                    '            auto source = zr_json::RecordSource::open(*body, %s, %d);' % (c_string(label), len(v['fields'])),
+                    '            if (!source) return std::unexpected(std::move(source).error());',
+                    '            %s::%s variant{};' % (nt.name, v['name'])]
+            out += fields_reader(cpp, nt, v['fields'], 'variant', '(*source)', label, 12, assign_defaults=True)
+            out += ['            out.value = std::move(variant);', '            return out;', '        }']
+        out += ['    }', '    return std::unexpected(zr_json::unknown_variant(*word, %s));' % tags, '}']
+    else:
+        out += ['    // Each shape in turn; the first that reads is the value.']
+        for i, v in enumerate(nt.variants):
+            attempt = 'variant_%d' % i
+            out.append('    auto %s = [&]() -> zr_json::Read<%s> {' % (attempt, nt.name))
+            if not v['fields']:
+                out += ['        if (!value.is_null()) return std::unexpected(zr_json::invalid_type(value, "unit variant"));',
+                        '        return %s{%s::%s{}};' % (nt.name, nt.name, v['name'])]
+            else:
+                label = 'variant %s::%s' % (nt.name, v['name'])
+                if v['array']:
+                    out.append('        if (!value.is_array()) return std::unexpected(zr_json::invalid_type(value, "a sequence"));')
+                out += ['        auto source = zr_json::RecordSource::open(value, %s, %d);' % (c_string(label), len(v['fields'])),
+                        '        if (!source) return std::unexpected(std::move(source).error());',
+                        '        %s::%s variant{};' % (nt.name, v['name'])]
+                out += fields_reader(cpp, nt, v['fields'], 'variant', '(*source)', label, 8, assign_defaults=True)
+                out.append('        return %s{std::move(variant)};' % nt.name)
+            out += ['    };', '    if (auto read = %s()) return read;' % attempt]
+        out += ['    return std::unexpected(std::string(%s));'
+                % c_string('data did not match any variant of untagged enum ' + nt.name), '}']
+    out += ['void write_json(zr_json::Writer& w, const %s& value) {' % nt.name,
+            '    switch (value.value.index()) {']
+    for i, v in enumerate(nt.variants):
+        out.append('        case %d: {' % i)
+        if v['fields']:
+            out.append('            const auto& variant = std::get<%d>(value.value);' % i)
+        if nt.tagging == 'external':
+            if v['fields']:
+                out += ['            w.begin_object();', '            w.key(%s[%d]);' % (tags, i), '            w.begin_object();']
+                out += fields_writer(cpp, v['fields'], 'variant', 12)
+                out += ['            w.end_object();', '            w.end_object();']
+            else:
+                out.append('            w.string(%s[%d]);' % (tags, i))
+        elif not v['fields']:
+            out.append('            w.null();')
+        elif v['array']:
+            out.append('            w.begin_array();')
+            for f in v['fields']:
+                out += cpp.write(f['type'], 'variant.%s' % cpp_ident(f['name']), 12)
+            out.append('            w.end_array();')
+        else:
+            out.append('            w.begin_object();')
+            out += fields_writer(cpp, v['fields'], 'variant', 12)
+            out.append('            w.end_object();')
+        out += ['            break;', '        }']
+    out += ['    }', '}']
     return out
 
 
@@ -733,6 +921,8 @@ def gen_types_io(types_header, chunks, assigned, part):
     """The readers and writers of the types assigned to `part`, in declaration order."""
     out = ['// Generated from api/ by tools/zr_api_gen.py. Do not edit.',
            '#include "%s"' % types_header, '', '#include "zr_json/json.hpp"', '']
+    if any(target == part and any('::zr_lang::' in line for line in chunk) for chunk, target in zip(chunks, assigned)):
+        out += ['#include "zr_lang/lang.hpp"', '']
     for chunk, target in zip(chunks, assigned):
         if target == part:
             out += chunk
@@ -789,7 +979,7 @@ def gen_commands_header(commands, cpp, dispatched_only, types_header):
 def gen_dispatch(commands, cpp, table_function, header):
     out = ['// Generated from api/ by tools/zr_api_gen.py. Do not edit.',
            '// One thunk per dispatched command: read the arguments by key, run the body, answer.',
-           '#include <span>', '',
+           '#include <optional>', '#include <span>', '',
            '#include "%s"' % header,
            '#include "dispatch/arguments.hpp"', '#include "dispatch/dispatcher.hpp"',
            '#include "zr_json/json.hpp"', '', 'namespace {', '',
@@ -809,6 +999,9 @@ def gen_dispatch(commands, cpp, table_function, header):
         body = []
         if c['args']:
             body.append('Arguments args(call, %s);' % c_string(c['name']))
+            # Free values keep their keys' order while the arguments are read; the scope ends
+            # before the body runs (an asynchronous body may move to another thread).
+            body.append('std::optional<zr_json::KeyOrderScope> order_scope(std::in_place, args.key_order());')
         call_args = []
         for name, t in c['args']:
             key = camel(name)
@@ -834,6 +1027,8 @@ def gen_dispatch(commands, cpp, table_function, header):
                 body.append('const nlohmann::json* %s_value = args.required(%s);' % (var, c_string(key)))
                 body.append('if (%s_value == nullptr) %s;' % (var, ret))
                 body += cpp.read(t, '(*%s_value)' % var, var, fail, 0)
+        if c['args']:
+            body.append('order_scope.reset();')
         body.append('::zorvanta_launcher_lib::dispatch::CommandContext context{call};')
         invocation = '::%s::%s(%s)' % (body_module(c), c['name'], ', '.join(['std::move(context)'] + call_args))
         if is_async:
@@ -992,6 +1187,8 @@ def ts_doc(doc, indent=''):
 def ts_fields(fields, types, indent):
     out = []
     for f in fields:
+        if f['skip']:
+            continue
         out += ts_doc(f['doc'], indent)
         optional = '?' if f['optional'] or f['omit'] or f['has_default'] else ''
         out.append('%s%s%s: %s;' % (indent, f['key'], optional, ts_type(f['type'], types)))
@@ -1031,13 +1228,28 @@ def gen_ts(types, commands):
             out.append('};')
         elif nt.form == 'enum':
             out.append('export type %s = %s;' % (nt.name, ' | '.join(ts_string(w['word']) for w in nt.words)))
+        elif nt.form == 'tagged' and nt.tagging != 'internal':
+            parts = []
+            for v in nt.variants:
+                if nt.tagging == 'external' and not v['fields']:
+                    parts.append(ts_string(v['word']))
+                    continue
+                if v['array']:
+                    body = '[%s]' % ', '.join(ts_type(f['type'], types) for f in v['fields'])
+                else:
+                    body = '{ %s }' % '; '.join('%s%s: %s' % (f['key'], '?' if f['optional'] or f['omit'] or f['has_default'] else '',
+                                                            ts_type(f['type'], types)) for f in v['fields'])
+                parts.append('{ %s: %s }' % (v['word'], body) if nt.tagging == 'external' else body)
+            out.append('export type %s =' % nt.name)
+            out += ['  | ' + p for p in parts]
+            out[-1] += ';'
         elif nt.form == 'tagged':
             parts = []
             for v in nt.variants:
                 members = ['%s: %s' % (nt.tag, ts_string(v['word']))]
                 members += ['%s%s: %s' % (f['key'], '?' if f['optional'] or f['omit'] or f['has_default'] else '',
                                            ts_type(f['type'], types))
-                            for f in v['fields'] if not f['flatten']]
+                            for f in v['fields'] if not f['flatten'] and not f['skip']]
                 parts.append('{ %s }' % '; '.join(members) +
                              ''.join(' & ' + f['type'].name for f in v['fields'] if f['flatten']))
             out.append('export type %s =' % nt.name)

@@ -100,8 +100,53 @@ std::span<const std::string> RepeatedKeyLog::repeated_in(const Json& object) con
     return found->second;
 }
 
+struct KeyOrderLog::Entries {
+    std::vector<std::vector<std::string>> open;  // the keys of each open object, as met
+    std::map<const Json::object_t*, std::vector<std::string>> by_object;
+};
+
+KeyOrderLog::KeyOrderLog() : entries_(new Entries) {}
+KeyOrderLog::~KeyOrderLog() { delete entries_; }
+KeyOrderLog::KeyOrderLog(KeyOrderLog&& other) noexcept : entries_(other.entries_) { other.entries_ = new Entries; }
+KeyOrderLog& KeyOrderLog::operator=(KeyOrderLog&& other) noexcept {
+    std::swap(entries_, other.entries_);
+    return *this;
+}
+void KeyOrderLog::object_start() { entries_->open.emplace_back(); }
+void KeyOrderLog::key(std::string_view name) {
+    if (!entries_->open.empty()) entries_->open.back().emplace_back(name);
+}
+void KeyOrderLog::object_end(const Json& object) {
+    if (entries_->open.empty()) return;
+    auto keys = std::move(entries_->open.back());
+    entries_->open.pop_back();
+    const auto* storage = object.get_ptr<const Json::object_t*>();
+    if (storage == nullptr) return;
+    if (keys.size() != storage->size()) {
+        // A repeated key keeps the place where it was first met.
+        std::set<std::string_view> seen;
+        std::vector<std::string> first;
+        first.reserve(storage->size());
+        for (auto& name : keys)
+            if (seen.insert(name).second) first.push_back(name);
+        keys = std::move(first);
+    }
+    // Keys that came sorted are what the tree gives anyway: nothing to keep.
+    if (std::is_sorted(keys.begin(), keys.end())) return;
+    entries_->by_object[storage] = std::move(keys);
+}
+bool KeyOrderLog::empty() const { return entries_->by_object.empty(); }
+std::span<const std::string> KeyOrderLog::keys_of(const Json& object) const {
+    const auto* storage = object.get_ptr<const Json::object_t*>();
+    if (storage == nullptr) return {};
+    auto found = entries_->by_object.find(storage);
+    if (found == entries_->by_object.end()) return {};
+    return found->second;
+}
+
 namespace {
 thread_local const RepeatedKeyLog* current_repeated_log = nullptr;
+thread_local const KeyOrderLog* current_key_order = nullptr;
 
 struct TooDeep {};
 }  // namespace
@@ -111,10 +156,13 @@ RepeatedKeyScope::RepeatedKeyScope(const RepeatedKeyLog& log) : previous_(curren
 }
 RepeatedKeyScope::~RepeatedKeyScope() { current_repeated_log = previous_; }
 
+KeyOrderScope::KeyOrderScope(const KeyOrderLog& log) : previous_(current_key_order) { current_key_order = &log; }
+KeyOrderScope::~KeyOrderScope() { current_key_order = previous_; }
+
 std::expected<Json, ParseError> parse_strict(std::string_view text) { return parse_strict(text, ParseOptions{}); }
 
 std::expected<Json, ParseError> parse_strict(std::string_view text, const ParseOptions& options,
-                                             RepeatedKeyLog* log) {
+                                             RepeatedKeyLog* log, KeyOrderLog* order) {
     // One set of keys per open object, with the keys seen twice; the outermost object's current
     // key is remembered so that a caller can say which argument held the fault.
     struct Open {
@@ -129,11 +177,13 @@ std::expected<Json, ParseError> parse_strict(std::string_view text, const ParseO
         switch (event) {
             case Json::parse_event_t::object_start:
                 open.emplace_back();
+                if (order != nullptr) order->object_start();
                 [[fallthrough]];
             case Json::parse_event_t::array_start:
                 if (options.max_depth != 0 && ++levels > options.max_depth) throw TooDeep{};
                 break;
             case Json::parse_event_t::object_end:
+                if (order != nullptr) order->object_end(parsed);
                 if (!open.empty()) {
                     if (log != nullptr && !open.back().repeated.empty())
                         if (auto* storage = parsed.get_ptr<Json::object_t*>())
@@ -146,6 +196,7 @@ std::expected<Json, ParseError> parse_strict(std::string_view text, const ParseO
             case Json::parse_event_t::key: {
                 const auto& name = parsed.get_ref<const std::string&>();
                 if (depth == 1) top_key = name;
+                if (order != nullptr) order->key(name);
                 if (!open.empty() && !open.back().keys.insert(name).second) {
                     if (refuse_all) throw DuplicateKey{name};
                     if (options.repeated_keys == RepeatedKeys::LastWins) break;
@@ -365,6 +416,13 @@ std::string dump_pretty(const Json& value) {
     return value.dump(2, ' ', false, Json::error_handler_t::replace);
 }
 
+RawJson raw_json(const Json& value) {
+    if (current_key_order == nullptr || current_key_order->empty()) return RawJson{dump_compact(value)};
+    Writer writer;
+    writer.value(value);
+    return RawJson{std::move(writer).text()};
+}
+
 Writer::Writer(Layout layout) : layout_(layout) {}
 
 void Writer::indent() {
@@ -438,20 +496,33 @@ void Writer::number(double value) {
 }
 
 void Writer::value(const Json& value) {
-    if (layout_ == Layout::Compact) {
+    const KeyOrderLog* order = current_key_order;
+    if (layout_ == Layout::Compact && (order == nullptr || order->empty())) {
         before_value();
         out_ += dump_compact(value);
         return;
     }
     switch (value.type()) {
-        case Json::value_t::object:
+        case Json::value_t::object: {
             begin_object();
-            for (auto member = value.begin(); member != value.end(); ++member) {
-                key(member.key());
-                this->value(member.value());
+            auto keys = order != nullptr ? order->keys_of(value) : std::span<const std::string>{};
+            // An object changed since its parse is written in the tree's order.
+            bool as_met = !keys.empty() && keys.size() == value.size() &&
+                          std::all_of(keys.begin(), keys.end(), [&](const std::string& name) { return value.contains(name); });
+            if (!as_met) {
+                for (auto member = value.begin(); member != value.end(); ++member) {
+                    key(member.key());
+                    this->value(member.value());
+                }
+            } else {
+                for (const auto& name : keys) {
+                    key(name);
+                    this->value(*value.find(name));
+                }
             }
             end_object();
             return;
+        }
         case Json::value_t::array:
             begin_array();
             for (const auto& element : value) this->value(element);

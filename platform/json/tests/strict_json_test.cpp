@@ -175,6 +175,29 @@ TEST(StrictJsonParse, RefuseKnownKeepsTheLastValueAndLogsTheRepeats) {
     EXPECT_TRUE(quiet.empty());
 }
 
+TEST(StrictJsonWrite, FreeValuesKeepTheOrderTheyCameIn) {
+    const std::string text = R"({"z":1,"a":{"y":[{"q":1,"b":2}],"c":null},"m":{"a":1,"b":2},"k":"v","k":"w"})";
+    zr_json::KeyOrderLog order;
+    auto parsed = zr_json::parse_strict(text, {zr_json::RepeatedKeys::LastWins, 0}, nullptr, &order);
+    ASSERT_TRUE(parsed);
+    // Without the log's scope the tree's sorted order is all there is.
+    EXPECT_EQ(zr_json::raw_json(*parsed).text, R"({"a":{"c":null,"y":[{"b":2,"q":1}]},"k":"w","m":{"a":1,"b":2},"z":1})");
+    {
+        zr_json::KeyOrderScope scope(order);
+        // Nested objects too; a repeated key keeps its first place and its last value.
+        EXPECT_EQ(zr_json::raw_json(*parsed).text, R"({"z":1,"a":{"y":[{"q":1,"b":2}],"c":null},"m":{"a":1,"b":2},"k":"w"})");
+        EXPECT_EQ(zr_json::raw_json((*parsed)["a"]).text, R"({"y":[{"q":1,"b":2}],"c":null})");
+        zr_json::Writer pretty(zr_json::Layout::Pretty);
+        pretty.value((*parsed)["a"]["y"][0]);
+        EXPECT_EQ(pretty.text(), "{\n  \"q\": 1,\n  \"b\": 2\n}");
+        // An object changed after its parse falls back to the tree's order.
+        (*parsed)["a"].erase("c");
+        EXPECT_EQ(zr_json::raw_json((*parsed)["a"]).text, R"({"y":[{"q":1,"b":2}]})");
+        (*parsed)["a"]["x"] = 1;
+        EXPECT_EQ(zr_json::raw_json((*parsed)["a"]).text, R"({"x":1,"y":[{"q":1,"b":2}]})");
+    }
+}
+
 TEST(StrictJsonRead, WordOrIndex) {
     struct Case {
         std::string_view text;

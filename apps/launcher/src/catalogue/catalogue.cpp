@@ -179,35 +179,35 @@ TypeDescription cmd_error_definition(TypeRegistry& registry) {
     return TypeDescription::record(std::move(fields));
 }
 
-std::span<const NamedTypeInfo> event_types() {
-    static constexpr NamedTypeInfo events[] = {
-        {"zr_diz::session::DizEvent", "DizEvent", "zr_diz::session", "", {}},
-        {"zr_desktop::link::DeepLink", "DeepLink", "zr_desktop::link", "", {}},
-        {"zorvanta_launcher_lib::commands::launch::GameLogEvent", "GameLogEvent", "zorvanta_launcher_lib::commands::launch", "", {}},
-        {"zorvanta_launcher_lib::commands::launch::AdoptedGameExit", "AdoptedGameExit", "zorvanta_launcher_lib::commands::launch", "", {}},
-        {"zorvanta_launcher_lib::commands::java::JavaProgressEvent", "JavaProgressEvent", "zorvanta_launcher_lib::commands::java", "", {}},
-        {"zorvanta_launcher_lib::prepare::PrepareStatusView", "PrepareStatusView", "zorvanta_launcher_lib::prepare", "", {}},
-        {"zr_social::view::SocialView", "SocialView", "zr_social::view", "", {}},
-        {"zr_social::view::SocialNotice", "SocialNotice", "zr_social::view", "", {}},
-        {"zr_social::view::ChatChangeView", "ChatChangeView", "zr_social::view", "", {}},
-        {"zr_social::view::ChatTypingView", "ChatTypingView", "zr_social::view", "", {}},
-        {"zr_social::view::TagOffView", "TagOffView", "zr_social::view", "", {}},
-        {"zr_social::minecraft::view::ZorvantaSkinChange", "ZorvantaSkinChange", "zr_social::minecraft::view", "", {}},
-        {"zr_overlay::hub::OverlayStatus", "OverlayStatus", "zr_overlay::hub", "", {}},
-        {"zr_overlay::session::PeopleChange", "PeopleChange", "zr_overlay::session", "", {}},
-        {"zr_cloud_diz::live::CloudLiveEvent", "CloudLiveEvent", "zr_cloud_diz::live", "", {}},
-        {"zr_worlds::view::HostView", "HostView", "zr_worlds::view", "", {}},
-        {"zr_worlds::view::HostNotice", "HostNotice", "zr_worlds::view", "", {}},
-        {"zr_voice::view::VoiceState", "VoiceState", "zr_voice::view", "", {}},
-        {"zr_voice::view::VoiceNotice", "VoiceNotice", "zr_voice::view", "", {}},
-        {"zr_voice::view::VoiceSpeaking", "VoiceSpeaking", "zr_voice::view", "", {}},
-        {"zr_voice::view::VoiceLevel", "VoiceLevel", "zr_voice::view", "", {}},
-        {"zr_voice::view::VoiceLevels", "VoiceLevels", "zr_voice::view", "", {}},
-        {"zr_voice::share::ShareNotice", "ShareNotice", "zr_voice::share", "", {}},
-        {"zr_voice::share::ShareStatsView", "ShareStatsView", "zr_voice::share", "", {}},
-        {"zr_voice::share::SharePreviewView", "SharePreviewView", "zr_voice::share", "", {}},
-        {"zr_voice::share::PopoutAudio", "PopoutAudio", "zr_voice::share", "", {}},
-        {"zr_voice::rchat::VoiceChatEvent", "VoiceChatEvent", "zr_voice::rchat", "", {}},
+std::span<const EventType> event_types() {
+    static constexpr EventType events[] = {
+        {{"zr_diz::session::DizEvent", "DizEvent", "zr_diz::session", "", {}}, "diz-event"},
+        {{"zr_desktop::link::DeepLink", "DeepLink", "zr_desktop::link", "", {}}, "deep-link"},
+        {{"zorvanta_launcher_lib::commands::launch::GameLogEvent", "GameLogEvent", "zorvanta_launcher_lib::commands::launch", "", {}}, "game-log"},
+        {{"zorvanta_launcher_lib::commands::launch::AdoptedGameExit", "AdoptedGameExit", "zorvanta_launcher_lib::commands::launch", "", {}}, "adopted-game-exited"},
+        {{"zorvanta_launcher_lib::commands::java::JavaProgressEvent", "JavaProgressEvent", "zorvanta_launcher_lib::commands::java", "", {}}, "java-progress"},
+        {{"zorvanta_launcher_lib::prepare::PrepareStatusView", "PrepareStatusView", "zorvanta_launcher_lib::prepare", "", {}}, "prepare-status"},
+        {{"zr_social::view::SocialView", "SocialView", "zr_social::view", "", {}}, "social-view"},
+        {{"zr_social::view::SocialNotice", "SocialNotice", "zr_social::view", "", {}}, "social-notice"},
+        {{"zr_social::view::ChatChangeView", "ChatChangeView", "zr_social::view", "", {}}, "social-chat"},
+        {{"zr_social::view::ChatTypingView", "ChatTypingView", "zr_social::view", "", {}}, "social-chat-typing"},
+        {{"zr_social::view::TagOffView", "TagOffView", "zr_social::view", "", {}}, "social-tag-off"},
+        {{"zr_social::minecraft::view::ZorvantaSkinChange", "ZorvantaSkinChange", "zr_social::minecraft::view", "", {}}, "zorvanta-skin-changed"},
+        {{"zr_overlay::hub::OverlayStatus", "OverlayStatus", "zr_overlay::hub", "", {}}, "overlay-status"},
+        {{"zr_overlay::session::PeopleChange", "PeopleChange", "zr_overlay::session", "", {}}, "overlay-people"},
+        {{"zr_cloud_diz::live::CloudLiveEvent", "CloudLiveEvent", "zr_cloud_diz::live", "", {}}, "cloud-diz-live"},
+        {{"zr_worlds::view::HostView", "HostView", "zr_worlds::view", "", {}}, "host-changed"},
+        {{"zr_worlds::view::HostNotice", "HostNotice", "zr_worlds::view", "", {}}, "host-notice"},
+        {{"zr_voice::view::VoiceState", "VoiceState", "zr_voice::view", "", {}}, "voice-state"},
+        {{"zr_voice::view::VoiceNotice", "VoiceNotice", "zr_voice::view", "", {}}, "voice-notice"},
+        {{"zr_voice::view::VoiceSpeaking", "VoiceSpeaking", "zr_voice::view", "", {}}, "voice-speaking"},
+        {{"zr_voice::view::VoiceLevel", "VoiceLevel", "zr_voice::view", "", {}}, "voice-level"},
+        {{"zr_voice::view::VoiceLevels", "VoiceLevels", "zr_voice::view", "", {}}, "voice-levels"},
+        {{"zr_voice::share::ShareNotice", "ShareNotice", "zr_voice::share", "", {}}, "share-notice"},
+        {{"zr_voice::share::ShareStatsView", "ShareStatsView", "zr_voice::share", "", {}}, "share-stats"},
+        {{"zr_voice::share::SharePreviewView", "SharePreviewView", "zr_voice::share", "", {}}, "share-preview"},
+        {{"zr_voice::share::PopoutAudio", "PopoutAudio", "zr_voice::share", "", {}}, "share-audio"},
+        {{"zr_voice::rchat::VoiceChatEvent", "VoiceChatEvent", "zr_voice::rchat", "", {}}, "voice-chat"},
     };
     return events;
 }
@@ -217,8 +217,8 @@ TypedRegistry build_typed_registry() {
     // Each event type is described by its own module; the catalogue fills the records of those
     // that commands exchange too, so a type has one record however it is reached.
     for (const auto& event : event_types()) {
-        registry.types.reserve(event);
-        registry.events.push_back(event.key);
+        registry.types.reserve(event.type);
+        registry.events.push_back(event);
     }
     registry.commands = command_catalogue(registry.types);
     return registry;

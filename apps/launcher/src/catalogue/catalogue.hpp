@@ -163,14 +163,21 @@ TypeDescription cmd_error_definition(TypeRegistry& registry);
 // Every command in catalogue order; registers the named types the entries refer to.
 std::vector<CommandEntry> command_catalogue(TypeRegistry& registry);
 
+// An event the backend pushes to the page: its payload type, and the fixed name its owner
+// sends it under.
+struct EventType {
+    NamedTypeInfo type;
+    std::string_view name;
+};
+
 // The event types the page receives, in the order start-up registers them.
-std::span<const NamedTypeInfo> event_types();
+std::span<const EventType> event_types();
 
 // What start-up builds once before the shell starts: the event types registered first, then
 // the catalogue in the same registry. It lives until the setup step ends.
 struct TypedRegistry {
     TypeRegistry types;
-    std::vector<std::string_view> events;  // registry keys, in order
+    std::vector<EventType> events;  // in registration order
     std::vector<CommandEntry> commands;
 };
 TypedRegistry build_typed_registry();

@@ -11,6 +11,7 @@
 
 #include "dispatch/dispatcher.hpp"
 #include "error/cmd_error.hpp"
+#include "zr_json/strict.hpp"
 
 namespace zorvanta_launcher_lib::dispatch {
 
@@ -35,6 +36,9 @@ public:
     // Answers the call with "invalid args `<key>` for command `<name>`: <detail>".
     void fail(std::string_view key, std::string_view detail);
     bool failed() const noexcept { return failed_; }
+    // The order in which the page gave each object's keys, so that a free value passes on as it
+    // came (under a zr_json::KeyOrderScope while the arguments are read).
+    const zr_json::KeyOrderLog& key_order() const noexcept { return key_order_; }
 
 private:
     bool payload_fault(std::string_view key);
@@ -44,6 +48,7 @@ private:
     std::unique_ptr<nlohmann::json> payload_;  // null for a bytes payload
     // Per top-level key: the message of the first key repeated in it (or of the key's own repeat).
     std::map<std::string, std::string, std::less<>> repeats_;
+    zr_json::KeyOrderLog key_order_;
     bool failed_ = false;
 };
 

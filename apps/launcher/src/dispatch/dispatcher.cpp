@@ -109,11 +109,18 @@ Arguments::Arguments(const Call& call, std::string_view command) : call_(call), 
     std::string holder;
     auto note_repeats = [&](int depth, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
         using Event = nlohmann::json::parse_event_t;
-        if (event == Event::object_start) open_objects.emplace_back();
-        if (event == Event::object_end && !open_objects.empty()) open_objects.pop_back();
+        if (event == Event::object_start) {
+            open_objects.emplace_back();
+            key_order_.object_start();
+        }
+        if (event == Event::object_end) {
+            key_order_.object_end(parsed);
+            if (!open_objects.empty()) open_objects.pop_back();
+        }
         if (event == Event::key) {
             const auto& name = parsed.get_ref<const std::string&>();
             if (depth == 1) holder = name;
+            key_order_.key(name);
             if (!open_objects.empty() && !open_objects.back().insert(name).second)
                 repeats_.try_emplace(holder, zr_json::duplicate_field(name));
         }

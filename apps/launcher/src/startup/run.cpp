@@ -13,6 +13,7 @@
 #include "dispatch/guard.hpp"
 #include "error/cmd_error.hpp"
 #include "startup/commands.hpp"
+#include "startup/events.hpp"
 #include "startup/identity.hpp"
 #include "startup/logging.hpp"
 #include "startup/plugins.hpp"
@@ -76,11 +77,6 @@ std::string version_text() {
 void set_version_text(std::string version) {
     std::lock_guard lock(version_mutex);
     version_value = std::move(version);
-}
-
-std::vector<std::string> register_events() {
-    // The event names raised by the start-up frame; each service adds its own.
-    return {"deep-link", "window-closed", "cleanup-status-changed"};
 }
 
 void run(std::vector<std::string> arguments) {
@@ -193,6 +189,7 @@ void run(std::vector<std::string> arguments) {
 
     // 12, 16. Setup step and event loop.
     int code = app->run([typed_registry](zr_shell::App& running) mutable -> std::optional<std::string> {
+        enter_typed_events(running, *typed_registry);
         if (auto failed = setup(running)) fatal("Failed to setup app: " + *failed);
         typed_registry.reset();  // the catalogue and the type registry go with the setup step
         return std::nullopt;

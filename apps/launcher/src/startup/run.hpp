@@ -28,9 +28,6 @@ namespace page {
 const zr_shell::StoredAssetTable* stored_asset_table();
 }  // namespace page
 
-// The typed events the page can receive, by name.
-std::vector<std::string> register_events();
-
 // The running version's text (the package version of the application context).
 std::string version_text();
 void set_version_text(std::string version);

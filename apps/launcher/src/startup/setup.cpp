@@ -19,11 +19,6 @@
 #include "zr_shell/plugins/tray.hpp"
 
 namespace zorvanta_launcher_lib {
-namespace {
-
-constexpr const char* target = "zorvanta_launcher_lib";
-
-}  // namespace
 
 namespace webview_rest {
 // Whether the page has work under way (it then keeps running while hidden).
@@ -39,10 +34,7 @@ struct Prepare {
 }  // namespace prepare
 
 std::optional<std::string> setup(zr_shell::App& app) {
-    // 1. Typed events: the shell takes any valid event name; the list is kept for the page's
-    // bindings.
-    auto events = register_events();
-    ZR_DEBUG(target, "typed events registered", {"count", events.size()});
+    // 1. Typed events: entered by `run` from the typed registry just before this step.
 
     // 2. Managed application state.
     auto data = data_dir();

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "catalogue/catalogue.hpp"
+#include "zr_shell/app.hpp"
 
 namespace {
 
@@ -191,10 +192,18 @@ TEST_F(Catalogue, OneRecordPerNamedType) {
 TEST(TypedRegistry, EventTypesFirstThenTheCatalogueInOneRegistry) {
     auto typed = build_typed_registry();
     ASSERT_EQ(typed.events.size(), 27u);
-    EXPECT_EQ(typed.events.front(), "zr_diz::session::DizEvent");
-    EXPECT_EQ(typed.events.back(), "zr_voice::rchat::VoiceChatEvent");
+    EXPECT_EQ(typed.events.front().type.key, "zr_diz::session::DizEvent");
+    EXPECT_EQ(typed.events.front().name, "diz-event");
+    EXPECT_EQ(typed.events.back().type.key, "zr_voice::rchat::VoiceChatEvent");
+    EXPECT_EQ(typed.events.back().name, "voice-chat");
     EXPECT_EQ(typed.commands.size(), 483u);
-    for (auto key : typed.events) EXPECT_NE(typed.types.find(key), nullptr) << key;
+    std::set<std::string_view> names;
+    for (const auto& event : typed.events) {
+        EXPECT_NE(typed.types.find(event.type.key), nullptr) << event.type.key;
+        EXPECT_TRUE(zr_shell::valid_event_name(event.name)) << event.name;
+        names.insert(event.name);
+    }
+    EXPECT_EQ(names.size(), 27u);
 
     // An event type that commands exchange too is described once, by the catalogue, even though
     // the event registered its key first.
@@ -211,7 +220,7 @@ TEST(TypedRegistry, EventTypesFirstThenTheCatalogueInOneRegistry) {
     EXPECT_EQ(host->location.line, described->location.line);
     EXPECT_EQ(host->definition.fields.size(), described->definition.fields.size());
     std::size_t events_only = 0;
-    for (auto key : typed.events) events_only += catalogue_only.find(key) == nullptr;
+    for (const auto& event : typed.events) events_only += catalogue_only.find(event.type.key) == nullptr;
     EXPECT_LT(events_only, 27u);
     EXPECT_EQ(typed.types.size(), catalogue_only.size() + events_only);
 }

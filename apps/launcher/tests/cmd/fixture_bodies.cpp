@@ -55,4 +55,6 @@ boost::asio::awaitable<std::uint32_t> fixture_count(CommandContext, std::map<std
     co_return total;
 }
 
+Account fixture_echo(const CommandContext&, Account account) { return account; }
+
 }  // namespace fixture

@@ -9,6 +9,7 @@
 #include "generated/command_bodies.hpp"
 #include "recording_invoke.hpp"
 #include "zr_json/json.hpp"
+#include "zr_lang/lang.hpp"
 
 namespace fixture {
 
@@ -47,7 +48,7 @@ std::string args_error(std::string_view key, std::string_view command, std::stri
 }
 
 TEST_F(GeneratedThunks, OnlyCommandsWithBodiesAreDispatched) {
-    EXPECT_EQ(dispatcher.size(), 7u);
+    EXPECT_EQ(dispatcher.size(), 8u);
     EXPECT_EQ(dispatcher.find("fixture_no_body"), nullptr);
     EXPECT_NE(dispatcher.find("fixture_cancel"), nullptr);
 }
@@ -68,6 +69,15 @@ TEST_F(GeneratedThunks, RecordsTravelWithTheirKeysInDeclarationOrder) {
     auto listed = run("fixture_list", "{}");
     EXPECT_EQ(listed.json, "[{\"id\":\"x\xef\xbf\xbd\",\"displayName\":\"\",\"pinned\":false,\"heads\":null,"
                            "\"tags\":[],\"memory\":{\"minMb\":0,\"maxMb\":0},\"extra\":{\"z\":1,\"a\":[true]}}]");
+}
+
+TEST_F(GeneratedThunks, FreeValuesPassThroughAsTheyCame) {
+    const std::string extra = R"({"z":{"y":1,"b":[{"q":0,"a":0}]},"a":null})";
+    auto echoed = run("fixture_echo", R"({"account":{"id":"i","displayName":"d","pinned":true,"heads":null,"tags":[],)"
+                                      R"("memory":{"minMb":1,"maxMb":2},"extra":)" + extra + "}}");
+    EXPECT_TRUE(echoed.ok);
+    EXPECT_EQ(echoed.json, R"({"id":"i","displayName":"d","pinned":true,"heads":null,"tags":[],)"
+                           R"("memory":{"minMb":1,"maxMb":2},"extra":)" + extra + "}");
 }
 
 TEST_F(GeneratedThunks, ReaderRefusalsReachThePageAsArgumentErrors) {
@@ -203,6 +213,64 @@ TEST(GeneratedTypes, FlattenedMembersVariantDefaultsAndThreeStateMembers) {
         auto refusal = fixture::read_refusal(zr_json::parse_strict(c.text).value());
         EXPECT_EQ(refusal ? fixture::to_json_text(*refusal) : refusal.error(), c.expected);
     }
+}
+
+// A unit variant as its bare word and a data variant as {"word": {members}}; variants told apart
+// by their shape alone, arrays among them.
+TEST(GeneratedTypes, ExternallyTaggedAndUntaggedVariants) {
+    struct Case {
+        std::string_view text;
+        std::string_view expected;
+    };
+    const Case issues[] = {
+        {R"("badHost")", R"("badHost")"},
+        {R"({"noTasks":null})", R"("noTasks")"},
+        {R"({"badPattern":{"problem":"quality","rule":2}})", R"({"badPattern":{"rule":2,"problem":"quality"}})"},
+        {R"({"badPattern":[3,"smooth"]})", R"({"badPattern":{"rule":3,"problem":"smooth"}})"},
+        {R"("badPattern")", "invalid type: unit variant, expected struct variant"},
+        {R"({"badHost":1})", "invalid type: integer `1`, expected unit variant"},
+        {R"({"badPattern":{"rule":-1,"problem":"smooth"}})", "invalid value: integer `-1`, expected u32"},
+        {R"({"badPattern":{"rule":1}})", "missing field `problem`"},
+        {R"({"badPattern":"x"})", "invalid type: string \"x\", expected struct variant Issue::BadPattern"},
+        {R"("nonsense")", "unknown variant `nonsense`, expected one of `badHost`, `badPattern`, `noTasks`"},
+        {R"({"badHost":null,"noTasks":null})", "invalid value: map, expected map with a single key"},
+        {"7", "invalid type: integer `7`, expected string or map"},
+    };
+    for (const auto& c : issues) {
+        SCOPED_TRACE(std::string(c.text));
+        auto issue = fixture::read_issue(zr_json::parse_strict(c.text).value());
+        EXPECT_EQ(issue ? fixture::to_json_text(*issue) : issue.error(), c.expected);
+    }
+    const Case hovers[] = {
+        {R"({"text":"a","st":[[1,"c"],[2,"#ff0000l",0]]})", R"({"text":"a","st":[[1,"c"],[2,"#ff0000l",0]]})"},
+        {R"({"text":"a"})", R"({"text":"a"})"},
+        {R"({"entity":{"minMb":1,"maxMb":2},"x":0})", R"({"entity":{"minMb":1,"maxMb":2}})"},
+        // One span that fits neither shape fails the text shape; nothing else fits.
+        {R"({"text":"a","st":[[1,"c",256]]})", "data did not match any variant of untagged enum Hover"},
+        {R"({"text":"a","st":[[1]]})", "data did not match any variant of untagged enum Hover"},
+        {R"({"item":{}})", "data did not match any variant of untagged enum Hover"},
+        {"null", "data did not match any variant of untagged enum Hover"},
+    };
+    for (const auto& c : hovers) {
+        SCOPED_TRACE(std::string(c.text));
+        auto hover = fixture::read_hover(zr_json::parse_strict(c.text).value());
+        EXPECT_EQ(hover ? fixture::to_json_text(*hover) : hover.error(), c.expected);
+    }
+    EXPECT_EQ(fixture::read_span(zr_json::parse_strict(R"({"n":1,"code":"c"})").value()).error(),
+              "data did not match any variant of untagged enum Span");
+}
+
+// A default that follows the interface language is made when the record is.
+TEST(GeneratedTypes, LanguageDefaultsFollowTheLanguageOfTheMoment) {
+    auto before = zr_lang::current();
+    zr_lang::set_current(zr_lang::Lang::En);
+    EXPECT_EQ(fixture::to_json_text(fixture::read_relog(zr_json::parse_strict("{}").value()).value()),
+              R"({"retries":-1,"kickMessages":["Server is full","Connection has been lost"]})");
+    zr_lang::set_current(zr_lang::Lang::Tr);
+    EXPECT_EQ(fixture::to_json_text(fixture::Relog{}), "{\"retries\":-1,\"kickMessages\":[\"Sunucu dolu\",\"Ba\xc4\x9flant\xc4\xb1 koptu\"]}");
+    EXPECT_EQ(fixture::to_json_text(fixture::read_relog(zr_json::parse_strict(R"({"kickMessages":[]})").value()).value()),
+              R"({"retries":-1,"kickMessages":[]})");
+    zr_lang::set_current(before);
 }
 
 TEST(GeneratedTypes, WordsMayBeReadFromTheirPosition) {

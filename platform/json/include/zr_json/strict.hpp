@@ -58,6 +58,8 @@ struct ParseOptions {
     std::size_t max_depth = 0;
 };
 
+class KeyOrderLog;
+
 // The keys given twice in each object of one parsed document (RepeatedKeys::RefuseKnown). It
 // names objects by their storage, which moving the document keeps but copying it does not: read
 // the parsed document itself, not a copy.
@@ -74,15 +76,42 @@ public:
 
 private:
     friend std::expected<Json, ParseError> parse_strict(std::string_view, const ParseOptions&,
-                                                        RepeatedKeyLog*);
+                                                        RepeatedKeyLog*, KeyOrderLog*);
+    struct Entries;
+    Entries* entries_;
+};
+
+// The order in which one parse met each object's keys. The document tree keeps an object's keys
+// sorted; a free value taken from it (raw_json) keeps the order it came in through this log, so
+// that it passes through unchanged. Names objects by their storage, as RepeatedKeyLog does.
+class KeyOrderLog {
+public:
+    KeyOrderLog();
+    ~KeyOrderLog();
+    KeyOrderLog(KeyOrderLog&&) noexcept;
+    KeyOrderLog& operator=(KeyOrderLog&&) noexcept;
+
+    // Fed by a parse: parse_strict does it; a parser with a callback of its own calls these on
+    // each object's start, each key and each object's end (with the finished object).
+    void object_start();
+    void key(std::string_view name);
+    void object_end(const Json& object);
+
+    bool empty() const;
+    // The keys of `object` in the order first met; empty when they came in sorted order (the
+    // tree's own) or the object is not of this parse.
+    std::span<const std::string> keys_of(const Json& object) const;
+
+private:
     struct Entries;
     Entries* entries_;
 };
 
 // Parses with the given options; `log` receives the repeated keys under RepeatedKeys::RefuseKnown
-// (with RefuseKnown and no log, repeated keys are simply kept with their last value).
+// (with RefuseKnown and no log, repeated keys are simply kept with their last value), `order` the
+// order of each object's keys.
 std::expected<Json, ParseError> parse_strict(std::string_view text, const ParseOptions& options,
-                                             RepeatedKeyLog* log = nullptr);
+                                             RepeatedKeyLog* log = nullptr, KeyOrderLog* order = nullptr);
 
 // While alive, record readers on this thread refuse a known key that `log` names as repeated in
 // the record's object. Scopes nest; the innermost counts.
@@ -96,6 +125,23 @@ public:
 private:
     const RepeatedKeyLog* previous_;
 };
+
+// While alive, free values read on this thread (raw_json, Writer::value) keep the key order that
+// `log` holds for their objects. Scopes nest; the innermost counts.
+class KeyOrderScope {
+public:
+    explicit KeyOrderScope(const KeyOrderLog& log);
+    ~KeyOrderScope();
+    KeyOrderScope(const KeyOrderScope&) = delete;
+    KeyOrderScope& operator=(const KeyOrderScope&) = delete;
+
+private:
+    const KeyOrderLog* previous_;
+};
+
+// A free value as its compact text, each object's keys in the order the current KeyOrderScope's
+// parse met them (sorted without one).
+RawJson raw_json(const Json& value);
 
 // ---- Reader messages --------------------------------------------------------------------
 
@@ -183,7 +229,8 @@ public:
     void number(std::uint32_t value) { number(static_cast<std::uint64_t>(value)); }
     void number(std::int32_t value) { number(static_cast<std::int64_t>(value)); }
     void number(double value);
-    // A JSON value written whole (its object keys in the document's order).
+    // A JSON value written whole: an object's keys in the order the current KeyOrderScope's parse
+    // met them, else in the tree's sorted order.
     void value(const Json& value);
     // JSON text known to be valid, written as it is (compact layout only).
     void raw(std::string_view json_text);

@@ -11,6 +11,7 @@ import {
   type LoginStep,
   type NewInstanceRequest,
   type PresenceContext,
+  type SessionState,
   type SettingsPage,
 } from "../generated/bindings";
 import { BackendError, unwrapper } from "./errors";
@@ -130,7 +131,7 @@ export function demoAccount(id: string, username: string, active: boolean): Acco
   };
 }
 
-function demoDizAccount(id: string, nickname: string, state: unknown, running: boolean): DizAccountView {
+function demoDizAccount(id: string, nickname: string, state: SessionState, running: boolean): DizAccountView {
   return {
     id,
     nickname,

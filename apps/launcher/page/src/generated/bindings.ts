@@ -94,6 +94,42 @@ export type AdoptedGameView = {
   account: GameAccount | null;
 };
 
+/** Alerts when chat lines carry chosen words. */
+export type AlertsOptions = {
+  /** The alerts bot runs. */
+  enabled?: boolean;
+  /** An alert also sounds a beep. */
+  beepEnabled?: boolean;
+  /** Chat lines with words of `matches` raise alerts. */
+  triggerByWords?: boolean;
+  /** Alerts are written to the alert log. */
+  logToFile?: boolean;
+  /** Words that raise an alert. */
+  matches?: string[];
+  /** Words that keep a line from raising one. */
+  excludes?: string[];
+};
+
+/** Periodic movement or a command that keeps the server from flagging the account as DIZ. */
+export type AntiDizOptions = {
+  /** The anti-DIZ bot runs. */
+  enabled?: boolean;
+  /** The client waits a random time in [`delayMin`, `delayMax`] seconds between rounds. */
+  delayMin?: number;
+  /** Upper end of that wait. */
+  delayMax?: number;
+  /** Sent every round; empty: the bot only moves. */
+  command?: string;
+  /** Sneak during the rounds. */
+  useSneak?: boolean;
+  /** Random walking; forces the client's terrain handling on. */
+  useTerrainHandling?: boolean;
+  /** Range of the random walk. */
+  walkRange?: number;
+  /** Attempts of the random walk. */
+  walkRetries?: number;
+};
+
 /** Basic facts about the running launcher, shown in "Settings → About". */
 export type AppInfo = {
   version: string;
@@ -127,9 +163,62 @@ export type AppearanceView = {
 
 export type AuthPhase = "signedOut" | "signingIn" | "restoring" | "signedIn";
 
+/** Eating when the food bar drops below the threshold (forces the client's inventory handling on). */
+export type AutoEatOptions = {
+  /** The auto-eat bot runs. */
+  enabled?: boolean;
+  /** Food bar value, 0 to 20, below which the bot eats. */
+  threshold?: number;
+};
+
 export type AutoFixView = {
   upgraded: UpgradedView[];
   turnedOff: TurnedOffView[];
+};
+
+/** Reconnecting after a disconnect: the restart loop takes its delays, retry limit and kick-message filter from it. */
+export type AutoRelogOptions = {
+  /** Restart the client after it stops. */
+  enabled?: boolean;
+  /** Seconds before the first restart; later restarts wait longer, up to `delayMax`. */
+  delayMin?: number;
+  /** Longest wait between restarts. */
+  delayMax?: number;
+  /** The most restarts in a row before the session gives up; -1 means unlimited. */
+  retries?: number;
+  /** True: reconnect whatever the kick message says. */
+  ignoreKickMessage?: boolean;
+  /** With `ignoreKickMessage` off, a kick whose text contains none of these is not followed by a restart. */
+  kickMessages?: string[];
+};
+
+/** One row of the auto-respond grid. Replies are what the player types (`selam`, `/home`); the prefix the client needs is added on save. */
+export type AutoRespondRule = {
+  /** What a chat line must contain or match. */
+  pattern?: string;
+  /** The answer to a matching public chat line, as the player typed it. */
+  reply?: string;
+  /** The answer to a matching private message. */
+  privateReply?: string;
+  /** The answer to any other matching line. */
+  otherReply?: string;
+  /** Only lines of the bot's owners count. */
+  ownersOnly?: boolean;
+  /** Least time between two answers of the rule; 0 to 86400 when saved. */
+  cooldownSeconds?: number;
+  /** `pattern` is a regular expression, else plain text. */
+  isRegex?: boolean;
+};
+
+export type AutoRespondSettings = {
+  /** The DIZ client's auto-respond bot runs. */
+  enabled?: boolean;
+  /** The page sounds a notice when the account answers. */
+  soundEnabled?: boolean;
+  /** The client's colour-matching switch. */
+  matchColors?: boolean;
+  /** The rows of the auto-respond grid, in the page's order. */
+  rules?: AutoRespondRule[];
 };
 
 export type BackupProgress = {
@@ -250,6 +339,19 @@ export type ChatLinksView = {
   invites: boolean;
 };
 
+export type ChatLogFilter = "all" | "messages" | "chat";
+
+export type ChatLogSettings = {
+  /** The client writes the chat log. */
+  enabled?: boolean;
+  /** Each logged line carries its date and time. */
+  addDateTime?: boolean;
+  /** The account's console shows each line's date as well as its time. */
+  showDate?: boolean;
+  /** Which lines are logged. */
+  filter?: ChatLogFilter;
+};
+
 /** One message of a conversation. */
 export type ChatMessageView = {
   key: string;
@@ -332,6 +434,16 @@ export type CleanupSummaryView = {
   freeBytes: number | null;
 };
 
+/** Why the DIZ client could not be had, in the player's terms. */
+export type ClientProblem = "notPublished" | "offline" | "diskFull" | "blocked" | "broken";
+
+/** Where a connect stands while the DIZ client is made ready. */
+export type ClientStep =
+  | { step: "checking" }
+  | { step: "downloading"; done: number; total: number }
+  | { step: "installing" }
+  | { step: "failed"; problem: ClientProblem };
+
 export type ClientTweaks = {
   dialogFocus?: boolean;
 };
@@ -339,7 +451,63 @@ export type ClientTweaks = {
 /** How a screenshot reached the clipboard. */
 export type ClipboardCopy = "image" | "path";
 
-export type CloudAccount = unknown;
+/** A cloud account (`GET /accounts`, `GET /accounts/:id`, and the answer of every change). */
+export type CloudAccount = {
+  id: string;
+  /** The in-game name the account plays as. */
+  name: string;
+  server: CloudServer;
+  /** A `value` of the service's version list, or `auto`. */
+  version: string;
+  /** `tr` or `en`. */
+  lang: string;
+  /** The machine that runs the account; never shown. */
+  host: string | null;
+  createdAt: number;
+  expiresAt: number;
+  expired: boolean;
+  graceUntil: number;
+  renewal: CloudRenewal;
+  /** `run` or `stop`; every other value means `stop`. */
+  desired: string;
+  hold: CloudHold | null;
+  live: CloudLiveState;
+  everJoined: boolean;
+  config: CloudConfigView;
+  /** The revision a change carries back in its If-Match. */
+  rev: number;
+  serverChanges: CloudServerChanges;
+  /** `plain` or `plus`. */
+  tier?: string;
+  plusUntil: number | null;
+  /** The paid assistant's state; none unless `tier` is `plus`. */
+  ai: PlusAi | null;
+  /** What this account may use of the cloud features, carried whole. */
+  features: unknown | null;
+  moderation: CloudModeration | null;
+};
+
+/** How many cloud accounts the player has and may have. */
+export type CloudAccountCount = {
+  count: number;
+  cap: number;
+};
+
+/** Why an address cannot be used. */
+export type CloudAddressProblem = "empty" | "format" | "dot" | "private" | "port";
+
+/** A value the cloud needs in another range, moved into it. */
+export type CloudAdjusted = "interval" | "cooldown" | "version";
+
+/** The anti-DIZ switch and the range of its delay. */
+export type CloudAntiDiz = {
+  /** Whether anti-DIZ runs. */
+  enabled: boolean;
+  /** The lower end of the delay between two anti-DIZ actions, in seconds. */
+  delayMin: number;
+  /** The upper end of that range. */
+  delayMax: number;
+};
 
 export type CloudAutoError = {
   code?: string;
@@ -347,8 +515,75 @@ export type CloudAutoError = {
   field?: string | null;
 };
 
+/** Whether the player may buy a new account now, and if not, why. */
+export type CloudCanBuy = {
+  ok: boolean;
+  reason: string | null;
+  until: number | null;
+};
+
+/** What a click on a part does. */
+export type CloudClick = {
+  /** The action: `run_command`, `suggest_command`, `open_url` or `copy_to_clipboard`, kept as text. */
+  a: string;
+  /** The command, the address or the text. */
+  v: string;
+};
+
+/** A command row: a line the account's client sends by itself. */
+export type CloudCommandView = {
+  id: string;
+  enabled: boolean;
+  /** `join`, `start`, `reconnect`, `interval` or `daily`, kept as text. */
+  on: string;
+  delay: number | null;
+  every: CloudEvery | null;
+  at: string[] | null;
+  secret: boolean;
+  text: string | null;
+  preview: string | null;
+  fp: string | null;
+  paused: CloudModPaused | null;
+};
+
+/** An account's configuration as the service shows it; secret rows only as previews. */
+export type CloudConfigView = {
+  /** The version of the stored configuration, kept and handed on unchanged. */
+  v: number;
+  owner: string;
+  antiDiz: CloudAntiDiz;
+  commands: CloudCommandView[];
+  rules: CloudRuleView[];
+  inventory: CloudInventorySetting | null;
+  movement: CloudMovementSetting | null;
+  fishing: CloudFishingSetting | null;
+  mining: CloudMiningSetting | null;
+};
+
 export type CloudConsoleFile = {
   fileName: string;
+};
+
+/** One masked console line. */
+export type CloudConsoleLine = {
+  /** The line's time, in Unix seconds. */
+  at: number;
+  /** The line as plain text. */
+  text: string;
+  /** The line's class: `n` normal, `e` an error of the client, `s` a line of a command row. */
+  k: string;
+  /** With console kinds: `chat`, `pm`, `sys`, `title`, `cli` or `err`, kept as text. */
+  c: string | null;
+  /** With console kinds: the other player of a chat or private line. */
+  who: string | null;
+  /** With console kinds: where the console may link the line. */
+  goto: string | null;
+  /** With console looks: the line's parts; a list of which one part does not read is left out. */
+  st?: CloudSpan[] | null;
+  /** With console looks: what the parts do; read as `st` is. */
+  ev?: CloudLineEvent[] | null;
+  /** A private line's direction: `in` or `out`, kept as text. */
+  dir?: string | null;
 };
 
 export type CloudCopyResult = {
@@ -378,22 +613,232 @@ export type CloudCopySource = {
   toType: CloudCopyRow[];
 };
 
+export type CloudDropped = {
+  what: CloudDroppedKind;
+  /** Rows or actions where the kind counts them, 1 for a setting. */
+  count: number;
+};
+
+/** What the cloud does not do, and how many of it the account had. */
+export type CloudDroppedKind = "walking" | "autoEat" | "rawActions" | "sounds" | "alerts" | "chatLog" | "resourcePacks" | "relog" | "tooMany" | "unusable" | "ownerOnly";
+
 export type CloudEdit = {
   rev: number;
   name: string | null;
   server: CloudServer | null;
   version: string | null;
   lang: string | null;
-  config: unknown | null;
+  config: CloudEditConfig | null;
 };
 
-export type CloudEditView = unknown;
+/** A command row: `on` is `join`, `start` or `reconnect` (with `delay`), `interval` (with `every`) or `daily` (with `at`). */
+export type CloudEditCommand = {
+  id: string;
+  enabled: boolean;
+  on: string;
+  delay: number | null;
+  every: CloudEvery | null;
+  /** The times of day, each "HH:MM". */
+  at: string[] | null;
+  words: CloudRowText;
+};
+
+export type CloudEditConfig = {
+  /** Empty, or the player's own in-game name; the rules marked `ownerOnly` listen to it. */
+  owner: string;
+  antiDiz: CloudAntiDiz;
+  commands: CloudEditCommand[];
+  rules: CloudEditRule[];
+  /** The inventory view switch; none: never chosen. */
+  inventory: boolean | null;
+  /** The movement switch; none: nothing stored. */
+  movement: boolean | null;
+  fishing: CloudFishingSetting | null;
+  mining: CloudMiningSetting | null;
+};
+
+/** An auto-reply rule: `from` is `any`, `player`, `private` or `server`. */
+export type CloudEditRule = {
+  id: string;
+  enabled: boolean;
+  pattern: string;
+  regex: boolean;
+  from: string;
+  ownerOnly: boolean;
+  cooldown: number;
+  reply: CloudRowText;
+};
+
+/** The editor's look at one account. */
+export type CloudEditView = {
+  /** The account read now. */
+  account: CloudAccount;
+  /** The edit the settings sheet starts from. */
+  config: CloudEditConfig;
+  versions: CloudVersions;
+  limits: CloudLimits;
+};
+
+/** A random interval, in whole seconds. */
+export type CloudEvery = {
+  /** The shortest interval. */
+  min: number;
+  /** The longest interval. */
+  max: number;
+};
+
+/** The service's feature switches as the DIZ page reads them. */
+export type CloudFeatures = {
+  /** `off`, `view` or `full`. */
+  inventory: string;
+  consoleKinds: boolean;
+  placeholders: boolean;
+  /** The commands a reply with placeholders may start with, without `/`, in lower case. */
+  placeholderCommands: string[];
+  fishing: boolean;
+  mining: boolean;
+};
+
+/** The account's own choices for auto fishing. */
+export type CloudFishingSetting = {
+  /** Whether auto fishing is on. */
+  enabled?: boolean;
+  /** How the rod is looked after. */
+  rod?: CloudToolCare;
+  /** What happens when the inventory is full. */
+  full?: CloudWhenFull;
+  /** A small turn between casts. */
+  look?: boolean;
+};
+
+/** Why an account does not run although it is wanted; the variants in their order of precedence. */
+export type CloudHold =
+  | { kind: "suspended"; until: number | null; reason: string; case: string | null; category: string | null; auto?: boolean }
+  | { kind: "restricted"; until: number | null }
+  | { kind: "expired"; at: number }
+  | { kind: "paused"; mode: string }
+  | { kind: "no_host"; since: number }
+  | { kind: "server_blocked"; reason: CloudLocalized | null }
+  | { kind: "cause"; cause: string; at: number; row: string | null }
+  | { kind: "other" };
+
+/** What pointing at a part shows; the shapes are told apart by their keys. */
+export type CloudHover =
+  | { text: string; st?: CloudSpan[] | null }
+  | { item: CloudInvItem }
+  | { entity: CloudHoverEntity };
+
+/** A hovered entity. */
+export type CloudHoverEntity = {
+  /** The name of the entity's type in both languages. */
+  label?: CloudLocalized | null;
+  /** The entity's own name, when it has one. */
+  name?: string | null;
+  /** The parts of `name` in the game's colours and flags. */
+  st?: CloudSpan[] | null;
+};
+
+/** The idle movements while mining, once in a random time drawn within `every`. */
+export type CloudIdleMoves = {
+  /** A small turn of the head and back. */
+  look?: boolean;
+  /** A moment of sneaking. */
+  sneak?: boolean;
+  /** A jump. */
+  jump?: boolean;
+  /** One step back and again, only on a safe floor. */
+  step?: boolean;
+  /** The random interval in seconds; 20 <= min <= max <= 3600. */
+  every?: CloudEvery;
+};
+
+export type CloudInvDurability = {
+  /** Durability left. */
+  left?: number;
+  /** Full durability. */
+  max?: number;
+};
+
+export type CloudInvEnchant = {
+  /** The enchantment's identifier. */
+  id?: string;
+  /** Its level. */
+  lvl?: number;
+  /** The enchantment as the game writes it, name and level. */
+  label?: CloudLocalized;
+};
 
 export type CloudInvError = {
   code?: string;
   reason?: string | null;
   field?: string | null;
   retryAfter?: number | null;
+};
+
+/** What a shulker box or bundle holds. */
+export type CloudInvInside = {
+  /** The items' total. */
+  count?: number;
+  /** The first nine stacks inside, in order. */
+  top?: CloudInvInsideStack[];
+  /** How many stacks it holds, as the game counts them. */
+  stacks?: number | null;
+};
+
+export type CloudInvInsideStack = {
+  /** Item identifier. */
+  id?: string;
+  /** Stack size. */
+  count?: number;
+  /** Display name in both languages. */
+  label?: CloudLocalized;
+  cmd?: number | null;
+  model?: string | null;
+};
+
+/** One stack in the player inventory or in an open window. */
+export type CloudInvItem = {
+  /** Player inventory: 5-8 armour, 9-35 main, 36-44 hotbar, 45 off hand; an open window: 0 to its size less one. */
+  slot?: number;
+  /** The game's item identifier. */
+  id?: string;
+  /** Stack size. */
+  count?: number;
+  /** The item's display name in both languages. */
+  label?: CloudLocalized;
+  /** A custom name or a server's item name. */
+  name?: string | null;
+  /** The name's look in the game: spans over `name`, in order. */
+  nameStyle?: CloudSpan[];
+  /** The lore lines. */
+  lore?: string[];
+  /** One entry per lore line: that line's spans, or null. */
+  loreStyle?: (CloudSpan[] | null)[];
+  /** Durability of a damageable item. */
+  durability?: CloudInvDurability | null;
+  /** The item's custom model data, rounded down. */
+  cmd?: number | null;
+  /** The item model, when a server set one. */
+  model?: string | null;
+  /** A player head's skin: the hash of its texture. */
+  skin?: string | null;
+  /** The active enchantments, or an enchanted book's. */
+  ench?: CloudInvEnchant[];
+  /** Whether the item is enchanted. */
+  enchanted?: boolean;
+  /** What a shulker box or bundle holds. */
+  inside?: CloudInvInside | null;
+  /** A potion's type. */
+  potion?: string | null;
+  /** A dye's or a potion's own colour as the number 0xRRGGBB. */
+  color?: number | null;
+  /** Something of the item could not be shown. */
+  partial?: boolean;
+};
+
+/** The account's own choice for the inventory view. */
+export type CloudInventorySetting = {
+  enabled: boolean;
 };
 
 /** Where a problem is and what it is. */
@@ -410,27 +855,99 @@ export type CloudIssue = {
   max?: number | null;
 };
 
+/** The numbers an account's settings are checked against. */
+export type CloudLimits = {
+  perPlayerCap?: number;
+  serverChangesPerHour?: number;
+  maxCommandRows?: number;
+  maxRules?: number;
+  minIntervalSec?: number;
+  minRuleCooldownSec?: number;
+  consoleLinesPerMinute?: number;
+};
+
+/** What one part does. */
+export type CloudLineEvent = {
+  click?: CloudClick | null;
+  hover?: CloudHover | null;
+};
+
+/** What the machine says about the account now. */
+export type CloudLiveState = {
+  /** "unknown", "stopped", "queued", "connecting", "running" or "waiting", kept as text. */
+  state: string;
+  since: number | null;
+  /** With "queued": why the account waits, kept as text. */
+  reason: string | null;
+  attempt: number | null;
+  retryAt: number | null;
+};
+
 /** A text in Turkish and English. */
 export type CloudLocalized = {
-  tr?: string;
-  en?: string;
+  tr: string;
+  en: string;
 };
 
 export type CloudLogPage = {
-  lines?: unknown[];
-  next?: string | null;
+  /** The lines, oldest first. */
+  lines: CloudConsoleLine[];
+  /** Passed back in the next request, it continues where this page ends. */
+  next: string | null;
 };
 
 export type CloudLogRange = "hour" | "today" | "days3";
 
+/** The account's own choices for auto mining. */
+export type CloudMiningSetting = {
+  /** Whether auto mining is on. */
+  enabled?: boolean;
+  /** Null: every block auto mining may dig; otherwise the player's subset, as namespaced block ids. */
+  blocks?: string[] | null;
+  /** How the pickaxe is looked after. */
+  tool?: CloudToolCare;
+  /** What happens when the inventory is full. */
+  full?: CloudWhenFull;
+  /** The idle movements while mining. */
+  idle?: CloudIdleMoves;
+};
+
+/** Whether, and until when, the player may appeal the step in force. */
+export type CloudModAppeal = {
+  can: boolean;
+  until: number | null;
+  /** "none", "open", "upheld" or "overturned", kept as text. */
+  state: string;
+};
+
+/** A row that a moderation case paused: it does not run until the player edits and saves it. */
+export type CloudModPaused = {
+  /** The case that paused the row. */
+  case: string;
+  /** That case's category. */
+  category: string;
+};
+
+/** The moderation step in force on an account. */
+export type CloudModeration = {
+  case: string;
+  /** "warn", "restrict_rows", "pause_ai" or "suspend", kept as text. */
+  step: string;
+  category: string;
+  at: number;
+  until: number | null;
+  appeal: CloudModAppeal;
+};
+
+/** A desktop DIZ account in the cloud's form. */
 export type CloudMovePlan = {
   name: string;
-  server: unknown | null;
-  server_problem: unknown | null;
+  server: CloudServer | null;
+  serverProblem: CloudAddressProblem | null;
   version: string;
-  config: unknown;
-  dropped: unknown[];
-  adjusted: unknown[];
+  config: CloudEditConfig;
+  dropped: CloudDropped[];
+  adjusted: CloudAdjusted[];
 };
 
 export type CloudMoveResult = {
@@ -446,14 +963,65 @@ export type CloudMovementError = {
   retryAfter?: number | null;
 };
 
+/** The account's own movement choice. */
+export type CloudMovementSetting = {
+  enabled: boolean;
+};
+
 export type CloudNotifyPrefs = {
   events?: Partial<{ [key in string]: boolean }>;
   quiet?: CloudQuietHours;
 };
 
+/** The DIZ page's look at the cloud service. */
+export type CloudOverview = {
+  available: boolean;
+  /** "on", "paused" or "off". */
+  mode: string;
+  maintenance: CloudLocalized | null;
+  monthPrice: string | null;
+  soldOut: boolean;
+  remaining: number | null;
+  salesOpen: boolean;
+  renewalWindowDays: number;
+  limits: CloudLimits;
+  session: CloudSession;
+  accounts: CloudAccount[];
+  count: CloudAccountCount | null;
+  canBuy: CloudCanBuy | null;
+  /** The service's clock when the accounts were read. */
+  now: number;
+  plus: PlusOffer | null;
+  plusMe: MePlus | null;
+  features: CloudFeatures | null;
+  aiPatterns: boolean;
+  desktopPatterns: boolean;
+};
+
 export type CloudPage = "start" | "buy" | "renew" | "account" | "accounts" | "plus" | "plusBuy" | "plusAccount" | "plusTopup" | "appeal";
 
-export type CloudPageView = unknown;
+/** The cloud DIZ page's answer: the overview and the desktop accounts' cloud twins. */
+export type CloudPageView = {
+  overview: CloudOverview;
+  twins: CloudTwin[];
+};
+
+/** The words of a row: plain words as text, secret words only as the preview and the fingerprint of their seal. */
+export type CloudPayloadView = {
+  secret: boolean;
+  text: string | null;
+  preview: string | null;
+  fp: string | null;
+};
+
+/** One plan's price. */
+export type CloudPlanPrice = {
+  /** `month` or `year`. */
+  plan?: string;
+  /** The price in Turkish lira as a decimal text. */
+  priceTl?: string;
+  days?: number;
+};
 
 /** The quiet hours, in Turkey time. */
 export type CloudQuietHours = {
@@ -462,6 +1030,14 @@ export type CloudQuietHours = {
   from?: string;
   /** "HH:MM" Turkey time. */
   to?: string;
+};
+
+/** Whether the account can be renewed now. */
+export type CloudRenewal = {
+  /** True while the account can be renewed. */
+  open: boolean;
+  /** When renewing becomes possible. */
+  opensAt: number;
 };
 
 /** What "Dene" shows for a sample message. */
@@ -483,6 +1059,26 @@ export type CloudRevealOutcome =
   | { kind: "offline" }
   | { kind: "limited"; retry_after: number | null };
 
+/** A row's words in the editor. */
+export type CloudRowText =
+  | { kind: "plain"; text: string }
+  | { kind: "secret"; text: string; kept?: boolean }
+  | { kind: "sealed"; preview: string };
+
+/** An auto-reply rule. */
+export type CloudRuleView = {
+  id: string;
+  enabled: boolean;
+  match: string;
+  regex: boolean;
+  /** `any`, `player`, `private` or `server`, kept as text. */
+  from: string;
+  ownerOnly: boolean;
+  cooldown: number;
+  reply: CloudPayloadView;
+  paused: CloudModPaused | null;
+};
+
 export type CloudSaveOutcome =
   | { kind: "saved"; account: CloudAccount }
   | { kind: "invalid"; issues: CloudIssue[] }
@@ -493,6 +1089,65 @@ export type CloudServer = {
   host: string;
   /** The port; 0 means that the client finds it. */
   port: number;
+};
+
+/** The account's budget of server changes. */
+export type CloudServerChanges = {
+  /** Server changes made in the current window. */
+  used: number;
+  /** Server changes the window allows. */
+  limit: number;
+  /** When the count starts again. */
+  resetAt: number | null;
+};
+
+/** The friends sign-in state of the cloud DIZ page. */
+export type CloudSession = "signedOut" | "signedIn" | "failed";
+
+/** One part of a line in the game's colours and flags, written as a JSON array. */
+export type CloudSpan =
+  | [number, string]
+  | [number, string, number];
+
+/** Whether new accounts are sold out, and how many are left when few are. */
+export type CloudStock = {
+  soldOut?: boolean;
+  remaining?: number | null;
+};
+
+/** The care of a rod or a pickaxe: it is put away once only `keep` durability is left. */
+export type CloudToolCare = {
+  /** When the tool reaches `keep`, take another one from the inventory (hotbar first) instead of waiting. */
+  switch?: boolean;
+  /** The durability left at which the tool is put away; 1 to 100. */
+  keep?: number;
+};
+
+/** A desktop DIZ account and the cloud account that has its name on its server. */
+export type CloudTwin = {
+  desktopId: string;
+  cloudId: string;
+};
+
+export type CloudVersionOption = {
+  value: string;
+  label: string;
+};
+
+/** What the machines' clients can connect with. */
+export type CloudVersions = {
+  versions: CloudVersionOption[];
+  recommended: string;
+};
+
+/** What happens when the inventory has no room for what comes next. */
+export type CloudWhenFull = {
+  /** "wait", "keep" or "command". */
+  do?: string;
+  /** Only with "command": plain words, never a secret. */
+  command?: string | null;
+  /** A moderation case paused the command; meanwhile the machine waits. */
+  paused?: CloudModPaused | null;
 };
 
 /** What a check found, stable for support (the summary writes it as `SERVER-UNREACHABLE`). */
@@ -522,10 +1177,10 @@ export type ConsoleLineView = {
   kind: string;
   /** The player whose chat line it is, as the client named them. */
   who: string | null;
-  /** The line in the game's colours, in the cloud DIZ model's `CloudSpan` form. */
-  st: unknown[] | null;
-  /** The events that the parts of `st` point to, in the cloud DIZ model's `CloudLineEvent` form. */
-  ev: unknown[] | null;
+  /** The line in the game's colours. */
+  st: CloudSpan[] | null;
+  /** The events that the parts of `st` point to. */
+  ev: CloudLineEvent[] | null;
 };
 
 export type ContentAddView = {
@@ -825,12 +1480,12 @@ export type DizAccountView = {
   autoStart: boolean;
   mcVersion: string;
   mcVersionRecommended: boolean;
-  state: unknown;
-  stats: unknown;
+  state: SessionState;
+  stats: SessionStats;
   running: boolean;
   settingsChanged: boolean;
   showDate: boolean;
-  client: unknown | null | null;
+  client: ClientStep | null;
 };
 
 export type DizDialogOutcome = {
@@ -845,15 +1500,30 @@ export type DizDialogView = {
   at: string;
 };
 
+/** The DIZ preferences that hold for every account. */
 export type DizSettings = {
+  /** Show the login script's lines in the console; lines with passwords stay hidden either way. */
   showScriptCommands?: boolean;
-  consoleLooks?: boolean;
-  dialogCards?: boolean;
 };
 
-export type DizSettingsSaveResult = unknown;
+/** Outcome of saving the settings sheet. Incomplete settings are an expected outcome, not an error. */
+export type DizSettingsSaveResult =
+  | { status: "saved"; settings: SettingsPage; reconnectNeeded: boolean }
+  | { status: "invalid"; issues: ValidationIssue[] };
 
-export type DizSettingsView = unknown;
+/** Everything the settings sheet of one account needs. */
+export type DizSettingsView = {
+  /** The account's settings; login commands that carry a password are listed by name only, the password stays in the keyring. */
+  settings: SettingsPage;
+  /** The game versions the DIZ client can join, in picker order: "auto" first, then newest first. */
+  versions: VersionOption[];
+  /** The version the account stored when the catalogue does not know it; the settings then carry the recommended version. */
+  unknownVersion: string | null;
+  /** False when the desktop keyring is unavailable: login commands then last only until the launcher closes. */
+  keychainAvailable: boolean;
+  /** The command words whose arguments are passwords, in lower case. */
+  sensitiveCommands: string[];
+};
 
 /** What happened to the files of a drop. */
 export type DropResultView = {
@@ -964,6 +1634,21 @@ export type Facts = {
   crash: CrashKind | null;
   name: string | null;
 };
+
+/** Why a session stopped or is reconnecting. */
+export type FailureReason =
+  | { kind: "kicked"; message: string | null }
+  | { kind: "loginRejected"; message: string | null }
+  | { kind: "connectionLost"; message: string | null }
+  | { kind: "loggedOut"; message: string | null }
+  | { kind: "disconnected"; message: string | null }
+  | { kind: "unsupportedVersion"; message: string | null }
+  | { kind: "failed"; message: string | null }
+  | { kind: "unexpectedExit"; code: number | null }
+  | { kind: "launchFailed"; message: string }
+  | { kind: "clientMissing" }
+  | { kind: "secretsUnavailable" }
+  | { kind: "refused"; cause: KickCause; message: string | null };
 
 /**
  * One published member of the official pack family (PACK-OFFER): what the launcher can suggest
@@ -1540,6 +2225,9 @@ export type KeyFixView = {
   changes: KeyChangeView[];
 };
 
+/** Why the server keeps turning an account away, as read from its kick message. */
+export type KickCause = "banned" | "notWhitelisted" | "wrongPassword" | "premiumOnly" | "loggedInElsewhere" | "alreadyConnected" | "loginTimeout";
+
 /** A language of the launcher's own texts. */
 export type Lang = "tr" | "en";
 
@@ -1744,6 +2432,23 @@ export type LogLine = {
 /** Where a log comes from. */
 export type LogSource = "launcher" | "game";
 
+/** One line of the login commands list. */
+export type LoginCommandLine =
+  | { kind: "text"; text: string }
+  | { kind: "stored"; index: number; command: string };
+
+/** The login commands, with the command texts as page lines. */
+export type LoginCommandsPage = {
+  /** Login commands are sent. */
+  enabled?: boolean;
+  /** Only on the first join. */
+  onlyFirstLogin?: boolean;
+  /** Wait before the commands are sent, in seconds. */
+  delaySeconds?: number;
+  /** The lines, in order. */
+  commands?: LoginCommandLine[];
+};
+
 /** Steps of the Microsoft sign-in, for the UI's animated step list. */
 export type LoginStep = "openingBrowser" | "waitingForBrowser" | "microsoft" | "xboxLive" | "xsts" | "minecraft" | "profile" | "done";
 
@@ -1779,6 +2484,12 @@ export type McVersionView = {
   kind: string;
   releaseTime: string;
   recommended: boolean;
+};
+
+/** Whether this player may buy Vantix now, and its own restriction of them. */
+export type MePlus = {
+  canBuy?: PlusCanBuy;
+  restricted?: PlusRestriction | null;
 };
 
 /** The player's own profile. */
@@ -1857,7 +2568,15 @@ export type MigrationPlanView = {
   offline: boolean;
 };
 
-export type MigrationResultView = unknown;
+/** What `mods_migrate` installed. */
+export type MigrationResultView = {
+  /** The version whose set received the mods. */
+  to: string;
+  /** The mods installed. */
+  installed: number;
+  /** The version had no set yet: one was prepared, so that the first switch brings the mods. */
+  prepared: boolean;
+};
 
 export type MigrationStatus = "compatible" | "alreadyThere" | "noVersion" | "unknown";
 
@@ -2629,11 +3348,59 @@ export type Playout = "element" | "webAudio";
 
 export type PlusAction = "pause" | "resume" | "block" | "unblock" | "forget" | "reset_spent";
 
+/** "Sohbete ilan" as the service plans it for the stored settings. */
+export type PlusAdPreview = {
+  /** The fewest minutes between two ads on this server. */
+  floorMin?: number;
+  /** The minutes between ads now. */
+  everyMin?: number;
+  /** The next ads' texts in the order they will go, at most 3. */
+  lines?: string[];
+  namesPending?: boolean;
+  nextAt?: number | null;
+  warning?: PlusAdWarning | null;
+  stoppedToday?: boolean;
+  learning?: boolean;
+};
+
+export type PlusAdTemplate = {
+  id?: string;
+  tr?: string;
+  en?: string;
+};
+
+/** A spam warning: when it came (Unix seconds) and the minutes between ads since. */
+export type PlusAdWarning = {
+  at?: number;
+  everyMin?: number;
+};
+
+/** The assistant's state now. */
+export type PlusAi = {
+  /** `on`, `paused`, `off` or `unknown`; free text. */
+  state?: string;
+  reason?: string | null;
+  staffReason?: string | null;
+  until?: number | null;
+  trade?: PlusTradeState;
+  pendingApprovals?: number;
+  quota?: PlusQuotaBrief | null;
+  asOf?: number | null;
+  spent?: PlusSpent | null;
+  newMessages?: PlusNewMessages | null;
+};
+
 export type PlusAllow = {
   /** Buying allowed ("Alış"). */
   buy?: boolean;
   /** Selling allowed ("Satış"). */
   sell?: boolean;
+};
+
+/** The caps of the two quota windows per plan. */
+export type PlusAllowance = {
+  month?: PlusWindowCaps;
+  year?: PlusWindowCaps;
 };
 
 export type PlusAnswerOutcome =
@@ -2712,6 +3479,12 @@ export type PlusBought = {
   packs?: PlusPack[];
 };
 
+export type PlusCanBuy = {
+  ok?: boolean;
+  reason?: string | null;
+  until?: number | null;
+};
+
 export type PlusCheckOutcome =
   | { kind: "draft"; answer: string }
   | { kind: "rejected"; reason: string; rule: string | null }
@@ -2746,7 +3519,7 @@ export type PlusConfig = {
 };
 
 export type PlusControlAnswer = {
-  ai?: unknown | null;
+  ai?: PlusAi | null;
   aiRev?: number;
 };
 
@@ -2774,6 +3547,23 @@ export type PlusDiscovery = {
 /** A table written to the player's Downloads folder. */
 export type PlusExport = {
   fileName: string;
+};
+
+/** The tier's switches; a switch an older service does not name reads as off. */
+export type PlusFeatures = {
+  inbox?: boolean;
+  orders?: boolean;
+  audit?: boolean;
+  customItems?: boolean;
+  itemPay?: boolean;
+  anyServer?: boolean;
+  schedule?: boolean;
+  report?: boolean;
+  history?: boolean;
+  saver?: boolean;
+  notifyDigest?: boolean;
+  handoff?: boolean;
+  watch?: boolean;
 };
 
 /** Credits given to the player. */
@@ -2851,6 +3641,21 @@ export type PlusItemSummary = {
   total: number;
 };
 
+/** How the persona texts were judged. */
+export type PlusJudge = {
+  intro?: PlusJudgeState;
+  status?: PlusJudgeState;
+};
+
+export type PlusJudgeState = {
+  /** `ok`, `pending` or `rejected`, kept as text. */
+  state?: string;
+  /** With `rejected`: `inappropriate`, `impersonation`, `contact` or `redirect`. */
+  reason?: string | null;
+  /** When the text was judged. */
+  at?: number;
+};
+
 /** The spending limits ("Harcama"), in the game's money. */
 export type PlusLimits = {
   perDealMax?: number | null;
@@ -2877,6 +3682,11 @@ export type PlusNewCustomItem = {
   from: string;
 };
 
+export type PlusNewMessages = {
+  count?: number;
+  at?: number;
+};
+
 export type PlusNewOrder = {
   id?: string | null;
   at?: number | null;
@@ -2894,6 +3704,35 @@ export type PlusNewOrder = {
   until: number;
   note: string;
   src: string;
+};
+
+/** The paid assistant tier as sold now. */
+export type PlusOffer = {
+  /** `invite`, `on` or `paused`, kept as sent. */
+  mode?: string;
+  sales?: boolean;
+  prices?: CloudPlanPrice[];
+  stock?: CloudStock;
+  refundWindowHours?: number;
+  termsVersion?: number;
+  allowance?: PlusAllowance;
+  features?: PlusFeatures;
+  servers?: PlusOfferServers;
+  topup?: PlusOfferTopup | null;
+};
+
+/** Where the tier runs. */
+export type PlusOfferServers = {
+  any?: boolean;
+  verified?: string[];
+};
+
+/** The extra-credit packs on sale. */
+export type PlusOfferTopup = {
+  sales?: boolean;
+  packs?: PlusTopupPack[];
+  refundWindowHours?: number;
+  maxBalance?: number;
 };
 
 /** A stored trade order. */
@@ -2941,6 +3780,14 @@ export type PlusOrderPatch = {
 export type PlusOrderSettings = {
   pay: string | null;
   perDealMax: number | null;
+};
+
+/** An order's state, by order id. */
+export type PlusOrderView = {
+  status?: string;
+  got?: number;
+  at?: number;
+  live?: string | null;
 };
 
 /** One bought pack. */
@@ -3021,6 +3868,16 @@ export type PlusQuota = {
   asOf?: number;
 };
 
+export type PlusQuotaBrief = {
+  pct5?: number;
+  pctWeek?: number;
+  w5hResetAt?: number | null;
+  weekResetAt?: number;
+  exhaustedUntil?: number | null;
+  giftsLeft?: number;
+  boughtLeft?: number;
+};
+
 export type PlusQuotaWindow = {
   used?: number;
   cap?: number;
@@ -3084,6 +3941,41 @@ export type PlusReq = {
   cursed?: boolean;
 };
 
+/** Vantix's own restriction of a player. */
+export type PlusRestriction = {
+  until?: number | null;
+  reason?: string;
+};
+
+/** The limits a client checks by before it sends. */
+export type PlusRules = {
+  orderMax?: number;
+  orderStore?: number;
+  customItemsMax?: number;
+  orderDaysDefault?: number;
+  orderDaysMax?: number;
+  buyStacksPerDay?: number;
+  checksPerDay?: number;
+  /** Null: not known now (not zero). */
+  checksLeft?: number | null;
+  friendsMax?: number;
+  noteMax?: number;
+  textMax?: number;
+  /** `[lowest, highest]` minutes for the approval time-out setting. */
+  approvalTimeoutMin?: number[];
+  features?: PlusRulesFeatures;
+};
+
+/** The order switches (a missing one reads as on) and "Para birimi". */
+export type PlusRulesFeatures = {
+  orders?: boolean;
+  audit?: boolean;
+  customItems?: boolean;
+  itemPay?: boolean;
+  currency?: boolean;
+  orderMenu?: boolean;
+};
+
 export type PlusSaveOutcome =
   | { kind: "saved"; settings: PlusSettings }
   | { kind: "invalid"; issues: PlusIssue[] }
@@ -3104,13 +3996,61 @@ export type PlusSeenItem = {
   lore?: string[];
 };
 
-export type PlusSettings = unknown;
+/** How Vantix works on the account's server. */
+export type PlusServer = {
+  /** `verified`, `profile` or `generic`, kept as text. */
+  kind?: string;
+  /** The profile in use. */
+  mode?: string;
+  name?: CloudLocalized | null;
+  /** `bot` or `owner`. */
+  trade?: string;
+  money?: PlusServerMoney;
+  mc?: string | null;
+  ads?: PlusAdTemplate[];
+  on?: boolean;
+};
+
+/** The game mode's money. */
+export type PlusServerMoney = {
+  label?: CloudLocalized | null;
+  fixed?: boolean;
+  maxDeal?: number;
+  currency?: string;
+};
+
+/** The settings, how Vantix works on the account's server, the limits and the orders' states. */
+export type PlusSettings = {
+  /** The account's stored Vantix settings. */
+  config?: PlusConfig;
+  /** The revision the next write names as `If-Match`. */
+  aiRev?: number;
+  judge?: PlusJudge;
+  server?: PlusServer;
+  rules?: PlusRules;
+  orders?: Partial<{ [key in string]: PlusOrderView }>;
+  spent?: PlusSpent | null;
+  asOf?: number | null;
+  adPreview?: PlusAdPreview | null;
+};
+
+/** What the assistant spent on its own buys, in the game's money. */
+export type PlusSpent = {
+  total?: number;
+  today?: number;
+};
 
 export type PlusThreadPage = {
   lines?: PlusInboxLine[];
   handoffUntil?: number | null;
   canReply?: boolean;
   next?: string | null;
+};
+
+/** One extra-credit pack. */
+export type PlusTopupPack = {
+  priceTl?: string;
+  credits?: number;
 };
 
 export type PlusTotals = {
@@ -3125,6 +4065,13 @@ export type PlusTradeSettings = {
   returnRow?: string | null;
   /** "Para birimi": absent, cleared (null), or the name the player gave. */
   currency?: string | null | null;
+};
+
+export type PlusTradeState = {
+  on?: boolean;
+  off?: string | null;
+  by?: string;
+  buy?: string;
 };
 
 /** One account's week. */
@@ -3163,6 +4110,12 @@ export type PlusWindow = {
   days?: number[];
   from?: string;
   to?: string;
+};
+
+/** The caps of the two quota windows, in credits, for one plan. */
+export type PlusWindowCaps = {
+  w5h?: number;
+  week?: number;
 };
 
 export type PopoutAudio = {
@@ -3422,6 +4375,32 @@ export type RoomChatSend =
   | { kind: "sent"; id: string; at: number }
   | { kind: "refused"; error: RoomChatError; reason: RoomChatReason | null; rule: string | null; retryAfter: number | null; until: number | null };
 
+/** One scheduled client action. */
+export type ScheduledTask = {
+  /** The task's name. */
+  name?: string;
+  /** The client's raw action, such as "send /kit", "log hello" or "script file.cs". */
+  action?: string;
+  /** Run on every login. */
+  onLogin?: boolean;
+  /** Run on the first login. */
+  onFirstLogin?: boolean;
+  /** Run repeatedly. */
+  intervalEnabled?: boolean;
+  /** The client waits a random time in [`minSeconds`, `maxSeconds`] between runs. */
+  minSeconds?: number;
+  /** Upper end of that wait. */
+  maxSeconds?: number;
+};
+
+/** Client actions run on login or at random intervals. */
+export type SchedulerOptions = {
+  /** Scheduled tasks run. */
+  enabled?: boolean;
+  /** The tasks. */
+  tasks?: ScheduledTask[];
+};
+
 export type ScreenshotFileView = {
   fileName: string;
   path: string;
@@ -3501,6 +4480,23 @@ export type SessionInfo = {
   lastUsedOn: string;
   current: boolean;
   via?: Provider | null;
+};
+
+/** Session lifecycle. */
+export type SessionState =
+  | { state: "stopped" }
+  | { state: "starting" }
+  | { state: "connecting" }
+  | { state: "connected"; since: string }
+  | { state: "reconnecting"; attempt: number; nextAttemptAt: string | null; reason: FailureReason | null }
+  | { state: "stopping" }
+  | { state: "error"; reason: FailureReason; retryLimitReached: boolean };
+
+/** Live numbers from the bridge; cleared when the client exits. */
+export type SessionStats = {
+  hp: number | null;
+  food: number | null;
+  players: number | null;
 };
 
 export type SetApplyView = {
@@ -3605,7 +4601,35 @@ export type SettingsOrigin = {
   profileId: string | null;
 };
 
-export type SettingsPage = unknown;
+/** An account's settings as the settings sheet edits them, with the login commands' secrets left in the keyring. A missing key reads as the page of a blank account. */
+export type SettingsPage = {
+  /** The server's host name. */
+  serverHost?: string;
+  /** The server's port. */
+  serverPort?: number;
+  /** "auto" or a catalogue `value`. */
+  minecraftVersion?: string;
+  /** The account connects when the launcher starts. */
+  autoStart?: boolean;
+  /** The client downloads the server's resource pack. */
+  allowResourcePacks?: boolean;
+  /** Commands sent after joining. */
+  loginCommands?: LoginCommandsPage;
+  /** Timed client actions. */
+  scheduler?: SchedulerOptions;
+  /** Periodic movement or command that keeps the server from flagging the account as DIZ. */
+  antiDiz?: AntiDizOptions;
+  /** Reconnecting after a disconnect. */
+  autoRelog?: AutoRelogOptions;
+  /** Eating when the food bar drops below the threshold. */
+  autoEat?: AutoEatOptions;
+  /** Automatic replies to chat. */
+  autoRespond?: AutoRespondSettings;
+  /** The chat log file. */
+  chatLog?: ChatLogSettings;
+  /** Alert words and their log. */
+  alerts?: AlertsOptions;
+};
 
 export type Severity = "blocking" | "warning" | "info";
 
@@ -3923,10 +4947,31 @@ export type SwitchPreviewView = {
   gameDownload: boolean;
   loader: LoaderKind;
   loaderVersion: string | null;
-  trashedSet: unknown | null;
+  /** `to` has no set, but cleanup moved its old one to the launcher trash; "Eski seti geri getir" (the command `instance_restore_trashed_set`, then the switch) brings it back instead of a first visit. Null in every other case. */
+  trashedSet: SwitchTrashedSetView | null;
 };
 
-export type SwitchResultView = unknown;
+/** How a version switch ended. */
+export type SwitchResultView = {
+  /** The version the instance was on. */
+  from: string;
+  /** The version it is on now. */
+  to: string;
+  /** The instance had no set for `to`: its mods started fresh and the settings were copied. */
+  firstVisit: boolean;
+  /** The items of the target's pack that are selected, not libraries and not new. */
+  selectedItems: number;
+  /** Official pack files the switch downloads. */
+  downloadFiles: number;
+  /** The bytes the switch downloads. */
+  downloadBytes: number;
+};
+
+/** A version's set that cleanup moved to the launcher trash, as the switch would bring it back. */
+export type SwitchTrashedSetView = {
+  /** The trash item to hand to `instance_restore_trashed_set`. */
+  trashId: string;
+};
 
 /** Dry-run summary for the UI (the mod center's "Uygula" and update notifications). */
 export type SyncSummary = {
@@ -4209,11 +5254,44 @@ export type UpgradedView = {
   neededBy: string[];
 };
 
+/** Why the settings could not be saved: the server address check, then the form's "Eksik Bilgi" warnings in its order, with the pattern checks next to the auto-respond one. */
+export type ValidationIssue =
+  | "invalidServerHost"
+  | "loginCommandsEmpty"
+  | "autoRespondNoRules"
+  | { autoRespondPattern: { rule: number; problem: PatternProblem } }
+  | "schedulerNoTasks";
+
+/** One entry of the game version picker; versions that share a network protocol are listed once. */
+export type VersionOption = {
+  /** Written to the DIZ client exactly as it stands, and kept as the account's version; "auto" for the first entry. */
+  value: string;
+  /** The range of game versions shown to the player, such as "1.21.9 – 1.21.10"; "auto" for the first entry. */
+  label: string;
+  /** The catalogue's recommended entry. */
+  recommended: boolean;
+  /** The automatic entry (the page words its label itself). */
+  auto: boolean;
+};
+
+/** One version an instance can be on: an offered version, its current one, or one it keeps a set for. */
+export type VersionOptionView = {
+  /** The Minecraft version. */
+  minecraft: string;
+  /** The instance is on this version now. */
+  current: boolean;
+  /** The instance keeps a set of mods and settings for this version. */
+  hasSet: boolean;
+  /** The recommended version, listed even when it is a snapshot. */
+  recommended: boolean;
+};
+
 export type VersionOptionsView = {
   current: string;
   managed: boolean;
   loader: LoaderKind;
-  options: unknown[];
+  /** Newest first. */
+  options: VersionOptionView[];
   partial: boolean;
   gameRunning: boolean;
 };

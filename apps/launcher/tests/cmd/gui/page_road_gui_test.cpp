@@ -7,9 +7,11 @@
 
 #include <span>
 
+#include "catalogue/catalogue.hpp"
 #include "dispatch/dispatcher.hpp"
 #include "error/cmd_error.hpp"
 #include "commands/java/service.hpp"
+#include "startup/events.hpp"
 #include "state/app_state.hpp"
 #include "zr_shell/app.hpp"
 #include "zr_testkit/files.hpp"
@@ -77,10 +79,49 @@ TEST_F(PageRoad, RefusalsCarryTheReadersExactTexts) {
     auto extras = page_call("game_kill", R"({"game":5,"x":1,"x":2,"y":{"k":1,"k":2}})");
     EXPECT_TRUE(extras.ok);
     EXPECT_EQ(extras.value, "null");
+    // A free value reaches the body and comes back as the page wrote it, its keys unsorted.
+    const std::string account = R"({"id":"i","displayName":"d","pinned":false,"heads":null,"tags":[],)"
+                                R"("memory":{"minMb":1,"maxMb":2},"extra":{"z":[{"y":1,"b":2}],"a":null}})";
+    auto echoed = page_call("fixture_echo", R"({"account":)" + account + "}");
+    EXPECT_TRUE(echoed.ok);
+    EXPECT_EQ(echoed.value, account);
     // The same road answers a well-formed call.
     auto fine = page_call("fixture_set_graphics", R"({"id":"x","preset":{"quality":null}})");
     EXPECT_TRUE(fine.ok);
     EXPECT_EQ(fine.value, R"({"kind":"firstLaunch","preset":"quality"})");
+}
+
+TEST_F(PageRoad, AnUnknownWordOfALauncherCommandsEnumIsRefused) {
+    // The language is a described enumeration read by its owner's reader.
+    struct Case {
+        std::string_view args, answer;
+    };
+    const Case cases[] = {
+        {R"({"lang":"de"})", "invalid args `lang` for command `app_set_language`: unknown variant `de`, expected `tr` or `en`"},
+        {R"({"lang":"TR"})", "invalid args `lang` for command `app_set_language`: unknown variant `TR`, expected `tr` or `en`"},
+        {R"({"lang":"en","pick":"english"})",
+         "invalid args `pick` for command `app_set_language`: unknown variant `english`, expected `tr` or `en`"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.args));
+        auto answer = page_call("app_set_language", c.args);
+        EXPECT_FALSE(answer.ok);
+        EXPECT_EQ(answer.value, quoted(c.answer));
+    }
+}
+
+TEST_F(PageRoad, StartUpEntersEveryEventTypeUnderItsName) {
+    auto& app = *zr_testkit::page_road_app();
+    zorvanta_launcher_lib::enter_typed_events(app, zorvanta_launcher_lib::catalogue::build_typed_registry());
+    auto events = app.state<zorvanta_launcher_lib::TypedEvents>();
+    ASSERT_NE(events, nullptr);
+    EXPECT_EQ(events->size(), 27u);
+    EXPECT_EQ(events->name_of("zr_desktop::link::DeepLink").value_or(""), "deep-link");
+    EXPECT_EQ(events->name_of("zr_cloud_diz::live::CloudLiveEvent").value_or(""), "cloud-diz-live");
+    EXPECT_FALSE(events->name_of("zorvanta_launcher_lib::commands::app::AppInfo"));
+    // Entering again keeps the one registry.
+    zorvanta_launcher_lib::enter_typed_events(app, zorvanta_launcher_lib::catalogue::build_typed_registry());
+    EXPECT_EQ(app.state<zorvanta_launcher_lib::TypedEvents>(), events);
 }
 
 TEST_F(PageRoad, ChannelMessagesArriveInOrderBesideTheAnswer) {
