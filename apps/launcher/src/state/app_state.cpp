@@ -9,6 +9,7 @@
 
 #include "commands/library/jobs.hpp"
 #include "commands/modrinth/jobs.hpp"
+#include "commands/troubleshoot/crashes.hpp"
 #include "zr_auth/manager.hpp"
 #include "zr_auth/secrets.hpp"
 #include "zr_keyring/keyring.hpp"
@@ -150,6 +151,7 @@ std::expected<std::shared_ptr<AppState>, std::string> AppState::create(fs::path 
     if (auto layout = zr_mc::paths::ensure_layout(state->data_dir_); !layout) return std::unexpected(zr_mc::to_string(layout.error()));
 
     state->library_jobs = std::make_shared<commands::library::LibraryJobs>(options.on_jobs_changed);
+    state->crashes = std::make_shared<commands::troubleshoot::Crashes>(state->data_dir_);
     state->content_jobs = std::make_shared<commands::modrinth::ContentJobs>(options.on_jobs_changed);
     return state;
 }

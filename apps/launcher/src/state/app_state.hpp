@@ -24,6 +24,10 @@
 #include "error/cmd_error.hpp"
 #include "zr_auth/store.hpp"
 
+namespace zorvanta_launcher_lib::commands::troubleshoot {
+class Crashes;
+}
+
 namespace zr_net::client {
 class HttpClient;
 }
@@ -292,6 +296,9 @@ public:
     std::mutex login_cancel_mutex;
     std::optional<commands::CancelToken> login_cancel;
     std::atomic<bool> content_check_running{false};
+
+    // The troubleshooter's memory of each instance's last crash.
+    std::shared_ptr<commands::troubleshoot::Crashes> crashes;
 
     // The per-instance job tables.
     std::shared_ptr<commands::JobTable> library_jobs;
