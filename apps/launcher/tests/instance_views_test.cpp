@@ -175,3 +175,60 @@ TEST(LibraryViews, TrashAndBackupTimes) {
 }
 
 }  // namespace
+
+namespace {
+
+zr_mc::addons::AddonEntry addon(zr_mc::gamefiles::fsops::ImportKind kind, std::string file, std::optional<std::string> update,
+                                std::optional<std::string> project = std::nullopt) {
+    zr_mc::addons::AddonEntry entry;
+    entry.kind = kind;
+    entry.file_name = std::move(file);
+    entry.enabled = !entry.file_name.ends_with(".disabled");
+    if (update) entry.update = zr_mc::addons::AddonUpdate{*update, "2.0", {}, "2026-01-01T00:00:00Z"};
+    if (project) entry.source = zr_mc::addons::AddonSource{*project, "v1", std::nullopt, std::nullopt, std::nullopt};
+    return entry;
+}
+
+}  // namespace
+
+TEST(ModrinthViews, UpdateSelectionLeavesPackFilesAndTheUnrequested) {
+    using zr_mc::gamefiles::fsops::ImportKind;
+    const std::vector<zr_mc::addons::AddonEntry> addons{
+        addon(ImportKind::Mod, "sodium.jar", "u-sodium"),
+        addon(ImportKind::Mod, "iris.jar.disabled", "u-iris"),  // the pack's file, turned off
+        addon(ImportKind::Mod, "lithium.jar", std::nullopt),
+        addon(ImportKind::ResourcePack, "faithful.zip", "u-faithful"),
+    };
+    const std::set<std::string> pack{"mods/iris.jar"};
+    using zorvanta_launcher_lib::commands::modrinth::update_selection;
+    EXPECT_EQ(update_selection(addons, {}, pack), (std::vector<std::string>{"u-sodium", "u-faithful"}));
+    EXPECT_EQ(update_selection(addons, {"faithful.zip", "iris.jar.disabled"}, pack),
+              std::vector<std::string>{"u-faithful"});
+    // A resource pack of the same name as a pack mod is another path.
+    EXPECT_EQ(update_selection({addon(ImportKind::ResourcePack, "iris.jar", "u-rp")}, {}, pack),
+              std::vector<std::string>{"u-rp"});
+}
+
+TEST(ModrinthViews, ScanAnnotationMarksPackAndSetFilesAndFindsIcons) {
+    using zr_mc::gamefiles::fsops::ImportKind;
+    zr_testkit::TempDir icons;
+    zr_testkit::write_file(icons.path() / "AANobbMI.webp", "x");
+    zr_testkit::write_file(icons.path() / "gvQqBUqZ.png", "x");
+    zorvanta_launcher_lib::commands::modsets::SetBadgeView badge{"set-1", "Performans", {}};
+    auto views = zorvanta_launcher_lib::commands::modrinth::annotate_scan(
+        {addon(ImportKind::Mod, "zorvanta-overlay.jar", std::nullopt),
+         addon(ImportKind::Mod, "sodium.jar.disabled", "u1", "AANobbMI"),
+         addon(ImportKind::Mod, "lithium.jar", "u2", "gvQqBUqZ"),
+         addon(ImportKind::Mod, "free.jar", "u3", "../../etc")},
+        {"mods/sodium.jar"}, {{"mods/lithium.jar", badge}}, {"zorvanta-overlay.jar"}, icons.path());
+    ASSERT_EQ(views.size(), 3u);
+    EXPECT_TRUE(views[0].from_pack);
+    EXPECT_FALSE(views[0].entry.update) << "the pack updates its own files";
+    EXPECT_EQ(views[0].icon_path, (icons.path() / "AANobbMI.webp").string());
+    EXPECT_EQ(views[1].mod_set, badge);
+    EXPECT_FALSE(views[1].entry.update) << "the set updates its own files";
+    EXPECT_EQ(views[1].icon_path, (icons.path() / "gvQqBUqZ.png").string());
+    EXPECT_FALSE(views[2].from_pack);
+    EXPECT_TRUE(views[2].entry.update);
+    EXPECT_FALSE(views[2].icon_path) << "an unfit project id never names a file";
+}

@@ -1,10 +1,12 @@
 #include "commands/modrinth/views.hpp"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
 #include "zr_json/json.hpp"
 #include "zr_json/strict.hpp"
+#include "zr_mc/addons/icons.hpp"
 #include "zr_mc/gamefiles.hpp"
 #include "zr_mc/modrinth.hpp"
 
@@ -45,6 +47,61 @@ LoaderFilter loader_filter(const zr_mc::instance::Instance& instance, std::optio
     if (kind.value_or(AddonKind::Mods) == AddonKind::Mods)
         filter.loaders = zr_mc::modrinth::accepted_loaders(instance.loader.kind, instance.mc_version);
     return filter;
+}
+
+namespace {
+
+// The add-on's path as the pack and the mod sets record it: its folder, a slash and the file
+// name without a final ".disabled" (a turned-off file is still the pack's file).
+std::string addon_path(const zr_mc::addons::AddonEntry& addon) {
+    std::string_view folder = "mods";
+    switch (addon.kind) {
+        case zr_mc::gamefiles::fsops::ImportKind::Mod: folder = "mods"; break;
+        case zr_mc::gamefiles::fsops::ImportKind::ResourcePack: folder = "resourcepacks"; break;
+        case zr_mc::gamefiles::fsops::ImportKind::ShaderPack: folder = "shaderpacks"; break;
+    }
+    std::string_view name = addon.file_name;
+    if (name.ends_with(".disabled")) name.remove_suffix(std::string_view(".disabled").size());
+    return std::string(folder) + "/" + std::string(name);
+}
+
+}  // namespace
+
+std::vector<std::string> update_selection(const std::vector<zr_mc::addons::AddonEntry>& addons,
+                                          const std::vector<std::string>& requested,
+                                          const std::set<std::string>& pack_files) {
+    std::vector<std::string> versions;
+    for (const auto& addon : addons) {
+        if (!requested.empty() && std::find(requested.begin(), requested.end(), addon.file_name) == requested.end())
+            continue;
+        if (pack_files.contains(addon_path(addon))) continue;
+        if (!addon.update) continue;
+        versions.push_back(addon.update->version_id);
+    }
+    return versions;
+}
+
+std::vector<ContentEntryView> annotate_scan(std::vector<zr_mc::addons::AddonEntry> addons,
+                                            const std::set<std::string>& pack_files,
+                                            const std::map<std::string, modsets::SetBadgeView>& set_files,
+                                            const std::set<std::string>& overlay_jars,
+                                            const fs::path& icon_cache) {
+    std::vector<ContentEntryView> views;
+    views.reserve(addons.size());
+    for (auto& addon : addons) {
+        if (addon.kind == zr_mc::gamefiles::fsops::ImportKind::Mod && overlay_jars.contains(addon.file_name)) continue;
+        ContentEntryView view;
+        const auto path = addon_path(addon);
+        view.from_pack = pack_files.contains(path);
+        if (auto set = set_files.find(path); set != set_files.end()) view.mod_set = set->second;
+        if (view.from_pack || view.mod_set) addon.update.reset();
+        if (addon.source)
+            if (auto icon = zr_mc::addons::cached_project_icon(icon_cache, addon.source->project_id))
+                view.icon_path = icon->string();
+        view.entry = std::move(addon);
+        views.push_back(std::move(view));
+    }
+    return views;
 }
 
 }  // namespace zorvanta_launcher_lib::commands::modrinth

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "error/cmd_error.hpp"
+#include "zr_api/types.hpp"
 #include "zr_mc/instance/record.hpp"
 
 namespace zorvanta_launcher_lib::commands::modrinth {
@@ -42,5 +44,23 @@ struct LoaderFilter {
 // The instance's game version, and for mods the loaders its loader runs (packs need none).
 LoaderFilter loader_filter(const zr_mc::instance::Instance& instance,
                            std::optional<AddonKind> kind = std::nullopt);
+
+// The version ids `content_update` installs, from the scanned add-ons of one folder: those among
+// `requested` by file name (all when none are), leaving out the pack's files (updated with the
+// pack) and add-ons without an update.
+std::vector<std::string> update_selection(const std::vector<zr_mc::addons::AddonEntry>& addons,
+                                          const std::vector<std::string>& requested,
+                                          const std::set<std::string>& pack_files);
+
+// What `content_scan` shows of each scanned add-on, in scan order: whether the pack or a mod set
+// installed it (such files lose their update: the pack or set updates them) and its cached
+// project icon. `overlay_jars` are the launcher's own overlay jars recorded for the instance,
+// which are not listed among its mods; `set_files` maps a mod set's files (relative paths) to
+// its badge. Blocking (looks for icons).
+std::vector<ContentEntryView> annotate_scan(std::vector<zr_mc::addons::AddonEntry> addons,
+                                            const std::set<std::string>& pack_files,
+                                            const std::map<std::string, modsets::SetBadgeView>& set_files,
+                                            const std::set<std::string>& overlay_jars,
+                                            const std::filesystem::path& icon_cache);
 
 }  // namespace zorvanta_launcher_lib::commands::modrinth
