@@ -937,6 +937,7 @@ std::shared_ptr<Window> App::create_window(const WindowSpec& spec, std::string* 
     gtk_window_set_decorated(gtk_window, spec.decorations);
     gtk_window_set_deletable(gtk_window, spec.closable);
     gtk_window_set_keep_above(gtk_window, spec.always_on_top);
+    state->always_on_top = spec.always_on_top;
     gtk_window_set_keep_below(gtk_window, spec.always_on_bottom);
     gtk_window_set_skip_taskbar_hint(gtk_window, spec.skip_taskbar);
     gtk_window_set_skip_pager_hint(gtk_window, spec.skip_taskbar);

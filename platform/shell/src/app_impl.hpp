@@ -26,6 +26,7 @@ struct WindowState {
     bool maximized = false;
     bool fullscreen = false;
     bool focused = false;
+    bool always_on_top = false;  // as asked: without a window manager no state change reports it
     PhysicalSize last_size;
     std::function<bool(std::string_view)> navigation_guard;
     std::function<void(PageResponse&)> response_hook;

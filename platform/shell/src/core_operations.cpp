@@ -140,10 +140,7 @@ void App::Impl::register_core_operations() {
     on_window("is_minimizable", [](Window&, const json&) { return json(true); });
     on_window("is_closable", [](Window&, const json&) { return json(true); });
     on_window("is_enabled", [](Window&, const json&) { return json(true); });
-    on_window("is_always_on_top", [](Window& w, const json&) {
-        (void)w;
-        return json(false);
-    });
+    query("is_always_on_top", &Window::is_always_on_top);
     on_window("title", [](Window& w, const json&) { return json(w.title()); });
     on_window("theme", [](Window&, const json&) { return json(nullptr); });
     on_window("scale_factor", [](Window& w, const json&) { return json(w.scale_factor()); });
