@@ -179,15 +179,30 @@ private:
 
 class PagePluginCall final : public PluginCall {
 public:
-    PagePluginCall(std::shared_ptr<Responder> responder, std::string operation, std::string args, CallScopes scopes)
+    PagePluginCall(std::shared_ptr<Responder> responder, std::string operation, std::string args, CallScopes scopes,
+                   std::set<std::uint64_t> channels)
         : responder_(std::move(responder)),
           operation_(std::move(operation)),
           args_(std::move(args)),
-          scopes_(std::move(scopes)) {}
+          scopes_(std::move(scopes)),
+          channels_(std::move(channels)) {}
     std::string_view operation() const override { return operation_; }
     std::string_view args_json() const override { return args_; }
     std::string_view window_label() const override { return responder_->window()->label; }
     const CallScopes& scopes() const override { return scopes_; }
+    // Operations keep a channel for later messages (a menu's handler), and several calls may
+    // name the same one: they share one sender, so that its messages stay numbered in order.
+    std::shared_ptr<ChannelSender> channel(std::uint64_t id) override {
+        if (!channels_.contains(id))
+            return nullptr;
+        auto& window = *responder_->window();
+        auto& kept = window.plugin_channels[id];
+        if (auto sender = kept.second.lock(); sender && kept.first == responder_->generation())
+            return sender;
+        auto sender = std::make_shared<PageChannel>(responder_->window(), responder_->generation(), id);
+        kept = {responder_->generation(), sender};
+        return sender;
+    }
     void resolve(std::string json) override { responder_->answer(true, std::move(json)); }
     void reject(std::string json) override { responder_->answer(false, std::move(json)); }
 
@@ -196,6 +211,7 @@ private:
     std::string operation_;
     std::string args_;
     CallScopes scopes_;
+    std::set<std::uint64_t> channels_;
 };
 
 void collect_channels(const nlohmann::json& value, std::set<std::uint64_t>& out) {
@@ -370,6 +386,7 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     if (event == WEBKIT_LOAD_COMMITTED) {
         ++state->generation;
         state->page_listeners.clear();
+        state->plugin_channels.clear();
     } else if (event == WEBKIT_LOAD_FINISHED) {
         auto callbacks = state->load_finished;
         for (auto& callback : callbacks)
@@ -671,13 +688,6 @@ void App::Impl::handle_message(const std::shared_ptr<detail::WindowState>& windo
     // The arguments go on as the page wrote them: the command's strict reader must see a
     // repeated key, and values it keeps whole must keep their key order.
     std::string args_text = std::move(message->args_json);
-    if (command.starts_with("plugin:")) {
-        dispatch_plugin(window, std::make_shared<PagePluginCall>(responder, command, std::move(args_text),
-                                                                 std::move(decision.scopes)));
-        return;
-    }
-    if (!invoke_handler)
-        return responder->answer(false, json_string("command " + command + " not found"));
     std::set<std::uint64_t> channels;
     if (args_text.find("__CHANNEL__:") != std::string::npos) {
         try {
@@ -685,6 +695,13 @@ void App::Impl::handle_message(const std::shared_ptr<detail::WindowState>& windo
         } catch (const std::exception&) {
         }
     }
+    if (command.starts_with("plugin:")) {
+        dispatch_plugin(window, std::make_shared<PagePluginCall>(responder, command, std::move(args_text),
+                                                                 std::move(decision.scopes), std::move(channels)));
+        return;
+    }
+    if (!invoke_handler)
+        return responder->answer(false, json_string("command " + command + " not found"));
     auto call = std::make_shared<PageInvoke>(responder, command, std::move(args_text), std::move(channels));
     try {
         invoke_handler(call);

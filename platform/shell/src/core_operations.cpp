@@ -8,6 +8,7 @@
 namespace zr_shell {
 
 void register_image_operations(App& app, App::Impl& impl);
+void register_menu_operations(App& app, App::Impl& impl);
 
 namespace {
 
@@ -247,6 +248,7 @@ void App::Impl::register_core_operations() {
 
     // ---- resources ----
     register_image_operations(app, *this);
+    register_menu_operations(app, *this);
 }
 
 }  // namespace zr_shell
