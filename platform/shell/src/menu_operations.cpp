@@ -550,32 +550,38 @@ void register_menu_operations(App& app, App::Impl& impl) {
         impl.refresh_page_menus();
         return json(nullptr);
     });
-    on_entry("is_enabled", [not_menu](std::uint32_t, Entry& entry, const json&) -> Answer {
-        if (not_menu(entry))
-            return std::unexpected("a menu is always enabled");
-        return json(entry.enabled);
-    });
-    on_entry("set_enabled", [&impl, not_menu](std::uint32_t, Entry& entry, const json& args) -> Answer {
-        const auto enabled = args.value("enabled", json(nullptr));
-        if (not_menu(entry) || !enabled.is_boolean())
-            return std::unexpected(not_menu(entry) ? "a menu is always enabled" : "enabled must be true or false");
-        entry.enabled = enabled.get<bool>();
-        impl.refresh_page_menus();
-        return json(nullptr);
-    });
-    on_entry("is_checked", [](std::uint32_t, Entry& entry, const json&) -> Answer {
-        if (entry.kind != Kind::Check)
-            return std::unexpected("only a check item is checked");
-        return json(entry.checked);
-    });
-    on_entry("set_checked", [&impl](std::uint32_t, Entry& entry, const json& args) -> Answer {
-        const auto checked = args.value("checked", json(nullptr));
-        if (entry.kind != Kind::Check || !checked.is_boolean())
-            return std::unexpected(entry.kind != Kind::Check ? "only a check item is checked" : "checked must be true or false");
-        entry.checked = checked.get<bool>();
-        impl.refresh_page_menus();
-        return json(nullptr);
-    });
+    // Yes-or-no properties: read, and set by the page.
+    struct Flag {
+        const char* query;
+        const char* setter;
+        const char* key;
+        bool Entry::*member;
+        bool (*applies)(const Entry&);
+        const char* refusal;
+    };
+    static constexpr Flag flags[] = {
+        {"is_enabled", "set_enabled", "enabled", &Entry::enabled, [](const Entry& e) { return e.kind != Kind::Menu; },
+         "a menu is always enabled"},
+        {"is_checked", "set_checked", "checked", &Entry::checked, [](const Entry& e) { return e.kind == Kind::Check; },
+         "only a check item is checked"},
+    };
+    for (const auto& flag : flags) {
+        on_entry(flag.query, [&flag](std::uint32_t, Entry& entry, const json&) -> Answer {
+            if (!flag.applies(entry))
+                return std::unexpected(flag.refusal);
+            return json(entry.*flag.member);
+        });
+        on_entry(flag.setter, [&impl, &flag](std::uint32_t, Entry& entry, const json& args) -> Answer {
+            const auto value = args.value(flag.key, json(nullptr));
+            if (!flag.applies(entry))
+                return std::unexpected(flag.refusal);
+            if (!value.is_boolean())
+                return std::unexpected(std::string(flag.key) + " must be true or false");
+            entry.*flag.member = value.get<bool>();
+            impl.refresh_page_menus();
+            return json(nullptr);
+        });
+    }
     on_entry("set_accelerator", [&impl](std::uint32_t, Entry& entry, const json& args) -> Answer {
         if (holds_items(entry.kind) || entry.kind == Kind::Predefined)
             return std::unexpected("only an item takes an accelerator");

@@ -1,5 +1,6 @@
 #include "startup/voice_windows.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -115,14 +116,10 @@ std::vector<std::string_view> tokens(std::string_view text) {
     return out;
 }
 
-bool same_ascii(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
+// ASCII only: a locale's case rules (a Turkish I) have no place in a policy's words.
+char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool same_ascii(std::string_view a, std::string_view b) { return std::ranges::equal(a, b, {}, ascii_lower, ascii_lower); }
 
 std::string script_src_from(const std::vector<std::string_view>& directive) {
     std::string out = "script-src";
