@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <expected>
 #include <filesystem>
+#include <tuple>
 
 #include "app_impl.hpp"
 #include "call_json.hpp"
@@ -328,6 +329,28 @@ std::shared_ptr<ChannelSender> handler_of(PluginCall& call, const json& args) {
     }
 }
 
+// A yes-or-no argument.
+std::expected<bool, std::string> flag_of(const json& args, const char* key) {
+    const auto value = args.value(key, json(nullptr));
+    if (!value.is_boolean())
+        return std::unexpected(std::string(key) + " must be true or false");
+    return value.get<bool>();
+}
+
+// A tray icon's menu: a menu or submenu named as [id, kind], or none for null.
+std::expected<std::optional<std::uint32_t>, std::string> tray_menu_of(Impl& impl, const json& value) {
+    if (value.is_null())
+        return std::optional<std::uint32_t>{};
+    if (!value.is_array() || value.size() != 2)
+        return std::unexpected("a menu is named as [id, kind]");
+    auto entry = entry_of(impl, value[0], value[1]);
+    if (!entry)
+        return std::unexpected(entry.error());
+    if (!holds_items(entry->second->kind))
+        return std::unexpected("only a menu or submenu can be a tray icon's menu");
+    return std::optional(entry->first);
+}
+
 }  // namespace
 
 void App::Impl::refresh_page_menus() {
@@ -449,9 +472,15 @@ void register_menu_operations(App& app, App::Impl& impl) {
         });
     };
     using Answer = std::expected<json, std::string>;
+    // Operations on a menu or submenu, as a holder of items.
+    auto on_holder = [on_entry](std::string operation, std::function<Answer(std::uint32_t, Entry&, const json&)> act) {
+        on_entry(std::move(operation), [act](std::uint32_t rid, Entry& menu, const json& args) -> Answer {
+            if (!holds_items(menu.kind))
+                return std::unexpected("only a menu or submenu holds items");
+            return act(rid, menu, args);
+        });
+    };
     auto place = [&impl](std::uint32_t rid, Entry& menu, const json& args, std::optional<std::size_t> position) -> Answer {
-        if (!holds_items(menu.kind))
-            return std::unexpected("only a menu or submenu holds items");
         auto list = args.value("items", json(nullptr));
         if (!list.is_array())
             list = json::array({list});
@@ -466,17 +495,15 @@ void register_menu_operations(App& app, App::Impl& impl) {
         impl.refresh_page_menus();
         return json(nullptr);
     };
-    on_entry("append", [place](std::uint32_t rid, Entry& menu, const json& args) { return place(rid, menu, args, std::nullopt); });
-    on_entry("prepend", [place](std::uint32_t rid, Entry& menu, const json& args) { return place(rid, menu, args, 0); });
-    on_entry("insert", [place](std::uint32_t rid, Entry& menu, const json& args) -> Answer {
+    on_holder("append", [place](std::uint32_t rid, Entry& menu, const json& args) { return place(rid, menu, args, std::nullopt); });
+    on_holder("prepend", [place](std::uint32_t rid, Entry& menu, const json& args) { return place(rid, menu, args, 0); });
+    on_holder("insert", [place](std::uint32_t rid, Entry& menu, const json& args) -> Answer {
         const auto position = args.value("position", json(nullptr));
         if (!position.is_number_unsigned())
             return std::unexpected("a position must be a whole number");
         return place(rid, menu, args, position.get<std::size_t>());
     });
-    on_entry("remove", [&impl](std::uint32_t, Entry& menu, const json& args) -> Answer {
-        if (!holds_items(menu.kind))
-            return std::unexpected("only a menu or submenu holds items");
+    on_holder("remove", [&impl](std::uint32_t, Entry& menu, const json& args) -> Answer {
         const auto item = args.value("item", json(nullptr));
         if (!item.is_array() || item.size() != 2)
             return std::unexpected("an item is named as [id, kind]");
@@ -490,9 +517,7 @@ void register_menu_operations(App& app, App::Impl& impl) {
         impl.refresh_page_menus();
         return json(nullptr);
     });
-    on_entry("remove_at", [&impl](std::uint32_t, Entry& menu, const json& args) -> Answer {
-        if (!holds_items(menu.kind))
-            return std::unexpected("only a menu or submenu holds items");
+    on_holder("remove_at", [&impl](std::uint32_t, Entry& menu, const json& args) -> Answer {
         const auto position = args.value("position", json(nullptr));
         if (!position.is_number_unsigned())
             return std::unexpected("a position must be a whole number");
@@ -505,18 +530,14 @@ void register_menu_operations(App& app, App::Impl& impl) {
         auto found = impl.menus.find(rid);
         return found == impl.menus.end() ? json(nullptr) : item_ref(rid, found->second->kind);
     });
-    on_entry("items", [&impl](std::uint32_t, Entry& menu, const json&) -> Answer {
-        if (!holds_items(menu.kind))
-            return std::unexpected("only a menu or submenu holds items");
+    on_holder("items", [&impl](std::uint32_t, Entry& menu, const json&) -> Answer {
         json list = json::array();
         for (auto rid : menu.items)
             if (auto found = impl.menus.find(rid); found != impl.menus.end())
                 list.push_back(item_ref(rid, found->second->kind));
         return list;
     });
-    on_entry("get", [&impl](std::uint32_t, Entry& menu, const json& args) -> Answer {
-        if (!holds_items(menu.kind))
-            return std::unexpected("only a menu or submenu holds items");
+    on_holder("get", [&impl](std::uint32_t, Entry& menu, const json& args) -> Answer {
         const auto id = args.value("id", json(nullptr));
         if (!id.is_string())
             return std::unexpected("an id must be text");
@@ -683,17 +704,9 @@ void register_menu_operations(App& app, App::Impl& impl) {
         auto icon = icon_of(impl, options.value("icon", json(nullptr)));
         if (!icon)
             return reject(*call, icon.error());
-        std::optional<std::uint32_t> menu;
-        if (const auto value = options.value("menu", json(nullptr)); !value.is_null()) {
-            if (!value.is_array() || value.size() != 2)
-                return reject(*call, "a menu is named as [id, kind]");
-            auto entry = entry_of(impl, value[0], value[1]);
-            if (!entry)
-                return reject(*call, entry.error());
-            if (!holds_items(entry->second->kind))
-                return reject(*call, "only a menu or submenu can be a tray icon's menu");
-            menu = entry->first;
-        }
+        auto menu = tray_menu_of(impl, options.value("menu", json(nullptr)));
+        if (!menu)
+            return reject(*call, menu.error());
         std::optional<std::filesystem::path> folder;
         if (const auto value = options.value("tempDirPath", json(nullptr)); !value.is_null()) {
             if (!value.is_string() || !allowed_icon_folder(value.get<std::string>()))
@@ -716,7 +729,7 @@ void register_menu_operations(App& app, App::Impl& impl) {
             tray->set_icon(window_icon_of(*icon));
         if (const auto title = options.value("title", json(nullptr)); title.is_string())
             tray->set_title(title.get<std::string>());
-        Impl::PageTray page_tray{tray, menu, handler};
+        Impl::PageTray page_tray{tray, *menu, handler};
         page_tray.icon_as_template = options.value("iconAsTemplate", json(false)).is_boolean() && options.value("iconAsTemplate", false);
         for (const char* key : {"menuOnLeftClick", "showMenuOnLeftClick"})
             if (const auto value = options.value(key, json(nullptr)); value.is_boolean())
@@ -765,39 +778,28 @@ void register_menu_operations(App& app, App::Impl& impl) {
             tray.icon_as_template = args.value("asTemplate", json(false)).is_boolean() && args.value("asTemplate", false);
         return done;
     });
-    // A template picture is a macOS idea; kept, and shown as it is here.
-    on_tray("set_icon_as_template", [](Impl::PageTray& tray, const json& args) -> Done {
-        const auto value = args.value("asTemplate", json(nullptr));
-        if (!value.is_boolean())
-            return std::unexpected("asTemplate must be true or false");
-        tray.icon_as_template = value.get<bool>();
-        return {};
-    });
     on_tray("set_menu", [&impl](Impl::PageTray& tray, const json& args) -> Done {
-        const auto menu = args.value("menu", json(nullptr));
-        if (menu.is_null()) {
-            tray.menu.reset();
-        } else {
-            if (!menu.is_array() || menu.size() != 2)
-                return std::unexpected("a menu is named as [id, kind]");
-            auto entry = entry_of(impl, menu[0], menu[1]);
-            if (!entry)
-                return std::unexpected(entry.error());
-            if (!holds_items(entry->second->kind))
-                return std::unexpected("only a menu or submenu can be a tray icon's menu");
-            tray.menu = entry->first;
-        }
+        auto menu = tray_menu_of(impl, args.value("menu", json(nullptr)));
+        if (!menu)
+            return std::unexpected(menu.error());
+        tray.menu = *menu;
         impl.refresh_page_menus();
         return {};
     });
-    // Tray hosts here open the menu on a left click anyway; the choice is kept.
-    on_tray("set_show_menu_on_left_click", [](Impl::PageTray& tray, const json& args) -> Done {
-        const auto value = args.value("onLeft", json(nullptr));
-        if (!value.is_boolean())
-            return std::unexpected("onLeft must be true or false");
-        tray.menu_on_left_click = value.get<bool>();
-        return {};
-    });
+    // Kept choices with no effect on this desktop: a template picture is a macOS idea, and the
+    // tray hosts here open the menu on a left click anyway.
+    static constexpr std::tuple<const char*, const char*, bool Impl::PageTray::*> kept[] = {
+        {"set_icon_as_template", "asTemplate", &Impl::PageTray::icon_as_template},
+        {"set_show_menu_on_left_click", "onLeft", &Impl::PageTray::menu_on_left_click},
+    };
+    for (const auto& [operation, key, member] : kept)
+        on_tray(operation, [key, member](Impl::PageTray& tray, const json& args) -> Done {
+            auto value = flag_of(args, key);
+            if (!value)
+                return std::unexpected(value.error());
+            tray.*member = *value;
+            return {};
+        });
     on_tray("set_temp_dir_path", [](Impl::PageTray& tray, const json& args) -> Done {
         const auto path = args.value("path", json(nullptr));
         if (!path.is_string() || !allowed_icon_folder(path.get<std::string>()))
@@ -805,32 +807,24 @@ void register_menu_operations(App& app, App::Impl& impl) {
         tray.tray->set_icon_folder(path.get<std::string>());
         return {};
     });
-    auto text_or_none = [](const json& value) -> std::optional<std::string> {
-        if (value.is_null())
-            return std::string();
-        if (value.is_string())
-            return value.get<std::string>();
-        return std::nullopt;
+    // Texts of the tray icon; null clears one.
+    static constexpr std::tuple<const char*, const char*, void (plugins::Tray::*)(const std::string&)> texts[] = {
+        {"set_title", "title", &plugins::Tray::set_title},
+        {"set_tooltip", "tooltip", &plugins::Tray::set_tooltip},
     };
-    on_tray("set_title", [text_or_none](Impl::PageTray& tray, const json& args) -> Done {
-        auto title = text_or_none(args.value("title", json(nullptr)));
-        if (!title)
-            return std::unexpected("a title must be text");
-        tray.tray->set_title(*title);
-        return {};
-    });
-    on_tray("set_tooltip", [text_or_none](Impl::PageTray& tray, const json& args) -> Done {
-        auto tooltip = text_or_none(args.value("tooltip", json(nullptr)));
-        if (!tooltip)
-            return std::unexpected("a tooltip must be text");
-        tray.tray->set_tooltip(*tooltip);
-        return {};
-    });
+    for (const auto& [operation, key, setter] : texts)
+        on_tray(operation, [key, setter](Impl::PageTray& tray, const json& args) -> Done {
+            const auto value = args.value(key, json(nullptr));
+            if (!value.is_null() && !value.is_string())
+                return std::unexpected("a " + std::string(key) + " must be text");
+            ((*tray.tray).*setter)(value.is_string() ? value.get<std::string>() : std::string());
+            return {};
+        });
     on_tray("set_visible", [](Impl::PageTray& tray, const json& args) -> Done {
-        const auto visible = args.value("visible", json(nullptr));
-        if (!visible.is_boolean())
-            return std::unexpected("visible must be true or false");
-        tray.tray->set_visible(visible.get<bool>());
+        auto visible = flag_of(args, "visible");
+        if (!visible)
+            return std::unexpected(visible.error());
+        tray.tray->set_visible(*visible);
         return {};
     });
 }
