@@ -98,6 +98,16 @@ TEST_F(MenuGui, ATrayIconShowsThePageMenuAndTheChosenItemReachesThePage) {
                   "  out.push(await call().then(() => 'done', (e) => e));"
                   "return out.join(' | ');"),
               "\"a tray icon with this id exists | path not allowed | only a menu or submenu can be a tray icon's menu\"");
+    // Releasing a menu takes it out of the tray icon that shows it.
+    EXPECT_EQ(run("const [m] = await i('plugin:menu|new', {kind: 'Menu'});"
+                  "const [x] = await i('plugin:menu|new', {kind: 'MenuItem', options: {text: 'Gone soon'}});"
+                  "await i('plugin:menu|append', {rid: m, kind: 'Menu', items: [[x, 'MenuItem']]});"
+                  "await i('plugin:tray|set_menu', {rid: window.__tray, menu: [m, 'Menu']});"
+                  "window.__gone = m; return 'set';"),
+              "\"set\"");
+    EXPECT_EQ(tray->menu_labels(), std::vector<std::string>{"Gone soon"});
+    EXPECT_EQ(run("await i('plugin:resources|close', {rid: window.__gone}); return 'closed';"), "\"closed\"");
+    EXPECT_TRUE(tray->menu_labels().empty());
     EXPECT_EQ(tray->tooltip(), "Sesli sohbette");
     EXPECT_EQ(tray->title(), "3");
     EXPECT_FALSE(tray->visible());
