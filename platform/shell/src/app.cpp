@@ -271,8 +271,24 @@ void finish_with(WebKitURISchemeRequest* request, int status, const std::string&
     g_bytes_unref(bytes);
 }
 
+// The scheme handlers hold their application weakly: a window left open may ask for a page
+// after its application has gone, and is then refused.
+App::Impl* scheme_owner(WebKitURISchemeRequest* request, gpointer data, std::shared_ptr<App>& keep) {
+    keep = static_cast<std::weak_ptr<App>*>(data)->lock();
+    if (!keep) {
+        GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_CLOSED, "the application has ended");
+        webkit_uri_scheme_request_finish_error(request, error);
+        g_error_free(error);
+        return nullptr;
+    }
+    return &keep->impl();
+}
+
 void serve_page(WebKitURISchemeRequest* request, gpointer data) {
-    auto* impl = static_cast<App::Impl*>(data);
+    std::shared_ptr<App> keep;
+    auto* impl = scheme_owner(request, data, keep);
+    if (!impl)
+        return;
     const char* host_text = nullptr;
     GUri* uri = g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_ENCODED, nullptr);
     std::string path;
@@ -290,10 +306,12 @@ void serve_page(WebKitURISchemeRequest* request, gpointer data) {
     }
     // Decompressing runs on the blocking pool, so that a page's modules unpack side by side
     // and the main thread stays free; the window's hook and the answer run on the main thread.
+    // The work holds what it reads: a late request may still be served after the application
+    // has gone.
     g_object_ref(request);
-    impl->owner->run_blocking([impl, request, path] {
-        auto answer = std::make_shared<AssetResponse>(serve_request(
-            impl->setup.assets, path, impl->setup.settings.csp, impl->setup.settings.fixed_csp_directives));
+    impl->owner->run_blocking([serving = impl->serving, request, path] {
+        auto answer = std::make_shared<AssetResponse>(
+            serve_request(serving->assets, path, serving->csp, serving->fixed_csp_directives));
         post_main([request, answer] {
             PageResponse page{answer->served_path, answer->content_type, answer->content_security_policy};
             if (auto window = window_of_view(webkit_uri_scheme_request_get_web_view(request));
@@ -310,7 +328,10 @@ void serve_page(WebKitURISchemeRequest* request, gpointer data) {
 }
 
 void serve_asset(WebKitURISchemeRequest* request, gpointer data) {
-    auto* impl = static_cast<App::Impl*>(data);
+    std::shared_ptr<App> keep;
+    auto* impl = scheme_owner(request, data, keep);
+    if (!impl)
+        return;
     auto refuse = [&](int status, const char* why, const std::string& path) {
         ZR_WARN(kTarget, "asset request refused", {"reason", why}, {"path", path});
         const std::string text = why;
@@ -445,6 +466,8 @@ App::App(AppSetup setup) : impl_(std::make_unique<Impl>()) {
         impl_->setup.authority = std::make_shared<CallAuthority>();
     for (const auto& folder : impl_->setup.settings.asset_scope)
         impl_->scope.push_back({folder, true});
+    impl_->serving = std::make_shared<const Impl::PageServing>(
+        Impl::PageServing{impl_->setup.assets, impl_->setup.settings.csp, impl_->setup.settings.fixed_csp_directives});
 }
 
 App::~App() {
@@ -468,8 +491,9 @@ std::shared_ptr<App> App::create(AppSetup setup, std::string* error) {
         "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
     impl.context = webkit_web_context_new_with_website_data_manager(manager);
     g_object_unref(manager);
-    webkit_web_context_register_uri_scheme(impl.context, "zr", serve_page, &impl, nullptr);
-    webkit_web_context_register_uri_scheme(impl.context, "asset", serve_asset, &impl, nullptr);
+    const auto forget = [](gpointer data) { delete static_cast<std::weak_ptr<App>*>(data); };
+    webkit_web_context_register_uri_scheme(impl.context, "zr", serve_page, new std::weak_ptr<App>(app), forget);
+    webkit_web_context_register_uri_scheme(impl.context, "asset", serve_asset, new std::weak_ptr<App>(app), forget);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(impl.context);
     webkit_security_manager_register_uri_scheme_as_secure(security, "zr");
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "zr");

@@ -46,6 +46,13 @@ struct WindowState {
 struct App::Impl {
     App* owner = nullptr;
     AppSetup setup;
+    // What serving the stored page reads, shared with requests still being served.
+    struct PageServing {
+        StoredAssets assets;
+        ContentSecurityPolicy csp;
+        std::vector<std::string> fixed_csp_directives;
+    };
+    std::shared_ptr<const PageServing> serving;
     WebKitWebContext* context = nullptr;
     InvokeHandler invoke_handler;
     std::function<void(Window&, WindowEvent&)> window_event_handler;

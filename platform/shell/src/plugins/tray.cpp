@@ -58,10 +58,11 @@ constexpr int kStatusPassive = 0;
 constexpr int kStatusActive = 1;
 constexpr const char* kGenericIcon = "application-x-executable";
 
-// The living trays by id (main thread).
+// The living trays by id (main thread). Never destroyed: a tray held by the application's
+// state may go only as the process ends, after the statics.
 std::map<std::string, std::weak_ptr<Tray>, std::less<>>& living() {
-    static std::map<std::string, std::weak_ptr<Tray>, std::less<>> trays;
-    return trays;
+    static auto* trays = new std::map<std::string, std::weak_ptr<Tray>, std::less<>>;
+    return *trays;
 }
 
 }  // namespace
@@ -106,12 +107,9 @@ struct Tray::State {
 };
 
 Tray::~Tray() {
-    if (state_) {
+    if (state_)
         if (auto found = living().find(state_->id); found != living().end() && found->second.expired())
             living().erase(found);
-        if (state_->indicator)
-            Indicator::get().set_status(state_->indicator, kStatusPassive);
-    }
     if (state_ && state_->menu)
         g_object_unref(state_->menu);
     if (state_ && state_->indicator)
