@@ -319,7 +319,7 @@ std::optional<error::TransportError> Engine::prepare(Transfer& transfer, const s
     // Over https a new request waits for a connection being opened, which may carry it as
     // one more HTTP/2 stream; plain http has no streams to share.
     curl_easy_setopt(easy, CURLOPT_PIPEWAIT, scheme_text == "https" ? 1L : 0L);
-    curl_easy_setopt(easy, CURLOPT_MAXAGE_CONN, 60L);
+    curl_easy_setopt(easy, CURLOPT_MAXAGE_CONN, static_cast<long>(std::max<std::int64_t>(0, config_.pool_idle_timeout.count())));
     curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(config_.connect_timeout.count()));
     // Silence limit: less than one byte per second for the whole read time-out.

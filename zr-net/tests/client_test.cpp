@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 
 using namespace std::chrono_literals;
 using namespace zr_net::client;
@@ -289,4 +290,28 @@ TEST(Transfers, CompressedBodiesAndConnectionReuse) {
     EXPECT_NE(server.requests()[0].header("Accept-Encoding").value_or("").find("gzip"), std::string::npos);
     // Twenty requests one after another travel over one kept-alive connection.
     EXPECT_EQ(server.connections(), 1u);
+}
+
+TEST(Transfers, AnIdleConnectionIsReusedOnlyWithinThePoolTimeLimit) {
+    zr_net_test::Runtime rt;
+    StandInServer server;
+    server.route("GET", "/a", Answer::text("a"));
+    auto client_with = [](std::chrono::seconds idle) {
+        zr_net::client::ClientConfig config;
+        config.user_agent = "test";
+        config.pool_idle_timeout = idle;
+        return HttpClient::create(config, RedirectPolicy::limited(10)).value();
+    };
+    // Kept 60 s: a pause of a second and a half goes over the same connection.
+    auto keeping = client_with(std::chrono::seconds(60));
+    ASSERT_TRUE(rt.run(fetch_text(keeping, server.url("/a"))));
+    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(rt.run(fetch_text(keeping, server.url("/a"))));
+    EXPECT_EQ(server.connections(), 1u);
+    // Kept 1 s: the same pause finds the connection too old, and a new one is opened.
+    auto short_lived = client_with(std::chrono::seconds(1));
+    ASSERT_TRUE(rt.run(fetch_text(short_lived, server.url("/a"))));
+    std::this_thread::sleep_for(2500ms);
+    ASSERT_TRUE(rt.run(fetch_text(short_lived, server.url("/a"))));
+    EXPECT_EQ(server.connections(), 3u);
 }

@@ -39,6 +39,7 @@ TEST(AppState, NewDataFolderIsPrivateAndGetsTheLayout) {
     EXPECT_EQ(http.user_agent, app.user_agent());
     EXPECT_EQ(http.connect_timeout, std::chrono::seconds(10));
     EXPECT_EQ(http.read_timeout, std::chrono::seconds(30));
+    EXPECT_EQ(http.pool_idle_timeout, std::chrono::seconds(60));
     EXPECT_EQ(app.http()->retries, 3u);
     EXPECT_TRUE(app.saved_accounts().accounts.empty());
     EXPECT_FALSE(app.library_jobs->busy());

@@ -2,6 +2,7 @@
 #include "startup/voice_windows.hpp"
 
 #include "support.hpp"
+#include "zr_shell/window.hpp"
 
 namespace {
 
@@ -19,6 +20,43 @@ TEST(VoiceWindows, AGuardLetsAWindowShowOnlyItsOwnPage) {
         SCOPED_TRACE(c.url);
         EXPECT_EQ(zorvanta_launcher_lib::voice::own_page(c.url, "voice.html"), c.allowed);
     }
+}
+
+TEST(VoiceWindows, ThePolicyRewriteLetsTheVoicePageCompileWebAssembly) {
+    struct Case {
+        const char* policy;
+        const char* rewritten;
+    };
+    const Case cases[] = {
+        {"default-src 'self'; img-src data:", "default-src 'self'; img-src data:; script-src 'self' 'wasm-unsafe-eval'"},
+        {"SCRIPT-SRC 'NONE'", "script-src 'wasm-unsafe-eval'"},
+        {"  script-src 'self' 'WASM-UNSAFE-EVAL'  zr://localhost ;; style-src\t'self' ;",
+         "script-src 'self' zr://localhost 'wasm-unsafe-eval'; style-src 'self'"},
+        // Only the first script-src is rebuilt, and default-src is then left alone.
+        {"default-src 'none'; script-src 'nonce-a'; script-src 'none'",
+         "default-src 'none'; script-src 'nonce-a' 'wasm-unsafe-eval'; script-src 'none'"},
+        {" img-src data: ;  style-src 'self'", "img-src data:; style-src 'self'"},
+        {"", ""},
+        {" ; ; ", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.policy);
+        EXPECT_EQ(zorvanta_launcher_lib::voice::window::allow_wasm_in_policy(c.policy), c.rewritten);
+    }
+}
+
+TEST(VoiceWindows, TheResponseHookLeavesWhatItCannotReadAlone) {
+    using zorvanta_launcher_lib::voice::window::allow_wasm;
+    zr_shell::PageResponse plain{"/voice.html", "text/html", "default-src 'self'"};
+    allow_wasm(plain);
+    EXPECT_EQ(plain.content_security_policy, "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'");
+    zr_shell::PageResponse none{"/voice.html", "text/html", std::nullopt};
+    allow_wasm(none);
+    EXPECT_FALSE(none.content_security_policy);
+    // Bytes outside visible text: the header stays as the stored page carried it.
+    zr_shell::PageResponse odd{"/voice.html", "text/html", "default-src 'self' \xC3\xA7"};
+    allow_wasm(odd);
+    EXPECT_EQ(odd.content_security_policy, "default-src 'self' \xC3\xA7");
 }
 
 }  // namespace

@@ -179,15 +179,30 @@ private:
 
 class PagePluginCall final : public PluginCall {
 public:
-    PagePluginCall(std::shared_ptr<Responder> responder, std::string operation, std::string args, CallScopes scopes)
+    PagePluginCall(std::shared_ptr<Responder> responder, std::string operation, std::string args, CallScopes scopes,
+                   std::set<std::uint64_t> channels)
         : responder_(std::move(responder)),
           operation_(std::move(operation)),
           args_(std::move(args)),
-          scopes_(std::move(scopes)) {}
+          scopes_(std::move(scopes)),
+          channels_(std::move(channels)) {}
     std::string_view operation() const override { return operation_; }
     std::string_view args_json() const override { return args_; }
     std::string_view window_label() const override { return responder_->window()->label; }
     const CallScopes& scopes() const override { return scopes_; }
+    // Operations keep a channel for later messages (a menu's handler), and several calls may
+    // name the same one: they share one sender, so that its messages stay numbered in order.
+    std::shared_ptr<ChannelSender> channel(std::uint64_t id) override {
+        if (!channels_.contains(id))
+            return nullptr;
+        auto& window = *responder_->window();
+        auto& kept = window.plugin_channels[id];
+        if (auto sender = kept.second.lock(); sender && kept.first == responder_->generation())
+            return sender;
+        auto sender = std::make_shared<PageChannel>(responder_->window(), responder_->generation(), id);
+        kept = {responder_->generation(), sender};
+        return sender;
+    }
     void resolve(std::string json) override { responder_->answer(true, std::move(json)); }
     void reject(std::string json) override { responder_->answer(false, std::move(json)); }
 
@@ -196,6 +211,7 @@ private:
     std::string operation_;
     std::string args_;
     CallScopes scopes_;
+    std::set<std::uint64_t> channels_;
 };
 
 void collect_channels(const nlohmann::json& value, std::set<std::uint64_t>& out) {
@@ -255,8 +271,24 @@ void finish_with(WebKitURISchemeRequest* request, int status, const std::string&
     g_bytes_unref(bytes);
 }
 
+// The scheme handlers hold their application weakly: a window left open may ask for a page
+// after its application has gone, and is then refused.
+App::Impl* scheme_owner(WebKitURISchemeRequest* request, gpointer data, std::shared_ptr<App>& keep) {
+    keep = static_cast<std::weak_ptr<App>*>(data)->lock();
+    if (!keep) {
+        GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_CLOSED, "the application has ended");
+        webkit_uri_scheme_request_finish_error(request, error);
+        g_error_free(error);
+        return nullptr;
+    }
+    return &keep->impl();
+}
+
 void serve_page(WebKitURISchemeRequest* request, gpointer data) {
-    auto* impl = static_cast<App::Impl*>(data);
+    std::shared_ptr<App> keep;
+    auto* impl = scheme_owner(request, data, keep);
+    if (!impl)
+        return;
     const char* host_text = nullptr;
     GUri* uri = g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_ENCODED, nullptr);
     std::string path;
@@ -274,10 +306,12 @@ void serve_page(WebKitURISchemeRequest* request, gpointer data) {
     }
     // Decompressing runs on the blocking pool, so that a page's modules unpack side by side
     // and the main thread stays free; the window's hook and the answer run on the main thread.
+    // The work holds what it reads: a late request may still be served after the application
+    // has gone.
     g_object_ref(request);
-    impl->owner->run_blocking([impl, request, path] {
-        auto answer = std::make_shared<AssetResponse>(serve_request(
-            impl->setup.assets, path, impl->setup.settings.csp, impl->setup.settings.fixed_csp_directives));
+    impl->owner->run_blocking([serving = impl->serving, request, path] {
+        auto answer = std::make_shared<AssetResponse>(
+            serve_request(serving->assets, path, serving->csp, serving->fixed_csp_directives));
         post_main([request, answer] {
             PageResponse page{answer->served_path, answer->content_type, answer->content_security_policy};
             if (auto window = window_of_view(webkit_uri_scheme_request_get_web_view(request));
@@ -294,7 +328,10 @@ void serve_page(WebKitURISchemeRequest* request, gpointer data) {
 }
 
 void serve_asset(WebKitURISchemeRequest* request, gpointer data) {
-    auto* impl = static_cast<App::Impl*>(data);
+    std::shared_ptr<App> keep;
+    auto* impl = scheme_owner(request, data, keep);
+    if (!impl)
+        return;
     auto refuse = [&](int status, const char* why, const std::string& path) {
         ZR_WARN(kTarget, "asset request refused", {"reason", why}, {"path", path});
         const std::string text = why;
@@ -370,6 +407,7 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     if (event == WEBKIT_LOAD_COMMITTED) {
         ++state->generation;
         state->page_listeners.clear();
+        state->plugin_channels.clear();
     } else if (event == WEBKIT_LOAD_FINISHED) {
         auto callbacks = state->load_finished;
         for (auto& callback : callbacks)
@@ -428,6 +466,8 @@ App::App(AppSetup setup) : impl_(std::make_unique<Impl>()) {
         impl_->setup.authority = std::make_shared<CallAuthority>();
     for (const auto& folder : impl_->setup.settings.asset_scope)
         impl_->scope.push_back({folder, true});
+    impl_->serving = std::make_shared<const Impl::PageServing>(
+        Impl::PageServing{impl_->setup.assets, impl_->setup.settings.csp, impl_->setup.settings.fixed_csp_directives});
 }
 
 App::~App() {
@@ -451,8 +491,9 @@ std::shared_ptr<App> App::create(AppSetup setup, std::string* error) {
         "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
     impl.context = webkit_web_context_new_with_website_data_manager(manager);
     g_object_unref(manager);
-    webkit_web_context_register_uri_scheme(impl.context, "zr", serve_page, &impl, nullptr);
-    webkit_web_context_register_uri_scheme(impl.context, "asset", serve_asset, &impl, nullptr);
+    const auto forget = [](gpointer data) { delete static_cast<std::weak_ptr<App>*>(data); };
+    webkit_web_context_register_uri_scheme(impl.context, "zr", serve_page, new std::weak_ptr<App>(app), forget);
+    webkit_web_context_register_uri_scheme(impl.context, "asset", serve_asset, new std::weak_ptr<App>(app), forget);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(impl.context);
     webkit_security_manager_register_uri_scheme_as_secure(security, "zr");
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "zr");
@@ -671,13 +712,6 @@ void App::Impl::handle_message(const std::shared_ptr<detail::WindowState>& windo
     // The arguments go on as the page wrote them: the command's strict reader must see a
     // repeated key, and values it keeps whole must keep their key order.
     std::string args_text = std::move(message->args_json);
-    if (command.starts_with("plugin:")) {
-        dispatch_plugin(window, std::make_shared<PagePluginCall>(responder, command, std::move(args_text),
-                                                                 std::move(decision.scopes)));
-        return;
-    }
-    if (!invoke_handler)
-        return responder->answer(false, json_string("command " + command + " not found"));
     std::set<std::uint64_t> channels;
     if (args_text.find("__CHANNEL__:") != std::string::npos) {
         try {
@@ -685,6 +719,13 @@ void App::Impl::handle_message(const std::shared_ptr<detail::WindowState>& windo
         } catch (const std::exception&) {
         }
     }
+    if (command.starts_with("plugin:")) {
+        dispatch_plugin(window, std::make_shared<PagePluginCall>(responder, command, std::move(args_text),
+                                                                 std::move(decision.scopes), std::move(channels)));
+        return;
+    }
+    if (!invoke_handler)
+        return responder->answer(false, json_string("command " + command + " not found"));
     auto call = std::make_shared<PageInvoke>(responder, command, std::move(args_text), std::move(channels));
     try {
         invoke_handler(call);
@@ -937,6 +978,7 @@ std::shared_ptr<Window> App::create_window(const WindowSpec& spec, std::string* 
     gtk_window_set_decorated(gtk_window, spec.decorations);
     gtk_window_set_deletable(gtk_window, spec.closable);
     gtk_window_set_keep_above(gtk_window, spec.always_on_top);
+    state->always_on_top = spec.always_on_top;
     gtk_window_set_keep_below(gtk_window, spec.always_on_bottom);
     gtk_window_set_skip_taskbar_hint(gtk_window, spec.skip_taskbar);
     gtk_window_set_skip_pager_hint(gtk_window, spec.skip_taskbar);

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "zr_shell/app.hpp"
+#include "zr_shell/plugins/tray.hpp"
 
 namespace zr_shell {
 
@@ -26,6 +27,8 @@ struct WindowState {
     bool maximized = false;
     bool fullscreen = false;
     bool focused = false;
+    bool always_on_top = false;  // as asked: without a window manager no state change reports it
+    GtkWidget* menu_bar = nullptr;  // a page's window menu, above the web view
     PhysicalSize last_size;
     std::function<bool(std::string_view)> navigation_guard;
     std::function<void(PageResponse&)> response_hook;
@@ -33,6 +36,9 @@ struct WindowState {
     std::vector<std::function<void()>> load_finished;
     // Page listeners: event name -> callback ids of the page, by listener id.
     std::map<std::uint64_t, std::pair<std::string, std::uint64_t>> page_listeners;
+    // Channels that shell operations keep, by channel id: the page load they belong to and
+    // their one sender (main thread only).
+    std::map<std::uint64_t, std::pair<std::uint64_t, std::weak_ptr<ChannelSender>>> plugin_channels;
 };
 
 }  // namespace detail
@@ -40,6 +46,13 @@ struct WindowState {
 struct App::Impl {
     App* owner = nullptr;
     AppSetup setup;
+    // What serving the stored page reads, shared with requests still being served.
+    struct PageServing {
+        StoredAssets assets;
+        ContentSecurityPolicy csp;
+        std::vector<std::string> fixed_csp_directives;
+    };
+    std::shared_ptr<const PageServing> serving;
     WebKitWebContext* context = nullptr;
     InvokeHandler invoke_handler;
     std::function<void(Window&, WindowEvent&)> window_event_handler;
@@ -73,6 +86,37 @@ struct App::Impl {
     };
     std::map<std::uint32_t, std::shared_ptr<Image>> images;
     std::uint32_t next_resource = 1;
+
+    // Menus and their items, built by pages: a menu or submenu lists its items by id.
+    enum class MenuKind { Menu, Submenu, MenuItem, Check, Icon, Predefined };
+    struct MenuEntry {
+        MenuKind kind = MenuKind::MenuItem;
+        std::string id;
+        std::string text;
+        bool enabled = true;
+        bool checked = false;
+        std::string accelerator;         // the toolkit's form
+        std::shared_ptr<Image> icon;
+        std::string predefined;          // which standard item ("Separator", "Copy", ...)
+        std::vector<std::uint32_t> items;
+        std::string window;              // the label of the window whose page made it
+        std::shared_ptr<ChannelSender> handler;
+    };
+    std::map<std::uint32_t, std::shared_ptr<MenuEntry>> menus;
+    std::optional<std::uint32_t> app_menu;
+    std::map<std::string, std::uint32_t, std::less<>> window_menus;  // by window label
+
+    // Tray icons made by pages.
+    struct PageTray {
+        std::shared_ptr<plugins::Tray> tray;
+        std::optional<std::uint32_t> menu;
+        std::shared_ptr<ChannelSender> handler;
+        bool icon_as_template = false;
+        bool menu_on_left_click = true;
+    };
+    std::map<std::uint32_t, PageTray> trays;
+    // Rebuilds every tray menu and menu bar made from the page's menus, after a change.
+    void refresh_page_menus();
 
     std::filesystem::path executable;  // as started: an update may replace the file, and a relaunch runs the new one
     GMainLoop* loop = nullptr;

@@ -8,6 +8,7 @@
 namespace zr_shell {
 
 void register_image_operations(App& app, App::Impl& impl);
+void register_menu_operations(App& app, App::Impl& impl);
 
 namespace {
 
@@ -140,10 +141,7 @@ void App::Impl::register_core_operations() {
     on_window("is_minimizable", [](Window&, const json&) { return json(true); });
     on_window("is_closable", [](Window&, const json&) { return json(true); });
     on_window("is_enabled", [](Window&, const json&) { return json(true); });
-    on_window("is_always_on_top", [](Window& w, const json&) {
-        (void)w;
-        return json(false);
-    });
+    query("is_always_on_top", &Window::is_always_on_top);
     on_window("title", [](Window& w, const json&) { return json(w.title()); });
     on_window("theme", [](Window&, const json&) { return json(nullptr); });
     on_window("scale_factor", [](Window& w, const json&) { return json(w.scale_factor()); });
@@ -250,6 +248,7 @@ void App::Impl::register_core_operations() {
 
     // ---- resources ----
     register_image_operations(app, *this);
+    register_menu_operations(app, *this);
 }
 
 }  // namespace zr_shell

@@ -101,7 +101,13 @@ void register_image_operations(App& app, App::Impl& impl) {
     on_image("rgba", [](const Image& image) { return json(image.rgba); });
     app.register_operation("resources", "close", [&impl](std::shared_ptr<PluginCall> call) {
         const auto rid = detail::call_args(*call).value("rid", json(nullptr));
-        if (rid.is_number_unsigned()) impl.images.erase(rid.get<std::uint32_t>());
+        // Any object a page holds: an image, a menu or item, or a tray icon (which goes away).
+        if (rid.is_number_unsigned()) {
+            impl.images.erase(rid.get<std::uint32_t>());
+            impl.trays.erase(rid.get<std::uint32_t>());
+            // A tray icon or menu bar showing the menu loses it.
+            if (impl.menus.erase(rid.get<std::uint32_t>()) > 0) impl.refresh_page_menus();
+        }
         call->resolve("null");
     });
 }

@@ -128,6 +128,7 @@ void Window::set_title(std::string_view title) {
 void Window::set_always_on_top(bool on) {
     ZR_WINDOW_OR_RETURN();
     gtk_window_set_keep_above(w, on);
+    state_->always_on_top = on;
 }
 
 bool Window::is_visible() const {
@@ -151,6 +152,11 @@ bool Window::is_fullscreen() const {
     ZR_WINDOW_OR_RETURN(false);
     (void)w;
     return state_->fullscreen;
+}
+bool Window::is_always_on_top() const {
+    ZR_WINDOW_OR_RETURN(false);
+    (void)w;
+    return state_->always_on_top;
 }
 bool Window::is_decorated() const {
     ZR_WINDOW_OR_RETURN(false);

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "context/capabilities.hpp"
 #include "dispatch/guard.hpp"
 #include "zr_json/json.hpp"
 #include "zr_json/strict.hpp"
@@ -50,6 +51,9 @@ void start(Road& r) {
     zr_shell::AppSetup setup;
     setup.identity = {"gg.zorvanta.pageroad", "Page Road", "0.0.0"};
     setup.assets = zr_shell::StoredAssets(zr_testkit_page_road::page_table());
+    // The launcher's own capability table decides the page's shell operations, as it does at
+    // start-up; the page road's window is the main window.
+    setup.authority = zorvanta_launcher_lib::context::call_authority();
     std::string error;
     r.app = zr_shell::App::create(std::move(setup), &error);
     if (!r.app) throw std::runtime_error("the page road's shell: " + error);

@@ -37,6 +37,9 @@ struct ClientConfig {
     // Longest silence while waiting for the answer or between two reads of a body.
     std::chrono::milliseconds read_timeout{30'000};
     std::uint32_t retries = 3;
+    // How long a pooled connection may sit unused and still carry a later request; an older
+    // one is closed and a new one opened. Whole seconds.
+    std::chrono::seconds pool_idle_timeout{60};
     // A further trusted certificate authority (PEM) besides the system's, for stand-in
     // servers; verification itself is never switched off.
     std::filesystem::path extra_ca_file;

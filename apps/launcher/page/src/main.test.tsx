@@ -4,8 +4,12 @@ import type { ShellBridge } from "./bridge/core";
 
 type Call = [string, Record<string, unknown>];
 
+// What the document held when the page asked the shell to show its window.
+let shownWith: string | null = null;
+
 function standInShell(appInfo: () => Promise<unknown>): { shell: ShellBridge; calls: Call[] } {
   const calls: Call[] = [];
+  shownWith = null;
   let next = 0;
   const shell: ShellBridge = {
     invoke: async (command, args) => {
@@ -23,6 +27,9 @@ function standInShell(appInfo: () => Promise<unknown>): { shell: ShellBridge; ca
           return true;
         case "plugin:window|is_minimized":
           return false;
+        case "plugin:window|show":
+          shownWith = document.getElementById("root")?.innerHTML ?? "";
+          return null;
         default:
           return null;
       }
@@ -73,6 +80,9 @@ describe("main page start-up", { timeout: 30_000 }, () => {
     expect(order.indexOf("plugin:window|show")).toBeGreaterThan(order.indexOf("app_info"));
     expect(order.indexOf("telemetry_page_ready")).toBeGreaterThan(order.indexOf("plugin:window|show"));
     expect(document.documentElement.lang).toBe("tr");
+    // the window is shown with its first screen already drawn: the rail and the home route
+    expect(shownWith).toContain('class="rail"');
+    expect(shownWith).toContain('class="screen home"');
   });
 
   it.each([

@@ -6,6 +6,7 @@ import { focusManager, QueryClientProvider } from "@tanstack/react-query";
 import { RouterProvider } from "@tanstack/react-router";
 import { TooltipProvider } from "@radix-ui/react-tooltip";
 import { StrictMode, useSyncExternalStore } from "react";
+import { flushSync } from "react-dom";
 import { createRoot } from "react-dom/client";
 import { useStore } from "zustand";
 import { toast, Toaster } from "sonner";
@@ -55,10 +56,9 @@ function routeAppLink(link: AppLink): void {
   }
 }
 
-// The window starts hidden, and a hidden web view draws no frames: a short timer stands in for
-// the first animation frame so that the page can still show its window.
-const FIRST_FRAME_FALLBACK_MS = 100;
-
+// The window starts hidden, and a hidden web view draws no frames. The first screen is
+// committed to the document before this is called, so a zero-delay task stands in for the
+// first animation frame: the view paints that screen as the window maps.
 function afterFirstFrame(work: () => void): void {
   let done = false;
   const once = () => {
@@ -67,7 +67,7 @@ function afterFirstFrame(work: () => void): void {
     work();
   };
   requestAnimationFrame(once);
-  setTimeout(once, FIRST_FRAME_FALLBACK_MS);
+  setTimeout(once, 0);
 }
 
 async function start(): Promise<void> {
@@ -171,10 +171,16 @@ async function start(): Promise<void> {
     );
   }
 
-  createRoot(container).render(
-    <StrictMode>
-      <Page />
-    </StrictMode>,
+  // The first screen goes into the document at once: the route is matched first, then the
+  // first render is committed synchronously, so the window never shows an empty page.
+  await router.load().catch(() => {});
+  const root = createRoot(container);
+  flushSync(() =>
+    root.render(
+      <StrictMode>
+        <Page />
+      </StrictMode>,
+    ),
   );
 
   if (inShell) {

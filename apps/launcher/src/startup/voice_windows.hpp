@@ -13,6 +13,7 @@ namespace zr_shell {
 class App;
 class Window;
 struct WindowSpec;
+struct PageResponse;
 }  // namespace zr_shell
 
 namespace zorvanta_launcher_lib::voice {
@@ -26,9 +27,10 @@ std::atomic<bool>& voice_window_replacing();
 // Whether `url` shows exactly `page` of the launcher's own page origin.
 bool own_page(std::string_view url, std::string_view page);
 
-// Builds a window of the launcher's page (from the blocking pool) and keeps it to that page;
-// the build's error text, empty on success.
-std::string open_on_own_page(zr_shell::App& app, const zr_shell::WindowSpec& spec);
+// Builds a window of the launcher's page (from the blocking pool) and keeps it to that page,
+// with the given hook on the page's responses; the build's error text, empty on success.
+std::string open_on_own_page(zr_shell::App& app, const zr_shell::WindowSpec& spec,
+                             std::function<void(zr_shell::PageResponse&)> response_hook = {});
 
 // Opens the hidden voice window ("voice", voice.html); Open keeps one that exists, Reopen
 // replaces it. On failure logs a warning and calls `not_opened` (the voice machine's notice).
@@ -38,11 +40,22 @@ void open_voice_window(zr_shell::App& app, VoiceWindowMode mode, const std::func
 
 namespace zorvanta_launcher_lib::voice::share {
 // Opens the share window ("share", share.html) titled in the UI language, above other
-// windows when `on_top`.
-void open_share_window(zr_shell::App& app, bool on_top = false);
+// windows when the player chose so (the voice service's preference, off without one).
+void open_share_window(zr_shell::App& app);
 }  // namespace zorvanta_launcher_lib::voice::share
 
 namespace zorvanta_launcher_lib::voice::window {
 // The window labelled "share", if any (any thread).
 std::shared_ptr<zr_shell::Window> share_window(zr_shell::App& app);
+
+// The voice page compiles its noise filter to WebAssembly, which the stored pages' policy
+// does not allow: the policy's script-src (or, lacking one, a script-src made from
+// default-src) loses 'none' and any 'wasm-unsafe-eval' and ends with 'wasm-unsafe-eval'.
+// Directives are trimmed, empty ones dropped, and joined with "; ".
+std::string allow_wasm_in_policy(std::string_view policy);
+
+// The voice window's response hook: rewrites a policy header of plain visible text, and
+// leaves the response as it is when the header is missing or the result would not be a
+// valid header value.
+void allow_wasm(zr_shell::PageResponse& response);
 }  // namespace zorvanta_launcher_lib::voice::window

@@ -112,6 +112,7 @@ std::expected<std::shared_ptr<AppState>, std::string> AppState::create(fs::path 
     http.user_agent = state->user_agent();
     http.connect_timeout = std::chrono::seconds(10);
     http.read_timeout = std::chrono::seconds(30);
+    http.pool_idle_timeout = std::chrono::seconds(60);
     http.retries = 3;
     auto client = zr_net::client::HttpClient::create(std::move(http), zr_net::client::RedirectPolicy::limited(10));
     if (!client) return std::unexpected(zr_net::error::to_string(client.error()));

@@ -95,6 +95,8 @@ public:
     virtual void set_muted(bool muted) = 0;
     virtual void leave() = 0;
     virtual void stop_share() = 0;
+    // The player's choice to keep the share window above other windows ("always on top").
+    virtual bool share_on_top() = 0;
 };
 
 class WorldsSlot {

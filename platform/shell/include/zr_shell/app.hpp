@@ -75,6 +75,9 @@ public:
     virtual std::string_view args_json() const = 0;
     virtual std::string_view window_label() const = 0;
     virtual const CallScopes& scopes() const = 0;
+    // A channel argument of the call ("__CHANNEL__:<id>"), as for commands; null when the
+    // call carries no such channel.
+    virtual std::shared_ptr<ChannelSender> channel(std::uint64_t) { return nullptr; }
     virtual void resolve(std::string json) = 0;   // any thread, once
     virtual void reject(std::string json) = 0;
 };

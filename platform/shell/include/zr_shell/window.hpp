@@ -127,6 +127,7 @@ public:
     bool is_focused() const;
     bool is_fullscreen() const;
     bool is_decorated() const;
+    bool is_always_on_top() const;
     bool is_resizable() const;
     std::string title() const;
     PhysicalSize inner_size() const;

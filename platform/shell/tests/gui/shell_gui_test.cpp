@@ -75,6 +75,15 @@ std::shared_ptr<zr_shell::App> make_app() {
                                   "plugin:image|new", "plugin:image|from_bytes", "plugin:image|from_path", "plugin:image|size",
                                   "plugin:image|rgba", "plugin:resources|close"})
         table.allowed_operations[operation] = {grant("main")};
+    for (const char* operation :
+         {"append", "create_default", "get", "insert", "is_checked", "is_enabled", "items", "new", "popup", "prepend", "remove",
+          "remove_at", "set_accelerator", "set_as_app_menu", "set_as_help_menu_for_nsapp", "set_as_window_menu",
+          "set_as_windows_menu_for_nsapp", "set_checked", "set_enabled", "set_icon", "set_text", "text"})
+        table.allowed_operations[std::string("plugin:menu|") + operation] = {grant("main")};
+    for (const char* operation : {"get_by_id", "new", "remove_by_id", "set_icon", "set_icon_as_template", "set_icon_with_as_template",
+                                  "set_menu", "set_show_menu_on_left_click", "set_temp_dir_path", "set_title", "set_tooltip",
+                                  "set_visible"})
+        table.allowed_operations[std::string("plugin:tray|") + operation] = {grant("main")};
     setup.authority = std::make_shared<zr_shell::CallAuthority>(std::vector<std::string>{}, std::move(table));
     auto created = zr_shell::App::create(std::move(setup));
     if (!created)

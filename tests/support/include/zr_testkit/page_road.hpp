@@ -10,6 +10,9 @@
 //   auto login = zr_testkit::page_call("account_login_microsoft", R"({"onStep":$channel})");
 //   login.messages  // each message's JSON text, in the order the page received them
 //
+// Shell operations ("plugin:window|is_visible") are decided by the launcher's own capability
+// table for the window labelled "main".
+//
 // One hidden web view serves every call of a test binary; it is made on the first call. The
 // arguments text is posted as written, so repeated keys and key order reach the backend. Needs
 // a display (GUI tests run under scripts/with-display) and the main thread.
