@@ -100,6 +100,13 @@ public:
     void prune_removed();
     void touch_last_used(const model::Uuid& id);
     void set_needs_relogin(const model::Uuid& id, bool flag);
+    // Saves a finished browser sign-in under the operations lock: the Microsoft account of the
+    // profile's UUID is renewed in place (or a new one appended), its secrets stored first, and
+    // it becomes active when `activate` is set or when no account is active. A created account
+    // whose list write fails loses its stored secrets again. Answers the account and whether
+    // it was created.
+    boost::asio::awaitable<std::expected<std::pair<model::Account, bool>, AuthError>> save_signed_in(
+        skins::MinecraftProfile profile, secrets::AccountSecrets secrets, bool activate);
     std::shared_ptr<AsyncLock> account_lock(const model::Uuid& id);
     // The lock the page's sign-in command takes while it saves a signed-in account.
     std::shared_ptr<AsyncLock> operation_lock() { return operation_lock_; }
