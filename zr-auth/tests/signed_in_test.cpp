@@ -8,6 +8,7 @@
 #include "zr_auth/texture_url.hpp"
 #include "zr_testkit/manual_clock.hpp"
 #include "zr_testkit/runtime.hpp"
+#include "zr_rt/time.hpp"
 #include "zr_testkit/temp_dir.hpp"
 
 namespace {
@@ -100,6 +101,34 @@ TEST(SaveSignedIn, FirstAccountBecomesActiveAndAFailedWriteTakesNewSecretsBack) 
     ASSERT_FALSE(renewed);
     EXPECT_EQ(f.secrets->removed.size(), 1u);
     EXPECT_EQ(f.secrets->load(only->first.id).value()->access_token, "b2");  // a renewed account keeps its new session
+}
+
+TEST(ProfileReread, ReadsWithTheStoredTokenAtMostOncePerWindow) {
+    using namespace std::chrono_literals;
+    Fixture f;
+    auto saved = f.rt.run(f.manager.save_signed_in(profile("069a79f444e94726a5befca90e38aaf5", "Eski"), session("stored"), true));
+    ASSERT_TRUE(saved);
+    const auto id = saved->first.id;
+    auto stored = session("stored");
+    stored.expires_at = std::chrono::time_point_cast<std::chrono::nanoseconds>(f.clock.now()) + 3600s;
+    ASSERT_TRUE(f.secrets->save(id, stored));
+    auto reread = [&] { f.rt.run(f.manager.reread_profile(id, std::make_shared<zr_rt::CancelSignal>())); };
+    const auto profile_reads = [&] { return f.services.game.requests().size(); };
+
+    reread();  // the sign-in has just read the profile
+    EXPECT_EQ(profile_reads(), 0u);
+    f.clock.advance(AuthManager::profile_read_window);
+    reread();
+    ASSERT_EQ(profile_reads(), 1u);
+    EXPECT_EQ(f.services.game.requests()[0].header("Authorization"), "Bearer stored");
+    EXPECT_EQ(f.store->find_account(id)->username, "Oyuncu");  // the stand-in's name
+    reread();
+    EXPECT_EQ(profile_reads(), 1u);
+
+    // A token about to run out is left to the next renewal.
+    f.clock.advance(AuthManager::profile_read_window + 3000s);
+    reread();
+    EXPECT_EQ(profile_reads(), 1u);
 }
 
 TEST(TextureUrls, OnlyTheTextureHostAndItsIdShape) {

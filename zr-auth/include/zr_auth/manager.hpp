@@ -120,6 +120,10 @@ public:
     boost::asio::awaitable<std::expected<model::SessionCheck, AuthError>> check_session(
         model::Uuid id, std::shared_ptr<zr_rt::CancelSignal> cancel);
     std::expected<model::Account, AuthError> update_profile(const model::Uuid& id, const skins::MinecraftProfile& profile);
+    // After a session check found the session working: reads the profile again, with the
+    // stored token and no renewal, unless it was read within profile_read_window or the token
+    // is about to run out. Its failures are only logged: the check's answer stands.
+    boost::asio::awaitable<void> reread_profile(model::Uuid id, std::shared_ptr<zr_rt::CancelSignal> cancel);
     void mark_profile_read(const model::Uuid& id);
     bool profile_read_due(const model::Uuid& id);
 

@@ -167,9 +167,14 @@ asio::awaitable<std::expected<zr_auth::model::SessionCheck, CmdError>> account_c
     if (!state) co_return std::unexpected(std::move(state.error()));
     auto parsed = parse_account_id(id);
     if (!parsed) co_return std::unexpected(std::move(parsed.error()));
-    auto checking = (*state)->auth()->check_session(*parsed, std::make_shared<zr_rt::CancelSignal>());
+    auto never_cancelled = std::make_shared<zr_rt::CancelSignal>();
+    auto checking = (*state)->auth()->check_session(*parsed, never_cancelled);
     auto checked = co_await std::move(checking);
     if (!checked) co_return std::unexpected(mapped(std::move(checked.error())));
+    if (*checked == zr_auth::model::SessionCheck::Valid) {
+        auto rereading = (*state)->auth()->reread_profile(*parsed, never_cancelled);
+        co_await std::move(rereading);
+    }
     co_return *checked;
 }
 

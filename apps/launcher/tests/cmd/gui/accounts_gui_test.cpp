@@ -27,24 +27,7 @@ using zr_testkit::page_call;
 
 constexpr std::string_view profile_id = "069a79f444e94726a5befca90e38aaf5";
 
-// One query parameter of an address, percent-decoded.
-std::string parameter(const std::string& url, const std::string& name) {
-    auto at = url.find("&" + name + "=");
-    if (at == std::string::npos) at = url.find("?" + name + "=");
-    if (at == std::string::npos) return {};
-    at += name.size() + 2;
-    const auto raw = url.substr(at, url.find('&', at) - at);
-    std::string out;
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-        if (raw[i] == '%') {
-            out += static_cast<char>(std::stoi(raw.substr(i + 1, 2), nullptr, 16));
-            i += 2;
-        } else {
-            out += raw[i];
-        }
-    }
-    return out;
-}
+using zr_auth_test::parameter;
 
 // What a browser does with the sign-in address: it comes back to the loopback listener.
 void answer_browser(const std::string& url) {
@@ -204,6 +187,11 @@ TEST_F(Accounts, MicrosoftSignInStreamsItsStepsAndSavesTheAccount) {
     EXPECT_EQ(field(bad.value, "code"), "GENEL");
     EXPECT_TRUE(bad.messages.empty());
     EXPECT_TRUE(app().secrets().load(zr_auth::model::Uuid::parse(id).value()).value().has_value());
+
+    // The session the sign-in stored still works; a username account has none to check.
+    EXPECT_EQ(page_call("account_check_session", R"({"id":")" + id + R"("})").value, R"("valid")");
+    const auto offline = app().auth()->store().find_offline_by_name("Secili")->id.to_string();
+    EXPECT_EQ(field(page_call("account_check_session", R"({"id":")" + offline + R"("})").value, "code"), "HESAP-TUR");
 }
 
 TEST_F(Accounts, CancellingASignInThatWaitsForTheBrowserAnswersIptal) {
