@@ -258,6 +258,14 @@ TEST_F(Accounts, SkinsAndCapesGoThroughTheProfileService) {
     EXPECT_EQ(appearance.value, R"({"accountId":")" + id + R"(","username":"Oyuncu","skin":{"url":"https://textures.example/texture/ab12",)"
                                 R"("variant":"classic","isDefault":false},"capes":[],"stale":false})");
 
+    // The profile service is away: the saved copy, marked stale.
+    game.route("GET", "/minecraft/profile", zr_testkit::Response::status_only(503));
+    auto stale = page_call("skin_appearance", R"({"accountId":")" + id + R"("})");
+    EXPECT_TRUE(stale.ok) << stale.value;
+    EXPECT_TRUE(stale.value.ends_with(R"("stale":true})")) << stale.value;
+    game.route("GET", "/minecraft/profile", zr_testkit::Response::json(profile_json(
+        "Oyuncu", "http://textures.example/texture/ab12", "CLASSIC", "")));
+
     const auto skin = app().data_dir() / "skin.png";
     std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x40\0\0\0\x20", 24);
     zr_testkit::write_file(skin, png + "rest");
