@@ -73,3 +73,12 @@ target_include_directories(cmd_road_gui_tests PRIVATE ${ZR_CMD_FIXTURE_OUT})
 # Coroutine bodies: g++ 12 misreads the coroutine frame allocator of Asio's awaitables. Set for
 # the whole library, since sources are compiled in batches.
 target_compile_options(zorvanta_launcher_lib PRIVATE -Wno-mismatched-new-delete)
+
+# The account and skin commands on the page road, against the sign-in stand-ins of zr-auth's
+# tests.
+zr_test(accounts_gui_tests
+  SOURCES tests/cmd/gui/accounts_gui_test.cpp
+  DEPS zr_page_road zr_testkit
+  GUI TIMEOUT 240)
+target_include_directories(accounts_gui_tests PRIVATE ${CMAKE_SOURCE_DIR}/zr-auth/tests)
+target_compile_options(accounts_gui_tests PRIVATE -Wno-mismatched-new-delete)

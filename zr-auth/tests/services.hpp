@@ -14,6 +14,25 @@ namespace zr_auth_test {
 
 using namespace zr_auth;
 
+// The value of a query parameter of the authorize address, decoded.
+inline std::string parameter(const std::string& url, const std::string& name) {
+    auto start = url.find("&" + name + "=");
+    if (start == std::string::npos) start = url.find("?" + name + "=");
+    if (start == std::string::npos) return {};
+    start += name.size() + 2;
+    const auto raw = url.substr(start, url.find('&', start) - start);
+    std::string out;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '%') {
+            out += static_cast<char>(std::stoi(raw.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            out += raw[i] == '+' ? ' ' : raw[i];
+        }
+    }
+    return out;
+}
+
 struct Services {
     zr_testkit::StandInServer identity, xbox, xsts, game;
     const std::string ms_access = "EwB" + std::string(50, 'm'), ms_refresh = "M.R3_" + std::string(50, 'r');

@@ -27,26 +27,8 @@ namespace {
 using namespace std::chrono_literals;
 using namespace zr_auth;
 using namespace zr_auth::microsoft;
+using zr_auth_test::parameter;
 using zr_auth_test::Services;
-
-// The value of a query parameter of the authorize address, decoded.
-std::string parameter(const std::string& url, const std::string& name) {
-    auto start = url.find("&" + name + "=");
-    if (start == std::string::npos) start = url.find("?" + name + "=");
-    if (start == std::string::npos) return {};
-    start += name.size() + 2;
-    const auto raw = url.substr(start, url.find('&', start) - start);
-    std::string out;
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-        if (raw[i] == '%') {
-            out += static_cast<char>(std::stoi(raw.substr(i + 1, 2), nullptr, 16));
-            i += 2;
-        } else {
-            out += raw[i] == '+' ? ' ' : raw[i];
-        }
-    }
-    return out;
-}
 
 // "localhost" in a browser may be either loopback address.
 enum class Loopback { V4, V6 };

@@ -100,6 +100,13 @@ public:
     void prune_removed();
     void touch_last_used(const model::Uuid& id);
     void set_needs_relogin(const model::Uuid& id, bool flag);
+    // Saves a finished browser sign-in under the operations lock: the Microsoft account of the
+    // profile's UUID is renewed in place (or a new one appended), its secrets stored first, and
+    // it becomes active when `activate` is set or when no account is active. A created account
+    // whose list write fails loses its stored secrets again. Answers the account and whether
+    // it was created.
+    boost::asio::awaitable<std::expected<std::pair<model::Account, bool>, AuthError>> save_signed_in(
+        skins::MinecraftProfile profile, secrets::AccountSecrets secrets, bool activate);
     std::shared_ptr<AsyncLock> account_lock(const model::Uuid& id);
     // The lock the page's sign-in command takes while it saves a signed-in account.
     std::shared_ptr<AsyncLock> operation_lock() { return operation_lock_; }
@@ -113,6 +120,10 @@ public:
     boost::asio::awaitable<std::expected<model::SessionCheck, AuthError>> check_session(
         model::Uuid id, std::shared_ptr<zr_rt::CancelSignal> cancel);
     std::expected<model::Account, AuthError> update_profile(const model::Uuid& id, const skins::MinecraftProfile& profile);
+    // After a session check found the session working: reads the profile again, with the
+    // stored token and no renewal, unless it was read within profile_read_window or the token
+    // is about to run out. Its failures are only logged: the check's answer stands.
+    boost::asio::awaitable<void> reread_profile(model::Uuid id, std::shared_ptr<zr_rt::CancelSignal> cancel);
     void mark_profile_read(const model::Uuid& id);
     bool profile_read_due(const model::Uuid& id);
 

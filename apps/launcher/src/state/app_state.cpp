@@ -138,7 +138,8 @@ std::expected<std::shared_ptr<AppState>, std::string> AppState::create(fs::path 
     auto accounts = zr_auth::store::AccountStore::open(state->data_dir_ / "accounts.json");
     if (!accounts) return std::unexpected(zr_auth::to_string(accounts.error()));
     state->accounts_ = std::move(*accounts);
-    zr_auth::http::SignInClient sign_in{*state->http_, std::make_shared<const zr_auth::model::AuthConfig>()};
+    auto auth_config = options.auth_config ? options.auth_config : std::make_shared<const zr_auth::model::AuthConfig>();
+    zr_auth::http::SignInClient sign_in{*state->http_, std::move(auth_config)};
     state->auth_ = std::make_shared<zr_auth::AuthManager>(std::move(sign_in), state->accounts_, library_secrets(state->secrets_),
                                                           zr_rt::system_clock());
 

@@ -250,6 +250,9 @@ struct Options {
     // has changed (the page's cleanup status follows it).
     std::function<void()> on_jobs_changed{};
     SecretChoice secret_choice = SecretChoice::AtCreate;
+    // The sign-in and profile services' settings; none takes the public services (tests point
+    // them at loopback stand-ins).
+    std::shared_ptr<const zr_auth::model::AuthConfig> auth_config{};
 };
 
 class AppState {
