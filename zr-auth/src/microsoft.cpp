@@ -128,6 +128,11 @@ model::Endpoints oauth_endpoints() {
     return endpoints;
 }
 
+model::MojangEndpoints mojang_endpoints() {
+    return {"https://api.minecraftservices.com", "https://api.mojang.com", "https://sessionserver.mojang.com",
+            "https://textures.minecraft.net"};
+}
+
 Form authorization_code_form(const model::AuthConfig& config, std::string code, std::string redirect_uri,
                              std::string code_verifier) {
     return {{"client_id", config.client_id},

@@ -1,4 +1,5 @@
 #include "zr_auth/store.hpp"
+#include "zr_auth/history.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -243,34 +244,8 @@ std::expected<void, AuthError> write_accounts_file(const fs::path& path, const A
     } catch (const std::exception&) {
         return std::unexpected(AuthError::storage("write", path, std::make_error_code(std::errc::invalid_argument)));
     }
-    if (auto parent = path.parent_path(); !parent.empty()) {
-        std::error_code error;
-        fs::create_directories(parent, error);
-        if (error) return std::unexpected(AuthError::storage("write", parent, error));
-    }
-    auto temporary = sibling_path(path, ".tmp");
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return std::unexpected(AuthError::storage("write", path, last_error()));
-    auto fail = [&](std::error_code cause) -> std::expected<void, AuthError> {
-        if (fd >= 0) ::close(fd);
-        ::unlink(temporary.c_str());
-        return std::unexpected(AuthError::storage("write", path, cause));
-    };
-    std::string_view rest = text;
-    while (!rest.empty()) {
-        auto written = ::write(fd, rest.data(), rest.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written < 0) return fail(last_error());
-        if (written == 0) return fail(std::make_error_code(std::errc::io_error));
-        rest.remove_prefix(static_cast<std::size_t>(written));
-    }
-    int synced;
-    do synced = ::fsync(fd); while (synced != 0 && errno == EINTR);
-    if (synced != 0) return fail(last_error());
-    int closing = fd;
-    fd = -1;
-    if (::close(closing) != 0 && errno != EINTR) return fail(last_error());
-    if (::rename(temporary.c_str(), path.c_str()) != 0) return fail(last_error());
+    if (auto written = history::write_file_atomic(path, text, history::Flush::Yes); !written)
+        return std::unexpected(AuthError::storage("write", path, written.error()));
     return {};
 }
 
