@@ -2,9 +2,11 @@
 // operations by account id, texture caching and the start-up housekeeping.
 #include "zr_auth/manager.hpp"
 
+#include "zr_auth/avatar.hpp"
 #include "zr_auth/mojang_lookup.hpp"
 #include "zr_log/log.hpp"
 #include "zr_rt/clock.hpp"
+#include "zr_rt/runtime.hpp"
 
 namespace zr_auth {
 namespace asio = boost::asio;
@@ -103,6 +105,44 @@ std::optional<history::CleanCounts> AuthManager::clean_skin_history() {
     for (const auto& account : store_->list_accounts())
         if (account.kind == AccountKind::Microsoft) accounts.push_back(account.uuid);
     return store->clean_history_folder(accounts, clock_.now());
+}
+
+asio::awaitable<std::expected<std::optional<std::vector<std::uint8_t>>, AuthError>> AuthManager::make_head(
+    Uuid id, std::filesystem::path heads_folder, std::vector<std::filesystem::path> jars) {
+    using Result = std::expected<std::optional<std::vector<std::uint8_t>>, AuthError>;
+    auto account = store_->find_account(id);
+    if (!account) co_return std::unexpected(AuthError::about_account(AuthErrorKind::AccountNotFound, id.to_string()));
+    auto source = avatar::account_skin_source(*account);
+    if (!source) co_return Result{};
+    if (auto cached = avatar::read_cached_head(heads_folder, *source)) co_return Result(std::move(cached));
+
+    std::optional<std::vector<std::uint8_t>> skin;
+    if (const auto* texture = std::get_if<avatar::TextureSkin>(&*source)) {
+        if (auto store = history_store()) skin = history::read_cached_texture(store->folder(), texture->hash);
+        if (!skin) {
+            auto fetching = skins::fetch_texture(client_, texture->url, nullptr);
+            auto fetched = co_await std::move(fetching);
+            if (!fetched) co_return std::unexpected(std::move(fetched.error()));
+            skin = std::move(*fetched);
+        }
+    } else {
+        auto reading = zr_rt::spawn_blocking([jars, name = std::get<avatar::DefaultSkin>(*source)] {
+            return avatar::read_default_skin(jars, name);
+        });
+        std::string failure;
+        try {
+            skin = co_await std::move(reading);
+        } catch (const std::exception& error) {
+            failure = error.what();
+        }
+        if (!failure.empty()) co_return std::unexpected(error_with_detail(AuthStep::Texture, failure));
+        if (!skin) co_return Result{};
+    }
+    auto head = avatar::render_head(*skin);
+    if (!head) co_return std::unexpected(error_with_detail(AuthStep::Texture, avatar::to_string(head.error())));
+    if (auto saved = avatar::save_head_png(heads_folder, *source, *head); !saved)
+        ZR_WARN(target, "player head not cached", {"error", saved.error().message()});
+    co_return Result(std::move(*head));
 }
 
 }  // namespace zr_auth

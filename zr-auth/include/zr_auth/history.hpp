@@ -123,4 +123,8 @@ private:
     std::map<std::pair<model::Uuid, std::string>, Undo> undo_;
 };
 
+// The front view of a cached texture, drawn and cached beside it; none when the texture is not
+// cached, and a cached texture that cannot be drawn is dropped so that it is fetched again.
+std::optional<Bytes> cache_thumb(const SkinHistory& history, std::string_view texture_id, model::SkinVariant variant);
+
 }  // namespace zr_auth::history

@@ -142,6 +142,12 @@ public:
     // The start-up housekeeping (blocking); none without a history store.
     std::optional<history::CleanCounts> clean_skin_history();
 
+    // ---- Player heads ----
+    // The account's head cut from its skin and cached in `heads_folder`: none when it has no
+    // head source or no jar holds its default skin.
+    boost::asio::awaitable<std::expected<std::optional<std::vector<std::uint8_t>>, AuthError>> make_head(
+        model::Uuid id, std::filesystem::path heads_folder, std::vector<std::filesystem::path> jars);
+
     // How long a removal can be undone, and how often the page's check reads a profile.
     static constexpr std::chrono::seconds undo_window{300};
     static constexpr std::chrono::seconds profile_read_window{900};
