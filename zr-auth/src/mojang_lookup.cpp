@@ -104,9 +104,6 @@ asio::awaitable<std::optional<zr_net::request::Reply>> send_lookup_get(const Moj
 
 bool not_found_status(std::uint16_t status) { return status == 204 || status == 400 || status == 404; }
 
-struct NameAnswer {
-    std::string id, name;
-};
 enum class NameLookup { Found, NotFound, Failed };
 
 asio::awaitable<std::pair<NameLookup, NameAnswer>> fetch_name_answer(const MojangLookup& lookup, std::string url) {
@@ -118,12 +115,9 @@ asio::awaitable<std::pair<NameLookup, NameAnswer>> fetch_name_answer(const Mojan
         ZR_DEBUG(target, "Mojang refused a lookup", {"status", std::to_string(reply->status)});
         co_return std::pair{NameLookup::Failed, NameAnswer{}};
     }
-    auto object = parse_object(text_of(reply->body));
-    if (!object) co_return std::pair{NameLookup::Failed, NameAnswer{}};
-    auto id = string_member(*object, "id");
-    auto name = string_member(*object, "name");
-    if (!id || !name) co_return std::pair{NameLookup::Failed, NameAnswer{}};
-    co_return std::pair{NameLookup::Found, NameAnswer{*id, *name}};
+    auto answer = read_name_answer(text_of(reply->body));
+    if (!answer) co_return std::pair{NameLookup::Failed, NameAnswer{}};
+    co_return std::pair{NameLookup::Found, std::move(*answer)};
 }
 
 bool valid_player_name(std::string_view name) {
@@ -155,67 +149,84 @@ asio::awaitable<LookupOutcome> find_profile(std::shared_ptr<MojangLookup> lookup
         ZR_DEBUG(target, "Mojang refused a lookup", {"status", std::to_string(reply->status)});
         co_return Unreachable{};
     }
-    auto profile = parse_object(text_of(reply->body));
-    if (!profile) co_return Unreachable{};
-    auto profile_id = string_member(*profile, "id");
-    if (!profile_id || !detail::equals_ignoring_ascii_case(*profile_id, id)) co_return Unreachable{};
-
-    const zr_json::Json* textures_property = nullptr;
-    if (has_member(*profile, "properties")) {
-        const auto& properties = (*profile)["properties"];
-        if (!properties.is_array()) co_return Unreachable{};
-        for (const auto& property : properties) {
-            if (!property.is_object()) co_return Unreachable{};
-            auto property_name = string_member(property, "name");
-            if (!property_name || !string_member(property, "value")) co_return Unreachable{};
-            if (has_member(property, "signature") && !property["signature"].is_string()) co_return Unreachable{};
-            if (!textures_property && *property_name == "textures") textures_property = &property;
-        }
-    }
-    if (!textures_property) co_return NoSkin{};
-    auto signature = string_member(*textures_property, "signature");
-    if (!signature || signature->empty()) co_return Unreachable{};
-    const std::string value = *string_member(*textures_property, "value");
-
-    auto decoded = decode_base64(value);
-    if (!decoded) co_return Unreachable{};
-    auto textures_value = parse_object(text_of(*decoded));
-    if (!textures_value) co_return Unreachable{};
-    if (has_member(*textures_value, "profileId")) {
-        auto claimed = string_member(*textures_value, "profileId");
-        if (!claimed || !detail::equals_ignoring_ascii_case(*claimed, id)) co_return Unreachable{};
-    }
-    const zr_json::Json* skin = nullptr;
-    if (has_member(*textures_value, "textures")) {
-        const auto& textures = (*textures_value)["textures"];
-        if (!textures.is_object()) co_return Unreachable{};
-        if (has_member(textures, "SKIN")) skin = &textures["SKIN"];
-    }
-    if (!skin) co_return NoSkin{};
-    if (!skin->is_object()) co_return Unreachable{};
-    auto url = string_member(*skin, "url");
-    if (!url) co_return Unreachable{};
-    auto variant = model::SkinVariant::Classic;
-    if (has_member(*skin, "metadata")) {
-        const auto& metadata = (*skin)["metadata"];
-        if (!metadata.is_object()) co_return Unreachable{};
-        if (has_member(metadata, "model")) {
-            auto model_word = string_member(metadata, "model");
-            if (!model_word) co_return Unreachable{};
-            if (*model_word == "slim") variant = model::SkinVariant::Slim;
-        }
-    }
-    auto texture_id = texture_id_from_url(*url);
-    if (!texture_id || texture_id->size() < 32 || texture_id->size() > 64) co_return Unreachable{};
-    auto downloading = fetch_texture_png(lookup, *texture_id);
+    auto read = read_profile_answer(text_of(reply->body), id);
+    if (read.index() == 1) co_return NoSkin{};
+    if (read.index() == 2) co_return Unreachable{};
+    auto& skin = std::get<0>(read);
+    auto downloading = fetch_texture_png(lookup, skin.texture_id);
     auto png = co_await std::move(downloading);
     if (!png) co_return Unreachable{};
-    auto found = std::make_shared<const FoundSkin>(
-        FoundSkin{answer.second.name, id, *texture_id, value, *signature, std::move(*png), variant});
+    auto found = std::make_shared<const FoundSkin>(FoundSkin{answer.second.name, id, std::move(skin.texture_id), std::move(skin.textures),
+                                                             std::move(skin.signature), std::move(*png), skin.variant});
     co_return found;
 }
 
 }  // namespace
+
+std::optional<NameAnswer> read_name_answer(std::string_view body) {
+    auto object = parse_object(body);
+    if (!object) return std::nullopt;
+    auto id = string_member(*object, "id");
+    auto name = string_member(*object, "name");
+    if (!id || !name) return std::nullopt;
+    return NameAnswer{*id, *name};
+}
+
+std::variant<SkinReference, NoSkin, Unreachable> read_profile_answer(std::string_view body, std::string_view id) {
+    auto profile = parse_object(body);
+    if (!profile) return Unreachable{};
+    auto profile_id = string_member(*profile, "id");
+    if (!profile_id || !detail::equals_ignoring_ascii_case(*profile_id, id)) return Unreachable{};
+
+    const zr_json::Json* textures_property = nullptr;
+    if (has_member(*profile, "properties")) {
+        const auto& properties = (*profile)["properties"];
+        if (!properties.is_array()) return Unreachable{};
+        for (const auto& property : properties) {
+            if (!property.is_object()) return Unreachable{};
+            auto property_name = string_member(property, "name");
+            if (!property_name || !string_member(property, "value")) return Unreachable{};
+            if (has_member(property, "signature") && !property["signature"].is_string()) return Unreachable{};
+            if (!textures_property && *property_name == "textures") textures_property = &property;
+        }
+    }
+    if (!textures_property) return NoSkin{};
+    auto signature = string_member(*textures_property, "signature");
+    if (!signature || signature->empty()) return Unreachable{};
+    const std::string value = *string_member(*textures_property, "value");
+
+    auto decoded = decode_base64(value);
+    if (!decoded) return Unreachable{};
+    auto textures_value = parse_object(text_of(*decoded));
+    if (!textures_value) return Unreachable{};
+    if (has_member(*textures_value, "profileId")) {
+        auto claimed = string_member(*textures_value, "profileId");
+        if (!claimed || !detail::equals_ignoring_ascii_case(*claimed, id)) return Unreachable{};
+    }
+    const zr_json::Json* skin = nullptr;
+    if (has_member(*textures_value, "textures")) {
+        const auto& textures = (*textures_value)["textures"];
+        if (!textures.is_object()) return Unreachable{};
+        if (has_member(textures, "SKIN")) skin = &textures["SKIN"];
+    }
+    if (!skin) return NoSkin{};
+    if (!skin->is_object()) return Unreachable{};
+    auto url = string_member(*skin, "url");
+    if (!url) return Unreachable{};
+    auto variant = model::SkinVariant::Classic;
+    if (has_member(*skin, "metadata")) {
+        const auto& metadata = (*skin)["metadata"];
+        if (!metadata.is_object()) return Unreachable{};
+        if (has_member(metadata, "model")) {
+            auto model_word = string_member(metadata, "model");
+            if (!model_word) return Unreachable{};
+            if (*model_word == "slim") variant = model::SkinVariant::Slim;
+        }
+    }
+    auto texture_id = texture_id_from_url(*url);
+    if (!texture_id || texture_id->size() < 32 || texture_id->size() > 64) return Unreachable{};
+    return SkinReference{std::move(*texture_id), value, *signature, variant};
+}
 
 bool is_texture_id(std::string_view id, HexCase letters) {
     return !id.empty() && id.size() <= 128 && std::ranges::all_of(id, [letters](char c) { return is_hex(c, letters); });

@@ -57,6 +57,24 @@ using LookupOutcome = std::variant<std::shared_ptr<const FoundSkin>, NoAccount, 
 // "found", "noAccount", "noSkin", "unreachable"
 std::string_view outcome_word(const LookupOutcome& outcome);
 
+// The readers of the services' answers (unknown keys skipped, repeated keys refused).
+struct NameAnswer {
+    std::string id, name;
+    bool operator==(const NameAnswer&) const = default;
+};
+std::optional<NameAnswer> read_name_answer(std::string_view body);
+
+struct SkinReference {
+    std::string texture_id;  // 32 to 64 lower-case hex digits
+    std::string textures;    // the property's value as received
+    std::string signature;
+    model::SkinVariant variant = model::SkinVariant::Classic;
+    bool operator==(const SkinReference&) const = default;
+};
+// The skin that a profile answer of player `id` (32 lower-case hex digits) names: NoSkin
+// without a textures property or a SKIN, Unreachable for anything unusable.
+std::variant<SkinReference, NoSkin, Unreachable> read_profile_answer(std::string_view body, std::string_view id);
+
 class MojangLookup {
 public:
     // Every address comes from `config.mojang`; `clock` ages the cache.
