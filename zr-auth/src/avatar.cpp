@@ -2,6 +2,8 @@
 
 #include <png.h>
 
+#include "png_memory.hpp"
+
 #include <algorithm>
 #include <csetjmp>
 #include <cstring>
@@ -28,20 +30,6 @@ struct RawImage {
     char message[256] = {};
 };
 
-struct MemoryReader {
-    const std::uint8_t* data;
-    std::size_t size;
-    std::size_t at;
-};
-
-void read_from_memory(png_structp png, png_bytep out, png_size_t count) {
-    auto* reader = static_cast<MemoryReader*>(png_get_io_ptr(png));
-    if (count > reader->size - reader->at) png_error(png, "Read Error");
-    std::memcpy(out, reader->data + reader->at, count);
-    reader->at += count;
-}
-
-void quiet_warning(png_structp, png_const_charp) {}
 // Keeps the decoder's message for the error; libpng would print it to standard error.
 [[noreturn]] void keep_error(png_structp png, png_const_charp message) {
     auto* image = static_cast<RawImage*>(png_get_error_ptr(png));
@@ -56,8 +44,8 @@ bool skin_size(std::uint32_t width, std::uint32_t height) {
 enum class Step { Failed, NotSkin, TooLarge, Done };
 
 // Rows go into `pixels`, sized once the header is known (a skin is at most 4 MiB decoded).
-Step decode_raw(MemoryReader* reader, RawImage* image, Bytes* pixels, std::vector<png_bytep>* rows) {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, image, keep_error, quiet_warning);
+Step decode_raw(detail::MemoryReader* reader, RawImage* image, Bytes* pixels, std::vector<png_bytep>* rows) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, image, keep_error, detail::quiet_warning);
     if (!png) return Step::Failed;
     png_infop info = png_create_info_struct(png);
     if (!info) {
@@ -68,7 +56,7 @@ Step decode_raw(MemoryReader* reader, RawImage* image, Bytes* pixels, std::vecto
         png_destroy_read_struct(&png, &info, nullptr);
         return Step::Failed;
     }
-    png_set_read_fn(png, reader, read_from_memory);
+    png_set_read_fn(png, reader, detail::read_from_memory);
     png_read_info(png, info);
     image->width = png_get_image_width(png, info);
     image->height = png_get_image_height(png, info);
@@ -77,14 +65,7 @@ Step decode_raw(MemoryReader* reader, RawImage* image, Bytes* pixels, std::vecto
         png_destroy_read_struct(&png, &info, nullptr);
         return Step::NotSkin;
     }
-    png_set_strip_16(png);
-    png_set_packing(png);
-    const int color_type = png_get_color_type(png, info);
-    if (color_type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
-    if (color_type == PNG_COLOR_TYPE_GRAY && png_get_bit_depth(png, info) < 8) png_set_expand_gray_1_2_4_to_8(png);
-    if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
-    png_set_interlace_handling(png);
-    png_read_update_info(png, info);
+    detail::expand_to_8_bits(png, info);
     image->color_type = png_get_color_type(png, info);
     image->channels = png_get_channels(png, info);
     const std::size_t stride = png_get_rowbytes(png, info);
@@ -105,12 +86,6 @@ struct Writer {
     char message[256];
 };
 
-void write_to_memory(png_structp png, png_bytep data, png_size_t count) {
-    auto* writer = static_cast<Writer*>(png_get_io_ptr(png));
-    writer->out->insert(writer->out->end(), data, data + count);
-}
-
-void flush_nothing(png_structp) {}
 
 [[noreturn]] void keep_write_error(png_structp png, png_const_charp message) {
     auto* writer = static_cast<Writer*>(png_get_error_ptr(png));
@@ -119,7 +94,7 @@ void flush_nothing(png_structp) {}
 }
 
 bool encode_raw(std::uint32_t width, std::uint32_t height, png_bytep* rows, Writer* writer) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, writer, keep_write_error, quiet_warning);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, writer, keep_write_error, detail::quiet_warning);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
     if (!info) {
@@ -130,7 +105,7 @@ bool encode_raw(std::uint32_t width, std::uint32_t height, png_bytep* rows, Writ
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    png_set_write_fn(png, writer, write_to_memory, flush_nothing);
+    png_set_write_fn(png, writer->out, detail::write_to_memory, detail::flush_nothing);
     png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
@@ -163,7 +138,7 @@ std::string to_string(const AvatarError& error) {
 
 std::expected<SkinPixels, AvatarError> decode_skin(const Bytes& png) {
     if (png.size() > max_png_bytes) return std::unexpected(unreadable("file too large"));
-    MemoryReader reader{png.data(), png.size(), 0};
+    detail::MemoryReader reader{png.data(), png.size(), 0};
     RawImage image;
     Bytes decoded;
     std::vector<png_bytep> rows;

@@ -88,12 +88,7 @@ std::optional<std::vector<std::uint8_t>> decode_base64url(std::string_view text)
     std::uint32_t buffer = 0;
     int bits = 0;
     for (char c : text) {
-        int value = c >= 'A' && c <= 'Z'   ? c - 'A'
-                    : c >= 'a' && c <= 'z' ? c - 'a' + 26
-                    : c >= '0' && c <= '9' ? c - '0' + 52
-                    : c == '-'             ? 62
-                    : c == '_'             ? 63
-                                           : -1;
+        const int value = detail::base64_digit(c, '-', '_');
         if (value < 0)
             return std::nullopt;
         buffer = (buffer << 6) | static_cast<std::uint32_t>(value);

@@ -48,12 +48,7 @@ std::optional<Bytes> decode_base64(std::string_view text) {
         int padding = 0;
         for (std::size_t i = 0; i < 4; ++i) {
             const char c = text[at + i];
-            int value = c >= 'A' && c <= 'Z'   ? c - 'A'
-                        : c >= 'a' && c <= 'z' ? c - 'a' + 26
-                        : c >= '0' && c <= '9' ? c - '0' + 52
-                        : c == '+'             ? 62
-                        : c == '/'             ? 63
-                                               : -1;
+            int value = detail::base64_digit(c, '+', '/');
             if (c == '=') {
                 if (at + 4 != text.size() || i < 2) return std::nullopt;
                 ++padding;

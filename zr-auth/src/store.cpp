@@ -1,8 +1,6 @@
 #include "zr_auth/store.hpp"
 #include "zr_auth/history.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -10,6 +8,7 @@
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <set>
 #include <stdexcept>
 
@@ -192,8 +191,6 @@ ordered_json write_account(const Account& account) {
     return out;
 }
 
-std::error_code last_error() { return {errno, std::system_category()}; }
-
 }  // namespace
 
 std::expected<AccountsFile, std::string> parse_accounts_file(std::string_view text) {
@@ -251,27 +248,12 @@ std::expected<void, AuthError> write_accounts_file(const fs::path& path, const A
 
 std::expected<AccountsFile, AuthError> load_accounts_file(const fs::path& path) {
     AccountsFile empty;
-    std::string text;
-    {
-        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            if (errno == ENOENT) return empty;
-            return std::unexpected(AuthError::storage("read", path, last_error()));
-        }
-        char buffer[65536];
-        while (true) {
-            auto got = ::read(fd, buffer, sizeof buffer);
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) {
-                auto cause = last_error();
-                ::close(fd);
-                return std::unexpected(AuthError::storage("read", path, cause));
-            }
-            if (got == 0) break;
-            text.append(buffer, static_cast<std::size_t>(got));
-        }
-        ::close(fd);
+    auto read = history::read_file_limited(path, std::numeric_limits<std::uint64_t>::max());
+    if (!read) {
+        if (read.error() == std::errc::no_such_file_or_directory) return empty;
+        return std::unexpected(AuthError::storage("read", path, read.error()));
     }
+    const std::string text((*read)->begin(), (*read)->end());
     auto parsed = parse_accounts_file(text);
     if (!parsed) {
         auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();

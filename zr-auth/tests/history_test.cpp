@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "png_writer.hpp"
 #include "zr_auth/history.hpp"
 #include "zr_testkit/files.hpp"
 #include "zr_testkit/manual_clock.hpp"
@@ -13,6 +14,7 @@ namespace fs = std::filesystem;
 using model::SkinVariant;
 using std::chrono::hours;
 using std::chrono::seconds;
+using zr_auth_test::png_header;
 
 const model::Uuid account = model::Uuid::parse("069a79f444e94726a5befca90e38aaf5").value();
 
@@ -28,15 +30,6 @@ model::Skin skin(std::string id, SkinVariant variant = SkinVariant::Classic) {
 }
 
 std::string file_text(const fs::path& folder) { return zr_testkit::read_file(history_file_path(folder, account)); }
-
-// 64 wide and `height` high in the header, padded with zeros.
-Bytes png_header(std::uint32_t width, std::uint32_t height, std::size_t size = 64) {
-    Bytes bytes = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
-    for (auto value : {width, height})
-        for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<std::uint8_t>(value >> shift));
-    bytes.resize(size, 0);
-    return bytes;
-}
 
 struct Fixture {
     zr_testkit::TempDir dir;

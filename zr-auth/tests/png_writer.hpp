@@ -42,4 +42,13 @@ inline std::vector<std::uint8_t> write_png(const PngSpec& spec) {
     return out;
 }
 
+// The first bytes of a PNG of that size (signature and IHDR), padded with zeros to `size`.
+inline std::vector<std::uint8_t> png_header(std::uint32_t width, std::uint32_t height, std::size_t size = 64) {
+    std::vector<std::uint8_t> bytes = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    for (auto value : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<std::uint8_t>(value >> shift));
+    bytes.resize(size, 0);
+    return bytes;
+}
+
 }  // namespace zr_auth_test

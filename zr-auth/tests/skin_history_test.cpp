@@ -2,6 +2,7 @@
 // id and the texture cache.
 #include <gtest/gtest.h>
 
+#include "png_writer.hpp"
 #include "services.hpp"
 #include "zr_auth/manager.hpp"
 #include "zr_auth/store.hpp"
@@ -31,11 +32,8 @@ skins::MinecraftProfile profile_wearing(const std::string& texture, std::optiona
 }
 
 std::string png_header(std::uint32_t width, std::uint32_t height) {
-    std::string bytes = std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
-    for (auto value : {width, height})
-        for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<char>(value >> shift));
-    bytes.resize(64, '\0');
-    return bytes;
+    auto bytes = zr_auth_test::png_header(width, height);
+    return {bytes.begin(), bytes.end()};
 }
 
 struct Fixture {
