@@ -85,6 +85,8 @@ std::expected<void, AuthError> AuthManager::set_history_favorite(const Uuid& id,
 
 asio::awaitable<std::expected<std::vector<std::uint8_t>, AuthError>> AuthManager::cache_texture(
     std::string texture_id, std::shared_ptr<zr_rt::CancelSignal> cancel) {
+    // The id becomes part of the address: anything but a texture id is refused before a request.
+    if (!mojang_lookup::is_texture_id(texture_id)) co_return std::unexpected(error_with_detail(AuthStep::Texture, "invalid texture id"));
     auto downloading = skins::fetch_texture(client_, client_.config->endpoints.texture_host + "/texture/" + texture_id, cancel);
     auto bytes = co_await std::move(downloading);
     if (!bytes) co_return std::unexpected(std::move(bytes.error()));

@@ -134,6 +134,12 @@ TEST(AccountSkinHistory, CachedTexturesAreCheckedAndWrittenToTheHistory) {
     EXPECT_EQ(refused.error().kind, AuthErrorKind::UnexpectedResponse);
     EXPECT_EQ(refused.error().detail, "not a skin texture: BadDimensions { width: 64, height: 16 }");
     EXPECT_FALSE(std::filesystem::exists(history::texture_file_path(f.history->folder(), texture_b)));
+
+    const auto requests = host.requests().size();
+    auto invalid = f.rt.run(manager.cache_texture("../" + texture_a, cancel));
+    ASSERT_FALSE(invalid);
+    EXPECT_EQ(invalid.error().detail, "invalid texture id");
+    EXPECT_EQ(host.requests().size(), requests);
 }
 
 }  // namespace
