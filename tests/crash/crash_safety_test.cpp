@@ -17,6 +17,7 @@
 #include "commands/launch/installed_marker.hpp"
 #include "overlay/settings.hpp"
 #include "interpose.hpp"
+#include "zr_auth/history.hpp"
 #include "zr_auth/store.hpp"
 #include "zr_data/reset.hpp"
 #include "zr_data/restart.hpp"
@@ -76,6 +77,14 @@ std::vector<StateFile> state_files() {
     return {
         {"accounts.json", [](const fs::path& path, int version) {
              return zr_auth::store::write_accounts_file(path, accounts(version)).has_value();
+         }},
+        {"skins/history/069a79f444e94726a5befca90e38aaf5.json", [](const fs::path& path, int version) {
+             const auto account = zr_auth::model::Uuid::parse("069a79f444e94726a5befca90e38aaf5").value();
+             const auto at = zr_auth::model::Time(std::chrono::seconds(1740852245));
+             std::vector<zr_auth::history::HistoryEntry> entries{
+                 {std::string(64, 'a'), zr_auth::model::SkinVariant::Slim, at, at, zr_auth::history::HistorySource::Profile, false}};
+             if (version == 1) entries.push_back({"9b3f0e7a", {}, at, at, zr_auth::history::HistorySource::Launcher, true});
+             return zr_auth::history::write_history_file(path.parent_path().parent_path(), account, entries).has_value();
          }},
         {"language", [](const fs::path& path, int version) {
              return zr_lang::write_pick(path, version == 0 ? zr_lang::Lang::Tr : zr_lang::Lang::En).has_value();

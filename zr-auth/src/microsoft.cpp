@@ -88,12 +88,7 @@ std::optional<std::vector<std::uint8_t>> decode_base64url(std::string_view text)
     std::uint32_t buffer = 0;
     int bits = 0;
     for (char c : text) {
-        int value = c >= 'A' && c <= 'Z'   ? c - 'A'
-                    : c >= 'a' && c <= 'z' ? c - 'a' + 26
-                    : c >= '0' && c <= '9' ? c - '0' + 52
-                    : c == '-'             ? 62
-                    : c == '_'             ? 63
-                                           : -1;
+        const int value = detail::base64_digit(c, '-', '_');
         if (value < 0)
             return std::nullopt;
         buffer = (buffer << 6) | static_cast<std::uint32_t>(value);
@@ -126,6 +121,11 @@ model::Endpoints oauth_endpoints() {
     endpoints.minecraft_services = "https://api.minecraftservices.com";
     endpoints.texture_host = "https://textures.minecraft.net";
     return endpoints;
+}
+
+model::MojangEndpoints mojang_endpoints() {
+    return {"https://api.minecraftservices.com", "https://api.mojang.com", "https://sessionserver.mojang.com",
+            "https://textures.minecraft.net"};
 }
 
 Form authorization_code_form(const model::AuthConfig& config, std::string code, std::string redirect_uri,

@@ -146,7 +146,8 @@ asio::awaitable<std::expected<secrets::AccountSecrets, AuthError>> AuthManager::
     co_return result;
 }
 
-std::expected<Account, AuthError> AuthManager::update_profile(const Uuid& id, const skins::MinecraftProfile& profile) {
+std::expected<Account, AuthError> AuthManager::update_profile(const Uuid& id, const skins::MinecraftProfile& profile,
+                                                              history::HistorySource source) {
     Account result;
     auto changed = store_->change([&](store::AccountsFile& file) -> std::expected<void, AuthError> {
         for (auto& account : file.accounts)
@@ -159,6 +160,7 @@ std::expected<Account, AuthError> AuthManager::update_profile(const Uuid& id, co
     });
     if (!changed) return std::unexpected(std::move(changed.error()));
     mark_profile_read(id);
+    record_worn_skin(*this, result, source);
     return result;
 }
 

@@ -7,6 +7,8 @@
 #include <openssl/sha.h>
 #include <png.h>
 
+#include "png_memory.hpp"
+
 #include <algorithm>
 #include <csetjmp>
 #include <cstring>
@@ -51,20 +53,6 @@ struct RawImage {
     std::size_t channels = 0;
 };
 
-struct MemoryReader {
-    const std::uint8_t* data;
-    std::size_t size;
-    std::size_t at;
-};
-
-void read_from_memory(png_structp png, png_bytep out, png_size_t count) {
-    auto* reader = static_cast<MemoryReader*>(png_get_io_ptr(png));
-    if (count > reader->size - reader->at) png_error(png, "read past the end");
-    std::memcpy(out, reader->data + reader->at, count);
-    reader->at += count;
-}
-
-void quiet_warning(png_structp, png_const_charp) {}
 // The failure is the caller's to report; libpng would print it to standard error.
 [[noreturn]] void quiet_error(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 
@@ -72,8 +60,8 @@ enum class Step { Header, Dimensions, Pixels, Done };
 
 // Reads the header (Header fails: NotPng), stops at bad dimensions, else decodes the rows into
 // `rows` (sized by the caller after the header: up to 64 rows of 64 pixels of 4 bytes).
-Step decode_raw(MemoryReader* reader, RawImage* image, std::uint8_t* rows, std::size_t rows_capacity) {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, quiet_error, quiet_warning);
+Step decode_raw(detail::MemoryReader* reader, RawImage* image, std::uint8_t* rows, std::size_t rows_capacity) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, quiet_error, detail::quiet_warning);
     if (!png) return Step::Header;
     png_infop info = png_create_info_struct(png);
     if (!info) {
@@ -86,7 +74,7 @@ Step decode_raw(MemoryReader* reader, RawImage* image, std::uint8_t* rows, std::
         png_destroy_read_struct(&png, &info, nullptr);
         return step;
     }
-    png_set_read_fn(png, reader, read_from_memory);
+    png_set_read_fn(png, reader, detail::read_from_memory);
     png_read_info(png, info);
     image->width = png_get_image_width(png, info);
     image->height = png_get_image_height(png, info);
@@ -95,14 +83,7 @@ Step decode_raw(MemoryReader* reader, RawImage* image, std::uint8_t* rows, std::
         return Step::Dimensions;
     }
     step = Step::Pixels;
-    png_set_strip_16(png);
-    png_set_packing(png);
-    const int color_type = png_get_color_type(png, info);
-    if (color_type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
-    if (color_type == PNG_COLOR_TYPE_GRAY && png_get_bit_depth(png, info) < 8) png_set_expand_gray_1_2_4_to_8(png);
-    if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
-    png_set_interlace_handling(png);
-    png_read_update_info(png, info);
+    detail::expand_to_8_bits(png, info);
     image->color_type = png_get_color_type(png, info);
     image->channels = png_get_channels(png, info);
     const std::size_t stride = png_get_rowbytes(png, info);
@@ -120,15 +101,9 @@ struct Writer {
     Bytes* out;
 };
 
-void write_to_memory(png_structp png, png_bytep data, png_size_t count) {
-    auto* writer = static_cast<Writer*>(png_get_io_ptr(png));
-    writer->out->insert(writer->out->end(), data, data + count);
-}
-
-void flush_nothing(png_structp) {}
 
 bool encode_raw(const std::uint8_t* picture, Writer* writer, int level) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, quiet_error, quiet_warning);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, quiet_error, detail::quiet_warning);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
     if (!info) {
@@ -140,7 +115,7 @@ bool encode_raw(const std::uint8_t* picture, Writer* writer, int level) {
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    png_set_write_fn(png, writer, write_to_memory, flush_nothing);
+    png_set_write_fn(png, writer->out, detail::write_to_memory, detail::flush_nothing);
     png_set_IHDR(png, info, 64, 64, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_compression_level(png, level);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
@@ -193,7 +168,7 @@ std::expected<Bytes, SkinPngError> read_skin_png_file(const std::filesystem::pat
 std::expected<Decoded, SkinPngError> decode_skin_png(const Bytes& bytes) {
     if (bytes.size() > max_file_bytes) return std::unexpected(SkinPngError::of(SkinPngErrorKind::TooLarge));
     if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) return std::unexpected(SkinPngError::of(SkinPngErrorKind::NotPng));
-    MemoryReader reader{bytes.data(), bytes.size(), 0};
+    detail::MemoryReader reader{bytes.data(), bytes.size(), 0};
     RawImage image;
     std::vector<std::uint8_t> rows(picture_bytes);
     switch (decode_raw(&reader, &image, rows.data(), rows.size())) {

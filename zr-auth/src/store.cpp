@@ -1,7 +1,6 @@
 #include "zr_auth/store.hpp"
+#include "zr_auth/history.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -9,6 +8,7 @@
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <set>
 #include <stdexcept>
 
@@ -191,8 +191,6 @@ ordered_json write_account(const Account& account) {
     return out;
 }
 
-std::error_code last_error() { return {errno, std::system_category()}; }
-
 }  // namespace
 
 std::expected<AccountsFile, std::string> parse_accounts_file(std::string_view text) {
@@ -243,60 +241,19 @@ std::expected<void, AuthError> write_accounts_file(const fs::path& path, const A
     } catch (const std::exception&) {
         return std::unexpected(AuthError::storage("write", path, std::make_error_code(std::errc::invalid_argument)));
     }
-    if (auto parent = path.parent_path(); !parent.empty()) {
-        std::error_code error;
-        fs::create_directories(parent, error);
-        if (error) return std::unexpected(AuthError::storage("write", parent, error));
-    }
-    auto temporary = sibling_path(path, ".tmp");
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return std::unexpected(AuthError::storage("write", path, last_error()));
-    auto fail = [&](std::error_code cause) -> std::expected<void, AuthError> {
-        if (fd >= 0) ::close(fd);
-        ::unlink(temporary.c_str());
-        return std::unexpected(AuthError::storage("write", path, cause));
-    };
-    std::string_view rest = text;
-    while (!rest.empty()) {
-        auto written = ::write(fd, rest.data(), rest.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written < 0) return fail(last_error());
-        if (written == 0) return fail(std::make_error_code(std::errc::io_error));
-        rest.remove_prefix(static_cast<std::size_t>(written));
-    }
-    int synced;
-    do synced = ::fsync(fd); while (synced != 0 && errno == EINTR);
-    if (synced != 0) return fail(last_error());
-    int closing = fd;
-    fd = -1;
-    if (::close(closing) != 0 && errno != EINTR) return fail(last_error());
-    if (::rename(temporary.c_str(), path.c_str()) != 0) return fail(last_error());
+    if (auto written = history::write_file_atomic(path, text, history::Flush::Yes); !written)
+        return std::unexpected(AuthError::storage("write", path, written.error()));
     return {};
 }
 
 std::expected<AccountsFile, AuthError> load_accounts_file(const fs::path& path) {
     AccountsFile empty;
-    std::string text;
-    {
-        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            if (errno == ENOENT) return empty;
-            return std::unexpected(AuthError::storage("read", path, last_error()));
-        }
-        char buffer[65536];
-        while (true) {
-            auto got = ::read(fd, buffer, sizeof buffer);
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) {
-                auto cause = last_error();
-                ::close(fd);
-                return std::unexpected(AuthError::storage("read", path, cause));
-            }
-            if (got == 0) break;
-            text.append(buffer, static_cast<std::size_t>(got));
-        }
-        ::close(fd);
+    auto read = history::read_file_limited(path, std::numeric_limits<std::uint64_t>::max());
+    if (!read) {
+        if (read.error() == std::errc::no_such_file_or_directory) return empty;
+        return std::unexpected(AuthError::storage("read", path, read.error()));
     }
+    const std::string text((*read)->begin(), (*read)->end());
     auto parsed = parse_accounts_file(text);
     if (!parsed) {
         auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();

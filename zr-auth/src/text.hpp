@@ -9,6 +9,15 @@ namespace zr_auth::detail {
 
 inline char lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
+// The value of a Base64 digit, with `plus` and `slash` standing for 62 and 63 ("+/" in the
+// standard alphabet, "-_" in the URL-safe one); -1 for anything else.
+inline int base64_digit(char c, char plus, char slash) {
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    return c == plus ? 62 : c == slash ? 63 : -1;
+}
+
 inline std::string lower_ascii(std::string_view text) {
     std::string out(text);
     for (auto& c : out) c = lower_ascii(c);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "png_writer.hpp"
 #include "services.hpp"
 #include "zr_auth/skins.hpp"
 #include "zr_rt/time.hpp"
@@ -11,15 +12,7 @@ namespace {
 using namespace zr_auth;
 using namespace zr_auth::skins;
 using zr_auth_test::Services;
-
-// The first bytes of a PNG of that size, padded to `size` bytes.
-Bytes png_header(std::uint32_t width, std::uint32_t height, std::size_t size = 64) {
-    Bytes bytes = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
-    for (auto value : {width, height})
-        for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<std::uint8_t>(value >> shift));
-    bytes.resize(size, 0);
-    return bytes;
-}
+using zr_auth_test::png_header;
 
 TEST(SkinFileCheck, SizeSignatureAndDimensionsInThatOrder) {
     struct Case {

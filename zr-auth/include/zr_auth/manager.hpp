@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "zr_auth/error.hpp"
+#include "zr_auth/history.hpp"
 #include "zr_auth/http.hpp"
 #include "zr_auth/model.hpp"
 #include "zr_auth/secrets.hpp"
@@ -71,6 +72,12 @@ struct LaunchSession {
     bool operator==(const LaunchSession&) const = default;
 };
 
+class AuthManager;
+
+// Records the saved account's skin in its history (Microsoft accounts with a skin only); a
+// failure is only logged, so the sign-in or profile update that calls it goes on.
+void record_worn_skin(AuthManager& manager, const model::Account& account, history::HistorySource source);
+
 // Whether the session is due for renewal: now + margin at or after its expiry (or past what
 // the clock can hold).
 bool needs_refresh(const secrets::AccountSecrets& secrets, std::chrono::seconds margin, model::Time now);
@@ -88,6 +95,7 @@ public:
 
     store::AccountStore& store() { return *store_; }
     const http::SignInClient& client() const { return client_; }
+    const zr_rt::Clock& clock() const { return clock_; }
 
     // ---- Account list operations ----
     boost::asio::awaitable<std::expected<model::Account, AuthError>> add_offline_account(std::string name);
@@ -119,13 +127,37 @@ public:
     boost::asio::awaitable<std::expected<LaunchSession, AuthError>> launch_session(model::Uuid id);
     boost::asio::awaitable<std::expected<model::SessionCheck, AuthError>> check_session(
         model::Uuid id, std::shared_ptr<zr_rt::CancelSignal> cancel);
-    std::expected<model::Account, AuthError> update_profile(const model::Uuid& id, const skins::MinecraftProfile& profile);
+    // Saves the profile into the account and records its skin in the history under `source`.
+    std::expected<model::Account, AuthError> update_profile(const model::Uuid& id, const skins::MinecraftProfile& profile,
+                                                            history::HistorySource source = history::HistorySource::Profile);
     // After a session check found the session working: reads the profile again, with the
     // stored token and no renewal, unless it was read within profile_read_window or the token
     // is about to run out. Its failures are only logged: the check's answer stands.
     boost::asio::awaitable<void> reread_profile(model::Uuid id, std::shared_ptr<zr_rt::CancelSignal> cancel);
     void mark_profile_read(const model::Uuid& id);
     bool profile_read_due(const model::Uuid& id);
+
+    // ---- Skin history ----
+    // Set once at start-up; without it recording does nothing and histories read as empty.
+    void attach_skin_history(std::shared_ptr<history::SkinHistory> history);
+    std::shared_ptr<history::SkinHistory> history_store() const;
+    // The account's entries in display order and the texture id it wears now.
+    std::expected<std::pair<std::vector<history::HistoryEntry>, std::optional<std::string>>, AuthError> skin_history(
+        const model::Uuid& id) const;
+    std::expected<void, AuthError> remove_history_entry(const model::Uuid& id, std::string_view texture_id);
+    std::expected<void, AuthError> restore_history_entry(const model::Uuid& id, std::string_view texture_id);
+    std::expected<void, AuthError> set_history_favorite(const model::Uuid& id, std::string_view texture_id, bool favorite);
+    // Downloads a texture from the texture host into the history's cache.
+    boost::asio::awaitable<std::expected<std::vector<std::uint8_t>, AuthError>> cache_texture(
+        std::string texture_id, std::shared_ptr<zr_rt::CancelSignal> cancel);
+    // The start-up housekeeping (blocking); none without a history store.
+    std::optional<history::CleanCounts> clean_skin_history();
+
+    // ---- Player heads ----
+    // The account's head cut from its skin and cached in `heads_folder`: none when it has no
+    // head source or no jar holds its default skin.
+    boost::asio::awaitable<std::expected<std::optional<std::vector<std::uint8_t>>, AuthError>> make_head(
+        model::Uuid id, std::filesystem::path heads_folder, std::vector<std::filesystem::path> jars);
 
     // How long a removal can be undone, and how often the page's check reads a profile.
     static constexpr std::chrono::seconds undo_window{300};
@@ -147,6 +179,8 @@ private:
     std::shared_ptr<AsyncLock> operation_lock_ = std::make_shared<AsyncLock>();
     std::mutex removed_mutex_;
     std::map<model::Uuid, Removed> removed_;
+    mutable std::mutex history_mutex_;
+    std::shared_ptr<history::SkinHistory> history_;
     std::mutex stamps_mutex_;
     std::map<model::Uuid, std::chrono::steady_clock::time_point> profile_stamps_;
 };

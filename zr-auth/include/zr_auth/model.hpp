@@ -79,11 +79,22 @@ struct Endpoints {
     bool operator==(const Endpoints&) const = default;
 };
 
+// The public player services asked for other players' skins by name: base addresses without
+// a trailing slash.
+struct MojangEndpoints {
+    std::string services;  // the game's public profile API: first name look-up
+    std::string api;       // the account API: second name look-up
+    std::string session;   // the session service: profiles with their textures
+    std::string textures;  // the texture host
+    bool operator==(const MojangEndpoints&) const = default;
+};
+
 }  // namespace zr_auth::model
 
 namespace zr_auth::microsoft {
 // The services' public addresses.
 model::Endpoints oauth_endpoints();
+model::MojangEndpoints mojang_endpoints();
 }  // namespace zr_auth::microsoft
 
 namespace zr_auth::model {
@@ -93,6 +104,7 @@ struct AuthConfig {
     std::string client_id = "9c1e7d35-b2a8-41d6-9e3f-5a07c6d18b92";
     std::string scope = "XboxLive.signin offline_access";
     Endpoints endpoints = microsoft::oauth_endpoints();
+    MojangEndpoints mojang = microsoft::mojang_endpoints();
     std::chrono::seconds login_timeout{300};
     std::chrono::seconds refresh_margin{600};
     std::chrono::seconds request_timeout{30};  // one attempt of one request
