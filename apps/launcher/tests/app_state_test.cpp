@@ -1,4 +1,6 @@
 #include "state/app_state.hpp"
+#include "zr_auth/history.hpp"
+#include "zr_auth/manager.hpp"
 
 #include <sys/stat.h>
 
@@ -43,6 +45,8 @@ TEST(AppState, NewDataFolderIsPrivateAndGetsTheLayout) {
     EXPECT_EQ(app.http()->retries, 3u);
     EXPECT_TRUE(app.saved_accounts().accounts.empty());
     EXPECT_FALSE(app.library_jobs->busy());
+    ASSERT_TRUE(app.auth()->history_store());
+    EXPECT_EQ(app.auth()->history_store()->folder(), data / "skins");
     zr_log::set_sink(nullptr);
 }
 

@@ -10,6 +10,7 @@
 #include "commands/library/jobs.hpp"
 #include "commands/modrinth/jobs.hpp"
 #include "commands/troubleshoot/crashes.hpp"
+#include "zr_auth/history.hpp"
 #include "zr_auth/manager.hpp"
 #include "zr_auth/secrets.hpp"
 #include "zr_keyring/keyring.hpp"
@@ -142,6 +143,9 @@ std::expected<std::shared_ptr<AppState>, std::string> AppState::create(fs::path 
     zr_auth::http::SignInClient sign_in{*state->http_, std::move(auth_config)};
     state->auth_ = std::make_shared<zr_auth::AuthManager>(std::move(sign_in), state->accounts_, library_secrets(state->secrets_),
                                                           zr_rt::system_clock());
+    // Skins the accounts wore, kept under skins/ so the page can offer them again.
+    state->auth_->attach_skin_history(
+        std::make_shared<zr_auth::history::SkinHistory>(state->data_dir_ / "skins", zr_rt::system_clock()));
 
     auto [fast_enabled, fast_flag] = read_switch_file(state->data_dir_ / "fast-packs.json");
     switches().fast_packs_enabled = fast_enabled;

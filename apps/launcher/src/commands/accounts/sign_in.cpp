@@ -98,6 +98,8 @@ asio::awaitable<std::expected<MicrosoftLoginResult, CmdError>> account_login_mic
     auto saving = state->auth()->save_signed_in(std::move(signed_in->profile), std::move(signed_in->secrets), !relogin_id);
     auto saved = co_await std::move(saving);
     if (!saved) co_return std::unexpected(CmdError::from_auth_error(std::move(saved.error())));
+    // The skin worn at sign-in joins the account's skin history.
+    zr_auth::record_worn_skin(*state->auth(), saved->first, zr_auth::history::HistorySource::Profile);
 
     MicrosoftLoginOutcome outcome;
     if (!relogin_id)
