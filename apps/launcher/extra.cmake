@@ -76,9 +76,12 @@ target_compile_options(zorvanta_launcher_lib PRIVATE -Wno-mismatched-new-delete)
 
 # The account and skin commands on the page road, against the sign-in stand-ins of zr-auth's
 # tests.
+# The heads test writes a skin and a client jar itself.
+find_package(PNG REQUIRED)
+find_package(ZLIB REQUIRED)
 zr_test(accounts_gui_tests
   SOURCES tests/cmd/gui/accounts_gui_test.cpp
-  DEPS zr_page_road zr_testkit
+  DEPS zr_page_road zr_testkit PNG::PNG ZLIB::ZLIB
   GUI TIMEOUT 240)
 target_include_directories(accounts_gui_tests PRIVATE ${CMAKE_SOURCE_DIR}/zr-auth/tests)
 target_compile_options(accounts_gui_tests PRIVATE -Wno-mismatched-new-delete)

@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include "png_writer.hpp"
+#include "zip_writer.hpp"
 #include "services.hpp"
 #include "zr_auth/manager.hpp"
 #include "zr_auth/store.hpp"
@@ -18,6 +19,7 @@ namespace {
 using namespace zr_auth;
 using namespace zr_auth::avatar;
 using zr_auth_test::PngSpec;
+using zr_auth_test::stored_zip;
 using zr_auth_test::write_png;
 namespace fs = std::filesystem;
 
@@ -181,24 +183,6 @@ TEST(Avatar, OfflineAccountsGetTheGamesDefaultSkinOfTheirUuid) {
     EXPECT_EQ(head_file_path("heads", account_skin_source(microsoft).value()), fs::path("heads") / "skin-abc.png");
 }
 
-// A ZIP with one stored entry, written by hand: what a client jar holds.
-std::string stored_zip(const std::string& name, const std::string& data) {
-    auto u16 = [](std::string& out, std::uint16_t v) { out += char(v & 0xff), out += char(v >> 8); };
-    auto u32 = [&](std::string& out, std::uint32_t v) { u16(out, v & 0xffff), u16(out, v >> 16); };
-    const auto crc = static_cast<std::uint32_t>(::crc32(0, reinterpret_cast<const Bytef*>(data.data()), data.size()));
-    std::string zip;
-    u32(zip, 0x04034b50), u16(zip, 20), u16(zip, 0), u16(zip, 0), u16(zip, 0), u16(zip, 0), u32(zip, crc);
-    u32(zip, data.size()), u32(zip, data.size()), u16(zip, name.size()), u16(zip, 0);
-    zip += name + data;
-    const auto directory = zip.size();
-    u32(zip, 0x02014b50), u16(zip, 20), u16(zip, 20), u16(zip, 0), u16(zip, 0), u16(zip, 0), u16(zip, 0), u32(zip, crc);
-    u32(zip, data.size()), u32(zip, data.size()), u16(zip, name.size()), u16(zip, 0), u16(zip, 0), u16(zip, 0), u16(zip, 0);
-    u32(zip, 0), u32(zip, 0);
-    zip += name;
-    const auto directory_size = zip.size() - directory;
-    u32(zip, 0x06054b50), u16(zip, 0), u16(zip, 0), u16(zip, 1), u16(zip, 1), u32(zip, directory_size), u32(zip, directory), u16(zip, 0);
-    return zip;
-}
 
 TEST(DefaultSkins, TheNewestJarsAreSearchedInOrder) {
     zr_testkit::TempDir dir;

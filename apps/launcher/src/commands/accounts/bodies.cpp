@@ -3,7 +3,10 @@
 #include "commands/accounts/views.hpp"
 #include "generated/command_bodies.hpp"
 #include "state/app_state.hpp"
+#include "zr_auth/avatar.hpp"
+#include "zr_auth/error.hpp"
 #include "zr_auth/manager.hpp"
+#include "zr_log/log.hpp"
 #include "zr_rt/time.hpp"
 
 namespace zorvanta_launcher_lib::commands::accounts {
@@ -181,6 +184,47 @@ asio::awaitable<std::expected<zr_auth::model::SessionCheck, CmdError>> account_c
 // An older launcher's session is only ever found on Windows.
 asio::awaitable<std::expected<LegacyAccountImport, CmdError>> account_import_legacy(dispatch::CommandContext) {
     co_return LegacyAccountImport{LegacyAccountImport::Unsupported{}};
+}
+
+}  // namespace zorvanta_launcher_lib::commands::accounts
+
+namespace zorvanta_launcher_lib::commands::accounts {
+
+namespace {
+constexpr std::string_view TARGET = "zorvanta_launcher_lib::commands::accounts";
+}
+
+// The heads missing from cache/heads, made one account at a time: a Microsoft account's from
+// the skin it wears, a username account's from the default skin in a client jar on this
+// computer. Each account has 20 s; nothing fails the command.
+asio::awaitable<std::expected<std::uint32_t, CmdError>> accounts_ensure_heads(dispatch::CommandContext) {
+    auto state = state_or_error();
+    if (!state) co_return std::unexpected(std::move(state.error()));
+    const auto heads = (*state)->data_dir() / "cache" / "heads";
+    std::vector<Uuid> missing;
+    for (const auto& account : (*state)->auth()->store().list_accounts()) {
+        auto source = zr_auth::avatar::account_skin_source(account);
+        if (source && !zr_auth::avatar::read_cached_head(heads, *source)) missing.push_back(account.id);
+    }
+    if (missing.empty()) co_return 0u;
+
+    const auto jars = zr_auth::avatar::recent_client_jars((*state)->data_dir() / "versions");
+    std::uint32_t made = 0;
+    for (const auto& id : missing) {
+        auto making = (*state)->auth()->make_head(id, heads, jars);
+        auto timed = co_await zr_rt::timeout(std::chrono::seconds(20), std::move(making));
+        if (!timed) {
+            ZR_DEBUG(TARGET, "head download timed out", {"account", id.to_string()});
+            continue;
+        }
+        if (!*timed) {
+            ZR_DEBUG(TARGET, "head not made", {"account", id.to_string()},
+                     {"code", zr_auth::support_code(timed->error())});
+            continue;
+        }
+        if (timed->value()) ++made;
+    }
+    co_return made;
 }
 
 }  // namespace zorvanta_launcher_lib::commands::accounts

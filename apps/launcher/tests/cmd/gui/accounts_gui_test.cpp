@@ -11,8 +11,11 @@
 #include "commands/accounts/views.hpp"
 #include "error/cmd_error.hpp"
 #include "generated/command_bodies.hpp"
+#include "png_writer.hpp"
 #include "services.hpp"
+#include "zip_writer.hpp"
 #include "state/app_state.hpp"
+#include "zr_auth/avatar.hpp"
 #include "zr_auth/manager.hpp"
 #include "zr_shell/app.hpp"
 #include "zr_testkit/files.hpp"
@@ -309,3 +312,33 @@ TEST_F(Accounts, SkinsAndCapesGoThroughTheProfileService) {
 }
 
 }  // namespace
+
+TEST_F(Accounts, MissingHeadsAreCutFromTheDefaultSkinInAClientJar) {
+    auto added = page_call("account_add_offline", R"({"name":"KafaTesti"})");
+    ASSERT_TRUE(added.ok) << added.value;
+    const auto account = app().auth()->store().find_offline_by_name("KafaTesti").value();
+    const auto skin = zr_auth::avatar::default_skin_of(account.uuid);
+
+    // A 64x64 skin whose face is red, inside the newest client jar.
+    std::vector<std::uint8_t> rgba(64 * 64 * 4, 0);
+    for (int y = 8; y < 16; ++y)
+        for (int x = 8; x < 16; ++x) {
+            auto* pixel = &rgba[(y * 64 + x) * 4];
+            pixel[0] = 255, pixel[3] = 255;
+        }
+    const auto png = zr_auth_test::write_png({64, 64, 8, PNG_COLOR_TYPE_RGBA, rgba, {}, {}});
+    const std::string entry = "assets/minecraft/textures/entity/player/" + std::string(skin.slim ? "slim" : "wide") + "/" +
+                              skin.name + ".png";
+    zr_testkit::write_file(app().data_dir() / "versions" / "1.21" / "1.21.jar",
+                           zr_auth_test::stored_zip(entry, std::string(png.begin(), png.end())));
+
+    auto first = page_call("accounts_ensure_heads", "{}");
+    ASSERT_TRUE(first.ok) << first.value;
+    EXPECT_GE(std::stoi(first.value), 1);
+    const auto head = app().data_dir() / "cache" / "heads" /
+                      ("default-" + skin.name + "-" + (skin.slim ? "slim" : "classic") + ".png");
+    ASSERT_TRUE(std::filesystem::exists(head));
+    EXPECT_EQ(zr_testkit::read_file(head).substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    // Made heads are not made again; accounts whose default skin no jar holds get none.
+    EXPECT_EQ(page_call("accounts_ensure_heads", "{}").value, "0");
+}
