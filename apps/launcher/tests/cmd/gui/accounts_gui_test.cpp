@@ -16,6 +16,7 @@
 #include "zip_writer.hpp"
 #include "state/app_state.hpp"
 #include "zr_auth/avatar.hpp"
+#include "zr_auth/history.hpp"
 #include "zr_auth/manager.hpp"
 #include "zr_shell/app.hpp"
 #include "zr_testkit/files.hpp"
@@ -341,4 +342,42 @@ TEST_F(Accounts, MissingHeadsAreCutFromTheDefaultSkinInAClientJar) {
     EXPECT_EQ(zr_testkit::read_file(head).substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
     // Made heads are not made again; accounts whose default skin no jar holds get none.
     EXPECT_EQ(page_call("accounts_ensure_heads", "{}").value, "0");
+}
+
+TEST_F(Accounts, SkinHistoryListsMarksRemovesAndRestores) {
+    const auto id = microsoft_id();
+    const auto account = app().auth()->store().find_account(zr_auth::model::Uuid::parse(id).value()).value();
+    const std::string texture = "3b60a1f6d562f52aaebbf1434f1de147933a3affe0e764fa49ea057536623cd3";
+    ASSERT_TRUE(app().auth()->history_store()->record_skin(
+        account.uuid, {"https://textures.minecraft.net/texture/" + texture, zr_auth::model::SkinVariant::Slim, std::nullopt},
+        zr_auth::history::HistorySource::Profile, std::chrono::time_point_cast<std::chrono::nanoseconds>(
+                                                      std::chrono::system_clock::now())));
+    const auto args = [&](std::string extra = "") {
+        return R"({"accountId":")" + id + R"(","entryId":")" + texture + "\"" + extra + "}";
+    };
+
+    auto listed = page_call("skin_history", R"({"accountId":")" + id + R"("})");
+    ASSERT_TRUE(listed.ok) << listed.value;
+    EXPECT_EQ(field(listed.value, "id"), texture);
+    EXPECT_EQ(field(listed.value, "url"), "https://textures.minecraft.net/texture/" + texture);
+    EXPECT_EQ(field(listed.value, "variant"), "slim");
+    EXPECT_NE(listed.value.find(R"("favorite":false,"thumbUrl":null)"), std::string::npos) << listed.value;
+
+    ASSERT_TRUE(page_call("skin_history_set_favorite", args(R"(,"favorite":true)")).ok);
+    EXPECT_NE(page_call("skin_history", R"({"accountId":")" + id + R"("})").value.find(R"("favorite":true)"),
+              std::string::npos);
+
+    ASSERT_TRUE(page_call("skin_history_remove", args()).ok);
+    EXPECT_NE(page_call("skin_history", R"({"accountId":")" + id + R"("})").value.find(R"("entries":[])"),
+              std::string::npos);
+    ASSERT_TRUE(page_call("skin_history_restore", args()).ok);
+    auto back = page_call("skin_history", R"({"accountId":")" + id + R"("})").value;
+    EXPECT_EQ(field(back, "id"), texture);
+    EXPECT_NE(back.find(R"("favorite":true)"), std::string::npos) << "a restored entry keeps its mark";
+    EXPECT_EQ(field(page_call("skin_history_restore", args()).value, "code"), "SKIN-GECMIS");
+
+    ASSERT_TRUE(page_call("account_add_offline", R"({"name":"GecmisYok"})").ok);
+    const auto offline = app().auth()->store().find_offline_by_name("GecmisYok")->id.to_string();
+    EXPECT_EQ(field(page_call("skin_history", R"({"accountId":")" + offline + R"("})").value, "code"), "HESAP-TUR");
+    EXPECT_EQ(field(page_call("skin_history", R"({"accountId":"abc"})").value, "code"), "GENEL");
 }

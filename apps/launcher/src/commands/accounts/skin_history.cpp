@@ -1,0 +1,91 @@
+// The skin history panel's commands: the skins a Microsoft account wore, kept on this computer,
+// with favourites, removal and its undo. The account manager keeps the history and its locks.
+#include <boost/asio/awaitable.hpp>
+
+#include "commands/accounts/views.hpp"
+#include "generated/command_bodies.hpp"
+#include "state/app_state.hpp"
+#include "zr_auth/history.hpp"
+#include "zr_auth/manager.hpp"
+
+namespace zorvanta_launcher_lib::commands::skins {
+
+namespace asio = boost::asio;
+using error::CmdError;
+
+namespace {
+
+struct Account {
+    std::shared_ptr<state::AppState> state;
+    zr_auth::model::Uuid id;
+};
+
+std::expected<Account, CmdError> account_of(std::string_view account_id) {
+    auto state = accounts::current_state();
+    if (!state) return std::unexpected(std::move(state.error()));
+    auto id = accounts::parse_account_id(account_id);
+    if (!id) return std::unexpected(std::move(id.error()));
+    return Account{std::move(*state), *id};
+}
+
+// The entry's texture on the public texture host, for the 3D preview.
+std::string texture_url(const state::AppState& state, std::string_view texture_id) {
+    std::string base = state.auth()->client().config->mojang.textures;
+    while (base.ends_with('/')) base.pop_back();
+    return base + "/texture/" + std::string(texture_id);
+}
+
+}  // namespace
+
+asio::awaitable<std::expected<SkinHistoryView, CmdError>> skin_history(dispatch::CommandContext, std::string account_id) {
+    auto account = account_of(account_id);
+    if (!account) co_return std::unexpected(std::move(account.error()));
+    auto history = account->state->auth()->skin_history(account->id);
+    if (!history) co_return std::unexpected(CmdError::from_auth_error(std::move(history.error())));
+    const auto store = account->state->auth()->history_store();
+    SkinHistoryView view;
+    view.current_id = std::move(history->second);
+    for (const auto& entry : history->first) {
+        SkinHistoryEntryView item;
+        item.id = entry.texture_id;
+        item.url = texture_url(*account->state, entry.texture_id);
+        item.variant = entry.variant;
+        item.first_seen = zr_auth::model::format_time(entry.first_seen);
+        item.last_worn = zr_auth::model::format_time(entry.last_worn);
+        item.favorite = entry.favorite;
+        if (store)
+            if (auto thumb = zr_auth::history::read_cached_thumb(store->folder(), entry.texture_id, entry.variant))
+                item.thumb_url = accounts::png_data_url(*thumb);
+        view.entries.push_back(std::move(item));
+    }
+    co_return view;
+}
+
+asio::awaitable<std::expected<void, CmdError>> skin_history_remove(dispatch::CommandContext, std::string account_id,
+                                                                   std::string entry_id) {
+    auto account = account_of(account_id);
+    if (!account) co_return std::unexpected(std::move(account.error()));
+    if (auto removed = account->state->auth()->remove_history_entry(account->id, entry_id); !removed)
+        co_return std::unexpected(CmdError::from_auth_error(std::move(removed.error())));
+    co_return std::expected<void, CmdError>{};
+}
+
+asio::awaitable<std::expected<void, CmdError>> skin_history_restore(dispatch::CommandContext, std::string account_id,
+                                                                    std::string entry_id) {
+    auto account = account_of(account_id);
+    if (!account) co_return std::unexpected(std::move(account.error()));
+    if (auto restored = account->state->auth()->restore_history_entry(account->id, entry_id); !restored)
+        co_return std::unexpected(CmdError::from_auth_error(std::move(restored.error())));
+    co_return std::expected<void, CmdError>{};
+}
+
+asio::awaitable<std::expected<void, CmdError>> skin_history_set_favorite(dispatch::CommandContext, std::string account_id,
+                                                                         std::string entry_id, bool favorite) {
+    auto account = account_of(account_id);
+    if (!account) co_return std::unexpected(std::move(account.error()));
+    if (auto marked = account->state->auth()->set_history_favorite(account->id, entry_id, favorite); !marked)
+        co_return std::unexpected(CmdError::from_auth_error(std::move(marked.error())));
+    co_return std::expected<void, CmdError>{};
+}
+
+}  // namespace zorvanta_launcher_lib::commands::skins
