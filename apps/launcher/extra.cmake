@@ -72,3 +72,10 @@ target_include_directories(cmd_road_gui_tests PRIVATE ${ZR_CMD_FIXTURE_OUT})
 # Coroutine bodies: g++ 12 misreads the coroutine frame allocator of Asio's awaitables. Set for
 # the whole library, since sources are compiled in batches.
 target_compile_options(zorvanta_launcher_lib PRIVATE -Wno-mismatched-new-delete)
+
+# Play end to end: the page's road, a loopback stand-in of the version servers and the stand-in
+# game run by a real JVM.
+zr_test(play_e2e_tests
+  SOURCES tests/play_e2e/play_e2e_test.cpp
+  DEPS zorvanta_launcher_lib zr_page_road zr_testkit
+  LABELS e2e GUI TIMEOUT 240)

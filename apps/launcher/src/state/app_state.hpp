@@ -147,6 +147,8 @@ public:
 struct GameHandle {
     // The game's process number; 0 until the process has started.
     std::atomic<std::uint32_t> pid{0};
+    // The game's window has been on screen; a cancelled launch no longer closes it.
+    std::atomic<bool> window_shown{false};
     // Fired, the supervision ends the game at once.
     commands::CancelToken end;
 };

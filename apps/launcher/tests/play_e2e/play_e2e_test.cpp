@@ -1,0 +1,240 @@
+// Play from the page's road: a loopback stand-in of the version servers, an offline account, a
+// fresh data folder and the stand-in game run by a real JVM.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "commands/java/service.hpp"
+#include "commands/launch/run.hpp"
+#include "error/cmd_error.hpp"
+#include "state/app_state.hpp"
+#include "zr_auth/manager.hpp"
+#include "zr_mc/instance/record.hpp"
+#include "zr_mc/launch/crash/store.hpp"
+#include "zr_net/hash.hpp"
+#include "zr_shell/app.hpp"
+#include "zr_testkit/files.hpp"
+#include "zr_testkit/page_road.hpp"
+#include "zr_testkit/stand_in_game.hpp"
+#include "zr_testkit/stand_in_server.hpp"
+#include "zr_testkit/temp_dir.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace state = zorvanta_launcher_lib::state;
+namespace java = zorvanta_launcher_lib::commands::java;
+using nlohmann::json;
+using zr_testkit::page_call;
+using zr_testkit::Response;
+
+std::string sha1_hex(std::string_view bytes) {
+    zr_net::hash::Hasher hasher(zr_net::hash::HashKind::Sha1);
+    hasher.update(bytes);
+    return zr_net::hash::hex_digest(std::move(hasher));
+}
+
+// Serves a version whose game is the stand-in, doing `steps`; one asset object, no libraries.
+json serve_version(zr_testkit::StandInServer& server, const std::string& id, const std::vector<std::string>& steps) {
+    const auto& game = zr_testkit::stand_in_game();
+    const std::string object = "asset of " + id;
+    const auto hash = sha1_hex(object);
+    server.route("GET", "/objects/" + hash.substr(0, 2) + "/" + hash, Response::file(object));
+    const auto index = json{{"objects", {{"minecraft/lang/" + id + ".json", {{"hash", hash}, {"size", object.size()}}}}}}.dump();
+    server.route("GET", "/indexes/" + id + ".json", Response::file(index));
+    // The game's class is found in the stand-in's folder before the client jar is looked at.
+    const std::string client = "client of " + id;
+    server.route("GET", "/client/" + id + ".jar", Response::file(client));
+    json game_args = {"--username", "${auth_player_name}"};
+    for (const auto& step : steps) game_args.push_back(step);
+    const auto document = json{
+        {"id", id},
+        {"type", "release"},
+        {"mainClass", game.main_class},
+        {"arguments", {{"game", game_args}, {"jvm", {"-cp", game.classes.string() + ":${classpath}"}}}},
+        {"assetIndex", {{"id", id}, {"url", server.url("/indexes/" + id + ".json")}, {"sha1", sha1_hex(index)}, {"size", index.size()}}},
+        {"assets", id},
+        {"downloads", {{"client", {{"url", server.url("/client/" + id + ".jar")}, {"sha1", sha1_hex(client)}, {"size", client.size()}}}}},
+        {"javaVersion", {{"component", "java-runtime-delta"}, {"majorVersion", 17}}},
+        {"libraries", json::array()},
+    }.dump();
+    server.route("GET", "/v1/" + id + ".json", Response::file(document));
+    return {{"id", id}, {"type", "release"}, {"url", server.url("/v1/" + id + ".json")}, {"time", "2026-08-17T10:00:00+00:00"},
+            {"releaseTime", "2026-08-17T10:00:00+00:00"}, {"sha1", sha1_hex(document)}, {"complianceLevel", 1}};
+}
+
+void write_instance(const fs::path& data, const std::string& id, const std::string& version) {
+    zr_mc::instance::Instance instance;
+    instance.id = id;
+    instance.name = id;
+    instance.mc_version = version;
+    instance.java = {zr_mc::instance::JavaSetting::Custom{zr_testkit::stand_in_game().java.string()}};
+    instance.memory = {256, 512};
+    zr_testkit::write_file(data / "instances" / id / "instance.json", zr_mc::instance::write_instance(instance).value());
+    fs::create_directories(data / "instances" / id / "minecraft");
+}
+
+std::vector<json> events_of(const zr_testkit::PageAnswer& answer) {
+    std::vector<json> events;
+    for (const auto& message : answer.messages) events.push_back(json::parse(message));
+    return events;
+}
+
+// The event types in order, a run of progress events counted once.
+std::vector<std::string> types_of(const std::vector<json>& events) {
+    std::vector<std::string> types;
+    for (const auto& event : events) {
+        auto type = event.at("type").get<std::string>();
+        if (type == "progress" && !types.empty() && types.back() == "progress") continue;
+        types.push_back(type);
+    }
+    return types;
+}
+
+const json* find_event(const std::vector<json>& events, std::string_view type) {
+    for (const auto& event : events)
+        if (event.at("type") == type) return &event;
+    return nullptr;
+}
+
+std::string play_args(const std::string& instance) {
+    return R"({"instanceId":")" + instance +
+           R"(","autoJoin":false,"settings":{"concurrentDownloads":8,"verifyFiles":false},"onEvent":$channel})";
+}
+
+json instance_json(const fs::path& data, const std::string& id) {
+    return json::parse(zr_testkit::read_file(data / "instances" / id / "instance.json"));
+}
+
+constexpr auto until_the_game_ends = std::chrono::milliseconds(15000);
+
+TEST(PlayEndToEnd, InstallsStartsFollowsTheGameAndReportsItsEnd) {
+    zorvanta_launcher_lib::error::set_language_probe([] { return true; });
+    zr_testkit::TempDir temp;
+    const auto data = temp.path() / "data";
+    auto created = state::AppState::create(data, {"1.0", {}});
+    ASSERT_TRUE(created) << created.error();
+    auto app_state = *created;
+    zr_testkit::page_road_app()->manage(app_state);
+
+    zr_testkit::StandInServer server;
+    const auto played = serve_version(server, "stand-1", {"print:hello", "event:INFO:Sound engine started", "sleep:2200", "exit:0"});
+    const auto broken = serve_version(server, "stand-crash", {"print:starting", "report"});
+    server.route("GET", "/mc/game/version_manifest_v2.json",
+                 Response::json(json{{"latest", {{"release", "stand-1"}, {"snapshot", "stand-1"}}},
+                                     {"versions", {played, broken}}}.dump()));
+    auto game = java::launcher_game_paths(*app_state);
+    game.servers.version_manifest = server.url("/mc/game/version_manifest_v2.json");
+    game.servers.asset_objects = server.url("/objects");
+    game.servers.libraries = server.url("/no-libraries");
+    game.java_runtime_index_url = server.url("/no-runtimes.json");
+    auto service = std::make_shared<java::JavaService>(app_state, game, nullptr);
+    app_state->java = service;
+    java::install_service(service);
+    write_instance(data, "play", "stand-1");
+    write_instance(data, "broken", "stand-crash");
+
+    // No account yet: refused before anything is prepared, the same error as the last event.
+    auto refused = page_call("launch_instance", play_args("play"));
+    ASSERT_FALSE(refused.ok);
+    EXPECT_EQ(json::parse(refused.value).at("code"), "HESAP-YOK");
+    ASSERT_EQ(refused.messages.size(), 1u);
+    EXPECT_EQ(json::parse(refused.messages[0]),
+              (json{{"type", "error"}, {"code", "HESAP-YOK"}, {"message", "Add an account first to play (Settings > Accounts)."},
+                    {"details", "no active account"}}));
+    EXPECT_TRUE(server.requests().empty());
+
+    ASSERT_TRUE(app_state->auth()->store().add_or_find_offline("Ece"));
+
+    auto first = page_call("launch_instance", play_args("play"), until_the_game_ends);
+    ASSERT_TRUE(first.ok) << first.value;
+    EXPECT_EQ(first.value, "null");
+    auto events = events_of(first);
+    EXPECT_EQ(types_of(events), (std::vector<std::string>{"progress", "launching", "started", "windowShown", "exited"}));
+    double percent = 0;
+    for (const auto& event : events) {
+        if (event.at("type") != "progress") continue;
+        EXPECT_GE(event.at("percent").get<double>(), percent) << event;
+        percent = event.at("percent").get<double>();
+    }
+    const auto* started = find_event(events, "started");
+    ASSERT_NE(started, nullptr);
+    EXPECT_TRUE(started->at("pid").is_number());
+    EXPECT_TRUE(started->at("firstStart").get<bool>());
+    EXPECT_EQ(started->at("account").at("name"), "Ece");
+    const auto* exited = find_event(events, "exited");
+    ASSERT_NE(exited, nullptr);
+    EXPECT_EQ(exited->at("code"), 0);
+    EXPECT_GE(exited->at("runtimeSecs").get<std::uint64_t>(), 2u);
+    // The window showed and the game ended well: its time counts.
+    const auto first_time = instance_json(data, "play").at("playTimeSecs").get<std::uint64_t>();
+    EXPECT_GE(first_time, 2u);
+    EXPECT_TRUE(instance_json(data, "play").contains("lastPlayedAt"));
+    {
+        std::lock_guard lock(app_state->running_games_mutex);
+        EXPECT_TRUE(app_state->running_games.empty());
+    }
+    {
+        std::lock_guard lock(app_state->preparing_launch_mutex);
+        EXPECT_FALSE(app_state->preparing_launch.has_value());
+    }
+
+    // A crash: the crash view, then the exit; no play time for a game whose window never showed.
+    auto crash = page_call("launch_instance", play_args("broken"), until_the_game_ends);
+    ASSERT_TRUE(crash.ok) << crash.value;
+    auto crash_events = events_of(crash);
+    EXPECT_EQ(types_of(crash_events), (std::vector<std::string>{"progress", "launching", "started", "crashed", "exited"}));
+    const auto* crashed = find_event(crash_events, "crashed");
+    ASSERT_NE(crashed, nullptr);
+    EXPECT_EQ(crashed->at("instanceId"), "broken");
+    ASSERT_TRUE(crashed->at("crashReport").is_string()) << *crashed;
+    EXPECT_TRUE(crashed->at("crashReport").get<std::string>().ends_with("crash-2025-01-31_12.34.56-client.txt"));
+    EXPECT_FALSE(crashed->at("title").get<std::string>().empty());
+    EXPECT_EQ(instance_json(data, "broken").value("playTimeSecs", 0), 0);
+    auto crashes = zr_mc::launch::crash::load_crash_store(data);
+    ASSERT_TRUE(crashes.contains("broken"));
+    EXPECT_FALSE(crashes.at("broken").resolved);
+
+    // The servers gone: the kept manifest serves, and the installed game starts.
+    server.stop();
+    auto offline = page_call("launch_instance", play_args("play"), until_the_game_ends);
+    ASSERT_TRUE(offline.ok) << offline.value;
+    auto offline_events = events_of(offline);
+    auto offline_types = types_of(offline_events);
+    EXPECT_EQ(offline_types, (std::vector<std::string>{"progress", "launching", "started", "windowShown", "exited"}));
+    EXPECT_FALSE(find_event(offline_events, "started")->at("firstStart").get<bool>());
+    EXPECT_GT(instance_json(data, "play").at("playTimeSecs").get<std::uint64_t>(), first_time);
+
+    java::install_service(nullptr);
+}
+
+// A world held open by another game refuses "Devam et" into it; the lock file is the game's.
+TEST(PlayEndToEnd, WorldLockHeldByAnotherProcessCountsAsOpen) {
+    zr_testkit::TempDir temp;
+    const auto world = temp.path() / "saves" / "w";
+    EXPECT_FALSE(zorvanta_launcher_lib::commands::launch::world_in_use(world));  // no lock file: free
+    zr_testkit::write_file(world / "session.lock", "x");
+    EXPECT_FALSE(zorvanta_launcher_lib::commands::launch::world_in_use(world));
+    const int fd = ::open((world / "session.lock").c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    // Another process holds it: flock locks are per open file, so a child's lock counts.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int own = ::open((world / "session.lock").c_str(), O_RDWR);
+        ::flock(own, LOCK_EX);
+        ::sleep(3);
+        ::_exit(0);
+    }
+    ::usleep(300'000);
+    EXPECT_TRUE(zorvanta_launcher_lib::commands::launch::world_in_use(world));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ::close(fd);
+}
+
+}  // namespace
