@@ -75,6 +75,9 @@ void write_instance(const fs::path& data, const std::string& id, const std::stri
     instance.mc_version = version;
     instance.java = {zr_mc::instance::JavaSetting::Custom{zr_testkit::stand_in_game().java.string()}};
     instance.memory = {256, 512};
+    // The player's commands around the game leave their marks in the game folder.
+    instance.hooks.pre_launch = R"(printf '%s' "$INST_ID" > before.txt)";
+    instance.hooks.post_exit = R"(printf '%s' "$INST_NAME" > after.txt)";
     zr_testkit::write_file(data / "instances" / id / "instance.json", zr_mc::instance::write_instance(instance).value());
     fs::create_directories(data / "instances" / id / "minecraft");
 }
@@ -175,6 +178,8 @@ TEST(PlayEndToEnd, InstallsStartsFollowsTheGameAndReportsItsEnd) {
     const auto first_time = instance_json(data, "play").at("playTimeSecs").get<std::uint64_t>();
     EXPECT_GE(first_time, 2u);
     EXPECT_TRUE(instance_json(data, "play").contains("lastPlayedAt"));
+    EXPECT_EQ(zr_testkit::read_file(data / "instances/play/minecraft/before.txt"), "play");
+    EXPECT_EQ(zr_testkit::read_file(data / "instances/play/minecraft/after.txt"), "play");
     {
         std::lock_guard lock(app_state->running_games_mutex);
         EXPECT_TRUE(app_state->running_games.empty());

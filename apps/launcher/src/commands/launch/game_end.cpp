@@ -146,6 +146,11 @@ asio::awaitable<void> run_game_end(GameEndInputs inputs) {
                 {"on_screen_secs", on_screen}, {"crashed", crashed});
     }
 
+    if (inputs.post_exit && !inputs.post_exit->empty()) {
+        auto hook = co_await run_hook_command(*inputs.post_exit, inputs.hook_env, inputs.game_dir, std::nullopt);
+        if (hook.end != HookEnd::Done) ZR_WARN(target, "post-exit hook failed", {"detail", hook.failure});
+    }
+
     send(inputs.events, LaunchEventView{LaunchEventView::Exited{exit.code, exit.runtime_secs}});
     if (inputs.close_events) inputs.close_events();
 }

@@ -13,6 +13,7 @@
 
 #include <boost/asio/awaitable.hpp>
 
+#include "commands/launch/hooks.hpp"
 #include "commands/launch/run.hpp"
 #include "zr_mc/launch/process.hpp"
 
@@ -38,6 +39,9 @@ struct GameEndInputs {
     std::shared_ptr<std::atomic<bool>> ended;
     // Told after the last event of the launch.
     std::function<void()> close_events{};
+    // The instance's post-exit command and the environment its hooks run with.
+    std::optional<std::string> post_exit{};
+    HookEnvironment hook_env{};
 };
 
 // Whether the game counts as played: its window showed, and a crash came after a minute of

@@ -11,6 +11,7 @@
 
 #include "commands/java/service.hpp"
 #include "commands/launch/game_end.hpp"
+#include "commands/launch/hooks.hpp"
 #include "commands/launch/installed_marker.hpp"
 #include "commands/launch/settings.hpp"
 #include "state/app_state.hpp"
@@ -379,6 +380,15 @@ asio::awaitable<std::expected<void, CmdError>> run_launch(std::shared_ptr<state:
         state->data_dir(), version_json_of(prepared->version), zr_mc::launch::command::prepared_game(prepared->outcome),
         game_session, options);
     if (!command) co_return std::unexpected(CmdError::from_mc_error(command.error()));
+    const HookEnvironment hook_env{{"INST_DIR", instance_folder.string()},
+                                   {"INST_ID", instance_id},
+                                   {"INST_JAVA", prepared->outcome.java.path.string()},
+                                   {"INST_MC_DIR", game_folder.string()},
+                                   {"INST_NAME", instance.name}};
+    if (instance.hooks.pre_launch && !instance.hooks.pre_launch->empty()) {
+        auto hook = co_await run_pre_launch_hook(*instance.hooks.pre_launch, hook_env, game_folder, cancel);
+        if (!hook) co_return std::unexpected(std::move(hook.error()));
+    }
     timings->mark("command");
     if (cancel.is_cancelled()) co_return std::unexpected(launch_cancelled());
 
@@ -433,7 +443,8 @@ asio::awaitable<std::expected<void, CmdError>> run_launch(std::shared_ptr<state:
     guard = InstanceLock::Guard{};
 
     GameEndInputs inputs{state, instance_id, game_folder, prepared->outcome.java.major, handle, *spawned, events, number,
-                         std::chrono::system_clock::now(), ended, std::move(close_events)};
+                         std::chrono::system_clock::now(), ended, std::move(close_events),
+                         instance.hooks.post_exit, hook_env};
     zr_rt::spawn(co_await asio::this_coro::executor, run_game_end(std::move(inputs)), "game end");
     co_return std::expected<void, CmdError>{};
 }
