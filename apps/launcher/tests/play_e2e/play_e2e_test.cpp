@@ -9,6 +9,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <thread>
+
 #include "commands/java/service.hpp"
 #include "commands/launch/run.hpp"
 #include "error/cmd_error.hpp"
@@ -40,7 +43,8 @@ std::string sha1_hex(std::string_view bytes) {
 }
 
 // Serves a version whose game is the stand-in, doing `steps`; one asset object, no libraries.
-json serve_version(zr_testkit::StandInServer& server, const std::string& id, const std::vector<std::string>& steps) {
+json serve_version(zr_testkit::StandInServer& server, const std::string& id, const std::vector<std::string>& steps,
+                   std::chrono::milliseconds client_delay = std::chrono::milliseconds(0)) {
     const auto& game = zr_testkit::stand_in_game();
     const std::string object = "asset of " + id;
     const auto hash = sha1_hex(object);
@@ -49,7 +53,7 @@ json serve_version(zr_testkit::StandInServer& server, const std::string& id, con
     server.route("GET", "/indexes/" + id + ".json", Response::file(index));
     // The game's class is found in the stand-in's folder before the client jar is looked at.
     const std::string client = "client of " + id;
-    server.route("GET", "/client/" + id + ".jar", Response::file(client));
+    server.route("GET", "/client/" + id + ".jar", Response::file(client).with_delay(client_delay));
     json game_args = {"--username", "${auth_player_name}"};
     for (const auto& step : steps) game_args.push_back(step);
     const auto document = json{
@@ -128,9 +132,10 @@ TEST(PlayEndToEnd, InstallsStartsFollowsTheGameAndReportsItsEnd) {
     zr_testkit::StandInServer server;
     const auto played = serve_version(server, "stand-1", {"print:hello", "event:INFO:Sound engine started", "sleep:2200", "exit:0"});
     const auto broken = serve_version(server, "stand-crash", {"print:starting", "report"});
+    const auto slow = serve_version(server, "stand-slow", {"exit:0"}, std::chrono::milliseconds(4000));
     server.route("GET", "/mc/game/version_manifest_v2.json",
                  Response::json(json{{"latest", {{"release", "stand-1"}, {"snapshot", "stand-1"}}},
-                                     {"versions", {played, broken}}}.dump()));
+                                     {"versions", {played, broken, slow}}}.dump()));
     auto game = java::launcher_game_paths(*app_state);
     game.servers.version_manifest = server.url("/mc/game/version_manifest_v2.json");
     game.servers.asset_objects = server.url("/objects");
@@ -141,6 +146,7 @@ TEST(PlayEndToEnd, InstallsStartsFollowsTheGameAndReportsItsEnd) {
     java::install_service(service);
     write_instance(data, "play", "stand-1");
     write_instance(data, "broken", "stand-crash");
+    write_instance(data, "slow", "stand-slow");
 
     // No account yet: refused before anything is prepared, the same error as the last event.
     auto refused = page_call("launch_instance", play_args("play"));
@@ -204,6 +210,34 @@ TEST(PlayEndToEnd, InstallsStartsFollowsTheGameAndReportsItsEnd) {
     auto crashes = zr_mc::launch::crash::load_crash_store(data);
     ASSERT_TRUE(crashes.contains("broken"));
     EXPECT_FALSE(crashes.at("broken").resolved);
+
+    // Cancelled while its files download: no game, the `cancelled` event last, a null answer, and
+    // the launch no longer registered.
+    std::thread canceller([&] {
+        for (int i = 0; i < 500; ++i) {
+            {
+                std::lock_guard lock(app_state->preparing_launch_mutex);
+                if (app_state->preparing_launch) break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        zorvanta_launcher_lib::commands::launch::cancel_launch();
+    });
+    const auto asked = std::chrono::steady_clock::now();
+    auto cancelled = page_call("launch_instance", play_args("slow"), std::chrono::milliseconds(3000));
+    canceller.join();
+    ASSERT_TRUE(cancelled.ok) << cancelled.value;
+    EXPECT_EQ(cancelled.value, "null");
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(3500));
+    auto cancelled_types = types_of(events_of(cancelled));
+    ASSERT_FALSE(cancelled_types.empty());
+    EXPECT_EQ(cancelled_types.back(), "cancelled");
+    EXPECT_EQ(std::ranges::count(cancelled_types, "started"), 0);
+    {
+        std::lock_guard lock(app_state->preparing_launch_mutex);
+        EXPECT_FALSE(app_state->preparing_launch.has_value());
+    }
 
     // The servers gone: the kept manifest serves, and the installed game starts.
     server.stop();
