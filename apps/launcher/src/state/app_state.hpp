@@ -172,6 +172,8 @@ struct RunningGame {
     std::chrono::steady_clock::time_point started{};
     bool ended = false;
     bool shares_folder = false;
+    // The name of the account the game plays with; none for a game an older launcher left.
+    std::optional<std::string> account_name{};
 };
 
 struct PreparingLaunch {

@@ -249,31 +249,46 @@ TEST(PlayEndToEnd, InstallsStartsFollowsTheGameAndReportsItsEnd) {
     EXPECT_FALSE(find_event(offline_events, "started")->at("firstStart").get<bool>());
     EXPECT_GT(instance_json(data, "play").at("playTimeSecs").get<std::uint64_t>(), first_time);
 
-    java::install_service(nullptr);
-}
-
-// A world held open by another game refuses "Devam et" into it; the lock file is the game's.
-TEST(PlayEndToEnd, WorldLockHeldByAnotherProcessCountsAsOpen) {
-    zr_testkit::TempDir temp;
-    const auto world = temp.path() / "saves" / "w";
-    EXPECT_FALSE(zorvanta_launcher_lib::commands::launch::world_in_use(world));  // no lock file: free
+    // A world held open by another process: the page is told so, and "Devam et" into it is
+    // refused before anything is prepared.
+    const auto world = data / "instances/play/minecraft/saves/w";
     zr_testkit::write_file(world / "session.lock", "x");
-    EXPECT_FALSE(zorvanta_launcher_lib::commands::launch::world_in_use(world));
-    const int fd = ::open((world / "session.lock").c_str(), O_RDWR);
-    ASSERT_GE(fd, 0);
-    // Another process holds it: flock locks are per open file, so a child's lock counts.
-    const pid_t child = ::fork();
-    if (child == 0) {
+    auto free_world = page_call("game_world_open", R"({"instanceId":"play","world":"w"})");
+    EXPECT_EQ(free_world.value, R"({"open":false,"account":null})");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
         const int own = ::open((world / "session.lock").c_str(), O_RDWR);
         ::flock(own, LOCK_EX);
-        ::sleep(3);
+        (void)::write(ready[1], "x", 1);
+        ::sleep(30);
         ::_exit(0);
     }
-    ::usleep(300'000);
-    EXPECT_TRUE(zorvanta_launcher_lib::commands::launch::world_in_use(world));
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
-    ::close(fd);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    auto held = page_call("game_world_open", R"({"instanceId":"play","world":"w"})");
+    EXPECT_EQ(held.value, R"({"open":true,"account":null})");
+    auto outside = page_call("game_world_open", R"({"instanceId":"play","world":"../play/minecraft/saves/w"})");
+    EXPECT_EQ(outside.value, R"({"open":false,"account":null})");
+    auto into_open_world = page_call(
+        "launch_instance",
+        R"({"instanceId":"play","autoJoin":false,"settings":{"concurrentDownloads":8,"verifyFiles":false,)"
+        R"("quickPlay":{"kind":"singleplayer","world":"w"}},"onEvent":$channel})");
+    EXPECT_FALSE(into_open_world.ok);
+    EXPECT_EQ(json::parse(into_open_world.value).at("code"), "DUNYA-ACIK");
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+
+    auto fits = page_call("game_memory_fits", R"({"instanceId":"play"})");
+    EXPECT_TRUE(fits.ok);
+    EXPECT_TRUE(fits.value == "true" || fits.value == "false") << fits.value;
+    auto unknown = page_call("game_memory_fits", R"({"instanceId":"nope"})");
+    EXPECT_FALSE(unknown.ok);
+
+    java::install_service(nullptr);
 }
 
 }  // namespace

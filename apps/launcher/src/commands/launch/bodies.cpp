@@ -1,5 +1,6 @@
 // The launch command bodies: the generated thunk reads the arguments; each body calls its one
 // operation.
+#include "commands/launch/queries.hpp"
 #include "commands/launch/run.hpp"
 #include "generated/command_bodies.hpp"
 
@@ -19,5 +20,16 @@ asio::awaitable<std::expected<void, CmdError>> launch_instance(dispatch::Command
 }
 
 void launch_cancel(const dispatch::CommandContext&) { cancel_launch(); }
+
+asio::awaitable<std::expected<WorldOpenView, CmdError>> game_world_open(dispatch::CommandContext, std::string instance_id,
+                                                                        std::string world) {
+    auto task = world_open(std::move(instance_id), std::move(world));
+    co_return co_await std::move(task);
+}
+
+asio::awaitable<std::expected<bool, CmdError>> game_memory_fits(dispatch::CommandContext, std::string instance_id) {
+    auto task = memory_fits(std::move(instance_id));
+    co_return co_await std::move(task);
+}
 
 }  // namespace zorvanta_launcher_lib::commands::launch

@@ -25,6 +25,7 @@
 #include "zr_mc/instance/store.hpp"
 #include "zr_mc/launch/command.hpp"
 #include "zr_mc/launch/process.hpp"
+#include "zr_mc/launch/util.hpp"
 #include "zr_mc/version/manifest.hpp"
 #include "zr_mc/version/resolve.hpp"
 #include "zr_net/cancel.hpp"
@@ -366,6 +367,13 @@ asio::awaitable<std::expected<void, CmdError>> run_launch(std::shared_ptr<state:
     options.wrapper = instance.hooks.wrapper;
     options.min_memory_mb = instance.memory.min_mb;
     options.max_memory_mb = instance.memory.max_mb;
+    if (instance.memory_auto) {
+        const auto [low, high] = zr_mc::launch::util::auto_memory(
+            instance, zr_mc::instance::store::this_machine().memory_mib,
+            zr_mc::launch::util::count_enabled_mods(game_folder / "mods"));
+        options.min_memory_mb = low;
+        options.max_memory_mb = high;
+    }
     options.env = instance.env;
     options.width = instance.window.width;
     options.height = instance.window.height;
@@ -432,7 +440,8 @@ asio::awaitable<std::expected<void, CmdError>> run_launch(std::shared_ptr<state:
                                                           .handle = handle,
                                                           .game_dir = game_folder,
                                                           .started = std::chrono::steady_clock::now(),
-                                                          .shares_folder = beside});
+                                                          .shares_folder = beside,
+                                                          .account_name = account->username});
     }
     ZR_INFO(target, "the game runs", {"game", number}, {"instance", instance_id});
     if (auto shell = app.lock()) shell->emit("cleanup-status-changed", "null");
