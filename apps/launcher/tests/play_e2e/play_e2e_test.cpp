@@ -10,6 +10,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "commands/java/service.hpp"
@@ -20,6 +22,8 @@
 #include "zr_mc/instance/record.hpp"
 #include "zr_mc/launch/crash/store.hpp"
 #include "zr_net/hash.hpp"
+#include "zr_rt/runtime.hpp"
+#include "zr_api/types.hpp"
 #include "zr_shell/app.hpp"
 #include "zr_testkit/files.hpp"
 #include "zr_testkit/page_road.hpp"
@@ -118,6 +122,47 @@ json instance_json(const fs::path& data, const std::string& id) {
     return json::parse(zr_testkit::read_file(data / "instances" / id / "instance.json"));
 }
 
+void wait_for_registration(state::AppState& app_state) {
+    for (int i = 0; i < 500; ++i) {
+        {
+            std::lock_guard lock(app_state.preparing_launch_mutex);
+            if (app_state.preparing_launch) return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+// The events of a launch driven without the page.
+struct Recorder {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<json> events;
+    bool closed = false;
+
+    zorvanta_launcher_lib::commands::launch::EventSink sink() {
+        return std::make_shared<std::function<void(const zorvanta_launcher_lib::commands::launch::LaunchEventView&)>>(
+            [this](const zorvanta_launcher_lib::commands::launch::LaunchEventView& event) {
+                std::lock_guard lock(mutex);
+                events.push_back(json::parse(to_json_text(event)));
+            });
+    }
+    std::function<void()> closer() {
+        return [this] {
+            std::lock_guard lock(mutex);
+            closed = true;
+            changed.notify_all();
+        };
+    }
+    bool wait_closed(std::chrono::seconds longest) {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, longest, [this] { return closed; });
+    }
+    std::vector<std::string> types() {
+        std::lock_guard lock(mutex);
+        return types_of(events);
+    }
+};
+
 constexpr auto until_the_game_ends = std::chrono::milliseconds(15000);
 
 TEST(PlayEndToEnd, InstallsStartsFollowsTheGameAndReportsItsEnd) {
@@ -211,16 +256,34 @@ TEST(PlayEndToEnd, InstallsStartsFollowsTheGameAndReportsItsEnd) {
     ASSERT_TRUE(crashes.contains("broken"));
     EXPECT_FALSE(crashes.at("broken").resolved);
 
+    // Play again while a launch is still being prepared: the newer one cancels it and runs.
+    {
+        auto runtime = zr_rt::Runtime::create({}).value();
+        Recorder older, newer;
+        zorvanta_launcher_lib::commands::launch::LaunchSettings settings{8, false};
+        std::expected<void, zorvanta_launcher_lib::error::CmdError> older_answer;
+        std::thread first([&] {
+            older_answer = zr_rt::block_on(*runtime, zorvanta_launcher_lib::commands::launch::play(
+                                                         "slow", false, settings, older.sink(), older.closer()));
+        });
+        wait_for_registration(*app_state);
+        auto newer_answer = zr_rt::block_on(
+            *runtime, zorvanta_launcher_lib::commands::launch::play("play", false, settings, newer.sink(), newer.closer()));
+        first.join();
+        EXPECT_TRUE(older_answer.has_value());
+        EXPECT_EQ(older.types().back(), "cancelled");
+        ASSERT_TRUE(newer_answer.has_value()) << newer_answer.error().details;
+        ASSERT_TRUE(newer.wait_closed(std::chrono::seconds(15)));
+        EXPECT_EQ(newer.types(), (std::vector<std::string>{"progress", "launching", "started", "windowShown", "exited"}));
+        std::lock_guard lock(app_state->preparing_launch_mutex);
+        EXPECT_FALSE(app_state->preparing_launch.has_value());
+        runtime->shutdown();
+    }
+
     // Cancelled while its files download: no game, the `cancelled` event last, a null answer, and
     // the launch no longer registered.
     std::thread canceller([&] {
-        for (int i = 0; i < 500; ++i) {
-            {
-                std::lock_guard lock(app_state->preparing_launch_mutex);
-                if (app_state->preparing_launch) break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        wait_for_registration(*app_state);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         zorvanta_launcher_lib::commands::launch::cancel_launch();
     });
