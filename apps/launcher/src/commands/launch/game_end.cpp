@@ -29,10 +29,6 @@ zr_mc::launch::sessions::Sessions& play_sessions() {
     return sessions;
 }
 
-void send(const EventSink& events, LaunchEventView event) {
-    if (events && *events) (*events)(event);
-}
-
 asio::awaitable<std::monostate> until_cancelled(CancelToken token) {
     co_await token.wait();
     co_return std::monostate{};
@@ -128,7 +124,7 @@ asio::awaitable<void> run_game_end(GameEndInputs inputs) {
     // A small file, read and written once per game.
     note_crash(state.data_dir(), inputs.instance_id, crashed ? &*exit.diagnosis : nullptr, inputs.java_major);
     if (crashed)
-        send(inputs.events, LaunchEventView{LaunchEventView::Crashed{crash_view(*exit.diagnosis, inputs.instance_id, own_jvm_args)}});
+        send_event(inputs.events, LaunchEventView{LaunchEventView::Crashed{crash_view(*exit.diagnosis, inputs.instance_id, own_jvm_args)}});
 
     if (got_to_play(exit.played_secs, crashed)) {
         std::chrono::nanoseconds fresh{};
@@ -151,7 +147,7 @@ asio::awaitable<void> run_game_end(GameEndInputs inputs) {
         if (hook.end != HookEnd::Done) ZR_WARN(target, "post-exit hook failed", {"detail", hook.failure});
     }
 
-    send(inputs.events, LaunchEventView{LaunchEventView::Exited{exit.code, exit.runtime_secs}});
+    send_event(inputs.events, LaunchEventView{LaunchEventView::Exited{exit.code, exit.runtime_secs}});
     if (inputs.close_events) inputs.close_events();
 }
 

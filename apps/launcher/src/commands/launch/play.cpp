@@ -15,17 +15,8 @@ namespace {
 
 constexpr const char* target = "zorvanta_launcher_lib::commands::launch";
 
-std::shared_ptr<state::AppState> launcher_state() {
-    auto app = zr_shell::App::current();
-    return app ? app->state<state::AppState>() : nullptr;
-}
-
 void cleanup_status_changed() {
     if (auto app = zr_shell::App::current()) app->emit("cleanup-status-changed", "null");
-}
-
-void send(const EventSink& events, LaunchEventView event) {
-    if (events && *events) (*events)(event);
 }
 
 std::atomic<std::uint64_t> launch_counter{1};
@@ -65,12 +56,12 @@ asio::awaitable<std::expected<void, CmdError>> play(std::string instance_id, boo
     if (was_cancelled) {
         const auto after = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
         ZR_INFO(target, "launch cancelled", {"instance", instance_id}, {"after_ms", after.count()});
-        send(events, LaunchEventView{LaunchEventView::Cancelled{}});
+        send_event(events, LaunchEventView{LaunchEventView::Cancelled{}});
         if (close_events) close_events();
         co_return std::expected<void, CmdError>{};
     }
     auto failure = std::move(result.error());
-    send(events, LaunchEventView{LaunchEventView::Error{failure.code, failure.message, failure.details}});
+    send_event(events, LaunchEventView{LaunchEventView::Error{failure.code, failure.message, failure.details}});
     if (close_events) close_events();
     co_return std::unexpected(std::move(failure));
 }

@@ -23,11 +23,6 @@ namespace {
 
 constexpr const char* target = "zorvanta_launcher_lib::commands::launch";
 
-std::shared_ptr<state::AppState> launcher_state() {
-    auto app = zr_shell::App::current();
-    return app ? app->state<state::AppState>() : nullptr;
-}
-
 std::string meminfo_text() {
     std::ifstream file("/proc/meminfo");
     std::stringstream text;

@@ -123,10 +123,6 @@ ProgressView progress_view(const zr_mc::install::InstallProgress& progress, doub
     return ProgressView{std::string(stage_word(progress.stage)), percent, f.files_done, f.files_total, f.bytes_per_sec, eta};
 }
 
-void send(const EventSink& events, LaunchEventView event) {
-    if (events && *events) (*events)(event);
-}
-
 struct Prepared {
     zr_mc::version::resolve::ResolvedVersion version;
     zr_mc::install::InstallOutcome outcome;
@@ -150,7 +146,7 @@ asio::awaitable<std::expected<Prepared, CmdError>> prepare(const zr_mc::paths::G
     } else if (fetched.error().kind == zr_mc::ErrorKind::Network || fetched.error().kind == zr_mc::ErrorKind::Offline) {
         offline = true;
         ZR_INFO(target, "the network is gone; launching with the installed files", {"instance", instance.id});
-        send(events, LaunchEventView{LaunchEventView::Offline{}});
+        send_event(events, LaunchEventView{LaunchEventView::Offline{}});
         if (auto kept = co_await zr_mc::version::manifest::fetch_version_manifest(game, true)) manifest = std::move(*kept);
     } else {
         co_return std::unexpected(CmdError::from_mc_error(fetched.error()));
@@ -188,7 +184,7 @@ asio::awaitable<std::expected<Prepared, CmdError>> prepare(const zr_mc::paths::G
         [events, figure](const zr_mc::install::InstallProgress& progress) {
             if (progress.stage == zr_mc::install::InstallStage::Done) return;
             const double percent = figure->report(progress);
-            send(events, LaunchEventView{LaunchEventView::Progress{progress_view(progress, percent)}});
+            send_event(events, LaunchEventView{LaunchEventView::Progress{progress_view(progress, percent)}});
         });
     auto installed = co_await zr_mc::install::install_version(game, context, *resolved);
     if (!installed) {
@@ -258,6 +254,15 @@ void LaunchTimings::finish(std::string_view outcome) const {
 zr_mc::paths::GamePaths launch_game_paths(const state::AppState& state) {
     if (auto service = java::current_service()) return service->game();
     return java::launcher_game_paths(state);
+}
+
+std::shared_ptr<state::AppState> launcher_state() {
+    auto app = zr_shell::App::current();
+    return app ? app->state<state::AppState>() : nullptr;
+}
+
+void send_event(const EventSink& events, const LaunchEventView& event) {
+    if (events && *events) (*events)(event);
 }
 
 CmdError no_account_error() {
@@ -400,7 +405,7 @@ asio::awaitable<std::expected<void, CmdError>> run_launch(std::shared_ptr<state:
     timings->mark("command");
     if (cancel.is_cancelled()) co_return std::unexpected(launch_cancelled());
 
-    send(events, LaunchEventView{LaunchEventView::Launching{}});
+    send_event(events, LaunchEventView{LaunchEventView::Launching{}});
 
     const auto number = next_game_number();
     auto handle = std::make_shared<state::GameHandle>();
@@ -420,10 +425,10 @@ asio::awaitable<std::expected<void, CmdError>> run_launch(std::shared_ptr<state:
                        const zr_mc::launch::process::GameProcessEvent& event) {
         using namespace zr_mc::launch::process;
         if (const auto* started = std::get_if<Started>(&event)) {
-            send(events, LaunchEventView{LaunchEventView::Started{started->pid, number, first_start, game_account}});
+            send_event(events, LaunchEventView{LaunchEventView::Started{started->pid, number, first_start, game_account}});
         } else if (std::holds_alternative<WindowShown>(event) && !ended->load()) {
             handle->window_shown = true;
-            send(events, LaunchEventView{LaunchEventView::WindowShown{}});
+            send_event(events, LaunchEventView{LaunchEventView::WindowShown{}});
         } else if (const auto* line = std::get_if<Line>(&event)) {
             if (auto shell = app.lock()) shell->emit("game-log", to_json_text(GameLogEvent{instance_id, line->line}));
         }

@@ -71,6 +71,11 @@ boost::asio::awaitable<std::expected<void, error::CmdError>> run_launch(std::sha
                                                                         CancelToken cancel,
                                                                         std::shared_ptr<LaunchTimings> timings);
 
+// The application's state, once start-up made it; null before.
+std::shared_ptr<state::AppState> launcher_state();
+// Sends one event of a launch; a sink that is gone is ignored.
+void send_event(const EventSink& events, const LaunchEventView& event);
+
 // The refusals of a launch.
 error::CmdError no_account_error();
 error::CmdError world_open_error();
