@@ -85,7 +85,9 @@ void write_instance(const fs::path& data, const std::string& id, const std::stri
     instance.memory = {256, 512};
     // The player's commands around the game leave their marks in the game folder.
     instance.hooks.pre_launch = R"(printf '%s' "$INST_ID" > before.txt)";
-    instance.hooks.post_exit = R"(printf '%s' "$INST_NAME" > after.txt)";
+    // The game "took" four screenshots by the time the post-exit command has run.
+    instance.hooks.post_exit =
+        R"(printf '%s' "$INST_NAME" > after.txt; mkdir -p screenshots; for i in 1 2 3 4; do touch screenshots/s$i.png; done)";
     zr_testkit::write_file(data / "instances" / id / "instance.json", zr_mc::instance::write_instance(instance).value());
     fs::create_directories(data / "instances" / id / "minecraft");
 }
@@ -209,7 +211,12 @@ TEST(PlayEndToEnd, InstallsStartsFollowsTheGameAndReportsItsEnd) {
     ASSERT_TRUE(first.ok) << first.value;
     EXPECT_EQ(first.value, "null");
     auto events = events_of(first);
-    EXPECT_EQ(types_of(events), (std::vector<std::string>{"progress", "launching", "started", "windowShown", "exited"}));
+    EXPECT_EQ(types_of(events),
+              (std::vector<std::string>{"progress", "launching", "started", "windowShown", "newScreenshots", "exited"}));
+    const auto* shots = find_event(events, "newScreenshots");
+    ASSERT_NE(shots, nullptr);
+    EXPECT_EQ(shots->at("count"), 4);
+    EXPECT_EQ(shots->at("recent").size(), 3u);
     double percent = 0;
     for (const auto& event : events) {
         if (event.at("type") != "progress") continue;
@@ -244,7 +251,8 @@ TEST(PlayEndToEnd, InstallsStartsFollowsTheGameAndReportsItsEnd) {
     auto crash = page_call("launch_instance", play_args("broken"), until_the_game_ends);
     ASSERT_TRUE(crash.ok) << crash.value;
     auto crash_events = events_of(crash);
-    EXPECT_EQ(types_of(crash_events), (std::vector<std::string>{"progress", "launching", "started", "crashed", "exited"}));
+    EXPECT_EQ(types_of(crash_events),
+              (std::vector<std::string>{"progress", "launching", "started", "crashed", "newScreenshots", "exited"}));
     const auto* crashed = find_event(crash_events, "crashed");
     ASSERT_NE(crashed, nullptr);
     EXPECT_EQ(crashed->at("instanceId"), "broken");

@@ -10,6 +10,7 @@
 #include "zr_mc/instance/store.hpp"
 #include "zr_mc/launch/crash/store.hpp"
 #include "zr_mc/launch/sessions.hpp"
+#include "zr_mc/launch/util.hpp"
 #include "zr_rt/runtime.hpp"
 #include "zr_rt/time.hpp"
 #include "zr_shell/app.hpp"
@@ -68,6 +69,26 @@ void note_crash(const std::filesystem::path& data_dir, const std::string& instan
 }
 
 }  // namespace
+
+std::optional<std::vector<std::filesystem::path>> list_screenshots(const std::filesystem::path& game_dir) {
+    namespace fs = std::filesystem;
+    const auto folder = game_dir / "screenshots";
+    std::error_code ec;
+    if (!fs::exists(folder, ec)) return ec ? std::nullopt : std::optional(std::vector<fs::path>{});
+    std::vector<std::pair<fs::file_time_type, fs::path>> found;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code entry;
+        if (!it->is_regular_file(entry) || it->path().extension() != ".png") continue;
+        found.emplace_back(it->last_write_time(entry), it->path());
+    }
+    if (ec) return std::nullopt;
+    std::ranges::sort(found, [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first > b.first : a.second > b.second;
+    });
+    std::vector<fs::path> out;
+    for (auto& [time, path] : found) out.push_back(std::move(path));
+    return out;
+}
 
 bool got_to_play(std::optional<std::uint64_t> on_screen_secs, bool crashed) {
     return on_screen_secs && (!crashed || *on_screen_secs >= 60);
@@ -145,6 +166,30 @@ asio::awaitable<void> run_game_end(GameEndInputs inputs) {
     if (inputs.post_exit && !inputs.post_exit->empty()) {
         auto hook = co_await run_hook_command(*inputs.post_exit, inputs.hook_env, inputs.game_dir, std::nullopt);
         if (hook.end != HookEnd::Done) ZR_WARN(target, "post-exit hook failed", {"detail", hook.failure});
+    }
+
+    if (inputs.screenshots_before) {
+        std::vector<std::filesystem::path> fresh;
+        if (auto now = list_screenshots(inputs.game_dir))
+            for (auto& path : *now)
+                if (!inputs.screenshots_before->contains(path.filename().string())) fresh.push_back(std::move(path));
+        bool shared = false;
+        {
+            std::lock_guard lock(state.running_games_mutex);
+            shared = std::ranges::any_of(state.running_games,
+                                         [&](const state::RunningGame& game) { return game.game_dir == inputs.game_dir; });
+        }
+        auto& registry = zr_mc::launch::util::announced_screenshots();
+        {
+            std::lock_guard lock(registry.mutex);
+            fresh = zr_mc::launch::util::take_unannounced_screenshots(registry, inputs.game_dir, std::move(fresh), shared);
+        }
+        if (!fresh.empty()) {
+            std::vector<std::string> recent;
+            for (std::size_t i = 0; i < fresh.size() && i < 3; ++i) recent.push_back(fresh[i].string());
+            const auto count = static_cast<std::uint32_t>(std::min<std::size_t>(fresh.size(), UINT32_MAX));
+            send_event(inputs.events, LaunchEventView{LaunchEventView::NewScreenshots{count, std::move(recent)}});
+        }
     }
 
     send_event(inputs.events, LaunchEventView{LaunchEventView::Exited{exit.code, exit.runtime_secs}});

@@ -9,7 +9,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include <boost/asio/awaitable.hpp>
 
@@ -42,7 +44,13 @@ struct GameEndInputs {
     // The instance's post-exit command and the environment its hooks run with.
     std::optional<std::string> post_exit{};
     HookEnvironment hook_env{};
+    // The screenshots that were there when the game started; none when they could not be listed.
+    std::optional<std::set<std::string>> screenshots_before{};
 };
+
+// The screenshots of a game folder, newest first; none when the folder cannot be listed (a
+// missing folder has none).
+std::optional<std::vector<std::filesystem::path>> list_screenshots(const std::filesystem::path& game_dir);
 
 // Whether the game counts as played: its window showed, and a crash came after a minute of
 // play at the earliest.

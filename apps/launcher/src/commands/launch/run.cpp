@@ -433,6 +433,11 @@ asio::awaitable<std::expected<void, CmdError>> run_launch(std::shared_ptr<state:
             if (auto shell = app.lock()) shell->emit("game-log", to_json_text(GameLogEvent{instance_id, line->line}));
         }
     };
+    std::optional<std::set<std::string>> screenshots_before;
+    if (auto listed = list_screenshots(game_folder)) {
+        screenshots_before.emplace();
+        for (const auto& path : *listed) screenshots_before->insert(path.filename().string());
+    }
     auto spawned = co_await zr_mc::launch::process::spawn_game(std::move(request), *command);
     if (!spawned) co_return std::unexpected(CmdError::from_mc_error(spawned.error()));
     timings->mark("spawn");
@@ -458,7 +463,7 @@ asio::awaitable<std::expected<void, CmdError>> run_launch(std::shared_ptr<state:
 
     GameEndInputs inputs{state, instance_id, game_folder, prepared->outcome.java.major, handle, *spawned, events, number,
                          std::chrono::system_clock::now(), ended, std::move(close_events),
-                         instance.hooks.post_exit, hook_env};
+                         instance.hooks.post_exit, hook_env, std::move(screenshots_before)};
     zr_rt::spawn(co_await asio::this_coro::executor, run_game_end(std::move(inputs)), "game end");
     co_return std::expected<void, CmdError>{};
 }
