@@ -180,9 +180,10 @@ TEST(PlayEndToEnd, InstallsStartsFollowsTheGameAndReportsItsEnd) {
     const auto played = serve_version(server, "stand-1", {"print:hello", "event:INFO:Sound engine started", "sleep:2200", "exit:0"});
     const auto broken = serve_version(server, "stand-crash", {"print:starting", "report"});
     const auto slow = serve_version(server, "stand-slow", {"exit:0"}, std::chrono::milliseconds(4000));
+    const auto opening = serve_version(server, "stand-hang", {"print:loading", "hang"});
     server.route("GET", "/mc/game/version_manifest_v2.json",
                  Response::json(json{{"latest", {{"release", "stand-1"}, {"snapshot", "stand-1"}}},
-                                     {"versions", {played, broken, slow}}}.dump()));
+                                     {"versions", {played, broken, slow, opening}}}.dump()));
     auto game = java::launcher_game_paths(*app_state);
     game.servers.version_manifest = server.url("/mc/game/version_manifest_v2.json");
     game.servers.asset_objects = server.url("/objects");
@@ -194,6 +195,7 @@ TEST(PlayEndToEnd, InstallsStartsFollowsTheGameAndReportsItsEnd) {
     write_instance(data, "play", "stand-1");
     write_instance(data, "broken", "stand-crash");
     write_instance(data, "slow", "stand-slow");
+    write_instance(data, "opening", "stand-hang");
 
     // No account yet: refused before anything is prepared, the same error as the last event.
     auto refused = page_call("launch_instance", play_args("play"));
@@ -263,6 +265,24 @@ TEST(PlayEndToEnd, InstallsStartsFollowsTheGameAndReportsItsEnd) {
     auto crashes = zr_mc::launch::crash::load_crash_store(data);
     ASSERT_TRUE(crashes.contains("broken"));
     EXPECT_FALSE(crashes.at("broken").resolved);
+
+    // Cancel while the game is still opening: the launch ran, and the game is closed.
+    auto opened = page_call("launch_instance", play_args("opening"));
+    ASSERT_TRUE(opened.ok) << opened.value;
+    EXPECT_EQ(opened.value, "null");
+    EXPECT_EQ(types_of(events_of(opened)).back(), "started");
+    EXPECT_EQ(page_call("launch_cancel").value, "null");
+    bool closed = false;
+    for (int i = 0; i < 500 && !closed; ++i) {
+        {
+            std::lock_guard lock(app_state->running_games_mutex);
+            closed = app_state->running_games.empty();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(closed);
+    // Closed at the player's word: not a crash.
+    EXPECT_FALSE(zr_mc::launch::crash::load_crash_store(data).contains("opening"));
 
     // Play again while a launch is still being prepared: the newer one cancels it and runs.
     {
