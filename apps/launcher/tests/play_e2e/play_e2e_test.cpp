@@ -76,12 +76,13 @@ json serve_version(zr_testkit::StandInServer& server, const std::string& id, con
             {"releaseTime", "2026-08-17T10:00:00+00:00"}, {"sha1", sha1_hex(document)}, {"complianceLevel", 1}};
 }
 
-void write_instance(const fs::path& data, const std::string& id, const std::string& version) {
+void write_instance(const fs::path& data, const std::string& id, const std::string& version,
+                    std::optional<std::string> java_path = std::nullopt) {
     zr_mc::instance::Instance instance;
     instance.id = id;
     instance.name = id;
     instance.mc_version = version;
-    instance.java = {zr_mc::instance::JavaSetting::Custom{zr_testkit::stand_in_game().java.string()}};
+    instance.java = {zr_mc::instance::JavaSetting::Custom{java_path.value_or(zr_testkit::stand_in_game().java.string())}};
     instance.memory = {256, 512};
     // The player's commands around the game leave their marks in the game folder.
     instance.hooks.pre_launch = R"(printf '%s' "$INST_ID" > before.txt)";
@@ -196,6 +197,7 @@ TEST(PlayEndToEnd, InstallsStartsFollowsTheGameAndReportsItsEnd) {
     write_instance(data, "broken", "stand-crash");
     write_instance(data, "slow", "stand-slow");
     write_instance(data, "opening", "stand-hang");
+    write_instance(data, "gone-java", "stand-1", (temp.path() / "no-java/bin/java").string());
 
     // No account yet: refused before anything is prepared, the same error as the last event.
     auto refused = page_call("launch_instance", play_args("play"));
@@ -248,6 +250,17 @@ TEST(PlayEndToEnd, InstallsStartsFollowsTheGameAndReportsItsEnd) {
         std::lock_guard lock(app_state->preparing_launch_mutex);
         EXPECT_FALSE(app_state->preparing_launch.has_value());
     }
+
+    // The instance's own Java is gone: the player is asked first, and no game starts.
+    auto asked_java = page_call("launch_instance", play_args("gone-java"));
+    ASSERT_TRUE(asked_java.ok) << asked_java.value;
+    EXPECT_EQ(asked_java.value, "null");
+    auto java_events = events_of(asked_java);
+    ASSERT_FALSE(java_events.empty());
+    EXPECT_EQ(java_events.back().at("type"), "javaMismatch");
+    EXPECT_EQ(java_events.back().at("problem"), "missing");
+    EXPECT_EQ(java_events.back().at("instanceId"), "gone-java");
+    EXPECT_EQ(find_event(java_events, "started"), nullptr);
 
     // A crash: the crash view, then the exit; no play time for a game whose window never showed.
     auto crash = page_call("launch_instance", play_args("broken"), until_the_game_ends);

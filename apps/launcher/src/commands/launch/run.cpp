@@ -9,6 +9,7 @@
 
 #include <boost/asio/this_coro.hpp>
 
+#include "commands/java/prelaunch.hpp"
 #include "commands/java/service.hpp"
 #include "commands/launch/game_end.hpp"
 #include "commands/launch/hooks.hpp"
@@ -22,6 +23,8 @@
 #include "zr_mc/checked_paths.hpp"
 #include "zr_mc/game_paths.hpp"
 #include "zr_mc/install/install.hpp"
+#include "zr_mc/java/choice.hpp"
+#include "zr_mc/java/prelaunch.hpp"
 #include "zr_mc/instance/store.hpp"
 #include "zr_mc/launch/command.hpp"
 #include "zr_mc/launch/process.hpp"
@@ -131,8 +134,10 @@ struct Prepared {
 
 // Fetches the manifest (the kept copy when offline), resolves and installs the instance's
 // version with progress, and records what is installed.
-asio::awaitable<std::expected<Prepared, CmdError>> prepare(const zr_mc::paths::GamePaths& game,
-                                                           const zr_mc::instance::Instance& instance,
+// None when the player must answer the Java question first.
+asio::awaitable<std::expected<std::optional<Prepared>, CmdError>> prepare(const zr_mc::paths::GamePaths& game,
+                                                           zr_mc::instance::Instance instance,
+                                                           const fs::path& instances_root,
                                                            const fs::path& instance_folder, const fs::path& game_folder,
                                                            const LaunchSettings& settings, const EventSink& events,
                                                            const CancelToken& cancel, LaunchTimings& timings) {
@@ -169,6 +174,30 @@ asio::awaitable<std::expected<Prepared, CmdError>> prepare(const zr_mc::paths::G
     if (!resolved) co_return std::unexpected(CmdError::from_mc_error(resolved.error()));
     timings.mark("resolve");
 
+    // The instance's own Java is checked before anything is downloaded for it: a Java that
+    // cannot run this game asks the player first.
+    if (const auto* custom = std::get_if<zr_mc::instance::JavaSetting::Custom>(&instance.java.value)) {
+        if (auto service = java::current_service()) {
+            const std::filesystem::path path(custom->path);
+            auto status = co_await zr_mc::java::prelaunch::check_custom_java(path, service->check_cache());
+            const auto requirement = zr_mc::java::required_java(resolved->java_version, resolved->main_class,
+                                                                instance.loader.kind, instance.mc_version);
+            auto decision = java::question::decide(instance.id, instance.name, path, status, requirement, std::nullopt,
+                                                   settings.java, service->answered_mutex, service->answered);
+            if (decision.kind == java::question::Decision::Kind::Ask && decision.question) {
+                send_event(events, LaunchEventView{LaunchEventView::JavaMismatch{*decision.question}});
+                co_return std::optional<Prepared>{};
+            }
+            if (decision.kind == java::question::Decision::Kind::Install) {
+                // "Kur ve oyna": the instance plays with the launcher's own Java from now on.
+                instance.java = {zr_mc::instance::JavaSetting::Auto{}};
+                auto saved = co_await zr_mc::instance::store::update_instance(instances_root, instance);
+                if (!saved) co_return std::unexpected(CmdError::from_mc_error(saved.error()));
+            }
+        }
+    }
+    timings.mark("java_check");
+
     zr_mc::install::InstallContext context;
     context.game_dir = game_folder;
     context.cancel = downloads;
@@ -197,7 +226,7 @@ asio::awaitable<std::expected<Prepared, CmdError>> prepare(const zr_mc::paths::G
     if (auto saved = write_installed_marker(instance_folder, written); !saved)
         ZR_WARN(target, "could not write the installed marker", {"error", to_string(saved.error())});
     if (cancel.is_cancelled()) co_return std::unexpected(launch_cancelled());
-    co_return Prepared{std::move(*resolved), std::move(*installed), !marker_ok};
+    co_return std::optional<Prepared>(Prepared{std::move(*resolved), std::move(*installed), !marker_ok});
 }
 
 // The account named by the settings when it still exists, else the active one.
@@ -346,8 +375,15 @@ asio::awaitable<std::expected<void, CmdError>> run_launch(std::shared_ptr<state:
     const auto game = launch_game_paths(*state);
     std::error_code made;
     std::filesystem::create_directories(game_folder, made);
-    auto prepared = co_await prepare(game, instance, instance_folder, game_folder, settings, events, cancel, *timings);
-    if (!prepared) co_return std::unexpected(std::move(prepared.error()));
+    auto preparing = co_await prepare(game, instance, instances, instance_folder, game_folder, settings, events, cancel,
+                                      *timings);
+    if (!preparing) co_return std::unexpected(std::move(preparing.error()));
+    // Asked about Java: the page answers that event, and the launch ends quietly.
+    if (!*preparing) {
+        if (close_events) close_events();
+        co_return std::expected<void, CmdError>{};
+    }
+    auto& prepared = **preparing;
     timings->mark("options");
 
     auto session = co_await auth->launch_session(account->id);
@@ -364,7 +400,7 @@ asio::awaitable<std::expected<void, CmdError>> run_launch(std::shared_ptr<state:
     game_session.offline = session->kind == zr_auth::model::AccountKind::Offline;
 
     zr_mc::launch::command::LaunchOptions options;
-    options.java = prepared->outcome.java.path;
+    options.java = prepared.outcome.java.path;
     options.game_dir = game_folder;
     options.jvm_args_text = instance.jvm_args;
     options.launcher_name = "Zorvanta Launcher";
@@ -390,12 +426,12 @@ asio::awaitable<std::expected<void, CmdError>> run_launch(std::shared_ptr<state:
             zr_mc::launch::command::QuickPlay::Multiplayer{instance.auto_join->host, instance.auto_join->port}};
     }
     auto command = zr_mc::launch::command::build_game_arguments(
-        state->data_dir(), version_json_of(prepared->version), zr_mc::launch::command::prepared_game(prepared->outcome),
+        state->data_dir(), version_json_of(prepared.version), zr_mc::launch::command::prepared_game(prepared.outcome),
         game_session, options);
     if (!command) co_return std::unexpected(CmdError::from_mc_error(command.error()));
     const HookEnvironment hook_env{{"INST_DIR", instance_folder.string()},
                                    {"INST_ID", instance_id},
-                                   {"INST_JAVA", prepared->outcome.java.path.string()},
+                                   {"INST_JAVA", prepared.outcome.java.path.string()},
                                    {"INST_MC_DIR", game_folder.string()},
                                    {"INST_NAME", instance.name}};
     if (instance.hooks.pre_launch && !instance.hooks.pre_launch->empty()) {
@@ -410,15 +446,15 @@ asio::awaitable<std::expected<void, CmdError>> run_launch(std::shared_ptr<state:
     const auto number = next_game_number();
     auto handle = std::make_shared<state::GameHandle>();
     const zr_mc::launch::detached::GameAccount game_account{account->id.to_string(), account->username};
-    const bool first_start = prepared->first_start;
+    const bool first_start = prepared.first_start;
     auto ended = std::make_shared<std::atomic<bool>>(false);
     std::weak_ptr<zr_shell::App> app = zr_shell::App::current();
 
     zr_mc::launch::process::SpawnRequest request;
     request.instance_id = instance_id;
     request.logs_dir = state->data_dir() / "logs";
-    request.java_major = prepared->outcome.java.major;
-    if (prepared->version.java_version) request.required_java_major = prepared->version.java_version->major_version;
+    request.java_major = prepared.outcome.java.major;
+    if (prepared.version.java_version) request.required_java_major = prepared.version.java_version->major_version;
     request.max_memory_mb = options.max_memory_mb;
     request.shared_flag->store(beside);
     request.sink = [events, number, first_start, game_account, ended, app, instance_id, handle](
@@ -461,7 +497,7 @@ asio::awaitable<std::expected<void, CmdError>> run_launch(std::shared_ptr<state:
     }
     guard = InstanceLock::Guard{};
 
-    GameEndInputs inputs{state, instance_id, game_folder, prepared->outcome.java.major, handle, *spawned, events, number,
+    GameEndInputs inputs{state, instance_id, game_folder, prepared.outcome.java.major, handle, *spawned, events, number,
                          std::chrono::system_clock::now(), ended, std::move(close_events),
                          instance.hooks.post_exit, hook_env, std::move(screenshots_before)};
     zr_rt::spawn(co_await asio::this_coro::executor, run_game_end(std::move(inputs)), "game end");
