@@ -79,3 +79,5 @@ zr_test(play_e2e_tests
   SOURCES tests/play_e2e/play_e2e_test.cpp
   DEPS zorvanta_launcher_lib zr_page_road zr_testkit
   LABELS e2e GUI TIMEOUT 240)
+# The desktop shortcut's picture arrives as Base64.
+target_link_libraries(zorvanta_launcher_lib PRIVATE PkgConfig::ZR_SODIUM)

@@ -25,6 +25,7 @@
 #include "zr_rt/runtime.hpp"
 #include "zr_api/types.hpp"
 #include "zr_shell/app.hpp"
+#include "zr_testkit/env.hpp"
 #include "zr_testkit/files.hpp"
 #include "zr_testkit/page_road.hpp"
 #include "zr_testkit/stand_in_game.hpp"
@@ -391,6 +392,25 @@ TEST(PlayEndToEnd, InstallsStartsFollowsTheGameAndReportsItsEnd) {
     EXPECT_TRUE(fits.value == "true" || fits.value == "false") << fits.value;
     auto unknown = page_call("game_memory_fits", R"({"instanceId":"nope"})");
     EXPECT_FALSE(unknown.ok);
+
+    // A desktop shortcut for the instance, its picture from the page.
+    {
+        zr_testkit::ScopedEnv home("HOME", temp.path().string());
+        zr_testkit::ScopedEnv config("XDG_CONFIG_HOME", std::nullopt);
+        zr_testkit::ScopedEnv appimage("APPIMAGE", "/opt/Zorvanta.AppImage");
+        zr_testkit::write_file(temp.path() / ".config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n");
+        auto made = page_call("instance_shortcut_create", R"({"instanceId":"play","iconPng":"  aGVsbG8=\n"})");
+        ASSERT_TRUE(made.ok) << made.value;
+        EXPECT_EQ(made.value, R"({"fileName":"play.desktop"})");
+        const auto text = zr_testkit::read_file(temp.path() / "Desktop/play.desktop");
+        EXPECT_NE(text.find("\nExec=\"/opt/Zorvanta.AppImage\" \"zorvanta://play/play\"\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("\nIcon=" + (data / "shortcuts/play.png").string() + "\n"), std::string::npos) << text;
+        EXPECT_EQ(zr_testkit::read_file(data / "shortcuts/play.png"), "hello");
+        auto bad = page_call("instance_shortcut_create", R"({"instanceId":"play","iconPng":"not base64!"})");
+        EXPECT_FALSE(bad.ok);
+        EXPECT_EQ(json::parse(bad.value).at("code"), "KISAYOL");
+        EXPECT_TRUE(json::parse(bad.value).at("details").get<std::string>().starts_with("icon: ")) << bad.value;
+    }
 
     java::install_service(nullptr);
 }
