@@ -85,3 +85,12 @@ zr_test(accounts_gui_tests
   GUI TIMEOUT 240)
 target_include_directories(accounts_gui_tests PRIVATE ${CMAKE_SOURCE_DIR}/zr-auth/tests)
 target_compile_options(accounts_gui_tests PRIVATE -Wno-mismatched-new-delete)
+
+# Play end to end: the page's road, a loopback stand-in of the version servers and the stand-in
+# game run by a real JVM.
+zr_test(play_e2e_tests
+  SOURCES tests/play_e2e/play_e2e_test.cpp
+  DEPS zorvanta_launcher_lib zr_page_road zr_testkit
+  LABELS e2e GUI TIMEOUT 240)
+# The desktop shortcut's picture arrives as Base64.
+target_link_libraries(zorvanta_launcher_lib PRIVATE PkgConfig::ZR_SODIUM)

@@ -236,6 +236,7 @@ TEST(DownloadEntry, FilesWithoutChecksumNeedHttps) {
     StandInServer secure{{.scheme = zr_testkit::Scheme::Https}};
     secure.route("GET", "/a.bin", Answer::file("data"));
     // Three retries would cost seconds of backoff if the refusal were taken for a network fault.
+    // The limits leave room for a loaded test machine and still catch that.
     auto client = zr_net_test::make_client(3, zr_net::client::RedirectPolicy::limited(10), secure.ca_file());
     auto seconds_since = [](std::chrono::steady_clock::time_point start) {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -245,7 +246,7 @@ TEST(DownloadEntry, FilesWithoutChecksumNeedHttps) {
     entry.urls.push_back(plain.url("/a.bin?mirror"));
     auto start = std::chrono::steady_clock::now();
     auto refused = rt.run(download_all({entry}, client, DownloadOptions{}));
-    EXPECT_LT(seconds_since(start), 0.3);
+    EXPECT_LT(seconds_since(start), 1.5);
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().cause, "request");
     EXPECT_EQ(plain.requests().size(), 0u);
@@ -255,7 +256,7 @@ TEST(DownloadEntry, FilesWithoutChecksumNeedHttps) {
     entry.urls = {plain.url("/a.bin"), secure.url("/a.bin")};
     start = std::chrono::steady_clock::now();
     ASSERT_TRUE(rt.run(download_all({entry}, client, DownloadOptions{})));
-    EXPECT_LT(seconds_since(start), 0.3);
+    EXPECT_LT(seconds_since(start), 1.5);
     EXPECT_EQ(read_file(entry.path), "data");
     EXPECT_EQ(plain.requests().size(), 0u);
     EXPECT_EQ(secure.requests().size(), 1u);

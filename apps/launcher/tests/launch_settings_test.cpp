@@ -4,6 +4,8 @@
 #include "zr_api/types.hpp"
 #include "zr_json/strict.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 namespace {

@@ -103,7 +103,7 @@ void add_page_road_commands(std::span<const dispatch::CommandHandler> handlers) 
     r.handlers.insert(r.handlers.end(), handlers.begin(), handlers.end());
 }
 
-PageAnswer page_call(std::string_view command, std::string_view args_json) {
+PageAnswer page_call(std::string_view command, std::string_view args_json, std::chrono::milliseconds quiet) {
     auto& r = started();
     std::uint64_t id = 0;
     {
@@ -122,7 +122,8 @@ PageAnswer page_call(std::string_view command, std::string_view args_json) {
     // the reference of a channel made by the page. The page reports the shell's answer and the
     // channel's messages once the channel has ended or gone quiet.
     r.window->eval(R"((function () {
-  var internals = window.__ZR_INTERNALS__, got = [], channel = null, text = )" + literal + R"(;
+  var internals = window.__ZR_INTERNALS__, got = [], channel = null, quiet = )" + std::to_string(quiet.count()) +
+                   R"(, text = )" + literal + R"(;
   if (text.indexOf('$channel') >= 0) {
     channel = new internals.Channel(function (message) { got.push(JSON.stringify(message)); });
     text = text.split('$channel').join(JSON.stringify('__CHANNEL__:' + channel.id));
@@ -131,12 +132,12 @@ PageAnswer page_call(std::string_view command, std::string_view args_json) {
     var now = Date.now();
     if (!channel || (channel.__end >= 0 && channel.__next >= channel.__end)) return Promise.resolve();
     if (got.length !== count) { quietSince = now; count = got.length; }
-    if (now - quietSince >= 100 || now >= deadline) return Promise.resolve();
+    if (now - quietSince >= quiet || now >= deadline) return Promise.resolve();
     return new Promise(function (resolve) { setTimeout(resolve, 10); })
         .then(function () { return settle(quietSince, count, deadline); });
   }
   window.webkit.messageHandlers.zr_ipc.postMessage(text).then(function (answer) {
-    return settle(Date.now(), got.length, Date.now() + 2000).then(function () {
+    return settle(Date.now(), got.length, Date.now() + 2000 + quiet).then(function () {
       return internals.invoke(')" + std::string(report_command) + "', {id: " + std::to_string(id) +
                    R"(, answer: answer, messages: got});
     });
@@ -144,7 +145,7 @@ PageAnswer page_call(std::string_view command, std::string_view args_json) {
 })())");
     std::string answer;
     std::vector<std::string> messages;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20) + quiet;
     for (;;) {
         {
             std::lock_guard lock(r.mutex);

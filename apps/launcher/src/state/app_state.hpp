@@ -153,6 +153,8 @@ public:
 struct GameHandle {
     // The game's process number; 0 until the process has started.
     std::atomic<std::uint32_t> pid{0};
+    // The game's window has been on screen; a cancelled launch no longer closes it.
+    std::atomic<bool> window_shown{false};
     // Fired, the supervision ends the game at once.
     commands::CancelToken end;
 };
@@ -176,6 +178,8 @@ struct RunningGame {
     std::chrono::steady_clock::time_point started{};
     bool ended = false;
     bool shares_folder = false;
+    // The name of the account the game plays with; none for a game an older launcher left.
+    std::optional<std::string> account_name{};
 };
 
 struct PreparingLaunch {

@@ -18,6 +18,7 @@
 // a display (GUI tests run under scripts/with-display) and the main thread.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <span>
 #include <string>
@@ -40,7 +41,10 @@ struct PageAnswer {
     std::vector<std::string> messages{};
 };
 
-PageAnswer page_call(std::string_view command, std::string_view args_json = "{}");
+// `quiet`: how long the channel may stay silent after the answer before the call is reported
+// (a call whose channel carries later news, such as a game's end, waits longer).
+PageAnswer page_call(std::string_view command, std::string_view args_json = "{}",
+                     std::chrono::milliseconds quiet = std::chrono::milliseconds(100));
 
 // The application that holds the calling window: a test manages its state there
 // (`page_road_app()->manage(state)`), as start-up would.

@@ -1,0 +1,35 @@
+// The launch command bodies: the generated thunk reads the arguments; each body calls its one
+// operation.
+#include "commands/launch/queries.hpp"
+#include "commands/launch/run.hpp"
+#include "generated/command_bodies.hpp"
+
+namespace zorvanta_launcher_lib::commands::launch {
+
+namespace asio = boost::asio;
+using error::CmdError;
+
+asio::awaitable<std::expected<void, CmdError>> launch_instance(dispatch::CommandContext, std::string instance_id,
+                                                               bool auto_join, LaunchSettings settings,
+                                                               dispatch::Channel<LaunchEventView> on_event) {
+    auto events = std::make_shared<std::function<void(const LaunchEventView&)>>(
+        [on_event](const LaunchEventView& event) { on_event.send(event); });
+    auto task = play(std::move(instance_id), auto_join, std::move(settings), std::move(events),
+                     [on_event] { on_event.end(); });
+    co_return co_await std::move(task);
+}
+
+void launch_cancel(const dispatch::CommandContext&) { cancel_launch(); }
+
+asio::awaitable<std::expected<WorldOpenView, CmdError>> game_world_open(dispatch::CommandContext, std::string instance_id,
+                                                                        std::string world) {
+    auto task = world_open(std::move(instance_id), std::move(world));
+    co_return co_await std::move(task);
+}
+
+asio::awaitable<std::expected<bool, CmdError>> game_memory_fits(dispatch::CommandContext, std::string instance_id) {
+    auto task = memory_fits(std::move(instance_id));
+    co_return co_await std::move(task);
+}
+
+}  // namespace zorvanta_launcher_lib::commands::launch

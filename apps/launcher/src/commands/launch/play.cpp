@@ -1,0 +1,87 @@
+#include <atomic>
+
+#include "commands/launch/run.hpp"
+#include "state/app_state.hpp"
+#include "zr_api/types.hpp"
+#include "zr_log/log.hpp"
+#include "zr_shell/app.hpp"
+
+namespace zorvanta_launcher_lib::commands::launch {
+
+namespace asio = boost::asio;
+using error::CmdError;
+
+namespace {
+
+constexpr const char* target = "zorvanta_launcher_lib::commands::launch";
+
+void cleanup_status_changed() {
+    if (auto app = zr_shell::App::current()) app->emit("cleanup-status-changed", "null");
+}
+
+std::atomic<std::uint64_t> launch_counter{1};
+
+}  // namespace
+
+asio::awaitable<std::expected<void, CmdError>> play(std::string instance_id, bool auto_join, LaunchSettings settings,
+                                                    EventSink events, std::function<void()> close_events) {
+    auto timings = std::make_shared<LaunchTimings>();
+    auto state = launcher_state();
+    if (!state) co_return std::unexpected(CmdError::unexpected_with("the launcher's state is not ready"));
+
+    // One launch at a time: a launch still being prepared stops when a newer one starts.
+    CancelToken cancel;
+    const auto number = std::to_string(launch_counter.fetch_add(1));
+    std::optional<state::PreparingLaunch> replaced;
+    {
+        std::lock_guard lock(state->preparing_launch_mutex);
+        replaced = std::exchange(state->preparing_launch, state::PreparingLaunch{cancel, number});
+    }
+    if (replaced) replaced->cancel.cancel();
+    cleanup_status_changed();
+
+    timings->mark("yield");
+    const auto began = std::chrono::steady_clock::now();
+    auto result = co_await run_launch(state, instance_id, auto_join, settings, events, close_events, cancel, timings);
+    const bool was_cancelled = !result && cancel.is_cancelled();
+    timings->finish(result ? "done" : was_cancelled ? "cancelled" : "error");
+
+    {
+        std::lock_guard lock(state->preparing_launch_mutex);
+        if (state->preparing_launch && state->preparing_launch->launch_id == number) state->preparing_launch.reset();
+    }
+    cleanup_status_changed();
+
+    if (result) co_return result;
+    if (was_cancelled) {
+        const auto after = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
+        ZR_INFO(target, "launch cancelled", {"instance", instance_id}, {"after_ms", after.count()});
+        send_event(events, LaunchEventView{LaunchEventView::Cancelled{}});
+        if (close_events) close_events();
+        co_return std::expected<void, CmdError>{};
+    }
+    auto failure = std::move(result.error());
+    send_event(events, LaunchEventView{LaunchEventView::Error{failure.code, failure.message, failure.details}});
+    if (close_events) close_events();
+    co_return std::unexpected(std::move(failure));
+}
+
+void cancel_launch() {
+    auto state = launcher_state();
+    if (!state) return;
+    {
+        std::lock_guard lock(state->preparing_launch_mutex);
+        if (state->preparing_launch) {
+            ZR_INFO(target, "launch cancel requested");
+            state->preparing_launch->cancel.cancel();
+        }
+    }
+    std::lock_guard lock(state->running_games_mutex);
+    for (const auto& game : state->running_games) {
+        if (game.ended || game.handle->window_shown.load()) continue;
+        ZR_INFO(target, "launch cancelled while the game was opening; closing it", {"game", game.number});
+        game.handle->end.cancel();
+    }
+}
+
+}  // namespace zorvanta_launcher_lib::commands::launch

@@ -1,0 +1,507 @@
+#include "commands/launch/run.hpp"
+
+#include <sys/file.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <variant>
+
+#include <boost/asio/this_coro.hpp>
+
+#include "commands/java/prelaunch.hpp"
+#include "commands/java/service.hpp"
+#include "commands/launch/game_end.hpp"
+#include "commands/launch/hooks.hpp"
+#include "commands/launch/installed_marker.hpp"
+#include "commands/launch/settings.hpp"
+#include "state/app_state.hpp"
+#include "zr_api/types.hpp"
+#include "zr_auth/error.hpp"
+#include "zr_auth/manager.hpp"
+#include "zr_log/log.hpp"
+#include "zr_mc/checked_paths.hpp"
+#include "zr_mc/game_paths.hpp"
+#include "zr_mc/install/install.hpp"
+#include "zr_mc/java/choice.hpp"
+#include "zr_mc/java/prelaunch.hpp"
+#include "zr_mc/instance/store.hpp"
+#include "zr_mc/launch/command.hpp"
+#include "zr_mc/launch/process.hpp"
+#include "zr_mc/launch/util.hpp"
+#include "zr_mc/version/manifest.hpp"
+#include "zr_mc/version/resolve.hpp"
+#include "zr_net/cancel.hpp"
+#include "zr_rt/runtime.hpp"
+#include "zr_rt/time.hpp"
+#include "zr_shell/app.hpp"
+
+namespace zorvanta_launcher_lib::commands::launch {
+
+namespace asio = boost::asio;
+namespace fs = std::filesystem;
+using error::CmdError;
+
+namespace {
+
+constexpr const char* target = "zorvanta_launcher_lib::commands::launch";
+
+std::uint64_t whole_ms(std::chrono::steady_clock::duration d) {
+    if (d.count() < 0) return 0;
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
+}
+
+CmdError launch_cancelled() { return CmdError::cancelled("launch cancelled"); }
+
+// The launcher's own download token follows the launch's token for as long as the run lasts.
+asio::awaitable<void> follow_cancel(CancelToken cancel, zr_net::download::CancelToken downloads) {
+    auto waited = co_await zr_rt::select(
+        [](CancelToken c) -> asio::awaitable<std::monostate> { co_await c.wait(); co_return std::monostate{}; }(cancel),
+        [](zr_net::download::CancelToken d) -> asio::awaitable<std::monostate> {
+            co_await d.cancelled();
+            co_return std::monostate{};
+        }(downloads));
+    (void)waited;
+    downloads.cancel();
+}
+
+// The installed version in the form the command line reads it.
+zr_mc::version::model::VersionJson version_json_of(const zr_mc::version::resolve::ResolvedVersion& resolved) {
+    zr_mc::version::model::VersionJson json;
+    json.id = resolved.id;
+    json.type = resolved.version_type;
+    json.main_class = resolved.main_class;
+    json.minecraft_arguments = resolved.minecraft_arguments;
+    json.arguments = resolved.arguments;
+    json.libraries = resolved.libraries;
+    json.asset_index = resolved.asset_index;
+    json.assets = resolved.assets;
+    json.java_version = resolved.java_version;
+    json.logging = resolved.logging;
+    return json;
+}
+
+std::string_view stage_word(zr_mc::install::InstallStage stage) {
+    using S = zr_mc::install::InstallStage;
+    switch (stage) {
+        case S::Loader: return "loader";
+        case S::Metadata: return "metadata";
+        case S::Java: return "java";
+        case S::Libraries: return "libraries";
+        case S::Assets: return "assets";
+        case S::Client: return "client";
+        case S::Natives: return "natives";
+        case S::Done: break;
+    }
+    return "checking";
+}
+
+// One figure for the whole preparation that never goes back: each install stage owns an equal
+// band, filled by its share of bytes (or files when the size is not known).
+class ProgressFigure {
+public:
+    double report(const zr_mc::install::InstallProgress& progress) {
+        constexpr double stages = 6.0;  // metadata .. natives
+        const auto index = std::clamp<int>(static_cast<int>(progress.stage) - 1, 0, 6);
+        const auto& f = progress.figures;
+        double share = 0;
+        if (f.bytes_total > 0) share = static_cast<double>(f.bytes_done) / static_cast<double>(f.bytes_total);
+        else if (f.files_total > 0) share = static_cast<double>(f.files_done) / static_cast<double>(f.files_total);
+        const double figure = std::min(100.0, (index + std::clamp(share, 0.0, 1.0)) * 100.0 / stages);
+        std::lock_guard lock(mutex_);
+        best_ = std::max(best_, figure);
+        return best_;
+    }
+
+private:
+    std::mutex mutex_;
+    double best_ = 0;
+};
+
+ProgressView progress_view(const zr_mc::install::InstallProgress& progress, double percent) {
+    const auto& f = progress.figures;
+    std::optional<std::uint64_t> eta;
+    if (f.bytes_per_sec > 0 && f.bytes_total >= f.bytes_done)
+        eta = (f.bytes_total - f.bytes_done) / f.bytes_per_sec;
+    return ProgressView{std::string(stage_word(progress.stage)), percent, f.files_done, f.files_total, f.bytes_per_sec, eta};
+}
+
+struct Prepared {
+    zr_mc::version::resolve::ResolvedVersion version;
+    zr_mc::install::InstallOutcome outcome;
+    bool first_start = false;
+};
+
+// Fetches the manifest (the kept copy when offline), resolves and installs the instance's
+// version with progress, and records what is installed.
+// None when the player must answer the Java question first.
+asio::awaitable<std::expected<std::optional<Prepared>, CmdError>> prepare(const zr_mc::paths::GamePaths& game,
+                                                           zr_mc::instance::Instance instance,
+                                                           const fs::path& instances_root,
+                                                           const fs::path& instance_folder, const fs::path& game_folder,
+                                                           const LaunchSettings& settings, const EventSink& events,
+                                                           const CancelToken& cancel, LaunchTimings& timings) {
+    if (cancel.is_cancelled()) co_return std::unexpected(launch_cancelled());
+    timings.mark("switch");
+    bool offline = false;
+    std::optional<zr_mc::version::manifest::VersionManifest> manifest;
+    auto fetched = co_await zr_mc::version::manifest::fetch_version_manifest(game, false);
+    if (fetched) {
+        manifest = std::move(*fetched);
+    } else if (fetched.error().kind == zr_mc::ErrorKind::Network || fetched.error().kind == zr_mc::ErrorKind::Offline) {
+        offline = true;
+        ZR_INFO(target, "the network is gone; launching with the installed files", {"instance", instance.id});
+        send_event(events, LaunchEventView{LaunchEventView::Offline{}});
+        if (auto kept = co_await zr_mc::version::manifest::fetch_version_manifest(game, true)) manifest = std::move(*kept);
+    } else {
+        co_return std::unexpected(CmdError::from_mc_error(fetched.error()));
+    }
+    timings.mark("manifest");
+    if (cancel.is_cancelled()) co_return std::unexpected(launch_cancelled());
+
+    const auto marker = read_installed_marker(instance_folder);
+    const bool marker_ok = marker && marker_matches(*marker, instance);
+
+    zr_net::download::CancelToken downloads;
+    zr_rt::spawn(co_await asio::this_coro::executor, follow_cancel(cancel, downloads), "launch cancel follower");
+    struct StopFollowing {
+        zr_net::download::CancelToken token;
+        ~StopFollowing() { token.cancel(); }
+    } stop_following{downloads};
+
+    auto resolved = co_await zr_mc::version::resolve::resolve_version(game, instance.mc_version,
+                                                                     manifest ? &*manifest : nullptr);
+    if (!resolved) co_return std::unexpected(CmdError::from_mc_error(resolved.error()));
+    timings.mark("resolve");
+
+    // The instance's own Java is checked before anything is downloaded for it: a Java that
+    // cannot run this game asks the player first.
+    if (const auto* custom = std::get_if<zr_mc::instance::JavaSetting::Custom>(&instance.java.value)) {
+        if (auto service = java::current_service()) {
+            const std::filesystem::path path(custom->path);
+            auto status = co_await zr_mc::java::prelaunch::check_custom_java(path, service->check_cache());
+            const auto requirement = zr_mc::java::required_java(resolved->java_version, resolved->main_class,
+                                                                instance.loader.kind, instance.mc_version);
+            auto decision = java::question::decide(instance.id, instance.name, path, status, requirement, std::nullopt,
+                                                   settings.java, service->answered_mutex, service->answered);
+            if (decision.kind == java::question::Decision::Kind::Ask && decision.question) {
+                send_event(events, LaunchEventView{LaunchEventView::JavaMismatch{*decision.question}});
+                co_return std::optional<Prepared>{};
+            }
+            if (decision.kind == java::question::Decision::Kind::Install) {
+                // "Kur ve oyna": the instance plays with the launcher's own Java from now on.
+                instance.java = {zr_mc::instance::JavaSetting::Auto{}};
+                auto saved = co_await zr_mc::instance::store::update_instance(instances_root, instance);
+                if (!saved) co_return std::unexpected(CmdError::from_mc_error(saved.error()));
+            }
+        }
+    }
+    timings.mark("java_check");
+
+    zr_mc::install::InstallContext context;
+    context.game_dir = game_folder;
+    context.cancel = downloads;
+    context.concurrency = download_concurrency(&settings, game.background);
+    context.offline = offline;
+    // Hashing every file is for a launch the player asked to verify, or one whose last
+    // install is not known to match the instance; otherwise sizes suffice.
+    context.check = settings.verify_files || !marker_ok ? zr_mc::install::CheckLevel::Full
+                                                        : zr_mc::install::CheckLevel::SizeOnly;
+    context.java_setting = instance.java;
+    auto figure = std::make_shared<ProgressFigure>();
+    context.progress = std::make_shared<std::function<void(const zr_mc::install::InstallProgress&)>>(
+        [events, figure](const zr_mc::install::InstallProgress& progress) {
+            if (progress.stage == zr_mc::install::InstallStage::Done) return;
+            const double percent = figure->report(progress);
+            send_event(events, LaunchEventView{LaunchEventView::Progress{progress_view(progress, percent)}});
+        });
+    auto installed = co_await zr_mc::install::install_version(game, context, *resolved);
+    if (!installed) {
+        if (cancel.is_cancelled()) co_return std::unexpected(launch_cancelled());
+        co_return std::unexpected(CmdError::from_mc_error(installed.error()));
+    }
+    timings.mark("files");
+
+    InstalledMarker written{resolved->id, instance.mc_version, instance.loader.kind, instance.loader.version};
+    if (auto saved = write_installed_marker(instance_folder, written); !saved)
+        ZR_WARN(target, "could not write the installed marker", {"error", to_string(saved.error())});
+    if (cancel.is_cancelled()) co_return std::unexpected(launch_cancelled());
+    co_return std::optional<Prepared>(Prepared{std::move(*resolved), std::move(*installed), !marker_ok});
+}
+
+// The account named by the settings when it still exists, else the active one.
+std::optional<zr_auth::model::Account> choose_account(state::AppState& state, const LaunchSettings& settings) {
+    const auto accounts = state.saved_accounts();
+    if (settings.account) {
+        if (auto id = zr_auth::model::Uuid::parse(*settings.account)) {
+            for (const auto& account : accounts.accounts)
+                if (account.id == *id) return account;
+        }
+    }
+    if (!accounts.active_account_id) return std::nullopt;
+    for (const auto& account : accounts.accounts)
+        if (account.id == *accounts.active_account_id) return account;
+    return std::nullopt;
+}
+
+// The next number the page names a game by; numbers are never reused in one run.
+std::uint64_t next_game_number() {
+    static std::atomic<std::uint64_t> counter{1};
+    return counter.fetch_add(1);
+}
+
+}  // namespace
+
+LaunchTimings::LaunchTimings() : LaunchTimings([] { return Clock::now(); }) {}
+
+LaunchTimings::LaunchTimings(std::function<Clock::time_point()> clock)
+    : clock_(std::move(clock)), start_(clock_()), last_(start_) {}
+
+void LaunchTimings::mark(std::string_view step) {
+    std::lock_guard lock(mutex_);
+    const auto now = clock_();
+    steps_.emplace_back(std::string(step), whole_ms(now - last_));
+    last_ = now;
+}
+
+std::string LaunchTimings::steps_text() const {
+    std::lock_guard lock(mutex_);
+    std::string out;
+    for (const auto& [name, ms] : steps_) {
+        if (!out.empty()) out.push_back(' ');
+        out += name + "=" + std::to_string(ms);
+    }
+    return out;
+}
+
+void LaunchTimings::finish(std::string_view outcome) const {
+    const auto steps = steps_text();
+    const auto total = whole_ms(clock_() - start_);
+    ZR_INFO(target, "launch timings", {"total_ms", total}, {"steps", steps}, {"outcome", std::string(outcome)});
+}
+
+zr_mc::paths::GamePaths launch_game_paths(const state::AppState& state) {
+    if (auto service = java::current_service()) return service->game();
+    return java::launcher_game_paths(state);
+}
+
+std::shared_ptr<state::AppState> launcher_state() {
+    auto app = zr_shell::App::current();
+    return app ? app->state<state::AppState>() : nullptr;
+}
+
+void send_event(const EventSink& events, const LaunchEventView& event) {
+    if (events && *events) (*events)(event);
+}
+
+CmdError no_account_error() {
+    return CmdError::make("HESAP-YOK",
+                          error::pick("Add an account first to play (Settings > Accounts).",
+                                      "Oynamak için önce bir hesap ekle (Ayarlar > Hesaplar)."),
+                          "no active account");
+}
+
+CmdError world_open_error() {
+    return CmdError::make("DUNYA-ACIK",
+                          error::pick("This world is open in your other game.", "Bu dünya diğer oyunda açık."),
+                          "the world's session.lock is held by another game");
+}
+
+bool world_in_use(const fs::path& world_folder) {
+    const int fd = ::open((world_folder / "session.lock").c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return false;
+    // The game holds an exclusive lock for as long as the world is open.
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
+
+asio::awaitable<std::expected<void, CmdError>> run_launch(std::shared_ptr<state::AppState> state, std::string instance_id,
+                                                          bool auto_join, const LaunchSettings& settings,
+                                                          EventSink events, std::function<void()> close_events,
+                                                          CancelToken cancel,
+                                                          std::shared_ptr<LaunchTimings> timings) {
+    const auto instances = state->data_dir() / "instances";
+    auto component = zr_mc::check_component(instance_id);
+    if (!component) co_return std::unexpected(CmdError::from_mc_error(component.error()));
+    auto loaded = co_await zr_mc::instance::store::load_instance(instances, instance_id);
+    if (!loaded) co_return std::unexpected(CmdError::from_mc_error(loaded.error()));
+    auto instance = std::move(*loaded);
+    const auto instance_folder = instances / instance_id;
+    const auto game_folder = instance_folder / "minecraft";
+
+    bool beside = false;
+    {
+        std::lock_guard lock(state->running_games_mutex);
+        beside = std::ranges::any_of(state->running_games, [&](const state::RunningGame& game) {
+            return !game.ended && game.game_dir == game_folder;
+        });
+    }
+
+    if (settings.quick_play) {
+        if (const auto* world = std::get_if<zr_mc::launch::command::QuickPlay::Singleplayer>(&settings.quick_play->value)) {
+            // A world name that is not one plain folder name is refused by the command line
+            // builder; here it only must not be looked up outside the saves folder.
+            if (zr_mc::check_component(world->world) && world_in_use(game_folder / "saves" / world->world))
+                co_return std::unexpected(world_open_error());
+        }
+    }
+
+    auto account = choose_account(*state, settings);
+    if (!account) co_return std::unexpected(no_account_error());
+    auto auth = state->auth();
+    if (account->kind == zr_auth::model::AccountKind::Microsoft) {
+        auto renewed = co_await auth->refresh_session(account->id, nullptr);
+        if (!renewed) {
+            if (cancel.is_cancelled()) co_return std::unexpected(launch_cancelled());
+            if (zr_auth::failure_class(renewed.error()) != zr_auth::FailureClass::Offline)
+                co_return std::unexpected(CmdError::from_auth_error(std::move(renewed.error())));
+            ZR_INFO(target, "session renewal failed for now; using the stored session",
+                    {"account", account->id.to_string()});
+        }
+    }
+    timings->mark("session");
+
+    auto instance_lock = state->content_jobs ? state->content_jobs->instance_lock(instance_id)
+                                             : std::make_shared<InstanceLock>();
+    auto locked = co_await zr_rt::select(instance_lock->lock(), [](CancelToken c) -> asio::awaitable<std::monostate> {
+        co_await c.wait();
+        co_return std::monostate{};
+    }(cancel));
+    if (locked.index() != 0) co_return std::unexpected(launch_cancelled());
+    auto guard = std::move(std::get<0>(locked));
+    timings->mark("lock");
+
+    const auto game = launch_game_paths(*state);
+    std::error_code made;
+    std::filesystem::create_directories(game_folder, made);
+    auto preparing = co_await prepare(game, instance, instances, instance_folder, game_folder, settings, events, cancel,
+                                      *timings);
+    if (!preparing) co_return std::unexpected(std::move(preparing.error()));
+    // Asked about Java: the page answers that event, and the launch ends quietly.
+    if (!*preparing) {
+        if (close_events) close_events();
+        co_return std::expected<void, CmdError>{};
+    }
+    auto& prepared = **preparing;
+    timings->mark("options");
+
+    auto session = co_await auth->launch_session(account->id);
+    if (!session) co_return std::unexpected(CmdError::from_auth_error(std::move(session.error())));
+    timings->mark("account");
+    if (cancel.is_cancelled()) co_return std::unexpected(launch_cancelled());
+
+    zr_mc::launch::command::GameSession game_session;
+    game_session.player_name = session->username;
+    game_session.access_token = session->access_token;
+    game_session.xuid = session->xuid;
+    game_session.client_id = session->client_id;
+    game_session.uuid = session->uuid.bytes;
+    game_session.offline = session->kind == zr_auth::model::AccountKind::Offline;
+
+    zr_mc::launch::command::LaunchOptions options;
+    options.java = prepared.outcome.java.path;
+    options.game_dir = game_folder;
+    options.jvm_args_text = instance.jvm_args;
+    options.launcher_name = "Zorvanta Launcher";
+    options.launcher_version = state->version();
+    options.wrapper = instance.hooks.wrapper;
+    options.min_memory_mb = instance.memory.min_mb;
+    options.max_memory_mb = instance.memory.max_mb;
+    if (instance.memory_auto) {
+        const auto [low, high] = zr_mc::launch::util::auto_memory(
+            instance, zr_mc::instance::store::this_machine().memory_mib,
+            zr_mc::launch::util::count_enabled_mods(game_folder / "mods"));
+        options.min_memory_mb = low;
+        options.max_memory_mb = high;
+    }
+    options.env = instance.env;
+    options.width = instance.window.width;
+    options.height = instance.window.height;
+    options.fullscreen = instance.window.fullscreen;
+    if (settings.quick_play) {
+        options.quick_play = settings.quick_play;
+    } else if (auto_join && instance.auto_join) {
+        options.quick_play = zr_mc::launch::command::QuickPlay{
+            zr_mc::launch::command::QuickPlay::Multiplayer{instance.auto_join->host, instance.auto_join->port}};
+    }
+    auto command = zr_mc::launch::command::build_game_arguments(
+        state->data_dir(), version_json_of(prepared.version), zr_mc::launch::command::prepared_game(prepared.outcome),
+        game_session, options);
+    if (!command) co_return std::unexpected(CmdError::from_mc_error(command.error()));
+    const HookEnvironment hook_env{{"INST_DIR", instance_folder.string()},
+                                   {"INST_ID", instance_id},
+                                   {"INST_JAVA", prepared.outcome.java.path.string()},
+                                   {"INST_MC_DIR", game_folder.string()},
+                                   {"INST_NAME", instance.name}};
+    if (instance.hooks.pre_launch && !instance.hooks.pre_launch->empty()) {
+        auto hook = co_await run_pre_launch_hook(*instance.hooks.pre_launch, hook_env, game_folder, cancel);
+        if (!hook) co_return std::unexpected(std::move(hook.error()));
+    }
+    timings->mark("command");
+    if (cancel.is_cancelled()) co_return std::unexpected(launch_cancelled());
+
+    send_event(events, LaunchEventView{LaunchEventView::Launching{}});
+
+    const auto number = next_game_number();
+    auto handle = std::make_shared<state::GameHandle>();
+    const zr_mc::launch::detached::GameAccount game_account{account->id.to_string(), account->username};
+    const bool first_start = prepared.first_start;
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    std::weak_ptr<zr_shell::App> app = zr_shell::App::current();
+
+    zr_mc::launch::process::SpawnRequest request;
+    request.instance_id = instance_id;
+    request.logs_dir = state->data_dir() / "logs";
+    request.java_major = prepared.outcome.java.major;
+    if (prepared.version.java_version) request.required_java_major = prepared.version.java_version->major_version;
+    request.max_memory_mb = options.max_memory_mb;
+    request.shared_flag->store(beside);
+    request.sink = [events, number, first_start, game_account, ended, app, instance_id, handle](
+                       const zr_mc::launch::process::GameProcessEvent& event) {
+        using namespace zr_mc::launch::process;
+        if (const auto* started = std::get_if<Started>(&event)) {
+            send_event(events, LaunchEventView{LaunchEventView::Started{started->pid, number, first_start, game_account}});
+        } else if (std::holds_alternative<WindowShown>(event) && !ended->load()) {
+            handle->window_shown = true;
+            send_event(events, LaunchEventView{LaunchEventView::WindowShown{}});
+        } else if (const auto* line = std::get_if<Line>(&event)) {
+            if (auto shell = app.lock()) shell->emit("game-log", to_json_text(GameLogEvent{instance_id, line->line}));
+        }
+    };
+    std::optional<std::set<std::string>> screenshots_before;
+    if (auto listed = list_screenshots(game_folder)) {
+        screenshots_before.emplace();
+        for (const auto& path : *listed) screenshots_before->insert(path.filename().string());
+    }
+    auto spawned = co_await zr_mc::launch::process::spawn_game(std::move(request), *command);
+    if (!spawned) co_return std::unexpected(CmdError::from_mc_error(spawned.error()));
+    timings->mark("spawn");
+    handle->pid = spawned->pid.value_or(0);
+
+    {
+        std::lock_guard lock(state->running_games_mutex);
+        state->running_games.push_back(state::RunningGame{.instance_id = instance_id,
+                                                          .number = number,
+                                                          .handle = handle,
+                                                          .game_dir = game_folder,
+                                                          .started = std::chrono::steady_clock::now(),
+                                                          .shares_folder = beside,
+                                                          .account_name = account->username});
+    }
+    ZR_INFO(target, "the game runs", {"game", number}, {"instance", instance_id});
+    if (auto shell = app.lock()) shell->emit("cleanup-status-changed", "null");
+    if (cancel.is_cancelled()) {
+        ZR_INFO(target, "launch cancelled while the game started; closing it", {"game", number});
+        handle->end.cancel();
+    }
+    guard = InstanceLock::Guard{};
+
+    GameEndInputs inputs{state, instance_id, game_folder, prepared.outcome.java.major, handle, *spawned, events, number,
+                         std::chrono::system_clock::now(), ended, std::move(close_events),
+                         instance.hooks.post_exit, hook_env, std::move(screenshots_before)};
+    zr_rt::spawn(co_await asio::this_coro::executor, run_game_end(std::move(inputs)), "game end");
+    co_return std::expected<void, CmdError>{};
+}
+
+}  // namespace zorvanta_launcher_lib::commands::launch

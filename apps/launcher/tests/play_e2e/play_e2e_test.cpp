@@ -1,0 +1,418 @@
+// Play from the page's road: a loopback stand-in of the version servers, an offline account, a
+// fresh data folder and the stand-in game run by a real JVM.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "commands/java/service.hpp"
+#include "commands/launch/run.hpp"
+#include "error/cmd_error.hpp"
+#include "state/app_state.hpp"
+#include "zr_auth/manager.hpp"
+#include "zr_mc/instance/record.hpp"
+#include "zr_mc/launch/crash/store.hpp"
+#include "zr_net/hash.hpp"
+#include "zr_rt/runtime.hpp"
+#include "zr_api/types.hpp"
+#include "zr_shell/app.hpp"
+#include "zr_testkit/env.hpp"
+#include "zr_testkit/files.hpp"
+#include "zr_testkit/page_road.hpp"
+#include "zr_testkit/stand_in_game.hpp"
+#include "zr_testkit/stand_in_server.hpp"
+#include "zr_testkit/temp_dir.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace state = zorvanta_launcher_lib::state;
+namespace java = zorvanta_launcher_lib::commands::java;
+using nlohmann::json;
+using zr_testkit::page_call;
+using zr_testkit::Response;
+
+std::string sha1_hex(std::string_view bytes) {
+    zr_net::hash::Hasher hasher(zr_net::hash::HashKind::Sha1);
+    hasher.update(bytes);
+    return zr_net::hash::hex_digest(std::move(hasher));
+}
+
+// Serves a version whose game is the stand-in, doing `steps`; one asset object, no libraries.
+json serve_version(zr_testkit::StandInServer& server, const std::string& id, const std::vector<std::string>& steps,
+                   std::chrono::milliseconds client_delay = std::chrono::milliseconds(0)) {
+    const auto& game = zr_testkit::stand_in_game();
+    const std::string object = "asset of " + id;
+    const auto hash = sha1_hex(object);
+    server.route("GET", "/objects/" + hash.substr(0, 2) + "/" + hash, Response::file(object));
+    const auto index = json{{"objects", {{"minecraft/lang/" + id + ".json", {{"hash", hash}, {"size", object.size()}}}}}}.dump();
+    server.route("GET", "/indexes/" + id + ".json", Response::file(index));
+    // The game's class is found in the stand-in's folder before the client jar is looked at.
+    const std::string client = "client of " + id;
+    server.route("GET", "/client/" + id + ".jar", Response::file(client).with_delay(client_delay));
+    json game_args = {"--username", "${auth_player_name}"};
+    for (const auto& step : steps) game_args.push_back(step);
+    const auto document = json{
+        {"id", id},
+        {"type", "release"},
+        {"mainClass", game.main_class},
+        {"arguments", {{"game", game_args}, {"jvm", {"-cp", game.classes.string() + ":${classpath}"}}}},
+        {"assetIndex", {{"id", id}, {"url", server.url("/indexes/" + id + ".json")}, {"sha1", sha1_hex(index)}, {"size", index.size()}}},
+        {"assets", id},
+        {"downloads", {{"client", {{"url", server.url("/client/" + id + ".jar")}, {"sha1", sha1_hex(client)}, {"size", client.size()}}}}},
+        {"javaVersion", {{"component", "java-runtime-delta"}, {"majorVersion", 17}}},
+        {"libraries", json::array()},
+    }.dump();
+    server.route("GET", "/v1/" + id + ".json", Response::file(document));
+    return {{"id", id}, {"type", "release"}, {"url", server.url("/v1/" + id + ".json")}, {"time", "2026-08-17T10:00:00+00:00"},
+            {"releaseTime", "2026-08-17T10:00:00+00:00"}, {"sha1", sha1_hex(document)}, {"complianceLevel", 1}};
+}
+
+void write_instance(const fs::path& data, const std::string& id, const std::string& version,
+                    std::optional<std::string> java_path = std::nullopt) {
+    zr_mc::instance::Instance instance;
+    instance.id = id;
+    instance.name = id;
+    instance.mc_version = version;
+    instance.java = {zr_mc::instance::JavaSetting::Custom{java_path.value_or(zr_testkit::stand_in_game().java.string())}};
+    instance.memory = {256, 512};
+    // The player's commands around the game leave their marks in the game folder.
+    instance.hooks.pre_launch = R"(printf '%s' "$INST_ID" > before.txt)";
+    // The game "took" four screenshots by the time the post-exit command has run.
+    instance.hooks.post_exit =
+        R"(printf '%s' "$INST_NAME" > after.txt; mkdir -p screenshots; for i in 1 2 3 4; do touch screenshots/s$i.png; done)";
+    zr_testkit::write_file(data / "instances" / id / "instance.json", zr_mc::instance::write_instance(instance).value());
+    fs::create_directories(data / "instances" / id / "minecraft");
+}
+
+std::vector<json> events_of(const zr_testkit::PageAnswer& answer) {
+    std::vector<json> events;
+    for (const auto& message : answer.messages) events.push_back(json::parse(message));
+    return events;
+}
+
+// The event types in order, a run of progress events counted once.
+std::vector<std::string> types_of(const std::vector<json>& events) {
+    std::vector<std::string> types;
+    for (const auto& event : events) {
+        auto type = event.at("type").get<std::string>();
+        if (type == "progress" && !types.empty() && types.back() == "progress") continue;
+        types.push_back(type);
+    }
+    return types;
+}
+
+const json* find_event(const std::vector<json>& events, std::string_view type) {
+    for (const auto& event : events)
+        if (event.at("type") == type) return &event;
+    return nullptr;
+}
+
+std::string play_args(const std::string& instance) {
+    return R"({"instanceId":")" + instance +
+           R"(","autoJoin":false,"settings":{"concurrentDownloads":8,"verifyFiles":false},"onEvent":$channel})";
+}
+
+json instance_json(const fs::path& data, const std::string& id) {
+    return json::parse(zr_testkit::read_file(data / "instances" / id / "instance.json"));
+}
+
+void wait_for_registration(state::AppState& app_state) {
+    for (int i = 0; i < 500; ++i) {
+        {
+            std::lock_guard lock(app_state.preparing_launch_mutex);
+            if (app_state.preparing_launch) return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+// The events of a launch driven without the page.
+struct Recorder {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<json> events;
+    bool closed = false;
+
+    zorvanta_launcher_lib::commands::launch::EventSink sink() {
+        return std::make_shared<std::function<void(const zorvanta_launcher_lib::commands::launch::LaunchEventView&)>>(
+            [this](const zorvanta_launcher_lib::commands::launch::LaunchEventView& event) {
+                std::lock_guard lock(mutex);
+                events.push_back(json::parse(to_json_text(event)));
+            });
+    }
+    std::function<void()> closer() {
+        return [this] {
+            std::lock_guard lock(mutex);
+            closed = true;
+            changed.notify_all();
+        };
+    }
+    bool wait_closed(std::chrono::seconds longest) {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, longest, [this] { return closed; });
+    }
+    std::vector<std::string> types() {
+        std::lock_guard lock(mutex);
+        return types_of(events);
+    }
+};
+
+constexpr auto until_the_game_ends = std::chrono::milliseconds(15000);
+
+TEST(PlayEndToEnd, InstallsStartsFollowsTheGameAndReportsItsEnd) {
+    zorvanta_launcher_lib::error::set_language_probe([] { return true; });
+    zr_testkit::TempDir temp;
+    const auto data = temp.path() / "data";
+    auto created = state::AppState::create(data, {"1.0", {}});
+    ASSERT_TRUE(created) << created.error();
+    auto app_state = *created;
+    zr_testkit::page_road_app()->manage(app_state);
+
+    zr_testkit::StandInServer server;
+    const auto played = serve_version(server, "stand-1", {"print:hello", "event:INFO:Sound engine started", "sleep:2200", "exit:0"});
+    const auto broken = serve_version(server, "stand-crash", {"print:starting", "report"});
+    const auto slow = serve_version(server, "stand-slow", {"exit:0"}, std::chrono::milliseconds(4000));
+    const auto opening = serve_version(server, "stand-hang", {"print:loading", "hang"});
+    server.route("GET", "/mc/game/version_manifest_v2.json",
+                 Response::json(json{{"latest", {{"release", "stand-1"}, {"snapshot", "stand-1"}}},
+                                     {"versions", {played, broken, slow, opening}}}.dump()));
+    auto game = java::launcher_game_paths(*app_state);
+    game.servers.version_manifest = server.url("/mc/game/version_manifest_v2.json");
+    game.servers.asset_objects = server.url("/objects");
+    game.servers.libraries = server.url("/no-libraries");
+    game.java_runtime_index_url = server.url("/no-runtimes.json");
+    auto service = std::make_shared<java::JavaService>(app_state, game, nullptr);
+    app_state->java = service;
+    java::install_service(service);
+    write_instance(data, "play", "stand-1");
+    write_instance(data, "broken", "stand-crash");
+    write_instance(data, "slow", "stand-slow");
+    write_instance(data, "opening", "stand-hang");
+    write_instance(data, "gone-java", "stand-1", (temp.path() / "no-java/bin/java").string());
+
+    // No account yet: refused before anything is prepared, the same error as the last event.
+    auto refused = page_call("launch_instance", play_args("play"));
+    ASSERT_FALSE(refused.ok);
+    EXPECT_EQ(json::parse(refused.value).at("code"), "HESAP-YOK");
+    ASSERT_EQ(refused.messages.size(), 1u);
+    EXPECT_EQ(json::parse(refused.messages[0]),
+              (json{{"type", "error"}, {"code", "HESAP-YOK"}, {"message", "Add an account first to play (Settings > Accounts)."},
+                    {"details", "no active account"}}));
+    EXPECT_TRUE(server.requests().empty());
+
+    ASSERT_TRUE(app_state->auth()->store().add_or_find_offline("Ece"));
+
+    auto first = page_call("launch_instance", play_args("play"), until_the_game_ends);
+    ASSERT_TRUE(first.ok) << first.value;
+    EXPECT_EQ(first.value, "null");
+    auto events = events_of(first);
+    EXPECT_EQ(types_of(events),
+              (std::vector<std::string>{"progress", "launching", "started", "windowShown", "newScreenshots", "exited"}));
+    const auto* shots = find_event(events, "newScreenshots");
+    ASSERT_NE(shots, nullptr);
+    EXPECT_EQ(shots->at("count"), 4);
+    EXPECT_EQ(shots->at("recent").size(), 3u);
+    double percent = 0;
+    for (const auto& event : events) {
+        if (event.at("type") != "progress") continue;
+        EXPECT_GE(event.at("percent").get<double>(), percent) << event;
+        percent = event.at("percent").get<double>();
+    }
+    const auto* started = find_event(events, "started");
+    ASSERT_NE(started, nullptr);
+    EXPECT_TRUE(started->at("pid").is_number());
+    EXPECT_TRUE(started->at("firstStart").get<bool>());
+    EXPECT_EQ(started->at("account").at("name"), "Ece");
+    const auto* exited = find_event(events, "exited");
+    ASSERT_NE(exited, nullptr);
+    EXPECT_EQ(exited->at("code"), 0);
+    EXPECT_GE(exited->at("runtimeSecs").get<std::uint64_t>(), 2u);
+    // The window showed and the game ended well: its time counts.
+    const auto first_time = instance_json(data, "play").at("playTimeSecs").get<std::uint64_t>();
+    EXPECT_GE(first_time, 2u);
+    EXPECT_TRUE(instance_json(data, "play").contains("lastPlayedAt"));
+    EXPECT_EQ(zr_testkit::read_file(data / "instances/play/minecraft/before.txt"), "play");
+    EXPECT_EQ(zr_testkit::read_file(data / "instances/play/minecraft/after.txt"), "play");
+    {
+        std::lock_guard lock(app_state->running_games_mutex);
+        EXPECT_TRUE(app_state->running_games.empty());
+    }
+    {
+        std::lock_guard lock(app_state->preparing_launch_mutex);
+        EXPECT_FALSE(app_state->preparing_launch.has_value());
+    }
+
+    // The instance's own Java is gone: the player is asked first, and no game starts.
+    auto asked_java = page_call("launch_instance", play_args("gone-java"));
+    ASSERT_TRUE(asked_java.ok) << asked_java.value;
+    EXPECT_EQ(asked_java.value, "null");
+    auto java_events = events_of(asked_java);
+    ASSERT_FALSE(java_events.empty());
+    EXPECT_EQ(java_events.back().at("type"), "javaMismatch");
+    EXPECT_EQ(java_events.back().at("problem"), "missing");
+    EXPECT_EQ(java_events.back().at("instanceId"), "gone-java");
+    EXPECT_EQ(find_event(java_events, "started"), nullptr);
+
+    // A crash: the crash view, then the exit; no play time for a game whose window never showed.
+    auto crash = page_call("launch_instance", play_args("broken"), until_the_game_ends);
+    ASSERT_TRUE(crash.ok) << crash.value;
+    auto crash_events = events_of(crash);
+    EXPECT_EQ(types_of(crash_events),
+              (std::vector<std::string>{"progress", "launching", "started", "crashed", "newScreenshots", "exited"}));
+    const auto* crashed = find_event(crash_events, "crashed");
+    ASSERT_NE(crashed, nullptr);
+    EXPECT_EQ(crashed->at("instanceId"), "broken");
+    ASSERT_TRUE(crashed->at("crashReport").is_string()) << *crashed;
+    EXPECT_TRUE(crashed->at("crashReport").get<std::string>().ends_with("crash-2025-01-31_12.34.56-client.txt"));
+    EXPECT_FALSE(crashed->at("title").get<std::string>().empty());
+    EXPECT_EQ(instance_json(data, "broken").value("playTimeSecs", 0), 0);
+    auto crashes = zr_mc::launch::crash::load_crash_store(data);
+    ASSERT_TRUE(crashes.contains("broken"));
+    EXPECT_FALSE(crashes.at("broken").resolved);
+
+    // Cancel while the game is still opening: the launch ran, and the game is closed.
+    auto opened = page_call("launch_instance", play_args("opening"));
+    ASSERT_TRUE(opened.ok) << opened.value;
+    EXPECT_EQ(opened.value, "null");
+    EXPECT_EQ(types_of(events_of(opened)).back(), "started");
+    EXPECT_EQ(page_call("launch_cancel").value, "null");
+    bool closed = false;
+    for (int i = 0; i < 500 && !closed; ++i) {
+        {
+            std::lock_guard lock(app_state->running_games_mutex);
+            closed = app_state->running_games.empty();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(closed);
+    // Closed at the player's word: not a crash.
+    EXPECT_FALSE(zr_mc::launch::crash::load_crash_store(data).contains("opening"));
+
+    // Play again while a launch is still being prepared: the newer one cancels it and runs.
+    {
+        auto runtime = zr_rt::Runtime::create({}).value();
+        Recorder older, newer;
+        zorvanta_launcher_lib::commands::launch::LaunchSettings settings{8, false};
+        std::expected<void, zorvanta_launcher_lib::error::CmdError> older_answer;
+        std::thread first([&] {
+            older_answer = zr_rt::block_on(*runtime, zorvanta_launcher_lib::commands::launch::play(
+                                                         "slow", false, settings, older.sink(), older.closer()));
+        });
+        wait_for_registration(*app_state);
+        auto newer_answer = zr_rt::block_on(
+            *runtime, zorvanta_launcher_lib::commands::launch::play("play", false, settings, newer.sink(), newer.closer()));
+        first.join();
+        EXPECT_TRUE(older_answer.has_value());
+        EXPECT_EQ(older.types().back(), "cancelled");
+        ASSERT_TRUE(newer_answer.has_value()) << newer_answer.error().details;
+        ASSERT_TRUE(newer.wait_closed(std::chrono::seconds(15)));
+        EXPECT_EQ(newer.types(), (std::vector<std::string>{"progress", "launching", "started", "windowShown", "exited"}));
+        std::lock_guard lock(app_state->preparing_launch_mutex);
+        EXPECT_FALSE(app_state->preparing_launch.has_value());
+        runtime->shutdown();
+    }
+
+    // Cancelled while its files download: no game, the `cancelled` event last, a null answer, and
+    // the launch no longer registered.
+    std::thread canceller([&] {
+        wait_for_registration(*app_state);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        zorvanta_launcher_lib::commands::launch::cancel_launch();
+    });
+    const auto asked = std::chrono::steady_clock::now();
+    auto cancelled = page_call("launch_instance", play_args("slow"), std::chrono::milliseconds(3000));
+    canceller.join();
+    ASSERT_TRUE(cancelled.ok) << cancelled.value;
+    EXPECT_EQ(cancelled.value, "null");
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(3500));
+    auto cancelled_types = types_of(events_of(cancelled));
+    ASSERT_FALSE(cancelled_types.empty());
+    EXPECT_EQ(cancelled_types.back(), "cancelled");
+    EXPECT_EQ(std::ranges::count(cancelled_types, "started"), 0);
+    {
+        std::lock_guard lock(app_state->preparing_launch_mutex);
+        EXPECT_FALSE(app_state->preparing_launch.has_value());
+    }
+
+    // The servers gone: the kept manifest serves, and the installed game starts.
+    server.stop();
+    auto offline = page_call("launch_instance", play_args("play"), until_the_game_ends);
+    ASSERT_TRUE(offline.ok) << offline.value;
+    auto offline_events = events_of(offline);
+    auto offline_types = types_of(offline_events);
+    EXPECT_EQ(offline_types, (std::vector<std::string>{"progress", "launching", "started", "windowShown", "exited"}));
+    EXPECT_FALSE(find_event(offline_events, "started")->at("firstStart").get<bool>());
+    EXPECT_GT(instance_json(data, "play").at("playTimeSecs").get<std::uint64_t>(), first_time);
+
+    // A world held open by another process: the page is told so, and "Devam et" into it is
+    // refused before anything is prepared.
+    const auto world = data / "instances/play/minecraft/saves/w";
+    zr_testkit::write_file(world / "session.lock", "x");
+    auto free_world = page_call("game_world_open", R"({"instanceId":"play","world":"w"})");
+    EXPECT_EQ(free_world.value, R"({"open":false,"account":null})");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        const int own = ::open((world / "session.lock").c_str(), O_RDWR);
+        ::flock(own, LOCK_EX);
+        (void)::write(ready[1], "x", 1);
+        ::sleep(30);
+        ::_exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    auto held = page_call("game_world_open", R"({"instanceId":"play","world":"w"})");
+    EXPECT_EQ(held.value, R"({"open":true,"account":null})");
+    auto outside = page_call("game_world_open", R"({"instanceId":"play","world":"../play/minecraft/saves/w"})");
+    EXPECT_EQ(outside.value, R"({"open":false,"account":null})");
+    auto into_open_world = page_call(
+        "launch_instance",
+        R"({"instanceId":"play","autoJoin":false,"settings":{"concurrentDownloads":8,"verifyFiles":false,)"
+        R"("quickPlay":{"kind":"singleplayer","world":"w"}},"onEvent":$channel})");
+    EXPECT_FALSE(into_open_world.ok);
+    EXPECT_EQ(json::parse(into_open_world.value).at("code"), "DUNYA-ACIK");
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+
+    auto fits = page_call("game_memory_fits", R"({"instanceId":"play"})");
+    EXPECT_TRUE(fits.ok);
+    EXPECT_TRUE(fits.value == "true" || fits.value == "false") << fits.value;
+    auto unknown = page_call("game_memory_fits", R"({"instanceId":"nope"})");
+    EXPECT_FALSE(unknown.ok);
+
+    // A desktop shortcut for the instance, its picture from the page.
+    {
+        zr_testkit::ScopedEnv home("HOME", temp.path().string());
+        zr_testkit::ScopedEnv config("XDG_CONFIG_HOME", std::nullopt);
+        zr_testkit::ScopedEnv appimage("APPIMAGE", "/opt/Zorvanta.AppImage");
+        zr_testkit::write_file(temp.path() / ".config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n");
+        auto made = page_call("instance_shortcut_create", R"({"instanceId":"play","iconPng":"  aGVsbG8=\n"})");
+        ASSERT_TRUE(made.ok) << made.value;
+        EXPECT_EQ(made.value, R"({"fileName":"play.desktop"})");
+        const auto text = zr_testkit::read_file(temp.path() / "Desktop/play.desktop");
+        EXPECT_NE(text.find("\nExec=\"/opt/Zorvanta.AppImage\" \"zorvanta://play/play\"\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("\nIcon=" + (data / "shortcuts/play.png").string() + "\n"), std::string::npos) << text;
+        EXPECT_EQ(zr_testkit::read_file(data / "shortcuts/play.png"), "hello");
+        auto bad = page_call("instance_shortcut_create", R"({"instanceId":"play","iconPng":"not base64!"})");
+        EXPECT_FALSE(bad.ok);
+        EXPECT_EQ(json::parse(bad.value).at("code"), "KISAYOL");
+        EXPECT_TRUE(json::parse(bad.value).at("details").get<std::string>().starts_with("icon: ")) << bad.value;
+    }
+
+    java::install_service(nullptr);
+}
+
+}  // namespace
