@@ -4,6 +4,7 @@
 #include <mutex>
 #include <variant>
 
+#include "commands/troubleshoot/crashes.hpp"
 #include "state/app_state.hpp"
 #include "zr_api/types.hpp"
 #include "zr_log/log.hpp"
@@ -46,26 +47,21 @@ asio::awaitable<zr_mc::launch::process::GameExit> wait_for_end(const GameEndInpu
     co_return co_await wait_for_exit(inputs.game);
 }
 
-// The instance's last crash in meta/last-crashes.json: a new crash replaces it; a good end marks
-// it resolved.
-void note_crash(const std::filesystem::path& data_dir, const std::string& instance_id,
+// The instance's last crash, in the troubleshooter's memory and meta/last-crashes.json: a new
+// crash replaces it; a good end marks it resolved.
+void note_crash(commands::troubleshoot::Crashes& crashes, const std::string& instance_id,
                 const zr_mc::launch::crash::CrashDiagnosis* diagnosis, std::optional<std::uint32_t> java_major) {
-    auto store = zr_mc::launch::crash::load_crash_store(data_dir);
-    if (diagnosis) {
-        std::optional<std::string> suspect;
-        for (const auto& s : diagnosis->suspects)
-            if (s.reason != zr_mc::launch::crash::SuspectReason::InStackTrace && (s.name || s.mod_id)) {
-                suspect = s.name ? *s.name : *s.mod_id;
-                break;
-            }
-        store[instance_id] = {zr_mc::instance::now(), *diagnosis, java_major, suspect, false};
-    } else {
-        auto found = store.find(instance_id);
-        if (found == store.end() || found->second.resolved) return;
-        found->second.resolved = true;
+    if (!diagnosis) {
+        crashes.resolve(instance_id);
+        return;
     }
-    if (auto saved = zr_mc::launch::crash::save_crash_store(data_dir, store); !saved)
-        ZR_WARN(target, "could not write the last crash", {"error", to_string(saved.error())});
+    std::optional<std::string> suspect;
+    for (const auto& s : diagnosis->suspects)
+        if (s.reason != zr_mc::launch::crash::SuspectReason::InStackTrace && (s.name || s.mod_id)) {
+            suspect = s.name ? *s.name : *s.mod_id;
+            break;
+        }
+    crashes.record(instance_id, {zr_mc::instance::now(), *diagnosis, java_major, suspect, false});
 }
 
 }  // namespace
@@ -143,7 +139,7 @@ asio::awaitable<void> run_game_end(GameEndInputs inputs) {
     if (auto instance = zr_mc::instance::store::load_instance_blocking(state.data_dir() / "instances", inputs.instance_id))
         own_jvm_args = !instance->jvm_args.empty();
     // A small file, read and written once per game.
-    note_crash(state.data_dir(), inputs.instance_id, crashed ? &*exit.diagnosis : nullptr, inputs.java_major);
+    note_crash(*state.crashes, inputs.instance_id, crashed ? &*exit.diagnosis : nullptr, inputs.java_major);
     if (crashed)
         send_event(inputs.events, LaunchEventView{LaunchEventView::Crashed{crash_view(*exit.diagnosis, inputs.instance_id, own_jvm_args)}});
 

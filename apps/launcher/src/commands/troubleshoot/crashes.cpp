@@ -35,4 +35,13 @@ void Crashes::record(const std::string& instance_id, zr_mc::launch::crash::Store
                 {"error", zr_mc::to_string(saved.error())});
 }
 
+void Crashes::resolve(const std::string& instance_id) {
+    std::lock_guard lock(mutex_);
+    auto& store = memory();
+    if (!zr_mc::launch::crash::resolve_crash(store, instance_id, zr_mc::instance::now())) return;
+    if (auto saved = zr_mc::launch::crash::save_crash_store(data_dir_, store); !saved)
+        ZR_WARN(TARGET, "could not write the last crash", {"instance", instance_id},
+                {"error", zr_mc::to_string(saved.error())});
+}
+
 }  // namespace zorvanta_launcher_lib::commands::troubleshoot

@@ -25,6 +25,10 @@ public:
     // fail twice.
     void record(const std::string& instance_id, zr_mc::launch::crash::StoredCrash crash);
 
+    // After a start that went well: the instance's last crash, when there is one not resolved
+    // yet, is marked resolved, here and in the file. Blocking; failures are logged.
+    void resolve(const std::string& instance_id);
+
 private:
     zr_mc::launch::crash::CrashStore& memory();
 
