@@ -1,0 +1,32 @@
+// The instance command bodies: the generated thunk reads the arguments; each body calls its
+// one operation.
+#include "commands/instances/operations.hpp"
+#include "generated/command_bodies.hpp"
+
+namespace zorvanta_launcher_lib::commands::instances {
+
+namespace asio = boost::asio;
+using error::CmdError;
+
+asio::awaitable<std::expected<std::vector<InstanceView>, CmdError>> instances_list(dispatch::CommandContext) {
+    auto task = list();
+    co_return co_await std::move(task);
+}
+
+asio::awaitable<std::expected<InstanceView, CmdError>> instance_create(dispatch::CommandContext,
+                                                                      NewInstanceRequest request) {
+    auto task = create(std::move(request));
+    co_return co_await std::move(task);
+}
+
+asio::awaitable<std::expected<std::string, CmdError>> instance_delete(dispatch::CommandContext, std::string id) {
+    auto task = remove(std::move(id));
+    co_return co_await std::move(task);
+}
+
+asio::awaitable<std::expected<InstanceView, CmdError>> instance_restore(dispatch::CommandContext, std::string trash_id) {
+    auto task = restore(std::move(trash_id));
+    co_return co_await std::move(task);
+}
+
+}  // namespace zorvanta_launcher_lib::commands::instances

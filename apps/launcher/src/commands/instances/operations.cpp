@@ -1,0 +1,71 @@
+#include "commands/instances/operations.hpp"
+
+#include "commands/instances/creation.hpp"
+#include "commands/instances/deletion.hpp"
+#include "commands/instances/views.hpp"
+#include "state/app_state.hpp"
+#include "zr_mc/instance/defaults.hpp"
+#include "zr_mc/instance/store.hpp"
+#include "zr_shell/app.hpp"
+
+namespace zorvanta_launcher_lib::commands::instances {
+
+namespace asio = boost::asio;
+namespace fs = std::filesystem;
+using error::CmdError;
+
+namespace {
+
+std::expected<std::shared_ptr<state::AppState>, CmdError> app_state() {
+    auto app = zr_shell::App::current();
+    auto state = app ? app->state<state::AppState>() : nullptr;
+    if (!state) return std::unexpected(CmdError::unexpected_with("the application state is not ready"));
+    return state;
+}
+
+std::expected<fs::path, CmdError> instances_folder() {
+    auto state = app_state();
+    if (!state) return std::unexpected(state.error());
+    return (*state)->data_dir() / "instances";
+}
+
+}  // namespace
+
+asio::awaitable<std::expected<std::vector<InstanceView>, CmdError>> list() {
+    auto instances = instances_folder();
+    if (!instances) co_return std::unexpected(instances.error());
+    auto listing = zr_mc::instance::store::list_instances(*instances);
+    auto records = co_await std::move(listing);
+    if (!records) co_return std::unexpected(CmdError::from_mc_error(records.error()));
+    std::vector<InstanceView> views;
+    views.reserve(records->size());
+    for (const auto& record : *records) views.push_back(instance_view(*instances, record));
+    co_return views;
+}
+
+asio::awaitable<std::expected<InstanceView, CmdError>> create(NewInstanceRequest request) {
+    auto instances = instances_folder();
+    if (!instances) co_return std::unexpected(instances.error());
+    auto creation = create_from_request(std::move(request), *instances, zr_mc::instance::defaults::total_memory_bytes());
+    auto record = co_await std::move(creation);
+    if (!record) co_return std::unexpected(record.error());
+    co_return instance_view(*instances, *record);
+}
+
+asio::awaitable<std::expected<std::string, CmdError>> remove(std::string id) {
+    auto state = app_state();
+    if (!state) co_return std::unexpected(state.error());
+    auto task = delete_instance(*state, std::move(id));
+    co_return co_await std::move(task);
+}
+
+asio::awaitable<std::expected<InstanceView, CmdError>> restore(std::string trash_id) {
+    auto state = app_state();
+    if (!state) co_return std::unexpected(state.error());
+    auto task = restore_instance(*state, std::move(trash_id));
+    auto record = co_await std::move(task);
+    if (!record) co_return std::unexpected(record.error());
+    co_return instance_view((*state)->data_dir() / "instances", *record);
+}
+
+}  // namespace zorvanta_launcher_lib::commands::instances

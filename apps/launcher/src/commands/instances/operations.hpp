@@ -1,0 +1,25 @@
+// What the instance command bodies call: one operation per command, free of the application
+// state's types so that the bodies' file only sees the generated signatures.
+#pragma once
+
+#include <boost/asio/awaitable.hpp>
+
+#include <expected>
+#include <string>
+#include <vector>
+
+#include "error/cmd_error.hpp"
+#include "zr_api/types.hpp"
+
+namespace zorvanta_launcher_lib::commands::instances {
+
+// Every readable instance, in the store's order (lower-cased name, then id).
+boost::asio::awaitable<std::expected<std::vector<InstanceView>, error::CmdError>> list();
+// Makes the instance the page asked for and gives its view; a failed creation leaves no folder.
+boost::asio::awaitable<std::expected<InstanceView, error::CmdError>> create(NewInstanceRequest request);
+
+// Moves the instance into the launcher trash; answers the trash id that the restore takes.
+boost::asio::awaitable<std::expected<std::string, error::CmdError>> remove(std::string id);
+boost::asio::awaitable<std::expected<InstanceView, error::CmdError>> restore(std::string trash_id);
+
+}  // namespace zorvanta_launcher_lib::commands::instances

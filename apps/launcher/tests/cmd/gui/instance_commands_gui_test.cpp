@@ -1,0 +1,224 @@
+// The instance commands called the way the page calls them.
+#include <gtest/gtest.h>
+
+#include "state/app_state.hpp"
+#include "commands/jobs.hpp"
+#include "error/cmd_error.hpp"
+#include "zr_mc/gamefiles/trash.hpp"
+#include "zr_mc/instance/official.hpp"
+#include "zr_mc/instance/store.hpp"
+#include "zr_mc/server/servers_dat.hpp"
+#include "zr_rt/runtime.hpp"
+#include "zr_shell/app.hpp"
+#include "zr_testkit/files.hpp"
+#include "zr_testkit/page_road.hpp"
+#include "zr_testkit/temp_dir.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace state = zorvanta_launcher_lib::state;
+using zr_testkit::page_call;
+
+class InstanceCommands : public ::testing::Test {
+protected:
+    // One state per binary: the first one managed by the page road's app serves every test.
+    static std::shared_ptr<state::AppState> app_state() {
+        static zr_testkit::TempDir data("zr-instance-road-");
+        auto app = zr_testkit::page_road_app();
+        if (auto existing = app->state<state::AppState>()) return existing;
+        auto built = state::AppState::create(data.path() / "data", {"0.0.0", {}});
+        EXPECT_TRUE(built) << built.error();
+        app->manage(*built);
+        return app->state<state::AppState>();
+    }
+    void SetUp() override {
+        zorvanta_launcher_lib::error::set_language_probe([] { return false; });
+        state_ = app_state();
+        instances_ = state_->data_dir() / "instances";
+        std::error_code ignored;
+        fs::remove_all(instances_, ignored);
+        fs::remove_all(state_->data_dir() / "trash", ignored);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(instances_, ignored);
+    }
+
+    std::shared_ptr<state::AppState> state_;
+    fs::path instances_;
+};
+
+TEST_F(InstanceCommands, ListAnswersTheStoresOrderAsViews) {
+    auto empty = page_call("instances_list");
+    EXPECT_TRUE(empty.ok) << empty.value;
+    EXPECT_EQ(empty.value, "[]");
+
+    auto record = [](std::string_view id, std::string_view name, std::string_view extra = "") {
+        return R"({"id":")" + std::string(id) + R"(","name":")" + std::string(name) +
+               R"(","mcVersion":"1.20.1","createdAt":"2025-03-01T18:04:05Z")" + std::string(extra) + "}";
+    };
+    zr_testkit::write_file(instances_ / "b" / "instance.json", record("b", "beta"));
+    zr_testkit::write_file(instances_ / "a2" / "instance.json",
+                           record("a2", "alpha", R"(,"loader":{"kind":"fabric","version":"0.15.7"},)"
+                                                 R"("autoJoin":{"host":"oyna.example","port":25570},"playTimeSecs":42)"));
+    zr_testkit::write_file(instances_ / "a1" / "instance.json", record("a1", "Alpha"));
+    zr_testkit::write_file(instances_ / "broken" / "instance.json", "{");
+
+    auto listed = page_call("instances_list");
+    EXPECT_TRUE(listed.ok) << listed.value;
+    EXPECT_EQ(listed.value,
+              R"([{"id":"a1","name":"Alpha","icon":"grass","mcVersion":"1.20.1","loader":"vanilla","loaderVersion":null,)"
+              R"("managed":false,"lastPlayedAt":null,"playTimeSecs":0,"state":"needsInstall","autoJoin":null,)"
+              R"("group":null,"createdAt":"2025-03-01T18:04:05Z"},)"
+              R"({"id":"a2","name":"alpha","icon":"grass","mcVersion":"1.20.1","loader":"fabric","loaderVersion":"0.15.7",)"
+              R"("managed":false,"lastPlayedAt":null,"playTimeSecs":42,"state":"needsInstall",)"
+              R"("autoJoin":"oyna.example:25570","group":null,"createdAt":"2025-03-01T18:04:05Z"},)"
+              R"({"id":"b","name":"beta","icon":"grass","mcVersion":"1.20.1","loader":"vanilla","loaderVersion":null,)"
+              R"("managed":false,"lastPlayedAt":null,"playTimeSecs":0,"state":"needsInstall","autoJoin":null,)"
+              R"("group":null,"createdAt":"2025-03-01T18:04:05Z"}])");
+}
+
+TEST_F(InstanceCommands, CreateStoresTheRequestAndSeedsTheServerList) {
+    auto made = page_call("instance_create",
+                          R"({"request":{"name":"  Yeni Dünya ","icon":"creeper","mcVersion":"1.20.1",)"
+                          R"("loader":"vanilla","loaderVersion":"0.15.7","maxMemoryMb":512,"jvmArgs":"  -XX:+UseG1GC "}})");
+    ASSERT_TRUE(made.ok) << made.value;
+    EXPECT_TRUE(made.value.starts_with(R"({"id":"yeni-dunya","name":"Yeni Dünya","icon":"creeper","mcVersion":"1.20.1",)"
+                                       R"("loader":"vanilla","loaderVersion":null,"managed":false,)"))
+        << made.value;
+
+    auto record = zr_mc::instance::store::load_instance_blocking(instances_, "yeni-dunya");
+    ASSERT_TRUE(record) << zr_mc::to_string(record.error());
+    EXPECT_EQ(record->jvm_args, "-XX:+UseG1GC");
+    EXPECT_FALSE(record->memory_auto);
+    EXPECT_EQ(record->memory.min_mb, 1024u);
+    EXPECT_EQ(record->memory.max_mb, 1024u);
+    EXPECT_FALSE(record->loader.version);
+    EXPECT_TRUE(record->default_server_seeded);
+    auto servers = zr_mc::gamefiles::fsops::read_server_list_blocking(instances_ / "yeni-dunya" / "minecraft" / "servers.dat");
+    ASSERT_TRUE(servers);
+    ASSERT_EQ(servers->servers.size(), 1u);
+    EXPECT_EQ(servers->servers[0].entry.name, "Zorvanta");
+
+    // The same name again takes the next free id; no memory asked for follows the recommendation.
+    auto again = page_call("instance_create", R"({"request":{"name":"Yeni Dünya","icon":"grass","mcVersion":"1.20.1",)"
+                                              R"("loader":"fabric","loaderVersion":"0.15.7"}})");
+    ASSERT_TRUE(again.ok) << again.value;
+    EXPECT_TRUE(again.value.starts_with(R"({"id":"yeni-dunya-2",)")) << again.value;
+    auto second = zr_mc::instance::store::load_instance_blocking(instances_, "yeni-dunya-2");
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(second->memory_auto);
+    EXPECT_EQ(second->loader.version, "0.15.7");
+}
+
+TEST_F(InstanceCommands, ARefusedCreationLeavesNoFolder) {
+    auto refused = page_call("instance_create", R"({"request":{"name":"   ","icon":"grass","mcVersion":"1.20.1",)"
+                                                R"("loader":"vanilla","loaderVersion":null}})");
+    EXPECT_FALSE(refused.ok);
+    EXPECT_NE(refused.value.find(R"("code":"OYUN")"), std::string::npos) << refused.value;
+    EXPECT_NE(refused.value.find("instance name is empty"), std::string::npos) << refused.value;
+    EXPECT_TRUE(!fs::exists(instances_) || fs::is_empty(instances_));
+
+    auto unread = page_call("instance_create", R"({"request":{"name":"x","icon":"grass","mcVersion":"1.20.1",)"
+                                               R"("loader":"optifine","loaderVersion":null}})");
+    EXPECT_FALSE(unread.ok);
+    EXPECT_TRUE(!fs::exists(instances_) || fs::is_empty(instances_));
+}
+
+std::string instance_record(std::string_view id, std::string_view name) {
+    return R"({"id":")" + std::string(id) + R"(","name":")" + std::string(name) +
+           R"(","mcVersion":"1.20.1","createdAt":"2025-03-01T18:04:05Z"})";
+}
+
+std::string unquoted(const std::string& json_text) { return json_text.substr(1, json_text.size() - 2); }
+
+TEST_F(InstanceCommands, DeletionIsRefusedWhileTheInstanceIsInUse) {
+    zr_testkit::write_file(instances_ / "main" / "instance.json", instance_record("main", "Main"));
+    const std::string busy = R"({"code":"KURULUM-MESGUL","message":"Kurulum şu an kullanılıyor. Oyun ya da indirme bitince )"
+                             R"(tekrar dene.","details":")";
+    {
+        std::lock_guard lock(state_->running_games_mutex);
+        state_->running_games.push_back({.instance_id = "main", .number = 1});
+    }
+    auto playing = page_call("instance_delete", R"({"id":"main"})");
+    {
+        std::lock_guard lock(state_->running_games_mutex);
+        state_->running_games.clear();
+    }
+    EXPECT_FALSE(playing.ok);
+    EXPECT_EQ(playing.value, busy + R"(the game of this instance is running"})");
+
+    auto lock = state_->content_jobs->instance_lock("main");
+    ASSERT_TRUE(lock->try_lock_for_test());
+    auto locked = page_call("instance_delete", R"({"id":"main"})");
+    lock->unlock_for_test();
+    EXPECT_FALSE(locked.ok);
+    EXPECT_EQ(locked.value, busy + R"(the instance is busy"})");
+    EXPECT_TRUE(fs::exists(instances_ / "main" / "instance.json"));
+
+    // Nothing of the instance's own, and an id that would leave the instances folder.
+    auto missing = page_call("instance_delete", R"({"id":"gone"})");
+    EXPECT_FALSE(missing.ok);
+    EXPECT_NE(missing.value.find(R"("code":"BULUNAMADI")"), std::string::npos) << missing.value;
+    auto unsafe = page_call("instance_delete", R"({"id":"../instances"})");
+    EXPECT_FALSE(unsafe.ok);
+    EXPECT_NE(unsafe.value.find(R"("code":"KURULUM-SIL")"), std::string::npos) << unsafe.value;
+    EXPECT_TRUE(fs::exists(instances_ / "main" / "instance.json"));
+}
+
+TEST_F(InstanceCommands, ADeletedInstanceComesBackUnderAFreeIdAndName) {
+    zr_testkit::write_file(instances_ / "main" / "instance.json", instance_record("main", "Main"));
+    zr_testkit::write_file(instances_ / "main" / "minecraft" / "options.txt", "fov:0.5");
+    auto deleted = page_call("instance_delete", R"({"id":"main"})");
+    ASSERT_TRUE(deleted.ok) << deleted.value;
+    EXPECT_FALSE(fs::exists(instances_ / "main"));
+    auto trash_id = unquoted(deleted.value);
+    EXPECT_EQ(page_call("instances_list").value, "[]");
+
+    // Meanwhile a new instance took both the id and (once trimmed and lower-cased) the name.
+    zr_testkit::write_file(instances_ / "main" / "instance.json", instance_record("main", " MAIN "));
+    auto restored = page_call("instance_restore", R"({"trashId":")" + trash_id + R"("})");
+    ASSERT_TRUE(restored.ok) << restored.value;
+    EXPECT_TRUE(restored.value.starts_with(R"x({"id":"main-2","name":"Main (2)",)x")) << restored.value;
+    EXPECT_EQ(zr_testkit::read_file(instances_ / "main-2" / "minecraft" / "options.txt"), "fov:0.5");
+    auto record = zr_mc::instance::store::load_instance_blocking(instances_, "main-2");
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->id, "main-2");
+
+    // The entry is gone after the first restore; another kind of entry is not an instance.
+    auto twice = page_call("instance_restore", R"({"trashId":")" + trash_id + R"("})");
+    EXPECT_FALSE(twice.ok);
+    EXPECT_EQ(twice.value, R"({"code":"KURULUM-GERI","message":"Kurulum geri alınamadı. Tekrar dene.","details":"trash item )" +
+                               trash_id + R"( not found"})");
+    zr_testkit::write_file(instances_ / "main" / "minecraft" / "saves" / "w" / "level.dat", "w");
+    auto world = zr_mc::gamefiles::trash::move_to_trash(state_->data_dir() / "trash", instances_ / "main" / "minecraft" / "saves" / "w",
+                                                        zr_mc::gamefiles::trash::TrashKind::World, "main", "w");
+    ASSERT_TRUE(world);
+    auto not_instance = page_call("instance_restore", R"({"trashId":")" + world->id + R"("})");
+    EXPECT_FALSE(not_instance.ok);
+    EXPECT_NE(not_instance.value.find("invalid data: trash item " + world->id + " is not an instance"), std::string::npos)
+        << not_instance.value;
+}
+
+TEST_F(InstanceCommands, DeletingTheOfficialInstanceIsRememberedUntilItComesBack) {
+    namespace official = zr_mc::instance::official;
+    const auto data = state_->data_dir();
+    std::error_code ignored;
+    fs::remove(data / "official.json", ignored);
+    zr_testkit::write_file(instances_ / "zorvanta" / "instance.json", instance_record("zorvanta", "Zorvanta"));
+    zr_testkit::write_file(instances_ / "other" / "instance.json", instance_record("other", "Other"));
+
+    ASSERT_TRUE(page_call("instance_delete", R"({"id":"other"})").ok);
+    EXPECT_FALSE(official::read_official_choice(data).removed_at);
+    auto deleted = page_call("instance_delete", R"({"id":"zorvanta"})");
+    ASSERT_TRUE(deleted.ok) << deleted.value;
+    auto removed = official::read_official_choice(data).removed_at;
+    ASSERT_TRUE(removed);
+
+    ASSERT_TRUE(page_call("instance_restore", R"({"trashId":)" + deleted.value + "}").ok);
+    EXPECT_FALSE(official::read_official_choice(data).removed_at);
+    fs::remove(data / "official.json", ignored);
+}
+
+}  // namespace
