@@ -29,4 +29,11 @@ asio::awaitable<std::expected<InstanceView, CmdError>> instance_restore(dispatch
     co_return co_await std::move(task);
 }
 
+asio::awaitable<std::expected<ServerEditView, CmdError>> instance_servers_edit(dispatch::CommandContext,
+                                                                              std::string instance_id,
+                                                                              zr_mc::server::edit::ServerEdit edit) {
+    auto task = edit_servers(std::move(instance_id), std::move(edit));
+    co_return co_await std::move(task);
+}
+
 }  // namespace zorvanta_launcher_lib::commands::instances

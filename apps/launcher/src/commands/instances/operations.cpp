@@ -2,6 +2,7 @@
 
 #include "commands/instances/creation.hpp"
 #include "commands/instances/deletion.hpp"
+#include "commands/instances/servers.hpp"
 #include "commands/instances/views.hpp"
 #include "state/app_state.hpp"
 #include "zr_mc/instance/defaults.hpp"
@@ -66,6 +67,14 @@ asio::awaitable<std::expected<InstanceView, CmdError>> restore(std::string trash
     auto record = co_await std::move(task);
     if (!record) co_return std::unexpected(record.error());
     co_return instance_view((*state)->data_dir() / "instances", *record);
+}
+
+asio::awaitable<std::expected<ServerEditView, CmdError>> edit_servers(std::string instance_id,
+                                                                     zr_mc::server::edit::ServerEdit edit) {
+    auto state = app_state();
+    if (!state) co_return std::unexpected(state.error());
+    auto task = edit_server_list(*state, std::move(instance_id), std::move(edit));
+    co_return co_await std::move(task);
 }
 
 }  // namespace zorvanta_launcher_lib::commands::instances

@@ -21,5 +21,7 @@ boost::asio::awaitable<std::expected<InstanceView, error::CmdError>> create(NewI
 // Moves the instance into the launcher trash; answers the trash id that the restore takes.
 boost::asio::awaitable<std::expected<std::string, error::CmdError>> remove(std::string id);
 boost::asio::awaitable<std::expected<InstanceView, error::CmdError>> restore(std::string trash_id);
+boost::asio::awaitable<std::expected<ServerEditView, error::CmdError>> edit_servers(std::string instance_id,
+                                                                                   zr_mc::server::edit::ServerEdit edit);
 
 }  // namespace zorvanta_launcher_lib::commands::instances

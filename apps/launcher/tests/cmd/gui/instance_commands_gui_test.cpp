@@ -1,6 +1,8 @@
 // The instance commands called the way the page calls them.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "state/app_state.hpp"
 #include "commands/jobs.hpp"
 #include "error/cmd_error.hpp"
@@ -219,6 +221,63 @@ TEST_F(InstanceCommands, DeletingTheOfficialInstanceIsRememberedUntilItComesBack
     ASSERT_TRUE(page_call("instance_restore", R"({"trashId":)" + deleted.value + "}").ok);
     EXPECT_FALSE(official::read_official_choice(data).removed_at);
     fs::remove(data / "official.json", ignored);
+}
+
+TEST_F(InstanceCommands, ServerListEditsKeepARealFileAndWaitForTheGameToClose) {
+    const char* fixtures = std::getenv("ZR_FIXTURES_DIR");
+    if (!fixtures) GTEST_SKIP() << "ZR_FIXTURES_DIR is not set";
+    namespace fsops = zr_mc::gamefiles::fsops;
+    const auto file = instances_ / "main" / "minecraft" / "servers.dat";
+    zr_testkit::write_file(instances_ / "main" / "instance.json", instance_record("main", "Main"));
+    fs::create_directories(file.parent_path());
+    fs::copy_file(fs::path(fixtures) / "nbt" / "servers.dat-prism-instance-7-servers", file);
+    const auto original = fsops::read_server_list_blocking(file);
+    ASSERT_TRUE(original) << zr_mc::to_string(original.error());
+    const auto original_bytes = zr_testkit::read_file(file);
+
+    {
+        std::lock_guard lock(state_->running_games_mutex);
+        state_->running_games.push_back({.instance_id = "main", .number = 1});
+    }
+    auto playing = page_call("instance_servers_edit", R"({"instanceId":"main","edit":{"kind":"add","name":"Yeni","address":"yeni.example"}})");
+    {
+        std::lock_guard lock(state_->running_games_mutex);
+        state_->running_games.clear();
+    }
+    EXPECT_FALSE(playing.ok);
+    EXPECT_EQ(playing.value, R"({"code":"OYUN-ACIK","message":"Oyun açıkken sunucu listesi değiştirilemez. Önce oyunu kapat.",)"
+                             R"("details":"the game of instance main is running"})");
+
+    const auto& first = original->servers.front().entry;
+    auto duplicate = page_call("instance_servers_edit", R"({"instanceId":"main","edit":{"kind":"add","name":"x","address":")" +
+                                                            first.ip + R"("}})");
+    EXPECT_FALSE(duplicate.ok);
+    EXPECT_NE(duplicate.value.find(R"("code":"SUNUCU-VAR")"), std::string::npos) << duplicate.value;
+    EXPECT_EQ(zr_testkit::read_file(file), original_bytes);
+
+    auto added = page_call("instance_servers_edit", R"({"instanceId":"main","edit":{"kind":"add","name":" ","address":" yeni.example "}})");
+    ASSERT_TRUE(added.ok) << added.value;
+    EXPECT_TRUE(added.value.ends_with(R"({"name":"yeni.example","address":"yeni.example","iconUrl":null}],"removed":null})"))
+        << added.value;
+
+    // Taking the first server off answers it whole; sent back, the file holds the list it had.
+    auto removed = page_call("instance_servers_edit",
+                             R"({"instanceId":"main","edit":{"kind":"remove","index":0,"was":")" + first.ip + R"("}})");
+    ASSERT_TRUE(removed.ok) << removed.value;
+    auto removed_at = removed.value.find(R"("removed":)");
+    ASSERT_NE(removed_at, std::string::npos);
+    auto entry = removed.value.substr(removed_at + 10, removed.value.size() - removed_at - 11);
+    auto restored = page_call("instance_servers_edit",
+                              R"({"instanceId":"main","edit":{"kind":"restore","index":0,"server":)" + entry + "}}");
+    ASSERT_TRUE(restored.ok) << restored.value;
+    auto last = page_call("instance_servers_edit",
+                          R"({"instanceId":"main","edit":{"kind":"remove","index":7,"was":"yeni.example"}})");
+    ASSERT_TRUE(last.ok) << last.value;
+    auto after = fsops::read_server_list_blocking(file);
+    ASSERT_TRUE(after);
+    ASSERT_EQ(after->servers.size(), original->servers.size());
+    for (std::size_t i = 0; i < after->servers.size(); ++i) EXPECT_EQ(after->servers[i].entry, original->servers[i].entry);
+    EXPECT_EQ(after->extra, original->extra);
 }
 
 }  // namespace
