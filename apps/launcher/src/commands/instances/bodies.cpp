@@ -36,4 +36,15 @@ asio::awaitable<std::expected<ServerEditView, CmdError>> instance_servers_edit(d
     co_return co_await std::move(task);
 }
 
+asio::awaitable<std::expected<InstanceView, CmdError>> instance_duplicate(dispatch::CommandContext, std::string id) {
+    auto task = duplicate(std::move(id));
+    co_return co_await std::move(task);
+}
+
+asio::awaitable<std::expected<void, CmdError>> instance_open_folder(dispatch::CommandContext, std::string id,
+                                                                   std::optional<std::string> sub) {
+    auto task = open_folder(std::move(id), std::move(sub));
+    co_return co_await std::move(task);
+}
+
 }  // namespace zorvanta_launcher_lib::commands::instances

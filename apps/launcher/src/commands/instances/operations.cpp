@@ -7,7 +7,11 @@
 #include "state/app_state.hpp"
 #include "zr_mc/instance/defaults.hpp"
 #include "zr_mc/instance/store.hpp"
+#include "zr_rt/runtime.hpp"
+#include "zr_auth/store.hpp"
+#include "zr_mc/gamefiles.hpp"
 #include "zr_shell/app.hpp"
+#include "zr_shell/plugins/desktop.hpp"
 
 namespace zorvanta_launcher_lib::commands::instances {
 
@@ -75,6 +79,45 @@ asio::awaitable<std::expected<ServerEditView, CmdError>> edit_servers(std::strin
     if (!state) co_return std::unexpected(state.error());
     auto task = edit_server_list(*state, std::move(instance_id), std::move(edit));
     co_return co_await std::move(task);
+}
+
+asio::awaitable<std::expected<InstanceView, CmdError>> duplicate(std::string id) {
+    auto state = app_state();
+    if (!state) co_return std::unexpected(state.error());
+    auto job = (*state)->content_jobs->begin("duplicate:" + zr_auth::store::random_uuid().to_string());
+    const auto instances = (*state)->data_dir() / "instances";
+    auto loading = zr_mc::instance::store::load_instance(instances, id);
+    auto source = co_await std::move(loading);
+    if (!source) co_return std::unexpected(CmdError::from_mc_error(source.error()));
+    auto name = source->name + error::pick(" (copy)", " (kopya)");
+    auto copying = zr_mc::instance::store::duplicate_instance(instances, std::move(id), std::move(name));
+    auto copy = co_await std::move(copying);
+    if (!copy) co_return std::unexpected(CmdError::from_mc_error(copy.error()));
+    co_return instance_view(instances, *copy);
+}
+
+asio::awaitable<std::expected<void, CmdError>> open_folder(std::string id, std::optional<std::string> sub) {
+    auto instances = instances_folder();
+    if (!instances) co_return std::unexpected(instances.error());
+    auto game_dir = zr_mc::gamefiles::instance_game_dir(*instances, id);
+    if (!game_dir) co_return std::unexpected(CmdError::from_mc_error(game_dir.error()));
+    // A sub-folder that could lead elsewhere opens the game folder itself.
+    auto folder = *game_dir;
+    if (sub && !sub->empty() && sub->find("..") == std::string::npos && sub->find(':') == std::string::npos &&
+        !sub->starts_with('/'))
+        folder /= *sub;
+    auto making = zr_rt::spawn_blocking([folder] {
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
+        return error;
+    });
+    if (auto made = co_await std::move(making); made) co_return std::unexpected(CmdError::unexpected_io(made));
+    auto app = zr_shell::App::current();
+    auto opener = app ? app->state<zr_shell::plugins::Opener>() : nullptr;
+    if (!opener) opener = std::make_shared<zr_shell::plugins::Opener>();
+    if (auto opened = opener->open_path(folder); !opened)
+        co_return std::unexpected(CmdError::unexpected_with(opened.error()));
+    co_return std::expected<void, CmdError>{};
 }
 
 }  // namespace zorvanta_launcher_lib::commands::instances

@@ -5,6 +5,7 @@
 #include <boost/asio/awaitable.hpp>
 
 #include <expected>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,5 +24,9 @@ boost::asio::awaitable<std::expected<std::string, error::CmdError>> remove(std::
 boost::asio::awaitable<std::expected<InstanceView, error::CmdError>> restore(std::string trash_id);
 boost::asio::awaitable<std::expected<ServerEditView, error::CmdError>> edit_servers(std::string instance_id,
                                                                                    zr_mc::server::edit::ServerEdit edit);
+// Copies the instance, folder and all, under a name marked as a copy.
+boost::asio::awaitable<std::expected<InstanceView, error::CmdError>> duplicate(std::string id);
+// Shows the game folder, or a folder inside it, in the desktop's file manager.
+boost::asio::awaitable<std::expected<void, error::CmdError>> open_folder(std::string id, std::optional<std::string> sub);
 
 }  // namespace zorvanta_launcher_lib::commands::instances

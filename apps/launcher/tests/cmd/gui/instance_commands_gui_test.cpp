@@ -12,6 +12,7 @@
 #include "zr_mc/server/servers_dat.hpp"
 #include "zr_rt/runtime.hpp"
 #include "zr_shell/app.hpp"
+#include "zr_shell/plugins/desktop.hpp"
 #include "zr_testkit/files.hpp"
 #include "zr_testkit/page_road.hpp"
 #include "zr_testkit/temp_dir.hpp"
@@ -278,6 +279,61 @@ TEST_F(InstanceCommands, ServerListEditsKeepARealFileAndWaitForTheGameToClose) {
     ASSERT_EQ(after->servers.size(), original->servers.size());
     for (std::size_t i = 0; i < after->servers.size(); ++i) EXPECT_EQ(after->servers[i].entry, original->servers[i].entry);
     EXPECT_EQ(after->extra, original->extra);
+}
+
+TEST_F(InstanceCommands, DuplicateCopiesTheFolderWithoutLinksAndStartsFresh) {
+    zr_testkit::write_file(instances_ / "survival" / "instance.json",
+                           R"({"id":"survival","name":"Survival","mcVersion":"1.20.1","createdAt":"2025-03-01T18:04:05Z",)"
+                           R"("lastPlayedAt":"2025-03-02T18:04:05Z","playTimeSecs":99,"defaultServerSeeded":true,"notes":"n"})");
+    zr_testkit::write_file(instances_ / "survival" / "minecraft" / "mods" / "a.jar", "jar");
+    fs::create_symlink("/etc/hostname", instances_ / "survival" / "minecraft" / "mods" / "link.jar");
+
+    auto copied = page_call("instance_duplicate", R"({"id":"survival"})");
+    ASSERT_TRUE(copied.ok) << copied.value;
+    EXPECT_TRUE(copied.value.starts_with(R"x({"id":"survival-kopya","name":"Survival (kopya)",)x")) << copied.value;
+    EXPECT_NE(copied.value.find(R"("lastPlayedAt":null,"playTimeSecs":0,)"), std::string::npos) << copied.value;
+    EXPECT_EQ(zr_testkit::read_file(instances_ / "survival-kopya" / "minecraft" / "mods" / "a.jar"), "jar");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(instances_ / "survival-kopya" / "minecraft" / "mods" / "link.jar")));
+    auto copy = zr_mc::instance::store::load_instance_blocking(instances_, "survival-kopya");
+    ASSERT_TRUE(copy);
+    EXPECT_TRUE(copy->default_server_seeded);
+    EXPECT_EQ(copy->notes, "n");
+    EXPECT_FALSE(fs::exists(instances_ / "survival-kopya" / "minecraft" / "servers.dat"));
+
+    auto again = page_call("instance_duplicate", R"({"id":"survival"})");
+    ASSERT_TRUE(again.ok) << again.value;
+    EXPECT_TRUE(again.value.starts_with(R"({"id":"survival-kopya-2",)")) << again.value;
+    auto missing = page_call("instance_duplicate", R"({"id":"gone"})");
+    EXPECT_FALSE(missing.ok);
+    EXPECT_NE(missing.value.find(R"("code":"BULUNAMADI")"), std::string::npos) << missing.value;
+}
+
+TEST_F(InstanceCommands, OpenFolderMakesTheFolderAndNeverLeavesTheGameFolder) {
+    static std::vector<std::string> opened;
+    static const bool managed = zr_testkit::page_road_app()->manage(
+        std::make_shared<zr_shell::plugins::Opener>([](const std::string& uri) -> std::expected<void, std::string> {
+            opened.push_back(uri);
+            return {};
+        }));
+    ASSERT_TRUE(managed);
+    opened.clear();
+    zr_testkit::write_file(instances_ / "main" / "instance.json", instance_record("main", "Main"));
+    const auto game = instances_ / "main" / "minecraft";
+    const std::string cases[] = {R"({"id":"main","sub":"screenshots"})", R"({"id":"main","sub":"../x"})",
+                                 R"({"id":"main","sub":"/etc"})", R"({"id":"main","sub":"c:x"})", R"({"id":"main","sub":null})",
+                                 R"({"id":"main","sub":""})"};
+    for (const auto& args : cases) {
+        auto answer = page_call("instance_open_folder", args);
+        EXPECT_TRUE(answer.ok) << args << " " << answer.value;
+    }
+    EXPECT_TRUE(fs::is_directory(game / "screenshots"));
+    ASSERT_EQ(opened.size(), 6u);
+    EXPECT_NE(opened[0].find("/main/minecraft/screenshots"), std::string::npos) << opened[0];
+    for (std::size_t i = 1; i < opened.size(); ++i) EXPECT_TRUE(opened[i].ends_with("/main/minecraft")) << opened[i];
+
+    auto unsafe = page_call("instance_open_folder", R"({"id":"../main"})");
+    EXPECT_FALSE(unsafe.ok);
+    EXPECT_NE(unsafe.value.find(R"("code":"OYUN")"), std::string::npos) << unsafe.value;
 }
 
 }  // namespace
