@@ -7,6 +7,8 @@ namespace zorvanta_launcher_lib::commands::instances {
 
 namespace asio = boost::asio;
 using error::CmdError;
+using zr_mc::instance::options::GraphicsPreset;
+using zr_mc::instance::options::GraphicsState;
 
 asio::awaitable<std::expected<std::vector<InstanceView>, CmdError>> instances_list(dispatch::CommandContext) {
     auto task = list();
@@ -44,6 +46,17 @@ asio::awaitable<std::expected<InstanceView, CmdError>> instance_duplicate(dispat
 asio::awaitable<std::expected<void, CmdError>> instance_open_folder(dispatch::CommandContext, std::string id,
                                                                    std::optional<std::string> sub) {
     auto task = open_folder(std::move(id), std::move(sub));
+    co_return co_await std::move(task);
+}
+
+asio::awaitable<std::expected<GraphicsState, CmdError>> instance_graphics(dispatch::CommandContext, std::string id) {
+    auto task = graphics(std::move(id));
+    co_return co_await std::move(task);
+}
+
+asio::awaitable<std::expected<GraphicsState, CmdError>> instance_set_graphics(dispatch::CommandContext, std::string id,
+                                                                             GraphicsPreset preset) {
+    auto task = pick_graphics(std::move(id), preset);
     co_return co_await std::move(task);
 }
 

@@ -2,6 +2,7 @@
 
 #include "commands/instances/creation.hpp"
 #include "commands/instances/deletion.hpp"
+#include "commands/instances/graphics.hpp"
 #include "commands/instances/servers.hpp"
 #include "commands/instances/views.hpp"
 #include "state/app_state.hpp"
@@ -118,6 +119,21 @@ asio::awaitable<std::expected<void, CmdError>> open_folder(std::string id, std::
     if (auto opened = opener->open_path(folder); !opened)
         co_return std::unexpected(CmdError::unexpected_with(opened.error()));
     co_return std::expected<void, CmdError>{};
+}
+
+asio::awaitable<std::expected<zr_mc::instance::options::GraphicsState, CmdError>> graphics(std::string id) {
+    auto state = app_state();
+    if (!state) co_return std::unexpected(state.error());
+    auto task = graphics_state(*state, std::move(id));
+    co_return co_await std::move(task);
+}
+
+asio::awaitable<std::expected<zr_mc::instance::options::GraphicsState, CmdError>> pick_graphics(
+    std::string id, zr_mc::instance::options::GraphicsPreset preset) {
+    auto state = app_state();
+    if (!state) co_return std::unexpected(state.error());
+    auto task = set_graphics(*state, std::move(id), preset);
+    co_return co_await std::move(task);
 }
 
 }  // namespace zorvanta_launcher_lib::commands::instances

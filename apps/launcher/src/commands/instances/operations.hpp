@@ -28,5 +28,8 @@ boost::asio::awaitable<std::expected<ServerEditView, error::CmdError>> edit_serv
 boost::asio::awaitable<std::expected<InstanceView, error::CmdError>> duplicate(std::string id);
 // Shows the game folder, or a folder inside it, in the desktop's file manager.
 boost::asio::awaitable<std::expected<void, error::CmdError>> open_folder(std::string id, std::optional<std::string> sub);
+boost::asio::awaitable<std::expected<zr_mc::instance::options::GraphicsState, error::CmdError>> graphics(std::string id);
+boost::asio::awaitable<std::expected<zr_mc::instance::options::GraphicsState, error::CmdError>> pick_graphics(
+    std::string id, zr_mc::instance::options::GraphicsPreset preset);
 
 }  // namespace zorvanta_launcher_lib::commands::instances

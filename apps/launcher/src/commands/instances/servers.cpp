@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "commands/instances/guard.hpp"
 #include "commands/instances/views.hpp"
 #include "state/app_state.hpp"
 #include "zr_mc/gamefiles.hpp"
@@ -15,17 +16,6 @@ namespace edit = zr_mc::server::edit;
 using error::CmdError;
 
 namespace {
-
-std::expected<void, CmdError> game_closed(state::AppState& state, const std::string& id) {
-    std::lock_guard lock(state.running_games_mutex);
-    if (std::ranges::none_of(state.running_games, [&](const state::RunningGame& game) { return game.instance_id == id; }))
-        return {};
-    return std::unexpected(CmdError::make(
-        "OYUN-ACIK",
-        error::pick("You can't change the server list while the game is open. Close the game first.",
-                    "Oyun açıkken sunucu listesi değiştirilemez. Önce oyunu kapat."),
-        "the game of instance " + id + " is running"));
-}
 
 CmdError edit_refused(const edit::EditError& failure) {
     switch (failure.kind) {
@@ -51,13 +41,11 @@ CmdError edit_refused(const edit::EditError& failure) {
 asio::awaitable<std::expected<ServerEditView, CmdError>> edit_server_list(std::shared_ptr<state::AppState> state,
                                                                          std::string instance_id,
                                                                          zr_mc::server::edit::ServerEdit change) {
-    if (auto closed = game_closed(*state, instance_id); !closed) co_return std::unexpected(closed.error());
     auto game_dir = zr_mc::gamefiles::instance_game_dir(state->data_dir() / "instances", instance_id);
     if (!game_dir) co_return std::unexpected(CmdError::from_mc_error(game_dir.error()));
-    auto locking = state->content_jobs->instance_lock(instance_id)->lock();
-    auto guard = co_await std::move(locking);
-    // A game may have started while this edit waited for the lock.
-    if (auto closed = game_closed(*state, instance_id); !closed) co_return std::unexpected(closed.error());
+    auto guarding = ensure_game_closed(state, instance_id, server_list_setting);
+    auto guard = co_await std::move(guarding);
+    if (!guard) co_return std::unexpected(guard.error());
 
     const auto file = *game_dir / "servers.dat";
     auto reading = zr_mc::gamefiles::fsops::read_server_list(file);

@@ -336,4 +336,43 @@ TEST_F(InstanceCommands, OpenFolderMakesTheFolderAndNeverLeavesTheGameFolder) {
     EXPECT_NE(unsafe.value.find(R"("code":"OYUN")"), std::string::npos) << unsafe.value;
 }
 
+TEST_F(InstanceCommands, GraphicsPicksWaitForTheFirstLaunchAndTheClosedGame) {
+    zr_testkit::write_file(instances_ / "main" / "instance.json", instance_record("main", "Main"));
+    auto first = page_call("instance_set_graphics", R"({"id":"main","preset":"quality"})");
+    ASSERT_TRUE(first.ok) << first.value;
+    EXPECT_EQ(first.value, R"({"kind":"firstLaunch","preset":"quality"})");
+    EXPECT_EQ(zr_testkit::read_file(instances_ / "main" / ".launcher" / "graphics-preset"), "quality");
+    EXPECT_EQ(page_call("instance_graphics", R"({"id":"main"})").value, R"({"kind":"firstLaunch","preset":"quality"})");
+
+    zr_testkit::write_file(instances_ / "main" / "minecraft" / "options.txt", "version:3465\nfov:0.25\n");
+    {
+        std::lock_guard lock(state_->running_games_mutex);
+        state_->running_games.push_back({.instance_id = "main", .number = 1});
+    }
+    auto playing = page_call("instance_set_graphics", R"({"id":"main","preset":"smooth"})");
+    auto reading = page_call("instance_graphics", R"({"id":"main"})");
+    {
+        std::lock_guard lock(state_->running_games_mutex);
+        state_->running_games.clear();
+    }
+    EXPECT_EQ(playing.value, R"({"code":"OYUN-ACIK","message":"Oyun açıkken grafik ayarı değiştirilemez. Önce oyunu kapat.",)"
+                             R"("details":"the game of instance main is running"})");
+    EXPECT_TRUE(reading.ok) << reading.value;
+    EXPECT_EQ(zr_testkit::read_file(instances_ / "main" / "minecraft" / "options.txt"), "version:3465\nfov:0.25\n");
+
+    auto picked = page_call("instance_set_graphics", R"({"id":"main","preset":"balanced"})");
+    ASSERT_TRUE(picked.ok) << picked.value;
+    EXPECT_EQ(picked.value, R"({"kind":"preset","preset":"balanced"})");
+    EXPECT_EQ(page_call("instance_graphics", R"({"id":"main"})").value, picked.value);
+    EXPECT_NE(zr_testkit::read_file(instances_ / "main" / "minecraft" / "options.txt").find("fov:0.25\n"), std::string::npos);
+    EXPECT_FALSE(fs::exists(instances_ / "main" / ".launcher" / "graphics-preset"));
+
+    zr_testkit::write_file(instances_ / "old" / "instance.json",
+                           R"({"id":"old","name":"Old","mcVersion":"1.6.4","createdAt":"2025-03-01T18:04:05Z"})");
+    EXPECT_EQ(page_call("instance_graphics", R"({"id":"old"})").value, R"({"kind":"unsupported"})");
+    auto old = page_call("instance_set_graphics", R"({"id":"old","preset":"balanced"})");
+    EXPECT_FALSE(old.ok);
+    EXPECT_NE(old.value.find("graphics presets need Minecraft 1.7.2 or newer (got 1.6.4)"), std::string::npos) << old.value;
+}
+
 }  // namespace
