@@ -60,4 +60,17 @@ asio::awaitable<std::expected<GraphicsState, CmdError>> instance_set_graphics(di
     co_return co_await std::move(task);
 }
 
+asio::awaitable<std::expected<zr_mc::instance::options::GraphicsSwitch, CmdError>> instance_switch_graphics(
+    dispatch::CommandContext, std::string id, GraphicsPreset preset) {
+    auto task = switch_graphics_of(std::move(id), preset);
+    co_return co_await std::move(task);
+}
+
+asio::awaitable<std::expected<std::optional<GraphicsState>, CmdError>> instance_undo_graphics(dispatch::CommandContext,
+                                                                                             std::string id,
+                                                                                             std::string backup) {
+    auto task = undo_graphics_of(std::move(id), std::move(backup));
+    co_return co_await std::move(task);
+}
+
 }  // namespace zorvanta_launcher_lib::commands::instances

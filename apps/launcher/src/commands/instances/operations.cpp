@@ -136,4 +136,20 @@ asio::awaitable<std::expected<zr_mc::instance::options::GraphicsState, CmdError>
     co_return co_await std::move(task);
 }
 
+asio::awaitable<std::expected<zr_mc::instance::options::GraphicsSwitch, CmdError>> switch_graphics_of(
+    std::string id, zr_mc::instance::options::GraphicsPreset preset) {
+    auto state = app_state();
+    if (!state) co_return std::unexpected(state.error());
+    auto task = switch_graphics(*state, std::move(id), preset);
+    co_return co_await std::move(task);
+}
+
+asio::awaitable<std::expected<std::optional<zr_mc::instance::options::GraphicsState>, CmdError>> undo_graphics_of(
+    std::string id, std::string backup) {
+    auto state = app_state();
+    if (!state) co_return std::unexpected(state.error());
+    auto task = undo_graphics(*state, std::move(id), std::move(backup));
+    co_return co_await std::move(task);
+}
+
 }  // namespace zorvanta_launcher_lib::commands::instances

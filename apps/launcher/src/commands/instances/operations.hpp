@@ -31,5 +31,9 @@ boost::asio::awaitable<std::expected<void, error::CmdError>> open_folder(std::st
 boost::asio::awaitable<std::expected<zr_mc::instance::options::GraphicsState, error::CmdError>> graphics(std::string id);
 boost::asio::awaitable<std::expected<zr_mc::instance::options::GraphicsState, error::CmdError>> pick_graphics(
     std::string id, zr_mc::instance::options::GraphicsPreset preset);
+boost::asio::awaitable<std::expected<zr_mc::instance::options::GraphicsSwitch, error::CmdError>> switch_graphics_of(
+    std::string id, zr_mc::instance::options::GraphicsPreset preset);
+boost::asio::awaitable<std::expected<std::optional<zr_mc::instance::options::GraphicsState>, error::CmdError>>
+undo_graphics_of(std::string id, std::string backup);
 
 }  // namespace zorvanta_launcher_lib::commands::instances

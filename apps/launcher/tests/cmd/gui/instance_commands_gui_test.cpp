@@ -375,4 +375,33 @@ TEST_F(InstanceCommands, GraphicsPicksWaitForTheFirstLaunchAndTheClosedGame) {
     EXPECT_NE(old.value.find("graphics presets need Minecraft 1.7.2 or newer (got 1.6.4)"), std::string::npos) << old.value;
 }
 
+TEST_F(InstanceCommands, ASwitchKeepsACopyThatUndoPutsBack) {
+    zr_testkit::write_file(instances_ / "main" / "instance.json", instance_record("main", "Main"));
+    const auto options_txt = instances_ / "main" / "minecraft" / "options.txt";
+    const std::string before = "version:3465\r\nfov:0.25\r\n";
+    zr_testkit::write_file(options_txt, before);
+
+    auto switched = page_call("instance_switch_graphics", R"({"id":"main","preset":"smooth"})");
+    ASSERT_TRUE(switched.ok) << switched.value;
+    auto backup_at = switched.value.find(R"("backup":")");
+    ASSERT_NE(backup_at, std::string::npos) << switched.value;
+    EXPECT_TRUE(switched.value.starts_with(R"({"state":{"kind":"preset","preset":"smooth"},"backup":"options-)")) << switched.value;
+    auto backup = switched.value.substr(backup_at + 10, switched.value.size() - backup_at - 12);
+    EXPECT_NE(zr_testkit::read_file(options_txt), before);
+
+    // The same pick again changes nothing and keeps no copy.
+    auto same = page_call("instance_switch_graphics", R"({"id":"main","preset":"smooth"})");
+    EXPECT_EQ(same.value, R"({"state":{"kind":"preset","preset":"smooth"},"backup":null})");
+
+    auto undone = page_call("instance_undo_graphics", R"({"id":"main","backup":")" + backup + R"("})");
+    ASSERT_TRUE(undone.ok) << undone.value;
+    EXPECT_EQ(zr_testkit::read_file(options_txt), before);
+    auto twice = page_call("instance_undo_graphics", R"({"id":"main","backup":")" + backup + R"("})");
+    EXPECT_TRUE(twice.ok);
+    EXPECT_EQ(twice.value, "null");
+    auto unsafe = page_call("instance_undo_graphics", R"({"id":"main","backup":"../instance.json"})");
+    EXPECT_FALSE(unsafe.ok);
+    EXPECT_NE(unsafe.value.find("not an options.txt backup: ../instance.json"), std::string::npos) << unsafe.value;
+}
+
 }  // namespace
