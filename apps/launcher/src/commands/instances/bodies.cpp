@@ -73,4 +73,15 @@ asio::awaitable<std::expected<std::optional<GraphicsState>, CmdError>> instance_
     co_return co_await std::move(task);
 }
 
+asio::awaitable<std::expected<std::optional<ShaderView>, CmdError>> instance_shader(dispatch::CommandContext, std::string id) {
+    auto task = shader(std::move(id));
+    co_return co_await std::move(task);
+}
+
+asio::awaitable<std::expected<std::optional<ShaderView>, CmdError>> instance_set_shader(dispatch::CommandContext,
+                                                                                       std::string id, bool on) {
+    auto task = switch_shader(std::move(id), on);
+    co_return co_await std::move(task);
+}
+
 }  // namespace zorvanta_launcher_lib::commands::instances

@@ -4,6 +4,7 @@
 #include "commands/instances/deletion.hpp"
 #include "commands/instances/graphics.hpp"
 #include "commands/instances/servers.hpp"
+#include "commands/instances/shaders.hpp"
 #include "commands/instances/views.hpp"
 #include "state/app_state.hpp"
 #include "zr_mc/instance/defaults.hpp"
@@ -149,6 +150,20 @@ asio::awaitable<std::expected<std::optional<zr_mc::instance::options::GraphicsSt
     auto state = app_state();
     if (!state) co_return std::unexpected(state.error());
     auto task = undo_graphics(*state, std::move(id), std::move(backup));
+    co_return co_await std::move(task);
+}
+
+asio::awaitable<std::expected<std::optional<ShaderView>, CmdError>> shader(std::string id) {
+    auto state = app_state();
+    if (!state) co_return std::unexpected(state.error());
+    auto task = shader_view(*state, std::move(id));
+    co_return co_await std::move(task);
+}
+
+asio::awaitable<std::expected<std::optional<ShaderView>, CmdError>> switch_shader(std::string id, bool on) {
+    auto state = app_state();
+    if (!state) co_return std::unexpected(state.error());
+    auto task = set_shader(*state, std::move(id), on);
     co_return co_await std::move(task);
 }
 

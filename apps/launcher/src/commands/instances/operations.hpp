@@ -35,5 +35,7 @@ boost::asio::awaitable<std::expected<zr_mc::instance::options::GraphicsSwitch, e
     std::string id, zr_mc::instance::options::GraphicsPreset preset);
 boost::asio::awaitable<std::expected<std::optional<zr_mc::instance::options::GraphicsState>, error::CmdError>>
 undo_graphics_of(std::string id, std::string backup);
+boost::asio::awaitable<std::expected<std::optional<ShaderView>, error::CmdError>> shader(std::string id);
+boost::asio::awaitable<std::expected<std::optional<ShaderView>, error::CmdError>> switch_shader(std::string id, bool on);
 
 }  // namespace zorvanta_launcher_lib::commands::instances

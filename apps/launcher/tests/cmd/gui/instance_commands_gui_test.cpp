@@ -134,6 +134,31 @@ std::string instance_record(std::string_view id, std::string_view name) {
            R"(","mcVersion":"1.20.1","createdAt":"2025-03-01T18:04:05Z"})";
 }
 
+// A jar of one stored (uncompressed) file, enough for the mod scan to read its metadata.
+void write_one_file_jar(const fs::path& path, std::string_view name, std::string_view content) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char byte : content) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    crc = ~crc;
+    std::string out;
+    auto u16 = [&](std::uint32_t v) { out += static_cast<char>(v & 0xFF), out += static_cast<char>((v >> 8) & 0xFF); };
+    auto u32 = [&](std::uint32_t v) { u16(v & 0xFFFF), u16(v >> 16); };
+    const auto size = static_cast<std::uint32_t>(content.size());
+    u32(0x04034b50), u16(20), u16(0), u16(0), u16(0), u16(0), u32(crc), u32(size), u32(size);
+    u16(static_cast<std::uint32_t>(name.size())), u16(0);
+    out += name;
+    out += content;
+    const auto central = static_cast<std::uint32_t>(out.size());
+    u32(0x02014b50), u16(20), u16(20), u16(0), u16(0), u16(0), u16(0), u32(crc), u32(size), u32(size);
+    u16(static_cast<std::uint32_t>(name.size())), u16(0), u16(0), u16(0), u16(0), u32(0), u32(0);
+    out += name;
+    const auto central_size = static_cast<std::uint32_t>(out.size()) - central;
+    u32(0x06054b50), u16(0), u16(0), u16(1), u16(1), u32(central_size), u32(central), u16(0);
+    zr_testkit::write_file(path, out);
+}
+
 std::string unquoted(const std::string& json_text) { return json_text.substr(1, json_text.size() - 2); }
 
 TEST_F(InstanceCommands, DeletionIsRefusedWhileTheInstanceIsInUse) {
@@ -402,6 +427,39 @@ TEST_F(InstanceCommands, ASwitchKeepsACopyThatUndoPutsBack) {
     auto unsafe = page_call("instance_undo_graphics", R"({"id":"main","backup":"../instance.json"})");
     EXPECT_FALSE(unsafe.ok);
     EXPECT_NE(unsafe.value.find("not an options.txt backup: ../instance.json"), std::string::npos) << unsafe.value;
+}
+
+TEST_F(InstanceCommands, TheShaderSwitchChangesOnlyIrisesSetting) {
+    zr_testkit::write_file(instances_ / "main" / "instance.json", instance_record("main", "Main"));
+    const auto game = instances_ / "main" / "minecraft";
+    const auto properties = game / "config" / "iris.properties";
+    EXPECT_EQ(page_call("instance_shader", R"({"id":"main"})").value, "null");
+    EXPECT_EQ(page_call("instance_set_shader", R"({"id":"main","on":false})").value, "null");
+    EXPECT_FALSE(fs::exists(properties));
+
+    zr_testkit::write_file(properties, "# Iris\r\nshaderPack=Complementary.zip\r\nmaxShadowRenderDistance=8");
+    zr_testkit::write_file(game / "shaderpacks" / "Complementary.zip", "pack");
+    EXPECT_EQ(page_call("instance_shader", R"({"id":"main"})").value, "null");  // no Iris yet
+    write_one_file_jar(game / "mods" / "iris.jar", "fabric.mod.json", R"({"id":"iris","version":"1.8.0"})");
+    EXPECT_EQ(page_call("instance_shader", R"({"id":"main"})").value, R"({"name":"Complementary","on":true})");
+
+    {
+        std::lock_guard lock(state_->running_games_mutex);
+        state_->running_games.push_back({.instance_id = "main", .number = 1});
+    }
+    auto playing = page_call("instance_set_shader", R"({"id":"main","on":false})");
+    {
+        std::lock_guard lock(state_->running_games_mutex);
+        state_->running_games.clear();
+    }
+    EXPECT_NE(playing.value.find(R"("code":"OYUN-ACIK")"), std::string::npos) << playing.value;
+
+    auto off = page_call("instance_set_shader", R"({"id":"main","on":false})");
+    ASSERT_TRUE(off.ok) << off.value;
+    EXPECT_EQ(off.value, R"({"name":"Complementary","on":false})");
+    EXPECT_EQ(zr_testkit::read_file(properties),
+              "# Iris\r\nshaderPack=Complementary.zip\r\nmaxShadowRenderDistance=8\r\nenableShaders=false\r\n");
+    EXPECT_EQ(page_call("instance_shader", R"({"id":"main"})").value, off.value);
 }
 
 }  // namespace
