@@ -43,6 +43,27 @@ TEST(FixedMaxMemory, KeepsOneGibForTheSystemAndNeverGoesBelow1024) {
     }
 }
 
+TEST(BoundedMemory, FollowsTheMachine) {
+    struct Case {
+        std::uint32_t min, max;
+        std::uint64_t total;
+        std::uint32_t bounded_min, bounded_max;
+    };
+    const Case cases[] = {
+        {512, 20000, 16 * GiB, 1024, 15360},
+        {10000, 12000, 16 * GiB, 8192, 12000},
+        {2048, 800, 16 * GiB, 2048, 2048},
+        {4096, 8192, 2 * GiB, 1024, 1024},
+        {4096, 8192, 15 * GiB + MiB, 4096, 8192},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.min) + ".." + std::to_string(c.max));
+        auto bounded = defaults::bounded_memory(c.min, c.max, c.total);
+        EXPECT_EQ(bounded.min_mb, c.bounded_min);
+        EXPECT_EQ(bounded.max_mb, c.bounded_max);
+    }
+}
+
 class DefaultServer : public ::testing::Test {
 protected:
     Instance make(std::string id) {

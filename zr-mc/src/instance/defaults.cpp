@@ -29,14 +29,32 @@ std::uint64_t total_memory_bytes() {
     return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page_size);
 }
 
+namespace {
+
+// The machine's memory in whole GiB, at least 1; a remainder under one MiB is rounding noise
+// of the firmware, not memory the game can use.
+std::uint64_t whole_gib(std::uint64_t total_bytes) {
+    return std::max<std::uint64_t>(total_bytes / gib + ((total_bytes % gib) / mib != 0 ? 1 : 0), 1);
+}
+
+// The machine's memory less one GiB, in MiB, within 32 bits.
+std::uint64_t memory_ceiling_mb(std::uint64_t total_bytes) {
+    return std::min<std::uint64_t>((whole_gib(total_bytes) - 1) * 1024, std::numeric_limits<std::uint32_t>::max());
+}
+
+}  // namespace
+
 std::uint32_t fixed_max_memory_mb(std::uint32_t requested_mb, std::uint64_t total_bytes) {
-    // A remainder under one MiB is rounding noise of the firmware, not memory the game can use.
-    std::uint64_t whole_gib = total_bytes / gib + ((total_bytes % gib) / mib != 0 ? 1 : 0);
-    std::uint64_t cap = (std::max<std::uint64_t>(whole_gib, 1) - 1) * 1024;
-    cap = std::min<std::uint64_t>(cap, std::numeric_limits<std::uint32_t>::max());
-    auto max = std::min<std::uint64_t>(requested_mb, cap);
+    auto max = std::min<std::uint64_t>(requested_mb, memory_ceiling_mb(total_bytes));
     if (max < 1025) max = 1024;
     return static_cast<std::uint32_t>(max);
+}
+
+MemorySettings bounded_memory(std::uint32_t min_mb, std::uint32_t max_mb, std::uint64_t total_bytes) {
+    const auto half = std::max<std::uint64_t>(whole_gib(total_bytes) * 512, 1024);
+    const std::uint64_t min = min_mb < 1024 ? 1024 : std::min<std::uint64_t>(min_mb, half);
+    const auto max = std::max<std::uint64_t>(std::min<std::uint64_t>(max_mb, memory_ceiling_mb(total_bytes)), min);
+    return MemorySettings{static_cast<std::uint32_t>(min), static_cast<std::uint32_t>(max)};
 }
 
 asio::awaitable<Instance> seed_default_server(fs::path instances, Instance record, std::string host) {

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <vector>
 
-namespace zr_mc::server {
+namespace zr_mc {
 
 namespace {
 
@@ -26,6 +26,14 @@ bool is_white_space(char32_t c) {
 
 bool is_control(char32_t c) { return c <= 0x1F || (c >= 0x7F && c <= 0x9F); }
 
+std::size_t code_points(std::string_view text) {
+    std::size_t count = 0;
+    for (std::size_t at = 0; at < text.size(); ++count) next_code_point(text, at);
+    return count;
+}
+
+}  // namespace
+
 std::string_view trim_white_space(std::string_view text) {
     std::size_t begin = 0;
     while (begin < text.size()) {
@@ -41,13 +49,9 @@ std::string_view trim_white_space(std::string_view text) {
     return text.substr(begin, end - begin);
 }
 
-std::size_t code_points(std::string_view text) {
-    std::size_t count = 0;
-    for (std::size_t at = 0; at < text.size(); ++count) next_code_point(text, at);
-    return count;
-}
+}  // namespace zr_mc
 
-}  // namespace
+namespace zr_mc::server {
 
 std::optional<PingAddress> parse_server_address(std::string_view text) {
     auto trimmed = trim_white_space(text);
@@ -98,6 +102,7 @@ std::optional<PingAddress> parse_server_address(std::string_view text) {
 }
 
 }  // namespace zr_mc::server
+
 
 namespace zr_mc::server::edit {
 

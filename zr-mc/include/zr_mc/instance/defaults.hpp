@@ -20,6 +20,11 @@ std::uint64_t total_memory_bytes();
 // whole GiB), and never below 1024.
 std::uint32_t fixed_max_memory_mb(std::uint32_t requested_mb, std::uint64_t total_bytes);
 
+// The memory range the player set, bounded by the machine: the minimum at least 1024 and at
+// most half the memory (but 1024), the maximum at most the memory less one GiB and never
+// below the minimum.
+MemorySettings bounded_memory(std::uint32_t min_mb, std::uint32_t max_mb, std::uint64_t total_bytes);
+
 // Puts the server at `host` at the top of the instance's servers.dat when the list shows no
 // server yet, once per instance: the record comes back with `default_server_seeded` set (and
 // saved) unless the server list could not be read or written, so a later call tries again.

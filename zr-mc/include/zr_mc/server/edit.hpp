@@ -12,6 +12,14 @@
 #include "zr_api/types.hpp"
 #include "zr_mc/server/servers_dat.hpp"
 
+namespace zr_mc {
+
+// The text without leading and trailing Unicode white space (U+0009-U+000D, U+0020, U+0085,
+// U+00A0, U+1680, U+2000-U+200A, U+2028, U+2029, U+202F, U+205F, U+3000).
+std::string_view trim_white_space(std::string_view text);
+
+}  // namespace zr_mc
+
 namespace zr_mc::server {
 
 struct PingAddress {

@@ -84,4 +84,10 @@ asio::awaitable<std::expected<std::optional<ShaderView>, CmdError>> instance_set
     co_return co_await std::move(task);
 }
 
+asio::awaitable<std::expected<void, CmdError>> instance_update_settings(dispatch::CommandContext, std::string id,
+                                                                       InstanceSettingsView settings) {
+    auto task = save_settings(std::move(id), std::move(settings));
+    co_return co_await std::move(task);
+}
+
 }  // namespace zorvanta_launcher_lib::commands::instances

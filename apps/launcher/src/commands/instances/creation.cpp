@@ -2,6 +2,7 @@
 
 #include "zr_mc/instance/defaults.hpp"
 #include "zr_mc/instance/store.hpp"
+#include "zr_mc/server/edit.hpp"
 
 namespace zorvanta_launcher_lib::commands::instances {
 
@@ -10,12 +11,7 @@ namespace store = zr_mc::instance::store;
 using error::CmdError;
 
 namespace {
-std::string trimmed(std::string_view text) {
-    constexpr std::string_view blanks = " \t\n\r\f\v";
-    const auto first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos) return {};
-    return std::string(text.substr(first, text.find_last_not_of(blanks) - first + 1));
-}
+std::string trimmed(std::string_view text) { return std::string(zr_mc::trim_white_space(text)); }
 }  // namespace
 
 asio::awaitable<std::expected<zr_mc::instance::Instance, CmdError>> create_from_request(

@@ -4,6 +4,7 @@
 #include "commands/instances/deletion.hpp"
 #include "commands/instances/graphics.hpp"
 #include "commands/instances/servers.hpp"
+#include "commands/instances/settings.hpp"
 #include "commands/instances/shaders.hpp"
 #include "commands/instances/views.hpp"
 #include "state/app_state.hpp"
@@ -164,6 +165,13 @@ asio::awaitable<std::expected<std::optional<ShaderView>, CmdError>> switch_shade
     auto state = app_state();
     if (!state) co_return std::unexpected(state.error());
     auto task = set_shader(*state, std::move(id), on);
+    co_return co_await std::move(task);
+}
+
+asio::awaitable<std::expected<void, CmdError>> save_settings(std::string id, InstanceSettingsView settings) {
+    auto instances = instances_folder();
+    if (!instances) co_return std::unexpected(instances.error());
+    auto task = update_settings(*instances, std::move(id), std::move(settings));
     co_return co_await std::move(task);
 }
 

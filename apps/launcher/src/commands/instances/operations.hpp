@@ -37,5 +37,6 @@ boost::asio::awaitable<std::expected<std::optional<zr_mc::instance::options::Gra
 undo_graphics_of(std::string id, std::string backup);
 boost::asio::awaitable<std::expected<std::optional<ShaderView>, error::CmdError>> shader(std::string id);
 boost::asio::awaitable<std::expected<std::optional<ShaderView>, error::CmdError>> switch_shader(std::string id, bool on);
+boost::asio::awaitable<std::expected<void, error::CmdError>> save_settings(std::string id, InstanceSettingsView settings);
 
 }  // namespace zorvanta_launcher_lib::commands::instances

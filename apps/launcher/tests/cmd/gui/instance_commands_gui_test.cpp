@@ -462,4 +462,39 @@ TEST_F(InstanceCommands, TheShaderSwitchChangesOnlyIrisesSetting) {
     EXPECT_EQ(page_call("instance_shader", R"({"id":"main"})").value, off.value);
 }
 
+TEST_F(InstanceCommands, SettingsAreTidiedIntoTheRecord) {
+    zr_testkit::write_file(instances_ / "main" / "instance.json", instance_record("main", "Main"));
+    const std::string settings =
+        R"({"javaMode":"custom","javaPath":"  /opt/jdk/bin/java ","minMemoryMb":512,"maxMemoryMb":2048,"memoryAuto":false,)"
+        R"("jvmArgs":" -Xss2m ","width":320,"height":900,"fullscreen":true,"preLaunch":"  ","postExit":" echo bye ",)"
+        R"("wrapper":"","notes":"  not trimmed "})";
+    auto saved = page_call("instance_update_settings", R"({"id":"main","settings":)" + settings + "}");
+    ASSERT_TRUE(saved.ok) << saved.value;
+    EXPECT_EQ(saved.value, "null");
+    auto record = zr_mc::instance::store::load_instance_blocking(instances_, "main");
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->java, (zr_mc::instance::JavaSetting{zr_mc::instance::JavaSetting::Custom{"/opt/jdk/bin/java"}}));
+    EXPECT_EQ(record->memory.min_mb, 1024u);
+    EXPECT_EQ(record->jvm_args, "-Xss2m");
+    EXPECT_EQ(record->window.width, 640u);
+    EXPECT_EQ(record->window.height, 900u);
+    EXPECT_TRUE(record->window.fullscreen);
+    EXPECT_FALSE(record->hooks.pre_launch);
+    EXPECT_EQ(record->hooks.post_exit, "echo bye");
+    EXPECT_FALSE(record->hooks.wrapper);
+    EXPECT_EQ(record->notes, "  not trimmed ");
+    EXPECT_EQ(record->name, "Main");
+
+    auto automatic = page_call("instance_update_settings",
+                               R"({"id":"main","settings":)" + settings.substr(0, 12) + R"("Custom")" + settings.substr(20) + "}");
+    ASSERT_TRUE(automatic.ok) << automatic.value;
+    EXPECT_EQ(zr_mc::instance::store::load_instance_blocking(instances_, "main")->java,
+              (zr_mc::instance::JavaSetting{zr_mc::instance::JavaSetting::Auto{}}));
+
+    auto missing = page_call("instance_update_settings", R"({"id":"gone","settings":)" + settings + "}");
+    EXPECT_FALSE(missing.ok);
+    EXPECT_NE(missing.value.find(R"("code":"BULUNAMADI")"), std::string::npos) << missing.value;
+    EXPECT_FALSE(fs::exists(instances_ / "gone"));
+}
+
 }  // namespace
