@@ -90,4 +90,10 @@ asio::awaitable<std::expected<void, CmdError>> instance_update_settings(dispatch
     co_return co_await std::move(task);
 }
 
+asio::awaitable<std::expected<void, CmdError>> mod_set_enabled(dispatch::CommandContext, std::string instance_id,
+                                                              std::string file_name, bool enabled) {
+    auto task = switch_mod(std::move(instance_id), std::move(file_name), enabled);
+    co_return co_await std::move(task);
+}
+
 }  // namespace zorvanta_launcher_lib::commands::instances

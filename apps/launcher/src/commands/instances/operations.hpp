@@ -38,5 +38,8 @@ undo_graphics_of(std::string id, std::string backup);
 boost::asio::awaitable<std::expected<std::optional<ShaderView>, error::CmdError>> shader(std::string id);
 boost::asio::awaitable<std::expected<std::optional<ShaderView>, error::CmdError>> switch_shader(std::string id, bool on);
 boost::asio::awaitable<std::expected<void, error::CmdError>> save_settings(std::string id, InstanceSettingsView settings);
+// Turns one file of mods/ on or off by its ".disabled" name.
+boost::asio::awaitable<std::expected<void, error::CmdError>> switch_mod(std::string instance_id, std::string file_name,
+                                                                        bool enabled);
 
 }  // namespace zorvanta_launcher_lib::commands::instances

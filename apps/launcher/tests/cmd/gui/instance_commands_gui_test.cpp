@@ -497,4 +497,32 @@ TEST_F(InstanceCommands, SettingsAreTidiedIntoTheRecord) {
     EXPECT_FALSE(fs::exists(instances_ / "gone"));
 }
 
+TEST_F(InstanceCommands, AModSwitchRenamesOnlyAFileOfTheModsFolder) {
+    const auto mods = instances_ / "main" / "minecraft" / "mods";
+    zr_testkit::write_file(mods / "a.jar", "a");
+    zr_testkit::write_file(mods / "b.jar.DISABLED", "b");
+    auto call = [](std::string_view file, bool enabled) {
+        return page_call("mod_set_enabled", R"({"instanceId":"main","fileName":")" + std::string(file) +
+                                                R"(","enabled":)" + (enabled ? "true" : "false") + "}");
+    };
+    EXPECT_EQ(call("a.jar", false).value, "null");
+    EXPECT_TRUE(fs::exists(mods / "a.jar.disabled"));
+    EXPECT_EQ(call("b.jar.DISABLED", true).value, "null");
+    EXPECT_TRUE(fs::exists(mods / "b.jar"));
+    EXPECT_EQ(call("b.jar", true).value, "null");  // already on
+
+    auto missing = call("c.jar", true);
+    EXPECT_NE(missing.value.find(R"("code":"DISK")"), std::string::npos) << missing.value;
+    zr_testkit::write_file(mods / "a.jar", "again");
+    auto taken = call("a.jar.disabled", true);
+    EXPECT_NE(taken.value.find(R"("code":"OYUN")"), std::string::npos) << taken.value;
+    EXPECT_NE(taken.value.find("a.jar already exists"), std::string::npos) << taken.value;
+    EXPECT_EQ(zr_testkit::read_file(mods / "a.jar"), "again");
+    for (std::string_view bad : {"../a.jar", "sub/a.jar", "a\\\\b.jar"}) {
+        auto refused = call(bad, false);
+        EXPECT_NE(refused.value.find(R"("details":"invalid mod file name")"), std::string::npos) << refused.value;
+    }
+    EXPECT_TRUE(fs::exists(mods / "a.jar.disabled"));
+}
+
 }  // namespace
