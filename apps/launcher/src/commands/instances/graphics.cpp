@@ -35,6 +35,22 @@ asio::awaitable<std::expected<Target, CmdError>> target_of(std::filesystem::path
     co_return Target{*game_dir, record->mc_version};
 }
 
+// An edit's target, with the instance lock held until the edit has ended.
+struct GuardedTarget : Target {
+    InstanceLock::Guard guard;
+};
+
+asio::awaitable<std::expected<GuardedTarget, CmdError>> guarded_target(std::shared_ptr<state::AppState> state,
+                                                                       std::string id) {
+    auto guarding = ensure_game_closed_for_graphics(state, id);
+    auto guard = co_await std::move(guarding);
+    if (!guard) co_return std::unexpected(guard.error());
+    auto finding = target_of(state->data_dir() / "instances", std::move(id));
+    auto target = co_await std::move(finding);
+    if (!target) co_return std::unexpected(target.error());
+    co_return GuardedTarget{std::move(*target), std::move(*guard)};
+}
+
 // options.txt's text; none when there is no such file.
 asio::awaitable<std::expected<std::optional<std::string>, CmdError>> read_options(std::filesystem::path game_dir) {
     auto reading = zr_rt::spawn_blocking([game_dir]() -> std::expected<std::optional<std::string>, CmdError> {
@@ -64,11 +80,8 @@ asio::awaitable<std::expected<options::GraphicsState, CmdError>> graphics_state(
 asio::awaitable<std::expected<options::GraphicsState, CmdError>> set_graphics(std::shared_ptr<state::AppState> state,
                                                                              std::string id,
                                                                              options::GraphicsPreset preset) {
-    auto guarding = ensure_game_closed_for_graphics(state, id);
-    auto guard = co_await std::move(guarding);
-    if (!guard) co_return std::unexpected(guard.error());
-    auto finding = target_of(state->data_dir() / "instances", std::move(id));
-    auto target = co_await std::move(finding);
+    auto guarding = guarded_target(state, std::move(id));
+    auto target = co_await std::move(guarding);
     if (!target) co_return std::unexpected(target.error());
     auto applying = options::switch_graphics_preset(target->game_dir, target->mc_version, preset);
     auto applied = co_await std::move(applying);
@@ -78,11 +91,8 @@ asio::awaitable<std::expected<options::GraphicsState, CmdError>> set_graphics(st
 
 asio::awaitable<std::expected<options::GraphicsSwitch, CmdError>> switch_graphics(std::shared_ptr<state::AppState> state,
                                                                          std::string id, options::GraphicsPreset preset) {
-    auto guarding = ensure_game_closed_for_graphics(state, id);
-    auto guard = co_await std::move(guarding);
-    if (!guard) co_return std::unexpected(guard.error());
-    auto finding = target_of(state->data_dir() / "instances", std::move(id));
-    auto target = co_await std::move(finding);
+    auto guarding = guarded_target(state, std::move(id));
+    auto target = co_await std::move(guarding);
     if (!target) co_return std::unexpected(target.error());
 
     std::optional<std::string> backup;
@@ -106,11 +116,8 @@ asio::awaitable<std::expected<options::GraphicsSwitch, CmdError>> switch_graphic
 
 asio::awaitable<std::expected<std::optional<options::GraphicsState>, CmdError>> undo_graphics(
     std::shared_ptr<state::AppState> state, std::string id, std::string backup) {
-    auto guarding = ensure_game_closed_for_graphics(state, id);
-    auto guard = co_await std::move(guarding);
-    if (!guard) co_return std::unexpected(guard.error());
-    auto finding = target_of(state->data_dir() / "instances", std::move(id));
-    auto target = co_await std::move(finding);
+    auto guarding = guarded_target(state, std::move(id));
+    auto target = co_await std::move(guarding);
     if (!target) co_return std::unexpected(target.error());
 
     auto copy_reading = zr_mc::instance::keys::read_options_backup(target->game_dir, backup);

@@ -23,17 +23,29 @@ ShaderView shader_pack_name(std::string_view pack, bool on) {
     return ShaderView{std::move(name), on};
 }
 
-}  // namespace
+struct Shader {
+    std::filesystem::path game_dir;
+    std::optional<shaders::ShaderState> state;
+};
 
-asio::awaitable<std::expected<std::optional<ShaderView>, CmdError>> shader_view(std::shared_ptr<state::AppState> state,
-                                                                                std::string id) {
+asio::awaitable<std::expected<Shader, CmdError>> shader_of(std::shared_ptr<state::AppState> state, std::string id) {
     auto game_dir = zr_mc::gamefiles::instance_game_dir(state->data_dir() / "instances", id);
     if (!game_dir) co_return std::unexpected(CmdError::from_mc_error(game_dir.error()));
     auto loading = shaders::load_shader_state(*game_dir);
     auto shader = co_await std::move(loading);
     if (!shader) co_return std::unexpected(CmdError::from_mc_error(shader.error()));
-    if (!*shader) co_return std::optional<ShaderView>{};
-    co_return shader_pack_name((*shader)->pack, (*shader)->enabled);
+    co_return Shader{*game_dir, std::move(*shader)};
+}
+
+}  // namespace
+
+asio::awaitable<std::expected<std::optional<ShaderView>, CmdError>> shader_view(std::shared_ptr<state::AppState> state,
+                                                                                std::string id) {
+    auto loading = shader_of(state, id);
+    auto shader = co_await std::move(loading);
+    if (!shader) co_return std::unexpected(shader.error());
+    if (!shader->state) co_return std::optional<ShaderView>{};
+    co_return shader_pack_name(shader->state->pack, shader->state->enabled);
 }
 
 asio::awaitable<std::expected<std::optional<ShaderView>, CmdError>> set_shader(std::shared_ptr<state::AppState> state,
@@ -41,15 +53,13 @@ asio::awaitable<std::expected<std::optional<ShaderView>, CmdError>> set_shader(s
     auto guarding = ensure_game_closed_for_graphics(state, id);
     auto guard = co_await std::move(guarding);
     if (!guard) co_return std::unexpected(guard.error());
-    auto game_dir = zr_mc::gamefiles::instance_game_dir(state->data_dir() / "instances", id);
-    if (!game_dir) co_return std::unexpected(CmdError::from_mc_error(game_dir.error()));
-    auto loading = shaders::load_shader_state(*game_dir);
+    auto loading = shader_of(state, id);
     auto shader = co_await std::move(loading);
-    if (!shader) co_return std::unexpected(CmdError::from_mc_error(shader.error()));
-    if (!*shader) co_return std::optional<ShaderView>{};
+    if (!shader) co_return std::unexpected(shader.error());
+    if (!shader->state) co_return std::optional<ShaderView>{};
 
-    if ((*shader)->enabled != on) {
-        auto writing = zr_rt::spawn_blocking([folder = *game_dir, on]() -> std::expected<void, zr_mc::Error> {
+    if (shader->state->enabled != on) {
+        auto writing = zr_rt::spawn_blocking([folder = shader->game_dir, on]() -> std::expected<void, zr_mc::Error> {
             auto text = shaders::read_iris_properties(folder);
             if (!text) return std::unexpected(text.error());
             std::optional<std::string_view> current;
@@ -61,7 +71,7 @@ asio::awaitable<std::expected<std::optional<ShaderView>, CmdError>> set_shader(s
         auto written = co_await std::move(writing);
         if (!written) co_return std::unexpected(CmdError::from_mc_error(written.error()));
     }
-    co_return shader_pack_name((*shader)->pack, on);
+    co_return shader_pack_name(shader->state->pack, on);
 }
 
 }  // namespace zorvanta_launcher_lib::commands::instances
