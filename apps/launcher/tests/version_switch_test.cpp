@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "state/app_state.hpp"
+#include "zr_api/types.hpp"
 #include "support.hpp"
 #include "zr_testkit/runtime.hpp"
 
@@ -68,6 +69,27 @@ TEST_F(VersionSwitch, AJournalWaitsForTheLockAndIsLookedAtAgainUnderIt) {
     auto left = rt_.run(versions::finish_interrupted_switch(state_, instance_));
     ASSERT_FALSE(left);
     EXPECT_TRUE(std::filesystem::exists(journal_));
+}
+
+TEST(VersionSwitchViews, EveryKeyIsWrittenAndEmptyOnesAreNull) {
+    zorvanta_launcher_lib::commands::versions::SwitchPreviewView preview;
+    preview.from = "1.20.1";
+    preview.to = "1.21.4";
+    preview.first_visit = true;
+    preview.parked_bytes = 5'000'000'000;
+    EXPECT_EQ(zorvanta_launcher_lib::commands::versions::to_json_text(preview),
+              R"({"from":"1.20.1","to":"1.21.4","firstVisit":true,"parkedMods":0,"parkedBytes":5000000000,"hasConfig":false,)"
+              R"("restoredMods":0,"restoredLastPlayedAt":null,"downloadFiles":0,"downloadBytes":0,"carriedChoices":0,)"
+              R"("newItems":0,"ownMods":0,"gameDownload":false,"loader":"vanilla","loaderVersion":null,"trashedSet":null})");
+    zorvanta_launcher_lib::commands::versions::VersionOptionsView options;
+    options.current = "1.20.1";
+    options.loader = zr_mc::loaders::LoaderKind::NeoForge;
+    options.partial = true;
+    EXPECT_EQ(zorvanta_launcher_lib::commands::versions::to_json_text(options),
+              R"({"current":"1.20.1","managed":false,"loader":"neoForge","options":[],"partial":true,"gameRunning":false})");
+    using zorvanta_launcher_lib::commands::versions::MigrationStatus;
+    EXPECT_EQ(zorvanta_launcher_lib::commands::versions::to_word(MigrationStatus::AlreadyThere), "alreadyThere");
+    EXPECT_EQ(zorvanta_launcher_lib::commands::versions::to_word(MigrationStatus::NoVersion), "noVersion");
 }
 
 }  // namespace

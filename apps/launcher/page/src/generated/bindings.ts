@@ -4213,6 +4213,7 @@ export type VersionOptionsView = {
   current: string;
   managed: boolean;
   loader: LoaderKind;
+  /** Newest first. */
   options: unknown[];
   partial: boolean;
   gameRunning: boolean;
