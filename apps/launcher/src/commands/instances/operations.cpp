@@ -12,6 +12,7 @@
 #include "zr_mc/instance/store.hpp"
 #include "zr_rt/runtime.hpp"
 #include "zr_auth/store.hpp"
+#include "zr_log/log.hpp"
 #include "zr_mc/gamefiles.hpp"
 #include "zr_shell/app.hpp"
 #include "zr_shell/plugins/desktop.hpp"
@@ -48,6 +49,8 @@ asio::awaitable<std::expected<std::vector<InstanceView>, CmdError>> list() {
     std::vector<InstanceView> views;
     views.reserve(records->size());
     for (const auto& record : *records) views.push_back(instance_view(*instances, record));
+    // The home screen asks for the list as it first draws; the line marks that moment.
+    ZR_DEBUG("zorvanta_launcher_lib::commands::instances", "listed the instances", {"count", views.size()});
     co_return views;
 }
 
