@@ -63,8 +63,8 @@ target_link_libraries(zr_debug_identity PRIVATE zr_data)
 # The page road under a display: launcher commands called from a page in a real web view, with
 # the test schema's commands added for a word-typed argument.
 zr_test(cmd_road_gui_tests
-  SOURCES tests/cmd/gui/page_road_gui_test.cpp tests/cmd/gui/shell_operations_gui_test.cpp tests/cmd/fixture_bodies.cpp
-          ${ZR_CMD_FIXTURE_IO}
+  SOURCES tests/cmd/gui/page_road_gui_test.cpp tests/cmd/gui/shell_operations_gui_test.cpp
+          tests/cmd/gui/instance_commands_gui_test.cpp tests/cmd/fixture_bodies.cpp ${ZR_CMD_FIXTURE_IO}
           ${ZR_CMD_FIXTURE_OUT}/dispatch_table.cpp
   DEPS zr_page_road zr_testkit
   GUI TIMEOUT 240)

@@ -23,6 +23,8 @@
 #include "zr_data/restart.hpp"
 #include "zr_lang/lang.hpp"
 #include "zr_mc/gamefiles.hpp"
+#include "zr_mc/gamefiles/trash.hpp"
+#include "zr_mc/paths.hpp"
 #include "zr_mc/instance/keys.hpp"
 #include "zr_mc/instance/official.hpp"
 #include "zr_mc/instance/store.hpp"
@@ -116,6 +118,13 @@ std::vector<StateFile> state_files() {
              zr_mc::instance::official::OfficialChoice choice;
              if (version == 1) choice.removed_at = zr_mc::instance::Instant{1740852245, 500000000};
              return zr_mc::instance::official::write_official_choice(path.parent_path(), choice).has_value();
+         }},
+        // A trash slot's entry is written before its item moves in.
+        {"trash/20250301-180405-1a2b3c4d/trash.json", [](const fs::path& path, int version) {
+             zr_mc::gamefiles::trash::TrashEntry entry{"20250301-180405-1a2b3c4d", zr_mc::gamefiles::trash::TrashKind::Instance,
+                                                       "Main", "main", "/data/instances/main", "instances/main",
+                                                       1740852245000 + version, 4096u * (1 + version), "main"};
+             return zr_mc::paths::write_file_synced(path, zr_mc::gamefiles::trash::write_trash_entry(entry)).has_value();
          }},
         {"options.txt", [](const fs::path& path, int version) {
              return zr_mc::gamefiles::fsops::edit_options_txt_blocking(path, options_text(version)).has_value();

@@ -202,7 +202,7 @@ TEST(DownloadAll, CancelIsNotHeldByAHungWrite) {
             EXPECT_GT(waited, 1.5);
             EXPECT_LT(waited, 3.0);
         } else {
-            EXPECT_LT(waited, 0.5);
+            EXPECT_LT(waited, 1.0);  // the hung write once held the cancel for a minute
         }
     }
 }

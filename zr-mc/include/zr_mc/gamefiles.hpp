@@ -72,6 +72,11 @@ std::expected<std::vector<AddonFile>, Error> list_addon_files(const std::filesys
 // Removes one item folder of the launcher's own trash; only a folder holding trash.json is one.
 std::expected<void, Error> delete_trash_item(const std::filesystem::path& item_folder);
 
+// Renames a mod file between "<name>" and "<name>.disabled" (any letter case counts as off);
+// nothing moves when it already is as wanted, but the file must exist, and a taken target
+// name is refused. Blocking.
+std::expected<void, Error> set_mod_file_enabled(const std::filesystem::path& file, bool enabled);
+
 // Whether a file name is a mod's ("x.jar", "x.zip", "x.litemod", also when ".disabled").
 bool is_mod_file_name(std::string_view name);
 

@@ -92,6 +92,15 @@ boost::asio::awaitable<InstanceLock::Guard> InstanceLock::lock() {
     co_return Guard(shared_from_this());
 }
 
+std::optional<InstanceLock::Guard> InstanceLock::try_lock() {
+    {
+        std::lock_guard lock(mutex_);
+        if (held_) return std::nullopt;
+        held_ = true;
+    }
+    return Guard(shared_from_this());
+}
+
 bool InstanceLock::try_lock_for_test() {
     std::lock_guard lock(mutex_);
     if (held_) return false;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -51,6 +52,8 @@ public:
     };
 
     boost::asio::awaitable<Guard> lock();
+    // The lock without waiting: none while someone else holds it.
+    std::optional<Guard> try_lock();
     bool try_lock_for_test();  // true when it was free (and is now held until unlock_for_test)
     void unlock_for_test() { unlock(); }
 

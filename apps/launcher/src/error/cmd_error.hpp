@@ -7,6 +7,7 @@
 #include <expected>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <string_view>
 
 namespace zr_auth {
@@ -52,6 +53,8 @@ struct CmdError {
     static CmdError unexpected(const E& error) {
         return unexpected_with(to_string(error));
     }
+    // The general error for a failed file operation; details are the system's text.
+    static CmdError unexpected_io(const std::error_code& error) { return unexpected_with(error.message()); }
     // "DISK-DOLU" with the sizes needed and free.
     static CmdError disk_space(std::uint64_t needed, std::uint64_t free, std::string details);
     // "DISK-DOLU" when the sizes are not known.

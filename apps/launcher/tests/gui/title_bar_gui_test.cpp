@@ -232,7 +232,7 @@ protected:
         wait_until(30s, [&] {
             if (!first_frame) {
                 auto log = only_log_file(data_ / "logs");
-                if (!log.empty() && read_file(log).find("command=instances_list") != std::string::npos) first_frame = Clock::now();
+                if (!log.empty() && read_file(log).find("listed the instances") != std::string::npos) first_frame = Clock::now();
             }
             if (!window) window = screen_.launcher_window(launcher.pid());
             if (window && !shown && screen_.viewable(window)) shown = Clock::now();

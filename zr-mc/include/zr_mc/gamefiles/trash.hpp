@@ -6,8 +6,11 @@
 #include <expected>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+
+#include "zr_mc/error.hpp"
 
 // TrashKind is a page type: declared, with its words, by the command schema.
 #include "zr_api/types.hpp"
@@ -32,6 +35,46 @@ struct TrashEntry {
     std::optional<std::string> relative_path;  // relative to the data folder, when it lay inside
     std::int64_t deleted_at_ms = 0;            // since the Unix epoch
     std::uint64_t size = 0;
+    std::string instance_id{};  // the instance the thing came from (an instance's own id)
+
+    // <trash>/<id>/item/<file name>: where the thing lies while it is in the trash.
+    std::filesystem::path item_path(const std::filesystem::path& trash) const;
+    bool operator==(const TrashEntry&) const = default;
 };
 
+// The entry file's text (two-space pretty JSON, no final newline) and its reader; the reader
+// refuses a missing key (but `relativePath`), a repeated key and an unknown kind.
+std::string write_trash_entry(const TrashEntry& entry);
+std::expected<TrashEntry, std::string> parse_trash_entry(std::string_view text);
+
+// The slot's entry when the slot is whole: its trash.json reads, its item exists and the
+// folder is named after the entry's id. Never fails. Blocking.
+std::optional<TrashEntry> read_trash_entry(const std::filesystem::path& slot);
+
+// Moves a file or folder into a new slot of the launcher trash (the entry is written first,
+// so a slot without its item is never whole); on failure the thing stays where it was.
+// Blocking.
+std::expected<TrashEntry, Error> move_to_trash(const std::filesystem::path& trash, const std::filesystem::path& thing,
+                                               TrashKind kind, std::string instance_id, std::string name);
+
+// The whole slot `id` of the trash: not-found "trash item <id> not found" otherwise. Blocking.
+std::expected<TrashEntry, Error> find_trash_entry(const std::filesystem::path& trash, std::string_view id);
+
+// Puts the item of slot `id` at `target`, which may be an empty folder made to hold its place,
+// and removes the slot. Blocking.
+std::expected<void, Error> move_from_trash(const std::filesystem::path& trash, std::string_view id,
+                                           const std::filesystem::path& target);
+
 }  // namespace zr_mc::gamefiles::trash
+
+namespace zr_mc::gamefiles {
+
+// The name a thing restored from the trash takes beside `taken`: its own when no taken name
+// equals it (trimmed and lower-cased), else "<name> (<n>)" with the first free n from 2 to 9999.
+std::string restore_target(std::string_view name, std::span<const std::string> taken);
+
+// Moves a file or folder to a path where nothing exists yet: a rename, or across file systems
+// a copy (links inside left out) and the removal of the source. Blocking.
+std::expected<void, Error> move_dir(const std::filesystem::path& from, const std::filesystem::path& to);
+
+}  // namespace zr_mc::gamefiles

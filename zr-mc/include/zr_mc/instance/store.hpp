@@ -54,6 +54,10 @@ asio::awaitable<Result<std::string>> make_instance_dir(std::filesystem::path ins
 asio::awaitable<Result<Instance>> create_instance(std::filesystem::path instances, NewInstance request,
                                                   Machine machine = this_machine());
 asio::awaitable<Result<void>> copy_instance_dir(std::filesystem::path source, std::filesystem::path target);
+// A copy of the instance, folder and all (links left out), under a new id made from `name`:
+// never played, created now. A failed copy leaves no folder.
+asio::awaitable<Result<Instance>> duplicate_instance(std::filesystem::path instances, std::string source_id,
+                                                     std::string name);
 
 // The blocking forms, for callers already on the blocking pool.
 Result<Instance> load_instance_blocking(const std::filesystem::path& instances, std::string_view id);

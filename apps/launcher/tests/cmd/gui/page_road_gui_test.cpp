@@ -184,6 +184,7 @@ protected:
     static void SetUpTestSuite() {
         PageRoad::SetUpTestSuite();
         static zr_testkit::TempDir data("zr-page-road-");
+        if (!app_state()) app_state() = zr_testkit::page_road_app()->state<state::AppState>();
         if (!app_state()) {
             auto built = state::AppState::create(data.path() / "data", {"0.0.0", {}});
             ASSERT_TRUE(built) << built.error();

@@ -1,0 +1,32 @@
+// Settling a Minecraft version switch that an earlier run left half done, before anything
+// reads the instance's game folder.
+#pragma once
+
+#include <boost/asio/awaitable.hpp>
+
+#include <expected>
+#include <filesystem>
+#include <memory>
+
+#include "commands/jobs.hpp"
+#include "error/cmd_error.hpp"
+#include "zr_mc/instance/record.hpp"
+
+namespace zorvanta_launcher_lib::state {
+class AppState;
+}
+
+namespace zorvanta_launcher_lib::commands::versions {
+
+// The one process-wide lock of version switches.
+std::shared_ptr<InstanceLock> switch_lock();
+
+// Where a switch under way keeps its journal: <game folder>/.zorvanta/version-switch.json.
+std::filesystem::path switch_journal_path(const std::filesystem::path& game_dir);
+
+// Succeeds at once when the instance has no switch journal; otherwise, under the switch lock,
+// looks again and finishes the recorded switch, or fails when it cannot.
+boost::asio::awaitable<std::expected<void, error::CmdError>> finish_interrupted_switch(
+    std::shared_ptr<state::AppState> state, zr_mc::instance::Instance instance);
+
+}  // namespace zorvanta_launcher_lib::commands::versions

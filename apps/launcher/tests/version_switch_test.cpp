@@ -1,0 +1,95 @@
+// Settling an interrupted version switch: nothing to do without a journal, and one switch at a
+// time under the process-wide lock.
+#include "commands/versions/switch.hpp"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "state/app_state.hpp"
+#include "zr_api/types.hpp"
+#include "support.hpp"
+#include "zr_testkit/runtime.hpp"
+
+namespace {
+
+using namespace zorvanta_launcher_lib;
+using namespace zorvanta_launcher_lib::testing;
+namespace versions = zorvanta_launcher_lib::commands::versions;
+using namespace std::chrono_literals;
+
+class VersionSwitch : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto built = state::AppState::create(dir_.path() / "data", {"1", {}});
+        ASSERT_TRUE(built) << built.error();
+        state_ = *built;
+        instance_.id = "main";
+        journal_ = versions::switch_journal_path(state_->data_dir() / "instances" / "main" / "minecraft");
+    }
+
+    TempDir dir_;
+    zr_testkit::TestRuntime rt_;
+    std::shared_ptr<state::AppState> state_;
+    zr_mc::instance::Instance instance_;
+    std::filesystem::path journal_;
+};
+
+TEST_F(VersionSwitch, WithoutAJournalItSucceedsAtOnceEvenWhileASwitchRuns) {
+    auto held = versions::switch_lock()->try_lock();
+    ASSERT_TRUE(held);
+    EXPECT_TRUE(rt_.run(versions::finish_interrupted_switch(state_, instance_)));
+
+    instance_.id = "../x";
+    auto unsafe = rt_.run(versions::finish_interrupted_switch(state_, instance_));
+    ASSERT_FALSE(unsafe);
+    EXPECT_NE(unsafe.error().details.find("unsafe path component"), std::string::npos) << unsafe.error().details;
+}
+
+TEST_F(VersionSwitch, AJournalWaitsForTheLockAndIsLookedAtAgainUnderIt) {
+    write_file(journal_, R"({"step":"parked"})");
+    auto held = versions::switch_lock()->try_lock();
+    ASSERT_TRUE(held);
+    std::atomic<bool> done{false};
+    std::expected<void, error::CmdError> outcome;
+    std::thread waiting([&] {
+        outcome = rt_.run(versions::finish_interrupted_switch(state_, instance_));
+        done = true;
+    });
+    std::this_thread::sleep_for(100ms);
+    EXPECT_FALSE(done);
+    // The switch that held the lock finished and removed its journal.
+    std::filesystem::remove(journal_);
+    held.reset();
+    waiting.join();
+    EXPECT_TRUE(outcome);
+
+    // A journal nobody finishes is refused instead of read half switched.
+    write_file(journal_, R"({"step":"parked"})");
+    auto left = rt_.run(versions::finish_interrupted_switch(state_, instance_));
+    ASSERT_FALSE(left);
+    EXPECT_TRUE(std::filesystem::exists(journal_));
+}
+
+TEST(VersionSwitchViews, EveryKeyIsWrittenAndEmptyOnesAreNull) {
+    zorvanta_launcher_lib::commands::versions::SwitchPreviewView preview;
+    preview.from = "1.20.1";
+    preview.to = "1.21.4";
+    preview.first_visit = true;
+    preview.parked_bytes = 5'000'000'000;
+    EXPECT_EQ(zorvanta_launcher_lib::commands::versions::to_json_text(preview),
+              R"({"from":"1.20.1","to":"1.21.4","firstVisit":true,"parkedMods":0,"parkedBytes":5000000000,"hasConfig":false,)"
+              R"("restoredMods":0,"restoredLastPlayedAt":null,"downloadFiles":0,"downloadBytes":0,"carriedChoices":0,)"
+              R"("newItems":0,"ownMods":0,"gameDownload":false,"loader":"vanilla","loaderVersion":null,"trashedSet":null})");
+    zorvanta_launcher_lib::commands::versions::VersionOptionsView options;
+    options.current = "1.20.1";
+    options.loader = zr_mc::loaders::LoaderKind::NeoForge;
+    options.partial = true;
+    EXPECT_EQ(zorvanta_launcher_lib::commands::versions::to_json_text(options),
+              R"({"current":"1.20.1","managed":false,"loader":"neoForge","options":[],"partial":true,"gameRunning":false})");
+    using zorvanta_launcher_lib::commands::versions::MigrationStatus;
+    EXPECT_EQ(zorvanta_launcher_lib::commands::versions::to_word(MigrationStatus::AlreadyThere), "alreadyThere");
+    EXPECT_EQ(zorvanta_launcher_lib::commands::versions::to_word(MigrationStatus::NoVersion), "noVersion");
+}
+
+}  // namespace
