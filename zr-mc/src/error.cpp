@@ -48,6 +48,14 @@ Error Error::not_enough_room(std::uint64_t required, std::uint64_t needed, std::
 }
 Error Error::version_not_found(std::string id) { return make(ErrorKind::VersionNotFound, {}, {}, std::move(id)); }
 Error Error::process(std::string text) { return make(ErrorKind::Process, {}, {}, std::move(text)); }
+Error Error::trash(std::filesystem::path path, std::string reason) {
+    return make(ErrorKind::Trash, std::move(path), {}, std::move(reason));
+}
+Error Error::server_ping(std::string address, std::string reason) {
+    auto out = make(ErrorKind::ServerPing, {}, {}, std::move(address));
+    out.detail = std::move(reason);
+    return out;
+}
 
 bool Error::is_cancelled() const {
     return kind == ErrorKind::Cancelled ||
@@ -81,8 +89,78 @@ std::string to_string(const Error& error) {
                    std::to_string(error.needed) + " bytes, " + std::to_string(error.free) + " bytes free";
         case ErrorKind::VersionNotFound: return "Minecraft version " + error.text + " was not found";
         case ErrorKind::Process: return "process error: " + error.text;
+        case ErrorKind::Trash: return "could not move " + error.path.string() + " to the trash: " + error.text;
+        case ErrorKind::ServerPing: return "server ping to " + error.text + " failed: " + error.detail;
     }
     return "operation failed";
+}
+
+namespace {
+
+std::string download_tag(const zr_net::error::DownloadError& failure) {
+    using Kind = zr_net::error::DownloadErrorKind;
+    std::string source = "none";
+    switch (failure.kind) {
+        case Kind::Request:
+        case Kind::Status:
+        case Kind::Json:
+        case Kind::AllMirrorsFailed:
+            if (!failure.url.empty())
+                source = zr_net::error::classify_download_source(failure.url);
+            break;
+        case Kind::Batch:
+            if (!failure.origin.empty())
+                source = failure.origin;
+            break;
+        case Kind::Checksum:
+        case Kind::Size:
+        case Kind::Io:
+        case Kind::NoSource:
+        case Kind::Cancelled:
+        case Kind::Setup:
+            break;
+    }
+    return std::string(failure.code()) + "." + source;
+}
+
+// What kind of thing a "{} not found" names, by the words its makers put in the subject.
+std::string not_found_tag(std::string_view subject) {
+    if (subject.ends_with("(created by the mod loader installer)") ||
+        subject.find("(needed by installer step ") != std::string_view::npos)
+        return "loader-installer";
+    if (subject.starts_with("client jar of ")) return "client-jar";
+    if (subject.starts_with("files of Modrinth version ") || subject.starts_with("Modrinth ")) return "modrinth";
+    if (subject.find(" for Minecraft ") != std::string_view::npos) return "loader-version";
+    if (subject.starts_with("instance ")) return "instance";
+    if (subject.starts_with("world folder ")) return "world";
+    if (subject.starts_with("trash item ")) return "trash";
+    if (subject == "user data directory") return "data-dir";
+    return "other";
+}
+
+}  // namespace
+
+std::optional<std::string> usage_tag(const Error& error) {
+    switch (error.kind) {
+        case ErrorKind::Network: return download_tag(error.network);
+        case ErrorKind::NotFound: return not_found_tag(error.text);
+        case ErrorKind::Io:
+        case ErrorKind::InvalidData:
+        case ErrorKind::AlreadyExists:
+        case ErrorKind::Cancelled:
+        case ErrorKind::InvalidJson:
+        case ErrorKind::Archive:
+        case ErrorKind::NotSupported:
+        case ErrorKind::Java:
+        case ErrorKind::Offline:
+        case ErrorKind::NotEnoughRoom:
+        case ErrorKind::VersionNotFound:
+        case ErrorKind::Process:
+        case ErrorKind::Trash:
+        case ErrorKind::ServerPing:
+            break;
+    }
+    return std::nullopt;
 }
 
 }  // namespace zr_mc

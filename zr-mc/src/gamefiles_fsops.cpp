@@ -46,7 +46,7 @@ std::expected<bool, Error> trash_or_delete(const fs::path& path, PermanentDeleti
     auto trash_error = move_to_trash(path);
     if (!trash_error) return false;
     if (permanent == PermanentDeletion::Refused)
-        return std::unexpected(Error::io(path, "could not move " + path.string() + " to the trash: " + *trash_error));
+        return std::unexpected(Error::trash(path, *trash_error));
     ZR_INFO("zr_mc::gamefiles::fsops", "trash unavailable, deleting permanently", {"path", path}, {"error", *trash_error});
     if (fs::is_directory(status)) fs::remove_all(path, error);
     else fs::remove(path, error);

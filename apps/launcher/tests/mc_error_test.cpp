@@ -38,11 +38,16 @@ TEST(McErrorMapping, FirstMatchingRowDecides) {
         {"write", zr_mc::Error::io("/d/x", std::make_error_code(std::errc::permission_denied)), "DISK", std::nullopt},
         {"version", zr_mc::Error::version_not_found("9.9"), "SURUM-YOK", std::nullopt},
         {"missing file", zr_mc::Error::not_found("client jar"), "BULUNAMADI", "BULUNAMADI.other"},
+        {"missing installer output",
+         zr_mc::Error::not_found("libraries/x.jar (created by the mod loader installer)"), "BULUNAMADI",
+         "BULUNAMADI.loader-installer"},
         {"java", zr_mc::Error::java("none for 25"), "JAVA", std::nullopt},
         {"process", zr_mc::Error::process("exec failed"), "SUREC", std::nullopt},
         {"invalid data", zr_mc::Error::invalid_data("player name is empty"), "OYUN", std::nullopt},
         {"archive", zr_mc::Error::archive("/x.jar", "bad"), "OYUN", std::nullopt},
         {"not supported", zr_mc::Error::not_supported("x"), "OYUN", std::nullopt},
+        {"trash", zr_mc::Error::trash("/d/w", "no trash here"), "OYUN", std::nullopt},
+        {"server ping", zr_mc::Error::server_ping("play.example:25565", "timed out"), "OYUN", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -25,15 +26,17 @@ enum class ErrorKind {
     NotEnoughRoom,    // "not enough room: {required} bytes needed for {needed} bytes, {free} bytes free"
     VersionNotFound,  // "Minecraft version {text} was not found"
     Process,          // "process error: {text}"
+    Trash,            // "could not move {path} to the trash: {text}"
+    ServerPing,       // "server ping to {text} failed: {detail}"
 };
 
 struct Error {
     ErrorKind kind;
     std::filesystem::path path;  // Io, AlreadyExists, Archive
     std::error_code code;        // Io
-    std::string text;            // InvalidData, NotFound, NotSupported, Java, Archive, VersionNotFound,
-                                 // InvalidJson's subject; for Io an error without a code
-    std::string detail;          // InvalidJson: the reader's message
+    std::string text;            // InvalidData, NotFound, NotSupported, Java, Archive, VersionNotFound, Trash,
+                                 // InvalidJson's subject, ServerPing's address; for Io an error without a code
+    std::string detail;          // InvalidJson: the reader's message; ServerPing: why it failed
     zr_net::error::DownloadError network{};  // Network
     std::uint64_t required = 0;  // NotEnoughRoom
     std::uint64_t needed = 0;    // NotEnoughRoom
@@ -54,6 +57,8 @@ struct Error {
     static Error not_enough_room(std::uint64_t required, std::uint64_t needed, std::uint64_t free);
     static Error version_not_found(std::string id);
     static Error process(std::string text);
+    static Error trash(std::filesystem::path path, std::string reason);
+    static Error server_ping(std::string address, std::string reason);
 
     // Cancelled here, or the download layer's own cancellation.
     bool is_cancelled() const;
@@ -63,5 +68,10 @@ struct Error {
 };
 
 std::string to_string(const Error& error);
+
+// The short, stable cause of a failure, counted in usage data (never shown): for a download its
+// failure and source words ("http5xx.libraries"), for a missing thing the kind of thing
+// ("loader-installer", "client-jar", ...); none for every other kind.
+std::optional<std::string> usage_tag(const Error& error);
 
 }  // namespace zr_mc

@@ -8,35 +8,10 @@ namespace zorvanta_launcher_lib::error {
 
 namespace {
 
-// The finer category of an error for usage data: what failed and where.
-std::string download_cause(const zr_net::error::DownloadError& failure) {
-    using Kind = zr_net::error::DownloadErrorKind;
-    std::string source = "none";
-    switch (failure.kind) {
-        case Kind::Request:
-        case Kind::Status:
-        case Kind::Json:
-        case Kind::AllMirrorsFailed:
-            if (!failure.url.empty())
-                source = zr_net::error::classify_download_source(failure.url);
-            break;
-        case Kind::Batch:
-            if (!failure.origin.empty())
-                source = failure.origin;
-            break;
-        case Kind::Checksum:
-        case Kind::Size:
-        case Kind::Io:
-        case Kind::NoSource:
-        case Kind::Cancelled:
-        case Kind::Setup:
-            break;
-    }
-    return std::string(failure.code()) + "." + source;
-}
-
-CmdError with_usage(CmdError error, std::string cause) {
-    error.usage = error.code + "." + cause;
+// Failures counted by cause in usage data carry the library's tag after their code.
+CmdError with_usage(CmdError error, const zr_mc::Error& failure) {
+    if (auto tag = zr_mc::usage_tag(failure))
+        error.usage = error.code + "." + *tag;
     return error;
 }
 
@@ -64,7 +39,7 @@ CmdError CmdError::from_mc_error(const zr_mc::Error& failure) {
                                    pick("The connection dropped during the download. Try again.",
                                         "İndirme sırasında bağlantı sorunu oldu. Tekrar dene."),
                                    std::move(details)),
-                              download_cause(failure.network));
+                              failure);
         case zr_mc::ErrorKind::Io:
             return make("DISK",
                         pick("Couldn't write the files. Make sure there's space on the disk and your antivirus isn't "
@@ -77,12 +52,11 @@ CmdError CmdError::from_mc_error(const zr_mc::Error& failure) {
                              "Bu Minecraft sürümü bulunamadı. Kurulumun sürümünü değiştir."),
                         std::move(details));
         case zr_mc::ErrorKind::NotFound:
-            // The library does not yet say which kind of file was missing.
             return with_usage(make("BULUNAMADI",
                                    pick("A file it needs is missing. Try again.",
                                         "Gereken bir dosya bulunamadı. Tekrar dene."),
                                    std::move(details)),
-                              "other");
+                              failure);
         case zr_mc::ErrorKind::Java:
             return make("JAVA",
                         pick("Couldn't get the right Java ready for this version. Set Java to Automatic in the "
@@ -100,6 +74,8 @@ CmdError CmdError::from_mc_error(const zr_mc::Error& failure) {
         case zr_mc::ErrorKind::Cancelled:
         case zr_mc::ErrorKind::Offline:
         case zr_mc::ErrorKind::NotEnoughRoom:
+        case zr_mc::ErrorKind::Trash:
+        case zr_mc::ErrorKind::ServerPing:
             break;
     }
     return make("OYUN",

@@ -268,6 +268,8 @@ error::CmdError cmd_error(const zr_mc::Error& failure) {
         case zr_mc::ErrorKind::NotFound:
         case zr_mc::ErrorKind::AlreadyExists:
         case zr_mc::ErrorKind::InvalidJson:
+        case zr_mc::ErrorKind::Trash:
+        case zr_mc::ErrorKind::ServerPing:
             return error::CmdError::unexpected_with(details);
     }
     return error::CmdError::unexpected_with(details);
