@@ -9,6 +9,7 @@
 #include "zr_mc/loaders/forge/installer.hpp"
 #include "zr_mc/modpack/links.hpp"
 #include "zr_testkit/files.hpp"
+#include "zr_testkit/runtime.hpp"
 #include "zr_testkit/temp_dir.hpp"
 
 #include <sys/stat.h>
@@ -87,6 +88,22 @@ TEST_F(Installer, StopsAtTheFirstFailure) {
     auto broken = extract_installer_files(temp.path() / "broken.jar", {});
     ASSERT_FALSE(broken.has_value());
     EXPECT_EQ(broken.error().kind, zr_mc::ErrorKind::Archive);
+}
+
+TEST_F(Installer, OnTheBlockingPool) {
+    zr_testkit::TestRuntime rt;
+    auto none = rt.run(extract_installer_files_async(temp.path() / "missing.jar", {}));
+    ASSERT_TRUE(none.has_value()) << "no entries: the jar is not even opened";
+    EXPECT_TRUE(none->empty());
+
+    auto extracted = rt.run(extract_installer_files_async(jar, {{"data/client.lzma", out("c.lzma"), data_sha1}}));
+    ASSERT_TRUE(extracted.has_value()) << zr_mc::to_string(extracted.error());
+    EXPECT_EQ(zr_testkit::read_file(out("c.lzma")), data);
+
+    auto missing = rt.run(extract_installer_files_async(jar, {{"maven/a.jar", out("a"), std::nullopt}}));
+    ASSERT_FALSE(missing.has_value());
+    EXPECT_EQ(zr_mc::to_string(missing.error()),
+              "invalid data: the installer " + jar.string() + " has no `maven/a.jar`");
 }
 
 TEST(LinkOrCopy, ReplacesTheTargetWithALink) {

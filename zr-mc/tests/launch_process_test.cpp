@@ -237,6 +237,19 @@ TEST(GameProcess, BehindAWrapperTheJvmsOwnFatalErrorFileIsAnalysed) {
     EXPECT_EQ(exit.diagnosis->crash_report, fatal.string());
 }
 
+TEST(GameProcess, AWindowNeverSeenCountsAsShownAfterTheGiveUpTime) {
+    Fixture fixture;
+    auto request = fixture.request();
+    request.window_give_up = 400ms;
+    auto command = fixture.command({"sleep:1500", "exit:0"});
+    auto started = fixture.runtime.run(spawn_game(std::move(request), command));
+    ASSERT_TRUE(started);
+    auto exit = fixture.finish(*started);
+    EXPECT_EQ(fixture.recorder.seen(), (std::vector<std::string>{"started", "window", "exited:0"}));
+    ASSERT_TRUE(exit.played_secs.has_value()) << "play time counts from the give-up mark";
+    EXPECT_LE(*exit.played_secs, 2u);
+}
+
 TEST(GameProcess, AReaderHeldOpenByALeftoverProcessIsAbortedAfterItsTime) {
     Fixture fixture;
     const auto wrapper = fixture.folder.path() / "leave.sh";

@@ -278,6 +278,7 @@ asio::awaitable<std::expected<RunningGame, Error>> spawn_game(SpawnRequest reque
     inputs.shared_flag = request.shared_flag;
     inputs.window_probe = std::move(request.window_probe);
     inputs.reader_timeout = request.reader_timeout;
+    inputs.window_give_up = request.window_give_up;
     inputs.wrapped = command.prefix_len > 0;
     zr_rt::spawn(executor, watch_game(std::move(child), std::move(inputs), std::move(writer)), "game watcher");
     co_return RunningGame{pid, stop, output, reader};

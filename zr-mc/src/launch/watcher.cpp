@@ -86,7 +86,7 @@ asio::awaitable<void> watch_game(zr_rt::Child child, WatchInputs inputs, ExitWri
                                      : std::nullopt;
     const auto now = std::chrono::steady_clock::now();
     MonoTime probe_at = now + 250ms;
-    MonoTime give_up_at = now + 300s;
+    MonoTime give_up_at = now + inputs.window_give_up;
     // With a wrapper the JVM is looked for among the group until it is found.
     std::optional<MonoTime> jvm_scan_at;
     std::optional<std::uint32_t> jvm_pid;

@@ -88,6 +88,8 @@ struct SpawnRequest {
     std::shared_ptr<std::atomic<bool>> shared_flag = std::make_shared<std::atomic<bool>>(false);
     WindowProbe window_probe;  // empty: none
     std::chrono::nanoseconds reader_timeout = std::chrono::seconds(5);
+    // A window never marked by then is taken as shown, so that play time still counts.
+    std::chrono::nanoseconds window_give_up = std::chrono::minutes(5);
     EventSink sink;
 };
 
@@ -127,6 +129,7 @@ struct WatchInputs {
     std::shared_ptr<std::atomic<bool>> shared_flag;
     WindowProbe window_probe;
     std::chrono::nanoseconds reader_timeout{};
+    std::chrono::nanoseconds window_give_up = std::chrono::minutes(5);
     // Started through a wrapper command: the JVM is another process of the game's group, whose
     // id names its fatal error file.
     bool wrapped = false;

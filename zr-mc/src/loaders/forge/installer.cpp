@@ -4,8 +4,10 @@
 #include "text.hpp"
 #include "zr_mc/paths.hpp"
 #include "zr_net/hash.hpp"
+#include "zr_rt/runtime.hpp"
 
 #include <algorithm>
+#include <exception>
 
 namespace zr_mc::loaders::forge {
 
@@ -62,6 +64,23 @@ std::expected<std::vector<ExtractedFile>, Error> extract_installer_files(const f
         extracted.push_back({entry.target, std::move(digest), bytes->size()});
     }
     return extracted;
+}
+
+boost::asio::awaitable<std::expected<std::vector<ExtractedFile>, Error>> extract_installer_files_async(
+    fs::path jar, std::vector<InstallerFile> entries) {
+    if (entries.empty())
+        co_return std::vector<ExtractedFile>{};
+    std::string failure;
+    try {
+        auto job = [&jar, &entries] { return extract_installer_files(jar, entries); };
+        auto extracted = co_await zr_rt::spawn_blocking(job);
+        co_return extracted;
+    } catch (const std::exception& error) {
+        failure = error.what();
+    } catch (...) {
+        failure = "unknown failure";
+    }
+    co_return std::unexpected(Error::archive(jar, "extraction task failed: " + failure));
 }
 
 }  // namespace zr_mc::loaders::forge

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <boost/asio/awaitable.hpp>
+
 #include "zr_mc/error.hpp"
 
 namespace zr_mc::loaders::forge {
@@ -32,5 +34,11 @@ inline constexpr std::uint64_t installer_member_limit = 512ull << 20;
 // A target that already holds the member's bytes is left alone. Blocking.
 std::expected<std::vector<ExtractedFile>, Error> extract_installer_files(const std::filesystem::path& jar,
                                                                          const std::vector<InstallerFile>& entries);
+
+// The same on the runtime's blocking pool, for the loader installers. No entries: an empty list at
+// once, without opening the jar. A job that cannot finish (it threw, or the runtime dropped it) is
+// an archive error at the jar: "extraction task failed: {why}".
+boost::asio::awaitable<std::expected<std::vector<ExtractedFile>, Error>> extract_installer_files_async(
+    std::filesystem::path jar, std::vector<InstallerFile> entries);
 
 }  // namespace zr_mc::loaders::forge
