@@ -142,11 +142,14 @@ TEST(Adoption, AGameThatEndsByItselfIsSeenWithinACheck) {
     ASSERT_TRUE(adopted);
     const auto before = std::chrono::steady_clock::now();
     auto exit = adoption.runtime.run(zr_mc::launch::process::wait_for_exit(*adopted));
-    EXPECT_LT(std::chrono::steady_clock::now() - before, 5s);
+    const auto waited = std::chrono::steady_clock::now() - before;
+    EXPECT_LT(waited, 5s);
     EXPECT_FALSE(exit.killed);
     EXPECT_FALSE(exit.code);
     ASSERT_TRUE(exit.played_secs);
-    EXPECT_LE(*exit.played_secs, 2u);  // its window counts from the moment of adoption
+    // Its time counts from the moment of adoption, so it is no longer than the wait (a loaded
+    // machine may start the JVM late, which lengthens both alike).
+    EXPECT_LE(std::uint64_t{*exit.played_secs}, static_cast<std::uint64_t>(std::chrono::ceil<std::chrono::seconds>(waited).count()) + 1);
 }
 
 TEST(Adoption, AProcessWithAForeignStartTimeIsNeverAdoptedNorKilled) {
