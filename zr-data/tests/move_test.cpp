@@ -340,17 +340,74 @@ void move_onto_full_disks(const fs::path& folder) {
     EXPECT_EQ(copied.error().path, small / "copy" / "versions" / "1.0" / "1.0.jar");
 }
 
-TEST(MoveData, FullTargetFailsCleanly) {
-    if (const char* folder = std::getenv("ZR_DATA_FULL_DISK_FOLDER")) {
-        move_onto_full_disks(folder);
+// Runs `body` in a child with a private mount namespace (where it may mount), or skips.
+void in_mount_namespace(const char* test_name, void (*body)(const fs::path& folder)) {
+    if (const char* folder = std::getenv("ZR_DATA_NAMESPACE_FOLDER")) {
+        body(folder);
         return;
     }
     if (std::system("unshare -Urm true >/dev/null 2>&1") != 0) GTEST_SKIP() << "private mount namespaces are not available here";
     TempDir dir;
     auto self = fs::read_symlink("/proc/self/exe");
-    auto command = "ZR_DATA_FULL_DISK_FOLDER='" + dir.path().string() + "' unshare -Urm '" + self.string() +
-                   "' --gtest_filter=MoveData.FullTargetFailsCleanly --gtest_brief=1";
+    auto command = "ZR_DATA_NAMESPACE_FOLDER='" + dir.path().string() + "' unshare -Urm '" + self.string() +
+                   "' --gtest_filter=" + test_name + " --gtest_brief=1";
     EXPECT_EQ(std::system(command.c_str()), 0);
+}
+
+TEST(MoveData, FullTargetFailsCleanly) { in_mount_namespace("MoveData.FullTargetFailsCleanly", move_onto_full_disks); }
+
+// A read-only disk refuses the move before anything is copied, whether the move has to make
+// the target or finds it empty; runs as root too, where permission bits would not refuse.
+void move_onto_read_only_disks(const fs::path& folder) {
+    auto blank = folder / "blank", prepared = folder / "prepared";
+    fs::create_directories(blank);
+    fs::create_directories(prepared);
+    ASSERT_EQ(::mount("tmpfs", blank.c_str(), "tmpfs", MS_RDONLY, "size=1m"), 0) << std::strerror(errno);
+    ASSERT_EQ(::mount("tmpfs", prepared.c_str(), "tmpfs", 0, "size=1m"), 0) << std::strerror(errno);
+    fs::create_directories(prepared / "ZorvantaLauncher");
+    ASSERT_EQ(::mount(nullptr, prepared.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0) << std::strerror(errno);
+    TempDir dir;
+    auto current = make_data_folder(dir.path());
+    auto before = snapshot(current);
+    for (const auto& target : {blank / "ZorvantaLauncher", prepared / "ZorvantaLauncher"}) {
+        SCOPED_TRACE(target);
+        Recorder recorder;
+        auto moved = relocate::move_data(current, target, {}, recorder.callback(), logs_may_differ());
+        ASSERT_FALSE(moved);
+        EXPECT_EQ(moved.error().kind, zr_data::ErrorKind::Move);
+        EXPECT_EQ(moved.error().reason, zr_data::MoveReason::NotWritable);
+        EXPECT_TRUE(recorder.reports.empty());
+    }
+    EXPECT_TRUE(fs::is_empty(prepared / "ZorvantaLauncher"));
+    EXPECT_EQ(snapshot(current), before);
+
+    // An old folder that cannot be deleted yet (a disk still mounted inside it) stays listed
+    // and goes at a later start.
+    auto old_root = folder / "old" / "ZorvantaLauncher";
+    auto new_root = folder / "new" / "ZorvantaLauncher";
+    fs::create_directories(old_root / "mounted");
+    fs::create_directories(new_root);
+    write_file(old_root / "instances" / "x.json", "{}");
+    ASSERT_EQ(::mount("tmpfs", (old_root / "mounted").c_str(), "tmpfs", 0, "size=1m"), 0) << std::strerror(errno);
+    write_file(old_root / "mounted" / "busy", "x");
+    auto pointer = folder / "config" / "location.json";
+    ASSERT_TRUE(relocate::commit_move(pointer, old_root, new_root));
+    auto outcome = relocate::finish_move(pointer, new_root, std::nullopt, {});
+    ASSERT_TRUE(outcome);
+    EXPECT_TRUE(outcome->retry);
+    ASSERT_EQ(outcome->kept.size(), 1u);
+    EXPECT_EQ(outcome->kept[0].reason, relocate::kept_in_use);
+    EXPECT_EQ(relocate::read_pointer(pointer)->previous, std::vector<fs::path>{old_root});
+    ASSERT_EQ(::umount((old_root / "mounted").c_str()), 0) << std::strerror(errno);
+    auto later = relocate::finish_move(pointer, new_root, std::nullopt, {});
+    ASSERT_TRUE(later);
+    EXPECT_EQ(later->deleted, std::vector<fs::path>{old_root});
+    EXPECT_FALSE(fs::exists(old_root));
+    EXPECT_TRUE(relocate::read_pointer(pointer)->previous.empty());
+}
+
+TEST(MoveData, ReadOnlyDisksAndBusyOldFolders) {
+    in_mount_namespace("MoveData.ReadOnlyDisksAndBusyOldFolders", move_onto_read_only_disks);
 }
 
 }  // namespace
