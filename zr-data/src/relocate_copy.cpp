@@ -384,7 +384,9 @@ std::expected<std::vector<fs::path>, Error> copy_entries(const fs::path& source,
             }
             case EntryKind::File: break;
         }
-        Descriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+        // Not blocking: a pipe left in the data folder must not stop the move for ever.
+        Descriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+        struct stat status {};
         if (!in) {
             if (errno == ENOENT) {
                 vanished.push_back(entry.rel);
@@ -392,10 +394,14 @@ std::expected<std::vector<fs::path>, Error> copy_entries(const fs::path& source,
                 report(false);
                 return std::nullopt;
             }
+            // A socket cannot be opened; like a pipe or a device it has no bytes to copy, and
+            // the copy gets an empty file in its place.
+            if (errno != ENXIO || ::lstat(from.c_str(), &status) != 0) return Error::io(from, errno_code());
+            status.st_size = 0;
+        } else if (::fstat(in.get(), &status) != 0) {
             return Error::io(from, errno_code());
         }
-        struct stat status {};
-        if (::fstat(in.get(), &status) != 0) return Error::io(from, errno_code());
+        if (!S_ISREG(status.st_mode)) status.st_size = 0;
         // Never write through a link standing where the copy of a file belongs.
         Descriptor out(::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666));
         if (!out && errno == ELOOP) {

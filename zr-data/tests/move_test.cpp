@@ -1,6 +1,8 @@
 // Moving a data folder end to end: links, files that change during the copy, a full or
 // unwritable target, a cancel, and the old folder deleted at the next start.
 #include <sys/mount.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,7 +33,8 @@ std::map<std::string, std::string> snapshot(const fs::path& root) {
         auto status = it->symlink_status();
         if (fs::is_symlink(status)) seen[rel] = "link:" + fs::read_symlink(it->path()).string();
         else if (fs::is_directory(status)) seen[rel] = "folder";
-        else seen[rel] = "file:" + read_file(it->path());
+        else if (fs::is_regular_file(status)) seen[rel] = "file:" + read_file(it->path());
+        else seen[rel] = "special";
     }
     return seen;
 }
@@ -63,6 +66,20 @@ fs::path make_data_folder(const fs::path& base) {
     return data;
 }
 
+// A pipe and a socket some program left in the data folder.
+void add_special_files(const fs::path& data) {
+    ASSERT_EQ(::mkfifo((data / "pipe").c_str(), 0600), 0) << std::strerror(errno);
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    auto path = (data / "sock").string();
+    ASSERT_LT(path.size(), sizeof(address.sun_path));
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0) << std::strerror(errno);
+    ::close(fd);
+}
+
 struct Recorder {
     std::vector<relocate::MoveProgress> reports;
     std::function<void(const relocate::MoveProgress&)> hook;
@@ -79,6 +96,7 @@ relocate::MayDiffer logs_may_differ() { return [](const fs::path& rel) { return 
 TEST(MoveData, CopiesEverythingKeepsLinksAndFinishesAtTheNextStart) {
     TempDir dir;
     auto current = make_data_folder(dir.path() / "home" / ".local" / "share");
+    add_special_files(current);
     auto before = snapshot(current);
     auto mtime = fs::last_write_time(current / "versions" / "1.0" / "1.0.jar");
     auto target = relocate::check_target(current, dir.path() / "disk");
@@ -89,7 +107,7 @@ TEST(MoveData, CopiesEverythingKeepsLinksAndFinishesAtTheNextStart) {
     ASSERT_TRUE(moved) << zr_data::to_string(moved.error());
     EXPECT_EQ(moved->target, dir.path() / "disk" / "ZorvantaLauncher");
     EXPECT_TRUE(moved->created);
-    EXPECT_EQ(moved->files, 7u);  // the top-level marker and write test are not data
+    EXPECT_EQ(moved->files, 9u);  // the top-level marker and write test are not data
 
     // The old folder is untouched.
     EXPECT_EQ(snapshot(current), before);
@@ -101,6 +119,8 @@ TEST(MoveData, CopiesEverythingKeepsLinksAndFinishesAtTheNextStart) {
     EXPECT_EQ(copy.at("abs-inside"), "link:" + (*target / "versions" / "1.0" / "1.0.jar").string());
     EXPECT_EQ(copy.at("broken"), "link:missing");
     EXPECT_EQ(copy.at("empty-folder"), "folder");
+    EXPECT_EQ(copy.at("pipe"), "file:");
+    EXPECT_EQ(copy.at("sock"), "file:");
     EXPECT_EQ(copy.at("sub/.zorvanta-moved.json"), "file:deep files of that name are data");
     EXPECT_FALSE(copy.contains(".zorvanta-moved.json"));
     EXPECT_FALSE(copy.contains(".zorvanta-write-test"));
