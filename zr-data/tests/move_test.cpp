@@ -3,11 +3,13 @@
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -152,6 +154,34 @@ TEST(MoveData, CopiesEverythingKeepsLinksAndFinishesAtTheNextStart) {
     EXPECT_FALSE(fs::exists(current));
     EXPECT_TRUE(fs::exists(dir.path() / "home" / ".local" / "share" / "outside-thing" / "x"));
     EXPECT_EQ(relocate::read_pointer(pointer), (relocate::Pointer{*target, {}}));
+}
+
+TEST(MoveData, ALauncherKilledDuringTheCopyLeavesTheDataWhereItWas) {
+    TempDir dir;
+    auto current = make_data_folder(dir.path() / "share");
+    auto before = snapshot(current);
+    auto pointer = dir.path() / "config" / "location.json";
+    auto target = dir.path() / "disk" / "ZorvantaLauncher";
+    pid_t child = ::fork();
+    if (child == 0) {
+        auto die_midway = [](const relocate::MoveProgress& report) {
+            if (report.stage == relocate::MoveStage::Copying && report.done_files > 0) ::kill(::getpid(), SIGKILL);
+        };
+        auto moved = relocate::move_data(current, target, {}, die_midway, logs_may_differ());
+        if (moved) (void)relocate::commit_move(pointer, current, moved->target);
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    // The next start finds no pointer: it runs from the old folder, which is whole and carries
+    // no marker, and finishing has nothing to do.
+    EXPECT_EQ(snapshot(current), before);
+    EXPECT_FALSE(relocate::resolve_moved_root(pointer));
+    auto finished = relocate::finish_move(pointer, current, current, {});
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(finished->kind, relocate::FinishOutcome::Kind::Nothing);
+    EXPECT_EQ(snapshot(current), before);
 }
 
 TEST(MoveData, CopiesAgainWhatChangedAndLetsLauncherLogsDiffer) {
