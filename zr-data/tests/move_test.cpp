@@ -95,6 +95,19 @@ struct Recorder {
 
 relocate::MayDiffer logs_may_differ() { return [](const fs::path& rel) { return zr_data::is_launcher_log_file(rel); }; }
 
+// Each target refuses the move as not writable before any progress is reported.
+void expect_not_writable(const fs::path& current, std::initializer_list<fs::path> targets) {
+    for (const auto& target : targets) {
+        SCOPED_TRACE(target);
+        Recorder recorder;
+        auto moved = relocate::move_data(current, target, {}, recorder.callback(), logs_may_differ());
+        ASSERT_FALSE(moved);
+        EXPECT_EQ(moved.error().kind, zr_data::ErrorKind::Move);
+        EXPECT_EQ(moved.error().reason, zr_data::MoveReason::NotWritable);
+        EXPECT_TRUE(recorder.reports.empty());
+    }
+}
+
 TEST(MoveData, CopiesEverythingKeepsLinksAndFinishesAtTheNextStart) {
     TempDir dir;
     auto current = make_data_folder(dir.path() / "home" / ".local" / "share");
@@ -285,15 +298,7 @@ TEST(MoveData, RefusesAnUnwritableTargetAndAnUnreadableFile) {
     fs::permissions(locked / "ZorvantaLauncher", fs::perms::owner_read | fs::perms::owner_exec);
     fs::create_directories(dir.path() / "parent-locked");
     fs::permissions(dir.path() / "parent-locked", fs::perms::owner_read | fs::perms::owner_exec);
-    for (const auto& target : {locked / "ZorvantaLauncher", dir.path() / "parent-locked" / "ZorvantaLauncher"}) {
-        SCOPED_TRACE(target);
-        Recorder recorder;
-        auto moved = relocate::move_data(current, target, {}, recorder.callback(), logs_may_differ());
-        ASSERT_FALSE(moved);
-        EXPECT_EQ(moved.error().kind, zr_data::ErrorKind::Move);
-        EXPECT_EQ(moved.error().reason, zr_data::MoveReason::NotWritable);
-        EXPECT_TRUE(recorder.reports.empty());
-    }
+    expect_not_writable(current, {locked / "ZorvantaLauncher", dir.path() / "parent-locked" / "ZorvantaLauncher"});
     EXPECT_TRUE(fs::is_empty(locked / "ZorvantaLauncher"));
 
     // A file the launcher cannot read stops the copy with its path; the copy goes.
@@ -419,15 +424,7 @@ void move_onto_read_only_disks(const fs::path& folder) {
     TempDir dir;
     auto current = make_data_folder(dir.path());
     auto before = snapshot(current);
-    for (const auto& target : {blank / "ZorvantaLauncher", prepared / "ZorvantaLauncher"}) {
-        SCOPED_TRACE(target);
-        Recorder recorder;
-        auto moved = relocate::move_data(current, target, {}, recorder.callback(), logs_may_differ());
-        ASSERT_FALSE(moved);
-        EXPECT_EQ(moved.error().kind, zr_data::ErrorKind::Move);
-        EXPECT_EQ(moved.error().reason, zr_data::MoveReason::NotWritable);
-        EXPECT_TRUE(recorder.reports.empty());
-    }
+    expect_not_writable(current, {blank / "ZorvantaLauncher", prepared / "ZorvantaLauncher"});
     EXPECT_TRUE(fs::is_empty(prepared / "ZorvantaLauncher"));
     EXPECT_EQ(snapshot(current), before);
 
