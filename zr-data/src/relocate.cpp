@@ -346,6 +346,23 @@ std::expected<void, std::error_code> remove_tree(const fs::path& folder) {
     return std::unexpected(first);
 }
 
+namespace {
+
+// The marker goes last, so that a folder that could be deleted only in part still proves its
+// move at the next try.
+std::expected<void, std::error_code> remove_old_folder(const fs::path& folder) {
+    std::error_code error;
+    std::vector<fs::path> entries;
+    for (fs::directory_iterator listing(folder, error); !error && listing != fs::directory_iterator(); listing.increment(error))
+        if (listing->path().filename() != marker_file_name) entries.push_back(listing->path());
+    if (error && error != std::errc::no_such_file_or_directory) return std::unexpected(error);
+    for (const auto& entry : entries)
+        if (auto removed = remove_tree(entry); !removed) return removed;
+    return remove_tree(folder);
+}
+
+}  // namespace
+
 std::expected<FinishOutcome, Error> finish_move(const fs::path& pointer_path, const fs::path& in_use,
                                                 const std::optional<fs::path>& default_root,
                                                 const std::vector<fs::path>& personal) {
@@ -397,7 +414,7 @@ std::expected<FinishOutcome, Error> finish_move(const fs::path& pointer_path, co
             outcome.kept.push_back({folder, std::string(*reason)});
             continue;
         }
-        if (auto removed = remove_tree(folder); !removed) {
+        if (auto removed = remove_old_folder(folder); !removed) {
             ZR_WARN(relocate_target, "could not delete an old data folder yet", {"previous", folder},
                     {"error", removed.error().message()});
             outcome.kept.push_back({folder, std::string(kept_in_use)});

@@ -445,6 +445,7 @@ void move_onto_read_only_disks(const fs::path& folder) {
     ASSERT_EQ(outcome->kept.size(), 1u);
     EXPECT_EQ(outcome->kept[0].reason, relocate::kept_in_use);
     EXPECT_EQ(relocate::read_pointer(pointer)->previous, std::vector<fs::path>{old_root});
+    EXPECT_EQ(relocate::read_marker(old_root)->moved_to, new_root);  // what is left still proves the move
     ASSERT_EQ(::umount((old_root / "mounted").c_str()), 0) << std::strerror(errno);
     auto later = relocate::finish_move(pointer, new_root, std::nullopt, {});
     ASSERT_TRUE(later);

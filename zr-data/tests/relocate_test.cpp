@@ -365,6 +365,7 @@ TEST(FinishMove, RetriesAFolderThatCouldNotBeDeleted) {
     EXPECT_EQ(outcome->kept[0].reason, relocate::kept_in_use);
     EXPECT_TRUE(log->contains("could not delete an old data folder yet"));
     EXPECT_EQ(relocate::read_pointer(machine.pointer)->previous, std::vector<fs::path>{old_root});
+    EXPECT_EQ(relocate::read_marker(old_root)->moved_to, new_root);  // still proves the move
 
     // The next start tries again and succeeds.
     fs::permissions(old_root / "instances", fs::perms::owner_all);
