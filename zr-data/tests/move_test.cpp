@@ -289,7 +289,7 @@ TEST(MoveData, CancelRemovesTheCopy) {
 }
 
 TEST(MoveData, RefusesAnUnwritableTargetAndAnUnreadableFile) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes everywhere";
+    if (::geteuid() == 0) return zr_data::testing::rerun_unprivileged("MoveData.RefusesAnUnwritableTargetAndAnUnreadableFile");
     TempDir dir;
     auto current = make_data_folder(dir.path());
     auto before = snapshot(current);

@@ -351,7 +351,7 @@ TEST(FinishMove, KeepsAFolderHoldingAPersonalFolder) {
 }
 
 TEST(FinishMove, RetriesAFolderThatCouldNotBeDeleted) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root deletes read-only folders";
+    if (::geteuid() == 0) return zr_data::testing::rerun_unprivileged("FinishMove.RetriesAFolderThatCouldNotBeDeleted");
     Machine machine;
     auto old_root = machine.data_folder(machine.dir.path() / "old" / "ZorvantaLauncher");
     auto new_root = machine.data_folder(machine.dir.path() / "new" / "ZorvantaLauncher");
