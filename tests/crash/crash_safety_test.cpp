@@ -19,6 +19,7 @@
 #include "interpose.hpp"
 #include "zr_auth/history.hpp"
 #include "zr_auth/store.hpp"
+#include "zr_data/relocate.hpp"
 #include "zr_data/reset.hpp"
 #include "zr_data/restart.hpp"
 #include "zr_lang/lang.hpp"
@@ -105,6 +106,15 @@ std::vector<StateFile> state_files() {
         {"reset-request.json.done", [](const fs::path& path, int version) {
              zr_data::reset::Request request{1741356330000 + version, zr_data::reset::AskedBy{1, 2}};
              return zr_data::reset::mark_applied(path.parent_path(), request).has_value();
+         }},
+        {"location.json", [](const fs::path& path, int version) {
+             zr_data::relocate::Pointer pointer{"/mnt/oyun/ZorvantaLauncher", {}};
+             if (version == 1) pointer = {"/media/yeni/ZorvantaLauncher", {"/mnt/oyun/ZorvantaLauncher", "/old"}};
+             return zr_data::relocate::write_pointer(path, pointer).has_value();
+         }},
+        {".zorvanta-moved.json", [](const fs::path& path, int version) {
+             zr_data::relocate::MovedMarker marker{version == 0 ? "/mnt/oyun/ZorvantaLauncher" : "/media/yeni/ZorvantaLauncher"};
+             return zr_data::relocate::write_marker(path.parent_path(), marker).has_value();
          }},
         {"update-restart.json", [](const fs::path& path, int version) {
              zr_data::restart::RestartNote note{1000 + version, "2.3." + std::to_string(version), std::nullopt, {}, false, "/play"};

@@ -1,5 +1,6 @@
 #include <nlohmann/json.hpp>
 
+#include "commands/data/move.hpp"
 #include "startup/deep_link.hpp"
 #include "startup/identity.hpp"
 #include "startup/java.hpp"
@@ -13,6 +14,7 @@
 #include "zr_data/restart.hpp"
 #include "zr_lang/lang.hpp"
 #include "zr_log/log.hpp"
+#include "zr_rt/runtime.hpp"
 #include "zr_shell/app.hpp"
 #include "zr_shell/plugins/deep_link.hpp"
 #include "zr_shell/plugins/notify.hpp"
@@ -52,8 +54,16 @@ std::optional<std::string> setup(zr_shell::App& app) {
     // 5. Manage.
     app.manage(state);
 
-    // 6, 7. Adopting games left running and finishing a data folder move join with the launch
-    // and data services.
+    // 6. Adopting games left running joins with the launch service.
+    // 7. An earlier move of the data folder left its old folder behind: delete it once it is
+    // safe, a little after start.
+    if (auto pointer = pointer_path(identity::current().identifier); pointer && zr_rt::current()) {
+        std::error_code error;
+        if (std::filesystem::is_regular_file(*pointer, error))
+            zr_rt::spawn(zr_rt::current()->executor(),
+                         commands::data::finish_move_at_start(*pointer, data, default_data_dir(), std::chrono::seconds(30)),
+                         "finish the data folder move");
+    }
 
     // 8. The start link, then links arriving while the launcher runs.
     if (auto links = app.state<zr_shell::plugins::DeepLinks>()) deep_link::remember_start_link(links->current());

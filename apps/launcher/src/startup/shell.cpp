@@ -111,6 +111,8 @@ bool end_quit_watch(std::uint64_t generation) {
 
 bool quit_watch_active(std::uint64_t generation) { return active_quit_generation.load() == generation; }
 
+bool quit_pending() { return active_quit_generation.load() != 0; }
+
 QuitWatch::Step QuitWatch::tick(bool window_visible, const Activity& activity, std::chrono::steady_clock::time_point now) {
     if (!quit_watch_active(generation_)) return Step::Replaced;
     if (window_visible || (activity.game && !for_game_) || activity.diz) {

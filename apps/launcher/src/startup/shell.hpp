@@ -61,6 +61,8 @@ void cancel_quit_watch();
 // Clears the active generation when it is still `generation`; true when it was.
 bool end_quit_watch(std::uint64_t generation);
 bool quit_watch_active(std::uint64_t generation);
+// A quit waits for the running work to end (the main window was closed).
+bool quit_pending();
 
 // One tick of the quit watcher; the caller sleeps a second between ticks.
 class QuitWatch {

@@ -1351,11 +1351,18 @@ export type CurseForgeModLink = {
 };
 
 export type DataOverview = {
+  /** The data folder. */
   root: string;
   cacheBytes: number;
   logsBytes: number;
+  /** Free space on the data folder's disk. */
   freeBytes: number | null;
+  /** "Taşı" is possible (the folder is not pinned by the launch environment). */
   movable: boolean;
+  /**
+   * A moved data folder that was not found at start (an unplugged disk): the default folder
+   *  is used until it is back.
+   */
   unreachable: string | null;
 };
 
@@ -3026,14 +3033,17 @@ export type ModsNoticeView = {
 
 export type MovePlanView = {
   from: string;
+  /** The folder the data goes into (a `ZorvantaLauncher` folder inside the picked one). */
   target: string;
   totalBytes: number;
   fileCount: number;
+  /** Free space on the target disk. */
   freeBytes: number | null;
   enoughSpace: boolean;
 };
 
 export type MoveProgressView = {
+  /** "scanning" | "copying" | "verifying". */
   stage: string;
   doneBytes: number;
   totalBytes: number;
