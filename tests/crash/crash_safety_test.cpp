@@ -18,6 +18,7 @@
 #include "overlay/settings.hpp"
 #include "interpose.hpp"
 #include "zr_auth/history.hpp"
+#include "zr_social/minecraft/store.hpp"
 #include "zr_auth/store.hpp"
 #include "zr_data/relocate.hpp"
 #include "zr_data/reset.hpp"
@@ -88,6 +89,17 @@ std::vector<StateFile> state_files() {
                  {std::string(64, 'a'), zr_auth::model::SkinVariant::Slim, at, at, zr_auth::history::HistorySource::Profile, false}};
              if (version == 1) entries.push_back({"9b3f0e7a", {}, at, at, zr_auth::history::HistorySource::Launcher, true});
              return zr_auth::history::write_history_file(path.parent_path().parent_path(), account, entries).has_value();
+         }},
+        {"skins/zorvanta/11111111-1111-4111-8111-111111111111/state.json", [](const fs::path& path, int version) {
+             zr_social::minecraft::store::Kept kept;
+             kept.v = 1;
+             kept.name = "Kaan_07";
+             kept.current = zr_social::minecraft::wire::DefaultSource{};
+             if (version == 1)
+                 kept.pending = zr_social::minecraft::store::KeptPending{
+                     "jAAAAAAAAAAAAAAAAAAAAAA", zr_social::minecraft::store::KeptPng{zr_auth::model::SkinVariant::Slim, std::string(64, 'e'), {}}};
+             return zr_social::minecraft::store::write_record(path.parent_path().parent_path(), path.parent_path().filename().string(), kept)
+                 .has_value();
          }},
         {"language", [](const fs::path& path, int version) {
              return zr_lang::write_pick(path, version == 0 ? zr_lang::Lang::Tr : zr_lang::Lang::En).has_value();

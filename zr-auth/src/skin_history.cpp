@@ -7,6 +7,7 @@
 #include "zr_log/log.hpp"
 #include "zr_rt/clock.hpp"
 #include "zr_rt/runtime.hpp"
+#include "zr_rt/time.hpp"
 
 namespace zr_auth {
 namespace asio = boost::asio;
@@ -98,6 +99,111 @@ asio::awaitable<std::expected<std::vector<std::uint8_t>, AuthError>> AuthManager
         if (auto written = history::write_cached_texture(store->folder(), texture_id, *bytes); !written)
             ZR_WARN(target, "skin texture not cached", {"code", support_code(written.error())});
     co_return std::move(*bytes);
+}
+
+std::string AuthManager::history_texture_url(std::string_view texture_id) const {
+    std::string base = client_.config->mojang.textures;
+    while (base.ends_with('/')) base.pop_back();
+    return base + "/texture/" + std::string(texture_id);
+}
+
+namespace {
+
+// The texture id of the skin the account wears, when it wears one of its own (no default skin).
+std::optional<std::string> worn_texture_id(const Account& account) {
+    if (!account.skin || account.skin->alias) return std::nullopt;
+    return mojang_lookup::texture_id_from_url(account.skin->url);
+}
+
+}  // namespace
+
+asio::awaitable<std::expected<Account, AuthError>> AuthManager::wear_history_entry(Uuid id, std::string entry_id,
+                                                                                 std::shared_ptr<zr_rt::CancelSignal> cancel) {
+    auto account = store_->microsoft_account(id);
+    if (!account) co_return std::unexpected(std::move(account.error()));
+    auto store = history_store();
+    std::optional<history::HistoryEntry> entry;
+    if (store) entry = store->find_entry(account->uuid, entry_id);
+    if (!entry) co_return std::unexpected(not_in_history());
+
+    const auto worn = worn_texture_id(*account);
+    if (worn == entry->texture_id && account->skin->variant == entry->variant) co_return std::move(*account);
+
+    auto refreshing = refresh_session(id, cancel);
+    auto session = co_await std::move(refreshing);
+    if (!session) co_return std::unexpected(std::move(session.error()));
+
+    auto bytes = history::read_cached_texture(store->folder(), entry->texture_id);
+    if (!bytes) {
+        auto downloading = cache_texture(entry->texture_id, cancel);
+        auto downloaded = co_await std::move(downloading);
+        if (downloaded)
+            bytes = std::move(*downloaded);
+        else
+            ZR_DEBUG(target, "skin texture not downloaded, wearing by URL", {"code", support_code(downloaded.error())});
+    }
+    std::expected<skins::MinecraftProfile, AuthError> profile = std::unexpected(not_in_history());
+    if (bytes) {
+        auto uploading = skins::upload_skin(client_, std::move(session->access_token), std::move(*bytes), entry->variant, cancel);
+        profile = co_await std::move(uploading);
+    } else {
+        auto pointing = skins::set_skin_url(client_, std::move(session->access_token), history_texture_url(entry->texture_id),
+                                            entry->variant, cancel);
+        profile = co_await std::move(pointing);
+    }
+    if (!profile) co_return std::unexpected(std::move(profile.error()));
+
+    auto updated = update_profile(id, *profile, history::HistorySource::Launcher);
+    if (!updated) co_return std::unexpected(std::move(updated.error()));
+    // The service may store an upload under a new texture id: the history keeps one entry for
+    // the skin, under the id it has now.
+    if (auto now_worn = worn_texture_id(*updated); now_worn && *now_worn != entry->texture_id && now_worn != worn)
+        if (auto moved = store->move_entry(updated->uuid, entry->texture_id, *now_worn); !moved)
+            ZR_WARN(target, "skin history entry not moved", {"account", id.to_string()}, {"code", support_code(moved.error())});
+    ZR_INFO(target, "skin from the history worn", {"account", id.to_string()});
+    co_return std::move(*updated);
+}
+
+namespace {
+
+// Draws the missing pictures of the entries, one after another; the count of pictures drawn.
+asio::awaitable<std::uint32_t> draw_history_pictures(AuthManager& manager, std::shared_ptr<history::SkinHistory> store,
+                                                     std::vector<history::HistoryEntry> entries,
+                                                     std::shared_ptr<zr_rt::CancelSignal> cancel) {
+    std::uint32_t drawn = 0;
+    for (const auto& entry : entries) {
+        if (cancel->fired()) break;
+        if (history::read_cached_thumb(store->folder(), entry.texture_id, entry.variant)) continue;
+        if (!history::read_cached_texture(store->folder(), entry.texture_id)) {
+            auto downloading = manager.cache_texture(entry.texture_id, cancel);
+            auto downloaded = co_await std::move(downloading);
+            if (!downloaded) {
+                ZR_DEBUG(target, "skin history texture not downloaded", {"code", support_code(downloaded.error())});
+                continue;
+            }
+        }
+        if (history::cache_thumb(*store, entry.texture_id, entry.variant)) ++drawn;
+    }
+    co_return drawn;
+}
+
+}  // namespace
+
+asio::awaitable<std::expected<std::optional<std::uint32_t>, AuthError>> AuthManager::prepare_history_pictures(
+    Uuid id, std::chrono::steady_clock::duration limit) {
+    using Result = std::expected<std::optional<std::uint32_t>, AuthError>;
+    auto account = store_->microsoft_account(id);
+    if (!account) co_return std::unexpected(std::move(account.error()));
+    auto store = history_store();
+    if (!store) co_return Result(0u);
+    auto cancel = std::make_shared<zr_rt::CancelSignal>();
+    auto drawing = zr_rt::timeout(limit, draw_history_pictures(*this, store, store->load_history(account->uuid), cancel));
+    auto drawn = co_await std::move(drawing);
+    if (!drawn) {
+        cancel->fire();
+        co_return Result(std::nullopt);
+    }
+    co_return Result(*drawn);
 }
 
 std::optional<history::CleanCounts> AuthManager::clean_skin_history() {

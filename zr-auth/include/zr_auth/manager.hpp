@@ -150,6 +150,19 @@ public:
     // Downloads a texture from the texture host into the history's cache.
     boost::asio::awaitable<std::expected<std::vector<std::uint8_t>, AuthError>> cache_texture(
         std::string texture_id, std::shared_ptr<zr_rt::CancelSignal> cancel);
+    // The address of a history entry's texture on the public texture host.
+    std::string history_texture_url(std::string_view texture_id) const;
+    // Puts a skin of the history back on with the arm model it was last worn with: uploads
+    // the cached (or freshly downloaded) texture, or points the skin at the texture's address
+    // when it cannot be had. Answers the stored account; an entry already worn as it is
+    // answers the saved account without any request.
+    boost::asio::awaitable<std::expected<model::Account, AuthError>> wear_history_entry(
+        model::Uuid id, std::string entry_id, std::shared_ptr<zr_rt::CancelSignal> cancel);
+    // Downloads the history's missing textures and draws the missing pictures, one entry at a
+    // time; answers how many pictures were drawn, or none when `limit` passed first (what was
+    // cached so far stays).
+    boost::asio::awaitable<std::expected<std::optional<std::uint32_t>, AuthError>> prepare_history_pictures(
+        model::Uuid id, std::chrono::steady_clock::duration limit);
     // The start-up housekeeping (blocking); none without a history store.
     std::optional<history::CleanCounts> clean_skin_history();
 

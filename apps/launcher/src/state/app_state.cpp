@@ -12,12 +12,15 @@
 #include "commands/troubleshoot/crashes.hpp"
 #include "zr_auth/history.hpp"
 #include "zr_auth/manager.hpp"
+#include "zr_auth/mojang_lookup.hpp"
 #include "zr_auth/secrets.hpp"
 #include "zr_keyring/keyring.hpp"
 #include "zr_log/log.hpp"
 #include "zr_mc/paths.hpp"
 #include "zr_net/client.hpp"
 #include "zr_rt/clock.hpp"
+#include "zr_shell/app.hpp"
+#include "zr_social/minecraft/skins.hpp"
 
 namespace zorvanta_launcher_lib::state {
 namespace fs = std::filesystem;
@@ -101,6 +104,12 @@ std::expected<void, std::error_code> create_data_folder(const fs::path& given) {
     return {};
 }
 
+void emit_zorvanta_skin_changed(const zr_social::minecraft::view::ZorvantaSkinChange& change) {
+    // No window yet (or any more): the change is dropped, as the page reads the state again
+    // when it opens.
+    if (auto app = zr_shell::App::current()) app->emit("zorvanta-skin-changed", zr_social::minecraft::view::to_json_text(change));
+}
+
 std::expected<std::shared_ptr<AppState>, std::string> AppState::create(fs::path data_dir, Options options) {
     std::shared_ptr<AppState> state(new AppState());
     state->data_dir_ = std::move(data_dir);
@@ -146,6 +155,25 @@ std::expected<std::shared_ptr<AppState>, std::string> AppState::create(fs::path 
     // Skins the accounts wore, kept under skins/ so the page can offer them again.
     state->auth_->attach_skin_history(
         std::make_shared<zr_auth::history::SkinHistory>(state->data_dir_ / "skins", zr_rt::system_clock()));
+
+    state->social_service = std::make_shared<zr_social::service::SocialService>(options.social, state->http_);
+    {
+        zr_social::minecraft::SkinsSettings skins;
+        skins.store_folder = state->data_dir_ / "skins" / "zorvanta";
+        skins.versions_folder = state->data_dir_ / "versions";
+        skins.on_change = emit_zorvanta_skin_changed;
+        std::weak_ptr<zr_auth::store::AccountStore> accounts_store = state->accounts_;
+        skins.accounts = [accounts_store] {
+            std::vector<zr_social::minecraft::LauncherAccount> known;
+            if (auto store = accounts_store.lock())
+                for (const auto& account : store->list_accounts()) known.push_back({account.id.to_string(), account.username});
+            return known;
+        };
+        auto lookup = std::make_shared<zr_auth::mojang_lookup::MojangLookup>(state->auth_->client().config, *state->http_,
+                                                                            zr_rt::system_clock());
+        state->zorvanta_skins = std::make_shared<zr_social::minecraft::ZorvantaSkins>(state->social_service, std::move(lookup),
+                                                                                      std::move(skins), zr_rt::system_clock());
+    }
 
     auto [fast_enabled, fast_flag] = read_switch_file(state->data_dir_ / "fast-packs.json");
     switches().fast_packs_enabled = fast_enabled;

@@ -23,6 +23,7 @@
 #include "commands/jobs.hpp"
 #include "error/cmd_error.hpp"
 #include "zr_auth/store.hpp"
+#include "zr_social/service.hpp"
 
 namespace zorvanta_launcher_lib::commands::troubleshoot {
 class Crashes;
@@ -38,6 +39,9 @@ class Backend;
 
 namespace zr_auth {
 class AuthManager;
+}
+namespace zr_social::minecraft {
+class ZorvantaSkins;
 }
 namespace zr_auth::secrets {
 class SecretStore;
@@ -257,6 +261,8 @@ struct Options {
     // The sign-in and profile services' settings; none takes the public services (tests point
     // them at loopback stand-ins).
     std::shared_ptr<const zr_auth::model::AuthConfig> auth_config{};
+    // The community's social server; no address keeps the social features signed out.
+    zr_social::service::SocialSettings social{};
 };
 
 class AppState {
@@ -283,6 +289,10 @@ public:
     zr_auth::store::AccountsFile saved_accounts() const;
     // The account manager over accounts.json, the sign-in settings and the state's secrets.
     const std::shared_ptr<zr_auth::AuthManager>& auth() const { return auth_; }
+
+    // The social server's session and the community skin service on it.
+    std::shared_ptr<zr_social::service::SocialService> social_service;
+    std::shared_ptr<zr_social::minecraft::ZorvantaSkins> zorvanta_skins;
 
     // Service slots.
     std::shared_ptr<SocialSlot> social;
@@ -325,6 +335,10 @@ private:
     std::shared_ptr<zr_auth::store::AccountStore> accounts_;
     std::shared_ptr<zr_auth::AuthManager> auth_;
 };
+
+// The skin service's change listener: the change as the event "zorvanta-skin-changed" to every
+// window.
+void emit_zorvanta_skin_changed(const zr_social::minecraft::view::ZorvantaSkinChange& change);
 
 // Creates the data folder with its parents; a folder made here gets mode 0700 (it holds
 // account names and paths). An existing folder is left as it is.

@@ -5976,9 +5976,11 @@ export type ZorvantaSkinResult = {
 /** How a job ended: the service's codes in camelCase; one this version does not know is `error`. */
 export type ZorvantaSkinResultCode = "linked" | "unlinked" | "applied" | "notLinked" | "otherAccount" | "minecraftTaken" | "pinInvalid" | "pinExpired" | "paused" | "skinBlocked" | "premiumInvalid" | "premiumDisabled" | "invalidImage" | "mineskinBusy" | "superseded" | "timeout" | "cancelled" | "error";
 
+/** What `save` sends. */
 export type ZorvantaSkinSave =
-  | { status: "sent"; job: ZorvantaSkinJob }
-  | { status: "refused"; refusal: ZorvantaSkinRefusal };
+  | { kind: "choice"; id: string; variant: SkinVariant }
+  | { kind: "default" }
+  | { kind: "undo" };
 
 /** The service's switches as its last answer listed them. */
 export type ZorvantaSkinService = {
@@ -7839,7 +7841,7 @@ export const commands = {
   zorvantaSkinOverview(): Promise<Result<ZorvantaSkinOverview>> {
     return invokeResult<ZorvantaSkinOverview>("zorvanta_skin_overview", {});
   },
-  /** The "Görünüm" panel's view of a username account: the service as read now, and this computer's copy. */
+  /** The Görünüm panel's view of a username account: the service read now, this computer's copy. */
   zorvantaSkinState(accountId: string): Promise<Result<ZorvantaSkinView>> {
     return invokeResult<ZorvantaSkinView>("zorvanta_skin_state", { accountId });
   },
@@ -7847,11 +7849,11 @@ export const commands = {
   zorvantaSkinDefault(accountId: string): Promise<Result<ZorvantaSkinLook>> {
     return invokeResult<ZorvantaSkinLook>("zorvanta_skin_default", { accountId });
   },
-  /** Reads (at most 1 MiB), checks and re-encodes the skin file that the player picked. */
+  /** Reads (at most 1 MiB), checks and re-encodes the skin file the player picked. */
   zorvantaSkinPickFile(path: string): Promise<Result<ZorvantaSkinPick>> {
     return invokeResult<ZorvantaSkinPick>("zorvanta_skin_pick_file", { path });
   },
-  /** A premium player's skin by name (from Mojang; kept 10 minutes). */
+  /** A premium player's skin by name (Mojang; kept 10 minutes). */
   zorvantaSkinLookup(accountId: string, name: string): Promise<Result<ZorvantaSkinLookup>> {
     return invokeResult<ZorvantaSkinLookup>("zorvanta_skin_lookup", { accountId, name });
   },
@@ -7859,7 +7861,7 @@ export const commands = {
   zorvantaSkinSave(accountId: string, save: ZorvantaSkinSave): Promise<Result<ZorvantaSkinOutcome>> {
     return invokeResult<ZorvantaSkinOutcome>("zorvanta_skin_save", { accountId, save });
   },
-  /** Cancels a skin job that the service's bot has not taken yet; false once it has (`409 job_taken`). */
+  /** Cancels a job Quillon has not taken yet; false once it has (`409 job_taken`). */
   zorvantaSkinCancel(jobId: string): Promise<Result<boolean>> {
     return invokeResult<boolean>("zorvanta_skin_cancel", { jobId });
   },
@@ -7871,7 +7873,7 @@ export const commands = {
   zorvantaUnlink(): Promise<Result<ZorvantaSkinOutcome>> {
     return invokeResult<ZorvantaSkinOutcome>("zorvanta_unlink", {});
   },
-  /** Asks the service's bot for the link; the answer arrives as the `zorvanta-skin-changed` event. */
+  /** Asks Quillon for the link; the answer arrives as `zorvanta-skin-changed`. */
   zorvantaLinkCheck(): Promise<Result<null>> {
     return invokeResult<null>("zorvanta_link_check", {});
   },

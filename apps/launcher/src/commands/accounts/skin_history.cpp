@@ -7,6 +7,8 @@
 #include "state/app_state.hpp"
 #include "zr_auth/history.hpp"
 #include "zr_auth/manager.hpp"
+#include "zr_log/log.hpp"
+#include "zr_rt/time.hpp"
 
 namespace zorvanta_launcher_lib::commands::skins {
 
@@ -28,12 +30,8 @@ std::expected<Account, CmdError> account_of(std::string_view account_id) {
     return Account{std::move(*state), *id};
 }
 
-// The entry's texture on the public texture host, for the 3D preview.
-std::string texture_url(const state::AppState& state, std::string_view texture_id) {
-    std::string base = state.auth()->client().config->mojang.textures;
-    while (base.ends_with('/')) base.pop_back();
-    return base + "/texture/" + std::string(texture_id);
-}
+// A whole run of filling the history's picture cache is bounded, downloads included.
+constexpr std::chrono::seconds prepare_limit{60};
 
 }  // namespace
 
@@ -48,7 +46,7 @@ asio::awaitable<std::expected<SkinHistoryView, CmdError>> skin_history(dispatch:
     for (const auto& entry : history->first) {
         SkinHistoryEntryView item;
         item.id = entry.texture_id;
-        item.url = texture_url(*account->state, entry.texture_id);
+        item.url = account->state->auth()->history_texture_url(entry.texture_id);
         item.variant = entry.variant;
         item.first_seen = zr_auth::model::format_time(entry.first_seen);
         item.last_worn = zr_auth::model::format_time(entry.last_worn);
@@ -86,6 +84,32 @@ asio::awaitable<std::expected<void, CmdError>> skin_history_set_favorite(dispatc
     if (auto marked = account->state->auth()->set_history_favorite(account->id, entry_id, favorite); !marked)
         co_return std::unexpected(CmdError::from_auth_error(std::move(marked.error())));
     co_return std::expected<void, CmdError>{};
+}
+
+asio::awaitable<std::expected<AppearanceView, CmdError>> skin_history_wear(dispatch::CommandContext, std::string account_id,
+                                                                          std::string entry_id) {
+    auto account = account_of(account_id);
+    if (!account) co_return std::unexpected(std::move(account.error()));
+    // Nothing cancels a wear: a started renewal, download or change runs to its end or time-out.
+    auto wearing = account->state->auth()->wear_history_entry(account->id, std::move(entry_id),
+                                                              std::make_shared<zr_rt::CancelSignal>());
+    auto worn = co_await std::move(wearing);
+    if (!worn) co_return std::unexpected(CmdError::from_auth_error(std::move(worn.error())));
+    co_return appearance_view(*worn, false);
+}
+
+asio::awaitable<std::expected<std::uint32_t, CmdError>> skin_history_prepare(dispatch::CommandContext, std::string account_id) {
+    auto account = account_of(account_id);
+    if (!account) co_return std::unexpected(std::move(account.error()));
+    auto preparing = account->state->auth()->prepare_history_pictures(account->id, prepare_limit);
+    auto drawn = co_await std::move(preparing);
+    if (!drawn) co_return std::unexpected(CmdError::from_auth_error(std::move(drawn.error())));
+    if (!*drawn) {
+        ZR_DEBUG("zorvanta_launcher_lib::commands::skins", "skin history pictures took too long",
+                 {"account", account->id.to_string()});
+        co_return 0u;
+    }
+    co_return **drawn;
 }
 
 }  // namespace zorvanta_launcher_lib::commands::skins

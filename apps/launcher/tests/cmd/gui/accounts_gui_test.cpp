@@ -18,6 +18,8 @@
 #include "zr_auth/avatar.hpp"
 #include "zr_auth/history.hpp"
 #include "zr_auth/manager.hpp"
+#include "zr_auth/store.hpp"
+#include "zr_social/minecraft/skins.hpp"
 #include "zr_shell/app.hpp"
 #include "zr_testkit/files.hpp"
 #include "zr_testkit/page_road.hpp"
@@ -74,6 +76,7 @@ protected:
     struct Shared {
         zr_testkit::TempDir data{"zr-accounts-road-"};
         zr_auth_test::Services services;
+        zr_testkit::StandInServer social;
         std::shared_ptr<state::AppState> state;
     };
     static Shared& shared() {
@@ -88,7 +91,11 @@ protected:
         s.services.game.route("GET", "/minecraft/profile", zr_testkit::Response::json(profile_json(
             "Oyuncu", "http://textures.example/texture/ab12", "CLASSIC", "")));
         state::Options options{"0.0.0", {}};
+        // Premium lookups ask the profile stand-in, which knows no player names.
+        s.services.config->mojang.services = s.services.config->mojang.api = s.services.config->mojang.session =
+            s.services.game.origin();
         options.auth_config = s.services.config;
+        options.social = {s.social.url("/"), std::chrono::seconds(5)};
         auto built = state::AppState::create(s.data.path() / "data", std::move(options));
         ASSERT_TRUE(built) << built.error();
         s.state = *built;
@@ -380,4 +387,113 @@ TEST_F(Accounts, SkinHistoryListsMarksRemovesAndRestores) {
     const auto offline = app().auth()->store().find_offline_by_name("GecmisYok")->id.to_string();
     EXPECT_EQ(field(page_call("skin_history", R"({"accountId":")" + offline + R"("})").value, "code"), "HESAP-TUR");
     EXPECT_EQ(field(page_call("skin_history", R"({"accountId":"abc"})").value, "code"), "GENEL");
+}
+
+namespace {
+
+// A drawable 64×64 skin: grey, with a red face.
+std::vector<std::uint8_t> grey_skin() {
+    std::vector<std::uint8_t> rgba(64 * 64 * 4, 0x80);
+    for (std::size_t pixel = 0; pixel < 64 * 64; ++pixel) rgba[pixel * 4 + 3] = 0xff;
+    return zr_auth_test::write_png({64, 64, 8, PNG_COLOR_TYPE_RGBA, rgba, {}, {}});
+}
+
+}  // namespace
+
+TEST_F(Accounts, SkinHistoryDrawsMissingPicturesAndWearsAnEntry) {
+    const auto id = microsoft_id();
+    const auto account = app().auth()->store().find_account(zr_auth::model::Uuid::parse(id).value()).value();
+    const auto history = app().auth()->history_store();
+    const std::string slim(64, '1'), classic(64, '2');
+    const auto now = std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now());
+    for (const auto& [texture, variant] : {std::pair{slim, zr_auth::model::SkinVariant::Slim}, std::pair{classic, zr_auth::model::SkinVariant::Classic}}) {
+        ASSERT_TRUE(history->record_skin(account.uuid, {"https://textures.minecraft.net/texture/" + texture, variant, std::nullopt},
+                                         zr_auth::history::HistorySource::Profile, now));
+        ASSERT_TRUE(zr_auth::history::write_cached_texture(history->folder(), texture, grey_skin()));
+    }
+    const std::string args = R"({"accountId":")" + id + R"("})";
+    auto drawn = page_call("skin_history_prepare", args);
+    ASSERT_TRUE(drawn.ok) << drawn.value;
+    EXPECT_GE(std::stoi(drawn.value), 2);
+    EXPECT_EQ(page_call("skin_history_prepare", args).value, "0") << "every picture is drawn now";
+    EXPECT_NE(page_call("skin_history", args).value.find(R"("thumbUrl":"data:image/png;base64,)"), std::string::npos);
+
+    // The classic entry goes back on from its cached texture.
+    auto& game = services().game;
+    game.route("POST", "/minecraft/profile/skins",
+               zr_testkit::Response::json(profile_json("Oyuncu", "http://textures.example/texture/" + classic, "CLASSIC", "")));
+    auto worn = page_call("skin_history_wear", R"({"accountId":")" + id + R"(","entryId":")" + classic + R"("})");
+    ASSERT_TRUE(worn.ok) << worn.value;
+    EXPECT_EQ(field(worn.value, "url"), "https://textures.example/texture/" + classic);
+    const auto grey = grey_skin();
+    EXPECT_NE(game.requests().back().body.find(std::string(grey.begin(), grey.end())), std::string::npos);
+
+    auto gone = page_call("skin_history_wear", R"({"accountId":")" + id + R"(","entryId":")" + std::string(64, '9') + R"("})");
+    EXPECT_EQ(field(gone.value, "code"), "SKIN-GECMIS");
+    EXPECT_EQ(field(page_call("skin_history_prepare", R"({"accountId":"nope"})").value, "code"), "GENEL");
+}
+
+TEST_F(Accounts, ZorvantaSkinCommandsAnswerThroughThePage) {
+    using zr_testkit::Response;
+    auto& social = shared().social;
+    ASSERT_TRUE(page_call("account_add_offline", R"({"name":"Kaan_07"})").ok);
+    const auto kaan = app().auth()->store().find_offline_by_name("Kaan_07").value();
+    const auto id = kaan.id.to_string();
+    const auto account = R"("accountId":")" + id + "\"";
+
+    EXPECT_EQ(page_call("zorvanta_skin_overview").value, R"({"shown":false,"service":null,"link":null})");
+    EXPECT_EQ(page_call("zorvanta_link", "{" + account + R"(,"pin":"123456"})").value,
+              R"({"status":"refused","refusal":{"code":"session"}})");
+    auto unknown = page_call("zorvanta_skin_state", R"({"accountId":"11111111-2222-4333-8444-555555555555"})");
+    EXPECT_EQ(unknown.value, R"({"code":"ZSKIN-HESAP","message":"Account not found.","details":"no account 11111111-2222-4333-8444-555555555555"})");
+    EXPECT_EQ(field(page_call("zorvanta_skin_cancel", R"({"jobId":"abc"})").value, "code"), "ZSKIN-IPTAL");
+
+    ASSERT_TRUE(app().social_service->begin_session("tok", std::vector<std::string>{"skins", "mcLink"}));
+    social.route("GET", "/v1/mc", Response::json(R"({"features":["skins","mcLink"],"link":{"state":"linked","name":"Kaan_07"},)"
+                                                  R"("skin":{"kind":"default","variant":"slim","at":7},"limits":{"skinsPerDay":3,"skinsLeft":3}})"));
+    auto view = page_call("zorvanta_skin_state", "{" + account + "}");
+    ASSERT_TRUE(view.ok) << view.value;
+    EXPECT_TRUE(view.value.starts_with(R"({"accountId":")" + id + R"(","name":"Kaan_07","access":"ready","serverAway":false,)")) << view.value;
+    EXPECT_NE(view.value.find(R"("skin":{"kind":"default","variant":"slim","premium":null,"at":7,"by":"launcher","picture":null})"),
+              std::string::npos) << view.value;
+    EXPECT_EQ(social.requests().back().header("Authorization"), "Bearer tok");
+
+    // A picked file, saved as the Zorvanta skin.
+    const auto file = app().data_dir() / "zorvanta.png";
+    const auto grey = grey_skin();
+    zr_testkit::write_file(file, std::string(grey.begin(), grey.end()));
+    auto pick = page_call("zorvanta_skin_pick_file", R"({"path":")" + file.string() + R"("})");
+    ASSERT_TRUE(pick.ok) << pick.value;
+    EXPECT_TRUE(pick.value.starts_with(R"({"status":"ready","choice":{"id":"c)")) << pick.value;
+    const std::string job = "jBBBBBBBBBBBBBBBBBBBBBB";
+    social.route("PUT", "/v1/mc/skin", Response::json(R"({"job":{"id":")" + job + R"(","kind":"skin","state":"queued","name":"Kaan_07","source":"png"}})"));
+    social.route("GET", "/v1/mc/jobs/" + job, Response::json(R"({"job":{"id":")" + job + R"(","kind":"skin","state":"queued"}})"));
+    auto saved = page_call("zorvanta_skin_save", "{" + account + R"(,"save":{"kind":"choice","id":")" + field(pick.value, "id") +
+                                                     R"(","variant":"classic"}})");
+    ASSERT_TRUE(saved.ok) << saved.value;
+    EXPECT_TRUE(saved.value.starts_with(R"({"status":"sent","job":{"id":")" + job)) << saved.value;
+    EXPECT_NE(social.requests().back().body.find(R"({"name":"Kaan_07","source":{"kind":"png","png":")"), std::string::npos);
+    EXPECT_EQ(page_call("zorvanta_skin_save", "{" + account + R"(,"save":{"kind":"undo"}})").value,
+              R"({"status":"refused","refusal":{"code":"choiceGone"}})");
+    social.route("DELETE", "/v1/mc/jobs/" + job, Response::status_only(204));
+    EXPECT_EQ(page_call("zorvanta_skin_cancel", R"({"jobId":")" + job + R"("})").value, "true");
+
+    // The link: a code, a check and its removal.
+    social.route("POST", "/v1/mc/link", Response::json(R"({"error":{"code":"invalid_pin"}})", 400));
+    EXPECT_EQ(page_call("zorvanta_link", "{" + account + R"(,"pin":" 654321 "})").value,
+              R"({"status":"refused","refusal":{"code":"invalidPin"}})");
+    EXPECT_EQ(social.requests().back().body, R"({"name":"Kaan_07","pin":"654321"})");
+    social.route("POST", "/v1/mc/link/check", Response::json(R"({"link":{"state":"none"}})"));
+    EXPECT_EQ(page_call("zorvanta_link_check").value, "null");
+    EXPECT_NE(page_call("zorvanta_skin_overview").value.find(R"("link":{"state":"none")"), std::string::npos);
+    social.route("DELETE", "/v1/mc/link", Response::json(R"({"error":{"code":"not_linked"}})", 409));
+    EXPECT_EQ(page_call("zorvanta_unlink").value, R"({"status":"refused","refusal":{"code":"notLinked"}})");
+
+    // No premium player of the name: the game's own default skin from a client jar.
+    const auto skin = zr_auth::avatar::default_skin_of(zr_auth::store::offline_uuid("Kaan_07"));
+    const std::string entry = "assets/minecraft/textures/entity/player/" + std::string(skin.slim ? "slim" : "wide") + "/" + skin.name + ".png";
+    zr_testkit::write_file(app().data_dir() / "versions" / "99.1" / "99.1.jar", zr_auth_test::stored_zip(entry, std::string(grey.begin(), grey.end())));
+    auto look = page_call("zorvanta_skin_default", "{" + account + "}");
+    ASSERT_TRUE(look.ok) << look.value;
+    EXPECT_TRUE(look.value.ends_with(std::string(R"(","variant":")") + (skin.slim ? "slim" : "classic") + R"(","premium":false})")) << look.value;
 }
