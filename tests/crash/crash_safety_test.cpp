@@ -29,6 +29,7 @@
 #include "zr_mc/paths.hpp"
 #include "zr_mc/instance/keys.hpp"
 #include "zr_mc/instance/official.hpp"
+#include "zr_mc/loaders/listing.hpp"
 #include "zr_mc/instance/store.hpp"
 #include "zr_mc/java/runtime.hpp"
 #include "zr_mc/launch/aot.hpp"
@@ -207,6 +208,11 @@ std::vector<StateFile> state_files() {
                  games.push_back(game);
              }
              return zr_mc::launch::detached::save_detached_games(path.parent_path(), games).has_value();
+         }},
+        {"meta/loaders/forge/1.20.1.json", [](const fs::path& path, int version) {
+             std::vector<zr_mc::loaders::listing::VersionEntry> entries{{"47.2.0", true, true, "1.20.1-47.2.0"}};
+             if (version == 1) entries.push_back({"47.1.0", false, false, std::nullopt});
+             return zr_mc::loaders::listing::write_cached_loader_versions(path, entries).has_value();
          }},
         {"meta/last-crashes.json", [](const fs::path& path, int version) {
              zr_mc::launch::crash::CrashStore store;

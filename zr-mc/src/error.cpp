@@ -1,5 +1,7 @@
 #include "zr_mc/error.hpp"
 
+#include <algorithm>
+
 #include <cerrno>
 
 namespace zr_mc {
@@ -68,6 +70,18 @@ bool Error::is_disk_full() const {
     if (code == std::errc::no_space_on_device || (code.category() == std::system_category() && code.value() == EDQUOT))
         return true;
     return text.find("No space left on device") != std::string::npos || text.find("Disk quota exceeded") != std::string::npos;
+}
+
+bool Error::is_network() const {
+    if (kind == ErrorKind::Offline) return true;
+    if (kind != ErrorKind::Network) return false;
+    if (network.is_offline()) return true;
+    auto text = to_string(*this);
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : static_cast<char>(c); });
+    for (std::string_view word : {"dns", "connect", "timed out", "timeout", "unreachable", "network", "no route"})
+        if (text.find(word) != std::string::npos) return true;
+    return false;
 }
 
 std::string to_string(const Error& error) {

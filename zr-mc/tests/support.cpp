@@ -1,5 +1,6 @@
 #include "support.hpp"
 
+#include <zr_net/client.hpp>
 #include <zr_net/hash.hpp>
 
 #include <zlib.h>
@@ -92,6 +93,20 @@ std::string sha1_hex(std::string_view bytes) {
     zr_net::hash::Hasher hasher(zr_net::hash::HashKind::Sha1);
     hasher.update(bytes);
     return zr_net::hash::hex_digest(std::move(hasher));
+}
+
+zr_mc::paths::GamePaths quick_game_paths(const std::filesystem::path& root) {
+    zr_net::client::ClientConfig config;
+    config.connect_timeout = std::chrono::seconds(1);
+    config.read_timeout = std::chrono::seconds(2);
+    config.retries = 0;
+    auto client = zr_net::client::HttpClient::create(config, zr_net::client::RedirectPolicy::none()).value();
+    client.retries = 0;
+    zr_mc::paths::GamePaths game;
+    game.data_dir = root;
+    game.platform = zr_mc::paths::host_platform();
+    game.client = std::make_shared<const zr_net::client::HttpClient>(std::move(client));
+    return game;
 }
 
 }  // namespace zr_mc_test

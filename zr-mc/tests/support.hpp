@@ -1,6 +1,7 @@
 // Helpers of the game library's tests: fixtures of real files, a runtime, small zip files.
 #pragma once
 
+#include <zr_mc/game_paths.hpp>
 #include <zr_rt/runtime.hpp>
 #include <zr_testkit/runtime.hpp>
 
@@ -30,5 +31,9 @@ struct ZipEntry {
 std::string make_zip(const std::vector<ZipEntry>& entries);
 
 std::string sha1_hex(std::string_view bytes);
+
+// Game paths under `root` with a client that gives up at once (no retries, short time-outs),
+// for stand-ins that are stopped or fail on purpose.
+zr_mc::paths::GamePaths quick_game_paths(const std::filesystem::path& root);
 
 }  // namespace zr_mc_test

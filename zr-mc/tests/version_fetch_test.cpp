@@ -21,16 +21,7 @@ const std::string manifest_text =
     R"({"latest":{"release":"1","snapshot":"1"},"versions":[{"id":"1","type":"release","url":"u","releaseTime":"2024-01-01T00:00:00Z","sha1":"s"}]})";
 
 paths::GamePaths game_at(const fs::path& root, std::string manifest_url) {
-    zr_net::client::ClientConfig config;
-    config.connect_timeout = std::chrono::seconds(1);
-    config.read_timeout = std::chrono::seconds(2);
-    config.retries = 0;
-    auto client = zr_net::client::HttpClient::create(config, zr_net::client::RedirectPolicy::none()).value();
-    client.retries = 0;
-    paths::GamePaths game;
-    game.data_dir = root;
-    game.platform = paths::host_platform();
-    game.client = std::make_shared<const zr_net::client::HttpClient>(std::move(client));
+    auto game = zr_mc_test::quick_game_paths(root);
     game.servers.version_manifest = std::move(manifest_url);
     return game;
 }

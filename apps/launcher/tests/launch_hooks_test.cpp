@@ -13,6 +13,7 @@ namespace {
 
 using namespace zorvanta_launcher_lib;
 using namespace zorvanta_launcher_lib::commands::launch;
+using zorvanta_launcher_lib::commands::CancelToken;
 using zorvanta_launcher_lib::testing::TempDir;
 namespace fs = std::filesystem;
 

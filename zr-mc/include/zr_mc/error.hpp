@@ -62,6 +62,9 @@ struct Error {
 
     // Cancelled here, or the download layer's own cancellation.
     bool is_cancelled() const;
+    // The offline kind, or a download that failed for want of a network (no answer, no route,
+    // a name that does not resolve, a time-out).
+    bool is_network() const;
     // The not-enough-room kind, a download stopped by a full disk or quota, and any error
     // whose system error (or text) reports one.
     bool is_disk_full() const;

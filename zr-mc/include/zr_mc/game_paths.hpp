@@ -12,6 +12,20 @@ namespace zr_net::client {
 class HttpClient;
 }
 
+namespace zr_mc::loaders::listing {
+
+// Where the mod loaders' version lists come from.
+struct LoaderEndpoints {
+    std::string fabric_meta = "https://meta.fabricmc.net/v2";
+    std::string quilt_meta = "https://meta.quiltmc.org/v3";
+    std::string forge_maven_metadata = "https://maven.minecraftforge.net/net/minecraftforge/forge/maven-metadata.xml";
+    std::string forge_promotions = "https://files.minecraftforge.net/net/minecraftforge/forge/promotions_slim.json";
+    std::string neoforge_maven_metadata = "https://maven.neoforged.net/releases/net/neoforged/neoforge/maven-metadata.xml";
+    std::string neoforge_legacy_maven_metadata = "https://maven.neoforged.net/releases/net/neoforged/forge/maven-metadata.xml";
+};
+
+}  // namespace zr_mc::loaders::listing
+
 namespace zr_mc {
 
 struct GameServers {
@@ -19,6 +33,7 @@ struct GameServers {
     std::string asset_objects = "https://resources.download.minecraft.net";
     std::string libraries = "https://libraries.minecraft.net";
     std::string maven_central = "https://repo1.maven.org/maven2";
+    loaders::listing::LoaderEndpoints loaders;
 };
 
 }  // namespace zr_mc

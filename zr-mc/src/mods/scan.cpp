@@ -19,6 +19,8 @@ namespace {
 
 // Description files are a few kilobytes; a larger one is not read.
 constexpr std::uint64_t largest_description = 1024 * 1024;
+// An icon the page shows inline; a larger one is left out.
+constexpr std::uint64_t largest_icon = 2 * 1024 * 1024;
 
 struct DescriptionFile {
     DescriptionFormat format;
@@ -86,6 +88,42 @@ std::optional<std::string> manifest_attribute(std::string_view manifest, std::st
     return std::nullopt;
 }
 
+// A person entry of a description: a plain name, or an object with a "name".
+void add_people(const Json& list, std::vector<std::string>& people) {
+    if (!list.is_array())
+        return;
+    for (const auto& item : list) {
+        if (item.is_string())
+            people.push_back(item.get<std::string>());
+        else if (item.is_object())
+            if (auto name = text_member(item, "name"))
+                people.push_back(*name);
+    }
+}
+
+// An icon entry: a path, or an object of sizes to paths (the largest size wins).
+std::optional<std::string> icon_member(const Json& object) {
+    auto found = object.find("icon");
+    if (found == object.end())
+        return std::nullopt;
+    if (found->is_string())
+        return found->get<std::string>();
+    if (!found->is_object())
+        return std::nullopt;
+    std::optional<std::string> best;
+    std::uint32_t best_size = 0;
+    for (const auto& [size, path] : found->items()) {
+        auto number = text::parse_u32(size);
+        if (!path.is_string() || !number)
+            continue;
+        if (!best || *number > best_size) {
+            best = path.get<std::string>();
+            best_size = *number;
+        }
+    }
+    return best;
+}
+
 std::vector<ModDescription> read_fabric(const Json& document) {
     auto id = document.is_object() ? text_member(document, "id") : std::nullopt;
     if (!id)
@@ -95,6 +133,11 @@ std::vector<ModDescription> read_fabric(const Json& document) {
         for (const auto& item : *provides)
             if (item.is_string())
                 mod.provides.push_back(item.get<std::string>());
+    mod.name = text_member(document, "name");
+    mod.description = text_member(document, "description");
+    if (auto authors = document.find("authors"); authors != document.end())
+        add_people(*authors, mod.authors);
+    mod.icon = icon_member(document);
     return {mod};
 }
 
@@ -116,6 +159,14 @@ std::vector<ModDescription> read_quilt(const Json& document) {
                 if (auto provided = text_member(item, "id"))
                     mod.provides.push_back(*provided);
         }
+    if (auto metadata = loader->find("metadata"); metadata != loader->end() && metadata->is_object()) {
+        mod.name = text_member(*metadata, "name");
+        mod.description = text_member(*metadata, "description");
+        if (auto people = metadata->find("contributors"); people != metadata->end() && people->is_object())
+            for (const auto& [person, role] : people->items())
+                mod.authors.push_back(person);
+        mod.icon = icon_member(*metadata);
+    }
     return {mod};
 }
 
@@ -129,8 +180,15 @@ std::vector<ModDescription> read_mcmod_info(const Json& document) {
         return mods;
     for (const auto& item : *list)
         if (item.is_object())
-            if (auto id = text_member(item, "modid"))
-                mods.push_back({DescriptionFormat::McmodInfo, *id, text_member(item, "version"), {}});
+            if (auto id = text_member(item, "modid")) {
+                ModDescription mod{DescriptionFormat::McmodInfo, *id, text_member(item, "version"), {}};
+                mod.name = text_member(item, "name");
+                mod.description = text_member(item, "description");
+                if (auto authors = item.find("authorList"); authors != item.end())
+                    add_people(*authors, mod.authors);
+                mod.icon = text_member(item, "logoFile");
+                mods.push_back(std::move(mod));
+            }
     return mods;
 }
 
@@ -140,6 +198,9 @@ std::optional<std::string> toml_string(std::string_view value) {
         return std::nullopt;
     char quote = value.front();
     if (quote != '"' && quote != '\'')
+        return std::nullopt;
+    // A multi-line string spans lines this reader does not join.
+    if (value.size() >= 3 && value[1] == quote && value[2] == quote)
         return std::nullopt;
     std::string out;
     for (std::size_t i = 1; i < value.size(); ++i) {
@@ -194,6 +255,14 @@ std::vector<ModDescription> read_mods_toml(DescriptionFormat format, std::string
             continue;
         if (key == "modId")
             mods.back().id = *value;
+        else if (key == "displayName")
+            mods.back().name = *value;
+        else if (key == "description")
+            mods.back().description = *value;
+        else if (key == "authors")
+            mods.back().authors = {*value};
+        else if (key == "logoFile")
+            mods.back().icon = *value;
         else if (key == "version")
             mods.back().version = *value == "${file.jarVersion}"
                                       ? manifest_attribute(jar_manifest, "Implementation-Version")
@@ -276,6 +345,17 @@ ModJar read_mod_jar_file(const fs::path& path) {
                 auto mods = read_descriptions(file.format, *text, manifest);
                 jar.mods.insert(jar.mods.end(), mods.begin(), mods.end());
             }
+        if (!jar.mods.empty() && jar.mods.front().icon) {
+            auto path = std::string_view(*jar.mods.front().icon);
+            while (path.starts_with("/"))
+                path.remove_prefix(1);
+            for (const auto& entry : archive->entries())
+                if (entry.raw_name == path) {
+                    if (auto bytes = archive->read(entry, largest_icon))
+                        jar.icon = std::move(*bytes);
+                    break;
+                }
+        }
     } catch (const std::exception&) {
         jar.mods.clear();
         jar.problem = "reader panicked";

@@ -21,12 +21,19 @@ struct ModDescription {
     std::string id;
     std::optional<std::string> version;
     std::vector<std::string> provides;
+    // What the instance page shows of the mod, when the file says.
+    std::optional<std::string> name;
+    std::optional<std::string> description;
+    std::vector<std::string> authors;
+    std::optional<std::string> icon;  // path of the icon inside the jar
     bool operator==(const ModDescription&) const = default;
 };
 
 struct ModJar {
     std::vector<ModDescription> mods;
     std::optional<std::string> problem;  // the file is no usable archive
+    // The first described mod's icon, when it names a PNG the jar holds.
+    std::optional<std::vector<std::uint8_t>> icon;
     bool operator==(const ModJar&) const = default;
 };
 

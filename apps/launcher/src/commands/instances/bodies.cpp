@@ -90,6 +90,23 @@ asio::awaitable<std::expected<void, CmdError>> instance_update_settings(dispatch
     co_return co_await std::move(task);
 }
 
+asio::awaitable<std::expected<InstanceDetailView, CmdError>> instance_detail(dispatch::CommandContext, std::string id) {
+    auto task = detail(std::move(id));
+    co_return co_await std::move(task);
+}
+
+asio::awaitable<std::expected<std::vector<McVersionView>, CmdError>> minecraft_versions(dispatch::CommandContext) {
+    auto task = game_version_choices();
+    co_return co_await std::move(task);
+}
+
+asio::awaitable<std::expected<std::vector<LoaderVersionView>, CmdError>> loader_versions(dispatch::CommandContext,
+                                                                                        zr_mc::loaders::LoaderKind loader,
+                                                                                        std::string mc_version) {
+    auto task = loader_version_choices(loader, std::move(mc_version));
+    co_return co_await std::move(task);
+}
+
 asio::awaitable<std::expected<void, CmdError>> mod_set_enabled(dispatch::CommandContext, std::string instance_id,
                                                               std::string file_name, bool enabled) {
     auto task = switch_mod(std::move(instance_id), std::move(file_name), enabled);

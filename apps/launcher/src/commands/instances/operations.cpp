@@ -2,10 +2,12 @@
 
 #include "commands/instances/creation.hpp"
 #include "commands/instances/deletion.hpp"
+#include "commands/instances/detail.hpp"
 #include "commands/instances/graphics.hpp"
 #include "commands/instances/servers.hpp"
 #include "commands/instances/settings.hpp"
 #include "commands/instances/shaders.hpp"
+#include "commands/instances/versions.hpp"
 #include "commands/instances/views.hpp"
 #include "state/app_state.hpp"
 #include "zr_mc/instance/defaults.hpp"
@@ -77,6 +79,30 @@ asio::awaitable<std::expected<InstanceView, CmdError>> restore(std::string trash
     auto record = co_await std::move(task);
     if (!record) co_return std::unexpected(record.error());
     co_return instance_view((*state)->data_dir() / "instances", *record);
+}
+
+asio::awaitable<std::expected<std::vector<McVersionView>, CmdError>> game_version_choices() {
+    auto state = app_state();
+    if (!state) co_return std::unexpected(state.error());
+    auto task = game_versions(*state);
+    co_return co_await std::move(task);
+}
+
+asio::awaitable<std::expected<std::vector<LoaderVersionView>, CmdError>> loader_version_choices(zr_mc::loaders::LoaderKind loader,
+                                                                                               std::string mc_version) {
+    auto state = app_state();
+    if (!state) co_return std::unexpected(state.error());
+    auto task = loader_versions_of(*state, loader, std::move(mc_version));
+    co_return co_await std::move(task);
+}
+
+asio::awaitable<std::expected<InstanceDetailView, CmdError>> detail(std::string id) {
+    auto state = app_state();
+    if (!state) co_return std::unexpected(state.error());
+    auto building = detail_view(*state, std::move(id), zr_mc::instance::defaults::total_memory_bytes());
+    auto view = co_await std::move(building);
+    if (!view) co_return std::unexpected(CmdError::from_mc_error(view.error()));
+    co_return std::move(*view);
 }
 
 asio::awaitable<std::expected<ServerEditView, CmdError>> edit_servers(std::string instance_id,

@@ -38,6 +38,11 @@ undo_graphics_of(std::string id, std::string backup);
 boost::asio::awaitable<std::expected<std::optional<ShaderView>, error::CmdError>> shader(std::string id);
 boost::asio::awaitable<std::expected<std::optional<ShaderView>, error::CmdError>> switch_shader(std::string id, bool on);
 boost::asio::awaitable<std::expected<void, error::CmdError>> save_settings(std::string id, InstanceSettingsView settings);
+boost::asio::awaitable<std::expected<std::vector<McVersionView>, error::CmdError>> game_version_choices();
+boost::asio::awaitable<std::expected<std::vector<LoaderVersionView>, error::CmdError>> loader_version_choices(
+    zr_mc::loaders::LoaderKind loader, std::string mc_version);
+// The detail page of one instance.
+boost::asio::awaitable<std::expected<InstanceDetailView, error::CmdError>> detail(std::string id);
 // Turns one file of mods/ on or off by its ".disabled" name.
 boost::asio::awaitable<std::expected<void, error::CmdError>> switch_mod(std::string instance_id, std::string file_name,
                                                                         bool enabled);

@@ -1,7 +1,9 @@
 // Views of an instance's state shared by the instance, library and content command families.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,10 @@ namespace zorvanta_launcher_lib::commands::instances {
 // The page's view of one instance; `instances` is the instances folder, whose install
 // markers give the state ("ready", "needsInstall" or "needsUpdate").
 InstanceView instance_view(const std::filesystem::path& instances, const zr_mc::instance::Instance& record);
+
+// "data:image/png;base64," and the standard Base64 (with padding) of the bytes; the bytes are
+// not looked at.
+std::string png_data_url(std::span<const std::uint8_t> bytes);
 
 // The listed servers of an instance's servers.dat in file order (hidden ones left out), each
 // with its icon as a PNG data URL when the stored icon is a PNG.

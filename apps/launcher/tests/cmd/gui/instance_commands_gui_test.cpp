@@ -1,20 +1,28 @@
 // The instance commands called the way the page calls them.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <utime.h>
+
 #include <cstdlib>
 
 #include "state/app_state.hpp"
+#include "commands/java/service.hpp"
 #include "commands/jobs.hpp"
 #include "error/cmd_error.hpp"
 #include "zr_mc/gamefiles/trash.hpp"
 #include "zr_mc/instance/official.hpp"
+#include "zr_mc/instance/defaults.hpp"
 #include "zr_mc/instance/store.hpp"
+#include "zr_mc/launch/util.hpp"
 #include "zr_mc/server/servers_dat.hpp"
 #include "zr_rt/runtime.hpp"
 #include "zr_shell/app.hpp"
 #include "zr_shell/plugins/desktop.hpp"
 #include "zr_testkit/files.hpp"
+#include "zr_net/client.hpp"
 #include "zr_testkit/page_road.hpp"
+#include "zr_testkit/stand_in_server.hpp"
 #include "zr_testkit/temp_dir.hpp"
 
 namespace {
@@ -523,6 +531,150 @@ TEST_F(InstanceCommands, AModSwitchRenamesOnlyAFileOfTheModsFolder) {
         EXPECT_NE(refused.value.find(R"("details":"invalid mod file name")"), std::string::npos) << refused.value;
     }
     EXPECT_TRUE(fs::exists(mods / "a.jar.disabled"));
+}
+
+TEST_F(InstanceCommands, DetailGathersTheGameFolderIntoOneView) {
+    zr_testkit::write_file(instances_ / "main" / "instance.json",
+                           R"({"id":"main","name":"Ana","icon":{"kind":"file","path":"/p/icon.png"},"mcVersion":"1.20.1",)"
+                           R"("loader":{"kind":"fabric","version":"0.15.7"},"java":{"kind":"custom","path":"/opt/java"},)"
+                           R"("memory":{"minMb":1024,"maxMb":3072},"hooks":{"postExit":"echo bitti"},)"
+                           R"("window":{"width":1600},"createdAt":"2025-03-01T18:04:05Z"})");
+    const auto game = instances_ / "main" / "minecraft";
+    const auto fixtures = std::filesystem::path(std::getenv("ZR_FIXTURES_DIR"));
+    fs::create_directories(game / "mods");
+    fs::copy_file(fixtures / "mod-metadata" / "jars" / "fabric-sample.jar", game / "mods" / "appleskin.jar");
+    zr_testkit::write_file(game / "mods" / "plain.jar.disabled", "not a zip");
+    zr_testkit::write_file(game / "resourcepacks" / "b.zip.disabled", "x");
+    zr_testkit::write_file(game / "resourcepacks" / "A Pack" / "pack.mcmeta", R"({"pack":{"description":"Doku"}})");
+    zr_testkit::write_file(game / "resourcepacks" / "A Pack" / "pack.png", "png");
+    zr_testkit::write_file(game / "shaderpacks" / "Complementary.zip", "1234");
+    fs::create_directories(game / "saves" / "Dunya");
+    fs::copy_file(fixtures / "nbt" / "level.dat-26.1.1-fabric", game / "saves" / "Dunya" / "level.dat");
+    const auto world_size = fs::file_size(game / "saves" / "Dunya" / "level.dat");
+    zr_testkit::write_file(game / "screenshots" / "2025-01-01_10.00.00.png", "p");
+    struct utimbuf taken {1'700'000'000, 1'700'000'000};
+    ASSERT_EQ(::utime((game / "screenshots" / "2025-01-01_10.00.00.png").c_str(), &taken), 0);
+    fs::copy_file(fixtures / "nbt" / "servers.dat-7-servers-no-hidden-key", game / "servers.dat");
+
+    auto detail = page_call("instance_detail", R"({"id":"main"})");
+    ASSERT_TRUE(detail.ok) << detail.value;
+    const auto memory_mb = zr_mc::instance::defaults::total_memory_bytes() / (1024 * 1024);
+    zr_mc::instance::Instance fabric;
+    fabric.loader.kind = zr_mc::loaders::LoaderKind::Fabric;
+    const auto auto_max = zr_mc::launch::util::auto_memory(fabric, memory_mb, 1).second;
+    const std::string head =
+        R"({"id":"main","name":"Ana","icon":"grass","mcVersion":"1.20.1","loader":"fabric","loaderVersion":"0.15.7",)"
+        R"("managed":false,"lastPlayedAt":null,"playTimeSecs":0,"state":"needsInstall","autoJoin":null,"group":null,)"
+        R"("createdAt":"2025-03-01T18:04:05Z",)"
+        R"("settings":{"javaMode":"custom","javaPath":"/opt/java","minMemoryMb":1024,"maxMemoryMb":3072,)"
+        R"("memoryAuto":false,"jvmArgs":"","width":1600,"height":720,"fullscreen":false,"preLaunch":"",)"
+        R"("postExit":"echo bitti","wrapper":"","notes":""},)"
+        R"("mods":[{"fileName":"appleskin.jar","name":"AppleSkin","version":"1.0.8","authors":["squeek502"],)"
+        R"("description":"Adds various food-related HUD improvements","enabled":true,"iconUrl":null,"fromPack":false,)"
+        R"("itemId":null,"sizeBytes":)" +
+        std::to_string(fs::file_size(game / "mods" / "appleskin.jar")) +
+        R"(,"projectId":null,"iconPath":null,"modSet":null},)"
+        R"({"fileName":"plain.jar.disabled","name":"plain","version":"","authors":[],"description":"","enabled":false,)"
+        R"("iconUrl":null,"fromPack":false,"itemId":null,"sizeBytes":9,"projectId":null,"iconPath":null,"modSet":null}],)"
+        R"("resourcePacks":[{"fileName":"A Pack","name":"A Pack","description":"Doku","enabled":true,)"
+        R"("iconUrl":"data:image/png;base64,cG5n","sizeBytes":34,"projectId":null,"iconPath":null,"modSet":null},)"
+        R"({"fileName":"b.zip.disabled","name":"b","description":"","enabled":true,"iconUrl":null,"sizeBytes":1,)"
+        R"("projectId":null,"iconPath":null,"modSet":null}],)"
+        R"("shaderPacks":[{"fileName":"Complementary.zip","name":"Complementary","description":"","enabled":true,)"
+        R"("iconUrl":null,"sizeBytes":4,"projectId":null,"iconPath":null,"modSet":null}],)"
+        R"("worlds":[{"folder":"Dunya","name":"Fabric","gameMode":"creative","lastPlayedAt":"2026-04-08T10:48:36.399Z",)"
+        R"("sizeBytes":)" + std::to_string(world_size) + R"(,"iconUrl":null}],)"
+        R"("screenshots":[{"fileName":"2025-01-01_10.00.00.png","path":")" +
+        (game / "screenshots" / "2025-01-01_10.00.00.png").string() +
+        R"(","takenAt":"2023-11-14T22:13:20Z"}],"servers":[)";
+    ASSERT_EQ(detail.value.substr(0, head.size()), head);
+    const std::string tail = R"(],"systemMemoryMb":)" + std::to_string(memory_mb) + R"(,"autoMemoryMb":)" +
+                             std::to_string(auto_max) + "}";
+    EXPECT_TRUE(detail.value.ends_with(tail)) << detail.value.substr(detail.value.size() - 80);
+    EXPECT_EQ(detail.value.find(R"("summary")"), std::string::npos);
+    EXPECT_NE(detail.value.find(R"({"name":)"), std::string::npos) << "the server list is listed";
+
+    // An unfinished version switch that cannot be carried to its end leaves the detail as it is.
+    zr_testkit::write_file(game / ".zorvanta" / "version-switch.json", R"({"step":"parked"})");
+    auto half = page_call("instance_detail", R"({"id":"main"})");
+    EXPECT_TRUE(half.ok) << half.value;
+    EXPECT_EQ(half.value.substr(0, 40), head.substr(0, 40));
+
+    auto missing = page_call("instance_detail", R"({"id":"gone"})");
+    EXPECT_FALSE(missing.ok);
+    EXPECT_TRUE(missing.value.starts_with(
+        R"({"code":"BULUNAMADI","message":"Gereken bir dosya bulunamadı. Tekrar dene.","details":)"))
+        << missing.value;
+    auto unsafe = page_call("instance_detail", R"({"id":".."})");
+    EXPECT_NE(unsafe.value.find(R"("code":"OYUN")"), std::string::npos) << unsafe.value;
+    auto unread = page_call("instance_detail", R"({"id":5})");
+    EXPECT_FALSE(unread.ok);
+}
+
+TEST_F(InstanceCommands, VersionChoicesComeFromTheVersionServersOrTheKeptCopies) {
+    namespace java = zorvanta_launcher_lib::commands::java;
+    zr_testkit::StandInServer server;
+    auto game = java::launcher_game_paths(*state_);
+    zr_net::client::ClientConfig config;
+    config.connect_timeout = std::chrono::seconds(1);
+    config.read_timeout = std::chrono::seconds(2);
+    config.retries = 0;
+    auto client = zr_net::client::HttpClient::create(config, zr_net::client::RedirectPolicy::none()).value();
+    client.retries = 0;
+    game.client = std::make_shared<const zr_net::client::HttpClient>(std::move(client));
+    game.servers.version_manifest = server.url("/mc/version_manifest_v2.json");
+    game.servers.loaders.fabric_meta = server.url("/fabric/v2");
+    java::install_service(std::make_shared<java::JavaService>(state_, game, nullptr));
+    struct Uninstall {
+        ~Uninstall() { java::install_service(nullptr); }
+    } uninstall;
+    std::error_code ignored;
+    fs::remove_all(state_->data_dir() / "meta", ignored);
+
+    // First start without a network and without a kept copy.
+    server.route("GET", "/mc/version_manifest_v2.json", zr_testkit::Response::close_connection());
+    auto nothing = page_call("minecraft_versions");
+    EXPECT_FALSE(nothing.ok);
+    EXPECT_NE(nothing.value.find(R"("code":"AG-YOK")"), std::string::npos) << nothing.value;
+
+    auto entry = [](std::string_view id, std::string_view type, std::string_view time) {
+        return R"({"id":")" + std::string(id) + R"(","type":")" + std::string(type) + R"(","url":"u","time":")" +
+               std::string(time) + R"(","releaseTime":")" + std::string(time) + R"(","sha1":"s","complianceLevel":1})";
+    };
+    server.route("GET", "/mc/version_manifest_v2.json",
+                 zr_testkit::Response::json(R"({"latest":{"release":"26.1.2","snapshot":"26.2-snapshot-1"},"versions":[)" +
+                                            entry("26.2-snapshot-1", "snapshot", "2026-05-01T10:00:00+00:00") + "," +
+                                            entry("26.1.2", "release", "2026-04-01T10:00:00+00:00") + "," +
+                                            entry("x", "pending", "2025-01-01T00:00:00+00:00") + "," +
+                                            entry("b1.7.3", "old_beta", "2011-07-07T22:00:00+00:00") + "," +
+                                            entry("a1.0.4", "old_alpha", "2010-07-08T22:00:00+00:00") + "]}"));
+    const std::string golden =
+        R"([{"id":"26.2-snapshot-1","kind":"snapshot","releaseTime":"2026-05-01T10:00:00+00:00","recommended":false},)"
+        R"({"id":"26.1.2","kind":"release","releaseTime":"2026-04-01T10:00:00+00:00","recommended":true},)"
+        R"({"id":"x","kind":"snapshot","releaseTime":"2025-01-01T00:00:00+00:00","recommended":false},)"
+        R"({"id":"b1.7.3","kind":"oldBeta","releaseTime":"2011-07-07T22:00:00+00:00","recommended":false},)"
+        R"({"id":"a1.0.4","kind":"oldAlpha","releaseTime":"2010-07-08T22:00:00+00:00","recommended":false}])";
+    auto listed = page_call("minecraft_versions");
+    ASSERT_TRUE(listed.ok) << listed.value;
+    EXPECT_EQ(listed.value, golden);
+    // Offline again: the kept copy answers.
+    server.route("GET", "/mc/version_manifest_v2.json", zr_testkit::Response::close_connection());
+    auto kept = page_call("minecraft_versions");
+    EXPECT_TRUE(kept.ok) << kept.value;
+    EXPECT_EQ(kept.value, golden);
+
+    server.route("GET", "/fabric/v2/versions/loader/1.20.1",
+                 zr_testkit::Response::json(R"([{"loader":{"version":"0.15.7","stable":true}},)"
+                                            R"({"loader":{"version":"0.16.0-beta.2"}}])"));
+    const std::string fabric = R"([{"version":"0.16.0-beta.2","stable":false},{"version":"0.15.7","stable":true}])";
+    EXPECT_EQ(page_call("loader_versions", R"({"loader":"fabric","mcVersion":"1.20.1"})").value, fabric);
+    EXPECT_EQ(page_call("loader_versions", R"({"loader":"fabric","mcVersion":"  1.20.1 "})").value, fabric);
+    EXPECT_EQ(page_call("loader_versions", R"({"loader":"vanilla","mcVersion":"1.20.1"})").value, "[]");
+    auto word = page_call("loader_versions", R"({"loader":"neoforge","mcVersion":"1.20.1"})");
+    EXPECT_FALSE(word.ok) << word.value;
+    server.route("GET", "/fabric/v2/versions/loader/1.21", zr_testkit::Response::json("{broken"));
+    auto broken = page_call("loader_versions", R"({"loader":"fabric","mcVersion":"1.21"})");
+    EXPECT_NE(broken.value.find(R"("code":"OYUN")"), std::string::npos) << broken.value;
 }
 
 }  // namespace

@@ -1,0 +1,36 @@
+// An instance's detail page: its summary and settings, what its game folder holds and the
+// memory figures of its memory setting, read afresh from local files on every call.
+#pragma once
+
+#include <boost/asio/awaitable.hpp>
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "error/cmd_error.hpp"
+#include "zr_api/types.hpp"
+#include "zr_mc/error.hpp"
+#include "zr_mc/instance/record.hpp"
+
+namespace zorvanta_launcher_lib::state {
+class AppState;
+}
+
+namespace zorvanta_launcher_lib::commands::instances {
+
+// The editable settings of a record as the page shows them.
+InstanceSettingsView settings_view(const zr_mc::instance::Instance& record);
+
+// RFC 3339 in UTC ("Z"), fractional seconds only when the milliseconds are not zero; "" for no
+// time or one outside the years -9999 to 9999.
+std::string time_text(std::optional<std::int64_t> milliseconds);
+
+// Reads the record, settles an unfinished version switch, then lists the game folder. Only a
+// record that cannot be read fails; a listing that cannot be read shows as empty.
+boost::asio::awaitable<std::expected<InstanceDetailView, zr_mc::Error>> detail_view(
+    std::shared_ptr<state::AppState> state, std::string id, std::uint64_t total_memory_bytes);
+
+}  // namespace zorvanta_launcher_lib::commands::instances

@@ -1,0 +1,33 @@
+// The choices of the new-instance form: the game's versions and a loader's versions.
+#pragma once
+
+#include <boost/asio/awaitable.hpp>
+
+#include <expected>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "error/cmd_error.hpp"
+#include "zr_api/types.hpp"
+#include "zr_mc/version/manifest.hpp"
+
+namespace zorvanta_launcher_lib::state {
+class AppState;
+}
+
+namespace zorvanta_launcher_lib::commands::instances {
+
+// One view per manifest entry in the manifest's order; only the entry named `recommended`
+// (exactly) is marked.
+std::vector<McVersionView> mc_version_views(const zr_mc::version::manifest::VersionManifest& manifest,
+                                            const std::string& recommended);
+
+// The manifest (the kept copy when the network fails), as views.
+boost::asio::awaitable<std::expected<std::vector<McVersionView>, error::CmdError>> game_versions(
+    std::shared_ptr<state::AppState> state);
+// The loader's versions for the game version; none for vanilla.
+boost::asio::awaitable<std::expected<std::vector<LoaderVersionView>, error::CmdError>> loader_versions_of(
+    std::shared_ptr<state::AppState> state, zr_mc::loaders::LoaderKind loader, std::string mc_version);
+
+}  // namespace zorvanta_launcher_lib::commands::instances
