@@ -21,6 +21,7 @@
 #include "zr_social/minecraft/store.hpp"
 #include "zr_auth/store.hpp"
 #include "zr_data/relocate.hpp"
+#include "zr_data/housekeeping/cleanup_state.hpp"
 #include "zr_data/reset.hpp"
 #include "zr_data/restart.hpp"
 #include "zr_lang/lang.hpp"
@@ -226,6 +227,18 @@ std::vector<StateFile> state_files() {
                  store["inst-2"] = crash;
              }
              return zr_mc::launch::crash::save_crash_store(path.parent_path().parent_path(), store).has_value();
+         }},
+        {"cleanup-state.json", [](const fs::path& path, int version) {
+             zr_data::housekeeping::CleanupState record;
+             record.last_round_ms = 1741944413000 + version;
+             zr_data::housekeeping::mark_used(record, "1.21.4", std::string("java-runtime-delta"), record.last_round_ms);
+             if (version == 1) record.unused = {{"assets", 1741944413000}, {"version:1.8.9", 1741944413000}};
+             return zr_mc::paths::write_file_synced(path, record.serialize()).has_value();
+         }},
+        {"cleanup-kept.json", [](const fs::path& path, int version) {
+             zr_data::housekeeping::KeptSets kept{{{"inst-1/1.20.1", 1741944413000}}};
+             if (version == 1) kept.sets["inst-2/1.8.9"] = 1741944414000;
+             return zr_data::housekeeping::save_kept_sets(kept, path.parent_path()).has_value();
          }},
     };
 }

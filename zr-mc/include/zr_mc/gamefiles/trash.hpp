@@ -65,6 +65,31 @@ std::expected<TrashEntry, Error> find_trash_entry(const std::filesystem::path& t
 std::expected<void, Error> move_from_trash(const std::filesystem::path& trash, std::string_view id,
                                            const std::filesystem::path& target);
 
+// Puts a deleted instance's folder (item folder <trash>/<id>) at `target`, which may be the
+// empty folder made to hold the instance's id, then removes the item folder. Fails with
+// "trash item <item folder> not found" when the item is not whole. Blocking.
+std::expected<TrashEntry, Error> restore_trashed_instance(const std::filesystem::path& item_folder,
+                                                          const std::filesystem::path& target);
+
+// Puts any item back where it came from: below the data folder at its `relativePath` when that
+// is plain names, else at `originalPath`; beside it under a numbered name when the place is
+// taken. Whatever the record says, the place must lie below the data folder or one of
+// `instance_folders` (links resolved) and outside the trash; else nothing moves and the
+// error is invalid data. Answers where the item now lies. Blocking.
+std::expected<std::filesystem::path, Error> restore_trashed_item(const std::filesystem::path& item_folder,
+                                                                 const std::optional<std::filesystem::path>& data_dir,
+                                                                 std::span<const std::filesystem::path> instance_folders = {});
+
+struct TrashTotals {
+    std::uint64_t items = 0;
+    std::uint64_t bytes = 0;  // saturating
+    std::optional<std::int64_t> oldest_ms;
+};
+
+// Counts the whole items of the trash folder from their records alone; a missing trash
+// folder is empty, one that cannot be listed is an I/O error. Blocking.
+std::expected<TrashTotals, Error> measure_trash(const std::filesystem::path& trash);
+
 }  // namespace zr_mc::gamefiles::trash
 
 namespace zr_mc::gamefiles {
@@ -72,6 +97,11 @@ namespace zr_mc::gamefiles {
 // The name a thing restored from the trash takes beside `taken`: its own when no taken name
 // equals it (trimmed and lower-cased), else "<name> (<n>)" with the first free n from 2 to 9999.
 std::string restore_target(std::string_view name, std::span<const std::string> taken);
+
+// A path where nothing exists yet: `wanted` when free, else "<stem> (<n>)<extension>" beside it
+// for the first free n from 2 to 9999, else a random UUID in place of n. With `whole_name`
+// (folders) the name is never split at a dot. Nothing is created.
+std::filesystem::path free_path(const std::filesystem::path& wanted, bool whole_name);
 
 // Moves a file or folder to a path where nothing exists yet: a rename, or across file systems
 // a copy (links inside left out) and the removal of the source. Blocking.
