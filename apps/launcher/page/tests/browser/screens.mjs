@@ -139,3 +139,48 @@ export async function timeUndoToast(page, base) {
   }
   return failures;
 }
+
+/** The account centre's adding: a refused offline name, then a Microsoft sign-in step by step. */
+export async function walkSignIn(page, base) {
+  const failures = [];
+  try {
+    await setPrefs(page, { language: "en" });
+    await open(page, base, "screen=sign-in", "/", "en");
+    await page.click(".account-switcher");
+    await page.click(".account-centre [data-action='add']");
+    await page.fill(".account-centre .offline-form input", "ab");
+    await page.click(".account-centre .offline-form button[type='submit']");
+    const refusal = await page.textContent(".account-centre .offline-form [role='alert']", { timeout: 5_000 });
+    if (refusal !== "A player name needs at least 3 characters.") failures.push(`sign-in: the short name was answered "${refusal}"`);
+
+    await page.click(".account-centre [data-action='sign-in']");
+    await page.waitForSelector(".sign-in-steps li[data-state='current']", { timeout: 5_000 });
+    const seen = new Set();
+    const started = Date.now();
+    while (Date.now() - started < 15_000) {
+      const current = await page.$eval(".sign-in-steps li[data-state='current']", (li) => li.textContent).catch(() => null);
+      if (current === null) break;
+      seen.add(current);
+      await page.waitForTimeout(50);
+    }
+    if (seen.size < 4) failures.push(`sign-in: only ${seen.size} steps were shown (${[...seen].join(", ")})`);
+    await page.waitForSelector(".account-centre .account-row[data-kind='microsoft'][data-active]", { timeout: 10_000 });
+    const active = await page.getAttribute(".account-centre .account-row[data-active]", "data-name");
+    if (!active?.startsWith("Elmas_")) failures.push(`sign-in: the new account is not the one in use (${active})`);
+
+    // a cancelled sign-in says nothing and leaves the accounts as they were
+    const before = await page.$$eval(".account-centre .account-row", (rows) => rows.length);
+    await page.click(".account-centre [data-action='add']");
+    await page.click(".account-centre [data-action='sign-in']");
+    await page.waitForSelector(".sign-in-steps", { timeout: 5_000 });
+    await page.click(".sign-in .button.secondary");
+    await page.waitForSelector(".account-centre [data-action='sign-in']", { timeout: 5_000 });
+    if ((await page.$(".sign-in [role='alert']")) !== null) failures.push("sign-in: a cancelled sign-in showed an error");
+    await page.click(".account-centre .panel-header .button");
+    const after = await page.$$eval(".account-centre .account-row", (rows) => rows.length);
+    if (after !== before) failures.push(`sign-in: a cancelled sign-in changed the accounts (${before} to ${after})`);
+  } catch (error) {
+    failures.push(`sign-in: ${error.message.split("\n")[0]}`);
+  }
+  return failures;
+}
