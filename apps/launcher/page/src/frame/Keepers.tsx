@@ -1,12 +1,14 @@
 // The frame's keepers: no visible output, they tell the backend what the page is doing.
-import { useQuery } from "@tanstack/react-query";
+import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { useRouterState } from "@tanstack/react-router";
 import { useEffect, useMemo, useRef } from "react";
 import { useStore } from "zustand";
 import { backend } from "../backend";
 import { play } from "../play";
 import { usePrefs } from "../prefs/store";
+import { useHomeContent } from "./Background";
 import { createPresenceSender, presenceContext } from "./presence";
+import { timerFor, untilSeasonEnds } from "./season";
 
 const SERVER_REFRESH_MS = 60_000;
 
@@ -61,11 +63,41 @@ function TrayGameFlag() {
   return null;
 }
 
+/** Fetches the home content again once its season has ended, when the window is in sight. */
+function SeasonRefresh() {
+  const until = useHomeContent().data?.season?.until ?? null;
+  const queryClient = useQueryClient();
+  useEffect(() => {
+    const remaining = untilSeasonEnds(until, Date.now());
+    // a season that had already ended when it was fetched is not fetched again and again
+    if (remaining === null || remaining === 0) return;
+    const end = Date.now() + remaining;
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const check = () => {
+      clearTimeout(timer);
+      if (Date.now() < end) {
+        timer = setTimeout(check, timerFor(end - Date.now()));
+        return;
+      }
+      // out of sight the check waits for the window to come back
+      if (document.visibilityState === "visible") void queryClient.invalidateQueries({ queryKey: ["home-content"] });
+    };
+    timer = setTimeout(check, timerFor(remaining));
+    document.addEventListener("visibilitychange", check);
+    return () => {
+      clearTimeout(timer);
+      document.removeEventListener("visibilitychange", check);
+    };
+  }, [until, queryClient]);
+  return null;
+}
+
 export function Keepers() {
   return (
     <>
       <PresenceKeeper />
       <TrayGameFlag />
+      <SeasonRefresh />
     </>
   );
 }
