@@ -149,7 +149,8 @@ export function AccountCentre() {
         <header className="panel-header">
           {view.kind !== "list" && (
             <button type="button" className="button ghost small" onClick={() => showCentreView({ kind: "list" })}>
-              ← {t("accounts.back")}
+              <span aria-hidden="true">←</span>
+              {t("accounts.back")}
             </button>
           )}
           <h2 id={titleId}>{title}</h2>

@@ -183,6 +183,7 @@ export function createDemoAccounts(delayMs: number, demoSwitch: DemoSwitch) {
   const scanFound = demoSwitch("import") === "found";
   const importer = {
     ...createDemoImporter(),
+    undoSettings: () => later(() => true),
     scan: () =>
       later(
         (): ImportScanView => ({
@@ -350,7 +351,7 @@ export function createDemoAccounts(delayMs: number, demoSwitch: DemoSwitch) {
           instanceId: request.gameData ? "zorvanta-resmi" : null,
           copiedFiles: 212,
           linkedFiles: 18,
-          settings: null,
+          settings: request.gameData ? { instanceId: "zorvanta-resmi", backup: "eski-baslatici-2026-12-17" } : null,
           notes: [],
         }),
         delayMs * 4,

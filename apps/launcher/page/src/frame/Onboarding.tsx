@@ -7,7 +7,7 @@ import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
 import { backend } from "../backend";
 import { newJobId } from "../backend/errors";
-import type { ImportScanView, LegacyImportRequest, LegacyScan } from "../generated/bindings";
+import type { ImportScanView, LegacyImportRequest, LegacyScan, SettingsChange } from "../generated/bindings";
 import { formatBytes, formatPercent } from "../i18n/format";
 import { usePrefs } from "../prefs/store";
 import { OfflineForm } from "../accounts/OfflineForm";
@@ -27,6 +27,33 @@ function Switch({ checked, onChange, children, disabled }: { checked: boolean; o
   );
 }
 
+/** The game settings an import brought in can be put back as they were. */
+function SettingsUndo({ change }: { change: SettingsChange }) {
+  const { t } = useTranslation();
+  const [state, setState] = useState<"idle" | "busy" | "done" | "gone">("idle");
+  if (state === "done" || state === "gone")
+    return <p className="small muted" role="status">{t(`onboarding.settingsUndo.${state}`)}</p>;
+  return (
+    <button
+      type="button"
+      className="button secondary small"
+      disabled={state === "busy"}
+      onClick={() => {
+        setState("busy");
+        backend.importer
+          .undoSettings(change.instanceId, change.backup)
+          .then((undone) => setState(undone ? "done" : "gone"))
+          .catch((error) => {
+            setState("idle");
+            toast.error(reason(error));
+          });
+      }}
+    >
+      {t("onboarding.settingsUndo.action")}
+    </button>
+  );
+}
+
 function LegacyStep({ scan, onPrepared }: { scan: LegacyScan; onPrepared: (id: string | null) => void }) {
   const { t } = useTranslation();
   const [choice, setChoice] = useState<LegacyImportRequest>({
@@ -37,6 +64,7 @@ function LegacyStep({ scan, onPrepared }: { scan: LegacyScan; onPrepared: (id: s
     worlds: scan.worlds > 0,
   });
   const [state, setState] = useState<"idle" | "busy" | "done" | { failed: string }>("idle");
+  const [settings, setSettings] = useState<SettingsChange | null>(null);
   const rows: [keyof LegacyImportRequest, boolean, string][] = [
     ["premium", scan.hasPremium, t("onboarding.legacy.premium")],
     ["nickname", scan.nickname !== null, t("onboarding.legacy.nickname", { name: scan.nickname ?? "" })],
@@ -49,6 +77,7 @@ function LegacyStep({ scan, onPrepared }: { scan: LegacyScan; onPrepared: (id: s
     try {
       const report = await backend.legacyImport(choice);
       onPrepared(report.instanceId);
+      setSettings(report.settings);
       setState("done");
     } catch (error) {
       setState({ failed: reason(error) });
@@ -68,7 +97,10 @@ function LegacyStep({ scan, onPrepared }: { scan: LegacyScan; onPrepared: (id: s
           ))}
       </ul>
       {state === "done" ? (
-        <p className="success-text" role="status">{t("onboarding.legacy.done")}</p>
+        <div className="button-row">
+          <p className="success-text" role="status">{t("onboarding.legacy.done")}</p>
+          {settings && <SettingsUndo change={settings} />}
+        </div>
       ) : (
         <button type="button" className="button" disabled={state === "busy"} onClick={() => void bring()}>
           {state === "busy" ? t("onboarding.legacy.bringing") : t("onboarding.legacy.bring")}
@@ -82,7 +114,7 @@ function LegacyStep({ scan, onPrepared }: { scan: LegacyScan; onPrepared: (id: s
 function ImportStep({ scan, onPrepared }: { scan: ImportScanView; onPrepared: (id: string | null) => void }) {
   const { t } = useTranslation();
   const [percent, setPercent] = useState<number | null>(null);
-  const [outcome, setOutcome] = useState<{ created: number } | { failed: string } | null>(null);
+  const [outcome, setOutcome] = useState<{ created: number; settings: SettingsChange | null } | { failed: string } | null>(null);
   const bring = async () => {
     setPercent(0);
     try {
@@ -102,7 +134,7 @@ function ImportStep({ scan, onPrepared }: { scan: ImportScanView; onPrepared: (i
         (progress) => setPercent(progress.totalBytes > 0 ? (100 * progress.doneBytes) / progress.totalBytes : 0),
       );
       onPrepared(report.officialId ?? report.created[0]?.id ?? null);
-      setOutcome({ created: report.created.length });
+      setOutcome({ created: report.created.length, settings: report.settings });
     } catch (error) {
       setOutcome({ failed: reason(error) });
     } finally {
@@ -131,7 +163,10 @@ function ImportStep({ scan, onPrepared }: { scan: ImportScanView; onPrepared: (i
           <progress max={100} value={percent} aria-label={t("onboarding.import.title")} />
         </div>
       ) : outcome && "created" in outcome ? (
-        <p className="success-text" role="status">{t("onboarding.import.done", { count: outcome.created })}</p>
+        <div className="button-row">
+          <p className="success-text" role="status">{t("onboarding.import.done", { count: outcome.created })}</p>
+          {outcome.settings && <SettingsUndo change={outcome.settings} />}
+        </div>
       ) : (
         <button type="button" className="button" onClick={() => void bring()}>
           {t("onboarding.import.bring")}

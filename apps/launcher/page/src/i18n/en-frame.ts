@@ -1,6 +1,11 @@
 // English texts of the launcher's frame: onboarding, the account centre, skins and capes.
 const frame = {
   onboarding: {
+    settingsUndo: {
+      action: "Put the game settings back",
+      done: "The game settings are as they were",
+      gone: "Those settings can no longer be put back",
+    },
     title: "Getting started",
     stepOf: "Step {{current}} of {{total}}",
     back: "Back",

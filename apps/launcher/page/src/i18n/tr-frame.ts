@@ -1,6 +1,11 @@
 // Türkçe metinler: başlatıcının çerçevesi, ilk kurulum, hesap merkezi, kostüm ve pelerin.
 const frame = {
   onboarding: {
+    settingsUndo: {
+      action: "Oyun ayarlarını geri al",
+      done: "Oyun ayarları eski haline döndü",
+      gone: "Bu ayarlar artık geri alınamıyor",
+    },
     title: "Başlarken",
     stepOf: "Adım {{current}}/{{total}}",
     back: "Geri",

@@ -86,6 +86,14 @@ export async function walkOnboarding(page, base, language, output, axeSource) {
         await page.click(".onboarding [data-action='next']");
         check((await stepNow()) === "legacy", "Next after Back did not return to the second step");
       }
+      if (step === "legacy") {
+        // bringing things over, then putting the game settings it brought back
+        await page.click(".onboarding-step .check-list + .button");
+        await page.waitForSelector(".onboarding-step .success-text", { timeout: 10_000 });
+        await page.click(".onboarding-step .button-row .button");
+        const undone = await page.textContent(".onboarding-step .button-row p.small", { timeout: 10_000 });
+        check(/settings|ayarlar/i.test(undone ?? ""), `putting the settings back said "${undone}"`);
+      }
       if (step === "account") {
         await page.fill(".onboarding .offline-form input", "Deneme_Oyuncu");
         await page.click(".onboarding .offline-form button[type='submit']");
