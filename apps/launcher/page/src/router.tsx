@@ -1,7 +1,6 @@
 // The main window's route tree: a root layout around six screens.
 import { createRootRoute, createRoute, createRouter } from "@tanstack/react-router";
 import { RootLayout } from "./frame/Layout";
-import { pageTransition } from "./frame/transitions";
 import { createFragmentHistory } from "./location";
 import { HomeScreen } from "./screens/Home";
 import { PlaceholderScreen } from "./screens/Placeholder";
@@ -50,7 +49,6 @@ export const router = createRouter({
   routeTree: rootRoute.addChildren(routes),
   history: createFragmentHistory(),
   defaultPreload: "intent",
-  defaultViewTransition: pageTransition,
 });
 
 declare module "@tanstack/react-router" {

@@ -22,7 +22,8 @@ export function useHomeContent() {
   return useQuery({ queryKey: ["home-content"], queryFn: () => backend.homeContent() as Promise<HomeView | null> });
 }
 
-export function Background() {
+/** `covered`: a surface hides the screens, so the particles are not drawn under it. */
+export function Background({ covered = false }: { covered?: boolean }) {
   const particles = usePrefs((state) => state.particles);
   const performanceMode = usePrefs((state) => state.performanceMode);
   const home = useHomeContent();
@@ -33,7 +34,7 @@ export function Background() {
   return (
     <div className="backdrop" aria-hidden="true" data-season={KNOWN_SEASONS.has(season) ? season : "none"}>
       {picture && <div className="backdrop-picture" style={{ backgroundImage: `url("${picture.replace(/["\\]/g, "")}")` }} />}
-      {particles && !performanceMode && kind !== "none" && (
+      {particles && !performanceMode && !covered && kind !== "none" && (
         <div className="particles" data-kind={kind}>
           {PARTICLES.map((particle, index) => (
             <span

@@ -28,7 +28,7 @@ export function RootLayout() {
       <div className="app" data-blocked={blocked || undefined}>
         <div className="frame-part" inert={blocked}>
           <Rail />
-          <Background />
+          <Background covered={blocked} />
         </div>
         <div className="main-column">
           <TitleBar>

@@ -105,7 +105,7 @@ export async function initLanguage(pick: LanguagePick): Promise<Language> {
   return language;
 }
 
-export function supportsTypedViewTransitions(): boolean {
+function supportsTypedViewTransitions(): boolean {
   if (typeof document === "undefined" || !("startViewTransition" in document)) return false;
   try {
     return typeof CSS !== "undefined" && CSS.supports("selector(:active-view-transition-type(a))");
