@@ -9,6 +9,7 @@ import { backend } from "../backend";
 import type { AccountView } from "../generated/bindings";
 import { showUndoToast } from "../frame/undo";
 import { centre, closeAccountCentre, openAccountCentre, showCentreView } from "./centre";
+import { FoundNames } from "./FoundNames";
 import { Head } from "./Head";
 import { OfflineForm } from "./OfflineForm";
 import { SignIn } from "./SignIn";
@@ -173,6 +174,7 @@ export function AccountCentre() {
             <div className="add-account">
               <SignIn onDone={() => showCentreView({ kind: "list" })} />
               <OfflineForm onAdded={() => showCentreView({ kind: "list" })} />
+              <FoundNames />
             </div>
           )}
           {view.kind === "signIn" && <SignIn relogin={view.accountId} onDone={() => showCentreView({ kind: "list" })} />}

@@ -208,7 +208,7 @@ export function createDemoAccounts(delayMs: number, demoSwitch: DemoSwitch) {
                       hasOptions: true,
                     },
                   ] as ImportScanView["sources"][number]["profiles"],
-                  offlineName: "Madenci_Ali",
+                  offlineName: "Kalekapi_Mert",
                   lastUsedMs: Date.parse("2026-12-01T19:00:00Z"),
                 },
               ]
@@ -256,6 +256,24 @@ export function createDemoAccounts(delayMs: number, demoSwitch: DemoSwitch) {
         list = [...list, added];
         activate(added.id);
         return { ...find(added.id) };
+      }),
+    addOfflineAccounts: (names: string[]) =>
+      later(() => {
+        const added: AccountView[] = [];
+        for (const name of names.slice(0, 50)) {
+          const trimmed = name.trim();
+          if (nameProblem(trimmed, list.some((entry) => entry.kind === "offline" && entry.username.toLowerCase() === trimmed.toLowerCase()))) continue;
+          const entry = account(crypto.randomUUID(), "offline", trimmed, false);
+          list = [...list, entry];
+          added.push({ ...entry });
+        }
+        return added;
+      }),
+    removeAddedAccounts: (ids: string[]) =>
+      later(() => {
+        list = list.filter((entry) => !ids.includes(entry.id) || entry.kind !== "offline");
+        if (!list.some((entry) => entry.active) && list.length > 0) activate(list[0].id);
+        return { activeId: list.find((entry) => entry.active)?.id ?? null };
       }),
     loginMicrosoft: (onStep: (step: LoginStep) => void, relogin: string | null = null) =>
       new Promise<MicrosoftLoginResult>((resolve, reject) => {

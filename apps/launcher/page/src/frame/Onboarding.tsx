@@ -295,7 +295,7 @@ export function Onboarding() {
   };
 
   return (
-    <div className="onboarding" data-step={step} role="dialog" aria-modal="true" aria-labelledby={titleId}>
+    <div className="onboarding" data-step={step} data-settled={settled || undefined} role="dialog" aria-modal="true" aria-labelledby={titleId}>
       <div className="onboarding-card panel">
         <header className="onboarding-header">
           <span className="onboarding-brand">Zorvanta</span>

@@ -117,6 +117,13 @@ const frame = {
       relogged: "{{name}} is signed in again",
       otherAccount: "You signed in as {{name}}, another account; it was added",
     },
+    found: {
+      title: "Names from other launchers",
+      addAll: "Add all",
+      added: "{{count}} offline accounts were added",
+      added_one: "{{count}} offline account was added",
+      undone: "The added accounts were taken back",
+    },
     offline: {
       title: "Offline account",
       body: "Plays under a name you choose, on servers that allow it.",

@@ -114,6 +114,12 @@ const frame = {
       relogged: "{{name}} için yeniden giriş yapıldı",
       otherAccount: "Başka bir hesapla ({{name}}) giriş yaptın; o hesap eklendi",
     },
+    found: {
+      title: "Diğer başlatıcılardaki adların",
+      addAll: "Hepsini Ekle",
+      added: "{{count}} çevrimdışı hesap eklendi",
+      undone: "Eklenen hesaplar geri alındı",
+    },
     offline: {
       title: "Çevrimdışı hesap",
       body: "Seçtiğin adla, buna izin veren sunucularda oynar.",

@@ -3,6 +3,7 @@
 //
 //   name    the screenshot's file name (<output>/<language>/<name>.png)
 //   path    the route, as it follows "#" in the address
+//   query   optional: demo switches for the page address (see src/backend/demo*.ts)
 //   ready   a selector that is there once the screen has its data
 //   open    optional: what to do on the screen before it is checked (opens a dialog, a tab...)
 
@@ -24,7 +25,8 @@ export const SCREENS = [
   {
     name: "account-centre-add",
     path: "/",
-    ready: ".account-centre .offline-form",
+    query: "import=found",
+    ready: ".account-centre .found-names",
     open: async (page) => {
       await page.click(".account-switcher");
       await page.click(".account-centre [data-action='add']");

@@ -47,7 +47,7 @@ export async function checkScreens(page, base, language, output, axeSource) {
   await setPrefs(page, { language });
   for (const screen of SCREENS) {
     try {
-      await open(page, base, `screen=${screen.name}`, screen.path, language);
+      await open(page, base, `screen=${screen.name}${screen.query ? `&${screen.query}` : ""}`, screen.path, language);
       if (screen.open) await screen.open(page);
       await page.waitForSelector(screen.ready, { timeout: 10_000 });
       // the page settles its entrance animations before it is judged and photographed
@@ -70,7 +70,7 @@ export async function walkOnboarding(page, base, language, output, axeSource) {
     await open(page, base, "onboarding&legacy=found&import=found", "/library", language);
     const steps = ["welcome", "legacy", "import", "account", "zorvanta"];
     const stepNow = () => page.getAttribute(".onboarding", "data-step");
-    await page.waitForSelector(".onboarding[data-step='welcome']", { timeout: 10_000 });
+    await page.waitForSelector(".onboarding[data-step='welcome'][data-settled]", { timeout: 10_000 });
     check((await page.$("[inert] .screen-area")) !== null, "the screens under the onboarding are not inert");
     check((await page.$("[inert] .window-controls")) === null, "the window's buttons are inert under the onboarding");
     for (const [index, step] of steps.entries()) {
@@ -187,6 +187,19 @@ export async function walkSignIn(page, base) {
     await page.click(".account-centre .panel-header .button");
     const after = await page.$$eval(".account-centre .account-row", (rows) => rows.length);
     if (after !== before) failures.push(`sign-in: a cancelled sign-in changed the accounts (${before} to ${after})`);
+
+    // names other launchers used come in all at once, and Undo takes them back
+    await open(page, base, "screen=found&import=found", "/", "en");
+    await page.click(".account-switcher");
+    await page.waitForSelector(".account-centre .account-row");
+    const saved = await page.$$eval(".account-centre .account-row", (rows) => rows.length);
+    await page.click(".account-centre [data-action='add']");
+    await page.click(".account-centre [data-action='add-all']", { timeout: 5_000 });
+    await page.waitForSelector(".undo-toast button", { timeout: 5_000 });
+    await page.click(".account-centre .panel-header .button");
+    await page.waitForFunction((count) => document.querySelectorAll(".account-centre .account-row").length === count + 1, saved, { timeout: 5_000 });
+    await page.click(".undo-toast button");
+    await page.waitForFunction((count) => document.querySelectorAll(".account-centre .account-row").length === count, saved, { timeout: 5_000 });
   } catch (error) {
     failures.push(`sign-in: ${error.message.split("\n")[0]}`);
   }
