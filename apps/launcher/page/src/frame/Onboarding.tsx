@@ -16,6 +16,8 @@ import { useAccounts } from "../accounts/useAccounts";
 import { autostart } from "./autostart";
 import { FRESH_START_KEY, finishOnboarding, onboardingSteps, readFreshStart, skipOnboarding, type FinishDeps, type OnboardingStep } from "./onboarding";
 
+const SCAN_PATIENCE_MS = 8_000;
+
 const reason = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
 function Switch({ checked, onChange, children, disabled }: { checked: boolean; onChange: (on: boolean) => void; children: ReactNode; disabled?: boolean }) {
@@ -241,12 +243,23 @@ export function Onboarding() {
   const [official, setOfficial] = useState(true);
   const [busy, setBusy] = useState(false);
 
-  const settled = !legacy.isPending && !others.isPending;
-  const steps = onboardingSteps({
-    legacyFound: legacy.data?.found === true,
-    freshStart: readFreshStart(typeof localStorage === "undefined" ? undefined : localStorage),
-    otherLaunchers: (others.data?.sources.length ?? 0) > 0,
-  });
+  // a scan that takes too long counts as finding nothing, so the player is never held on the welcome
+  const [waited, setWaited] = useState(false);
+  useEffect(() => {
+    const timer = setTimeout(() => setWaited(true), SCAN_PATIENCE_MS);
+    return () => clearTimeout(timer);
+  }, []);
+  const settled = waited || (!legacy.isPending && !others.isPending);
+  // once known, the steps stay as they are: a late answer does not move the player's place
+  const known = useRef<OnboardingStep[] | null>(null);
+  const steps =
+    known.current ??
+    onboardingSteps({
+      legacyFound: legacy.data?.found === true,
+      freshStart: readFreshStart(typeof localStorage === "undefined" ? undefined : localStorage),
+      otherLaunchers: (others.data?.sources.length ?? 0) > 0,
+    });
+  if (settled && known.current === null) known.current = steps;
   const step: OnboardingStep = steps[Math.min(index, steps.length - 1)];
   const last = index >= steps.length - 1;
 
