@@ -152,7 +152,7 @@ TEST(StoredPageInWebView, StartsInTheFactsLanguageShowsItsWindowAndReadsFromTheB
     EXPECT_EQ(evaluate(*window, "document.querySelector('.rail-link')?.textContent"), "\"Ana Sayfa\"");
     EXPECT_EQ(evaluate(*window, "document.querySelector('.instance-card span')?.textContent"),
               "\"Minecraft 1.21.4 · Fabric\"");
-    EXPECT_TRUE(calls_of("telemetry_page_error").empty());
+    EXPECT_TRUE(calls_of("telemetry_page_error").empty()) << all_calls();
     std::printf("page in the web view: window shown after %lld ms\n", static_cast<long long>(shown_after.count()));
     window->destroy();
 }

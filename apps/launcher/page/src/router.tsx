@@ -1,42 +1,10 @@
 // The main window's route tree: a root layout around six screens.
-import { createRootRoute, createRoute, createRouter, Link, Outlet } from "@tanstack/react-router";
-import { useTranslation } from "react-i18next";
+import { createRootRoute, createRoute, createRouter } from "@tanstack/react-router";
+import { RootLayout } from "./frame/Layout";
 import { createFragmentHistory } from "./location";
 import { HomeScreen } from "./screens/Home";
 import { PlaceholderScreen } from "./screens/Placeholder";
-import { PlayBar } from "./screens/PlayBar";
 import { SettingsScreen } from "./screens/Settings";
-import { TitleBar } from "./screens/TitleBar";
-
-const NAV = [
-  { to: "/", key: "nav.home" },
-  { to: "/library", key: "nav.library" },
-  { to: "/news", key: "nav.news" },
-  { to: "/diz", key: "nav.diz" },
-  { to: "/settings", key: "nav.settings" },
-] as const;
-
-function RootLayout() {
-  const { t } = useTranslation();
-  return (
-    <div className="app">
-      <nav className="rail" aria-label={t("nav.main")}>
-        {NAV.map((item) => (
-          <Link key={item.to} to={item.to} className="rail-link" activeOptions={{ exact: item.to === "/" }}>
-            {t(item.key)}
-          </Link>
-        ))}
-      </nav>
-      <div className="main-column">
-        <TitleBar />
-        <main className="screen-area">
-          <Outlet />
-        </main>
-        <PlayBar />
-      </div>
-    </div>
-  );
-}
 
 const rootRoute = createRootRoute({
   component: RootLayout,

@@ -34,7 +34,7 @@ constexpr int title_from_left = 420;  // past the navigation rail, on the title 
 struct Point {
     int x, y;
 };
-constexpr Point settings_item{48, 237}, english_choice{771, 189};
+constexpr Point settings_item{48, 608}, english_choice{771, 189};
 
 bool wait_until(std::chrono::milliseconds limit, const std::function<bool()>& done) {
     auto deadline = Clock::now() + limit;
@@ -314,8 +314,14 @@ TEST_F(LauncherWindowGui, ALanguagePickedOnThePageSurvivesARestartAndTheTrayFoll
         Window window = start_and_see(launcher);
         ASSERT_NE(window, 0u);
         auto area = screen_.rect(window);
-        // Settings is the rail's fifth item; its language row's last choice is English (places
-        // read from the screenshot of the page at its first-start size).
+        // A first start shows the onboarding with its heading focused: Tab reaches "Kurulumu
+        // geç" (skip setup) and Enter takes it.
+        std::this_thread::sleep_for(800ms);
+        screen_.key(XK_Tab);
+        screen_.key(XK_Return);
+        std::this_thread::sleep_for(800ms);
+        // Settings is the rail's last item, at its bottom; its language row's last choice is
+        // English (places read from the screenshot of the page at its first-start size).
         screen_.click(area.x + settings_item.x, area.y + settings_item.y);
         std::this_thread::sleep_for(800ms);
         screen_.click(area.x + english_choice.x, area.y + english_choice.y);

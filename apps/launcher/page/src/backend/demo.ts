@@ -3,20 +3,19 @@
 //   instances=empty | error    no installations, or a failed read
 //   memory=short               another game would not fit in memory
 import type { Channel, Result } from "../bridge/core";
-import type { AccountView, InstanceView, LaunchEventView, PageBackend } from "./api";
+import type { InstanceView, LaunchEventView, PageBackend } from "./api";
 import { BackendError } from "./errors";
 import { createDemoCleanup } from "./cleanup";
-import { createDemoDirect, demoAccount } from "./direct";
+import { createDemoDirect } from "./direct";
 import { createDemoContent } from "./content";
 import { createDemoModCenter, createDemoModSets } from "./modCenter";
-import { createDemoSkins } from "./skins";
 import { createDemoData } from "./data";
 import { createDemoHelp } from "./help";
-import { createDemoImporter } from "./importer";
 import { createDemoJava } from "./java";
 import { createDemoLibrary } from "./library";
 import { createDemoModHealth } from "./modHealth";
 import { createDemoTelemetry } from "./telemetry";
+import { createDemoAccounts } from "./demo-accounts";
 
 function sampleInstance(id: string, name: string, mcVersion: string, loader: InstanceView["loader"]): InstanceView {
   return {
@@ -42,8 +41,6 @@ const SAMPLE_INSTANCES: InstanceView[] = [
   sampleInstance("teknik-paket", "Teknik Paket", "1.20.1", "neoForge"),
 ];
 
-const SAMPLE_ACCOUNTS: AccountView[] = [demoAccount("demo-account", "Oyuncu", true)];
-
 export function demoSwitch(name: string): string | null {
   try {
     const query = new URLSearchParams(window.location.search).get(name);
@@ -54,7 +51,7 @@ export function demoSwitch(name: string): string | null {
   }
 }
 
-function later<T>(value: () => T, delayMs: number): Promise<T> {
+export function later<T>(value: () => T, delayMs: number): Promise<T> {
   return new Promise((resolve, reject) =>
     setTimeout(() => {
       try {
@@ -112,7 +109,6 @@ export function createDemoBackend(delayMs = 250): PageBackend {
         }
         return mode === "empty" ? [] : SAMPLE_INSTANCES.map((instance) => ({ ...instance }));
       }, delayMs),
-    accounts: () => later(() => SAMPLE_ACCOUNTS.map((account) => ({ ...account })), delayMs),
     takePendingDeepLink: async () => null,
     onDeepLink: async () => () => {},
     onContentChanged: async (callback) => {
@@ -145,11 +141,10 @@ export function createDemoBackend(delayMs = 250): PageBackend {
     data: createDemoData(),
     cleanup: createDemoCleanup(),
     modHealth: createDemoModHealth(),
-    importer: createDemoImporter(),
     help: createDemoHelp(),
     content: createDemoContent(),
-    skins: createDemoSkins(),
     modCenter: createDemoModCenter(),
     modSets: createDemoModSets(),
+    ...createDemoAccounts(delayMs, demoSwitch),
   };
 }

@@ -1,5 +1,6 @@
 // English texts: fetched the first time English is needed.
 import cloudDiz from "./en-cloud-diz";
+import frame from "./en-frame";
 
 const en = {
   libraryDrop: {
@@ -65,6 +66,7 @@ const en = {
     },
   },
   nav: {
+    logo: "Zorvanta Launcher home",
     home: "Home",
     library: "Library",
     news: "News",
@@ -143,6 +145,7 @@ const en = {
     neoForge: "NeoForge",
   },
   common: {
+    undo: "Undo",
     play: "Play",
     cancel: "Cancel",
     close: "Close",
@@ -161,6 +164,7 @@ const en = {
       languageAuto: "Automatic",
     },
   },
+  ...frame,
 };
 
 export default en;

@@ -1,5 +1,6 @@
 // Turkish texts: the base language, built into the page's start-up scripts.
 import cloudDiz from "./tr-cloud-diz";
+import frame from "./tr-frame";
 
 const tr = {
   libraryDrop: {
@@ -65,6 +66,7 @@ const tr = {
     },
   },
   nav: {
+    logo: "Zorvanta Launcher ana sayfa",
     home: "Ana Sayfa",
     library: "Kütüphane",
     news: "Haberler",
@@ -140,6 +142,7 @@ const tr = {
     neoForge: "NeoForge",
   },
   common: {
+    undo: "Geri Al",
     play: "Oyna",
     cancel: "İptal",
     close: "Kapat",
@@ -158,6 +161,7 @@ const tr = {
       languageAuto: "Otomatik",
     },
   },
+  ...frame,
 };
 
 export default tr;

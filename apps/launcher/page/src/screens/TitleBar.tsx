@@ -1,6 +1,6 @@
 // The window's own title bar: the window has no system frame, so the header is where the
 // player drags it, double-clicks to maximise or restore it, and finds its three buttons.
-import { useEffect, useRef, useState, type MouseEvent } from "react";
+import { useEffect, useRef, useState, type MouseEvent, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { isInShell } from "../bridge/core";
 import { appWindow } from "../bridge/shell";
@@ -18,7 +18,14 @@ function onControl(event: MouseEvent): boolean {
   return event.target instanceof Element && event.target.closest("button, [data-no-drag]") !== null;
 }
 
-export function TitleBar({ controls = isInShell() ? appWindow : null }: { controls?: WindowControls | null }) {
+export function TitleBar({
+  controls = isInShell() ? appWindow : null,
+  children,
+}: {
+  controls?: WindowControls | null;
+  /** The bar's own controls, before the window's buttons. */
+  children?: ReactNode;
+}) {
   const { t } = useTranslation();
   const [maximized, setMaximized] = useState(false);
 
@@ -68,6 +75,7 @@ export function TitleBar({ controls = isInShell() ? appWindow : null }: { contro
     <header className="titlebar" data-zr-drag-region onMouseDown={onMouseDown}
       onMouseMove={onMouseMove} onMouseUp={onMouseUp} onDoubleClick={onDoubleClick}>
       <span className="titlebar-title">Zorvanta Launcher</span>
+      {children}
       <div className="window-controls">
         <button type="button" className="window-button" aria-label={t("window.minimize")} title={t("window.minimize")}
           onClick={() => void controls?.minimize().catch(ignore)}>

@@ -1,21 +1,27 @@
 // Opens the built page in headless Chromium, in demo mode, under the launcher's content security
-// policy: the main page must render without a console error and switch its language.
+// policy: the main page must render without a console error and switch its language; every
+// screen of routes.mjs, in both languages, is checked with axe-core (no serious or critical
+// finding) and photographed; the onboarding steps are walked and the Undo toast is timed.
 //
 //   node tests/browser/run.mjs [output folder]
 //
-// The output folder (default: ./browser-test-output) receives the screenshots. The test prints
-// the packed page's size and the time to first paint.
+// The output folder (default: build/test-output/page at the top of the work tree) receives the
+// screenshots, one folder per language. The test prints the packed page's size and the time to
+// first paint.
 import { mkdirSync, mkdtempSync, readFileSync as readBytes, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { brotliCompressSync, constants } from "node:zlib";
 import { chromium } from "playwright-core";
+import { createRequire } from "node:module";
+import { checkScreens, timeUndoToast, walkOnboarding, walkSignIn } from "./screens.mjs";
 import { listFiles, startServer } from "./serve.mjs";
 
 const here = resolve(import.meta.dirname, "../..");
 const dist = resolve(process.env.ZR_PAGE_DIST ?? join(here, "dist"));
-const output = resolve(process.argv[2] ?? join(here, "browser-test-output"));
+const output = resolve(process.argv[2] ?? join(here, "../../..", "build/test-output/page"));
 mkdirSync(output, { recursive: true });
+const axeSource = readBytes(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
 
 function packedSize() {
   let raw = 0;
@@ -113,6 +119,14 @@ try {
   await page.click("button[data-option='en']");
   await page.waitForFunction(() => document.documentElement.lang === "en");
   await page.waitForFunction(() => document.querySelector("h1")?.textContent === "Settings");
+
+  // Every screen in both languages, the onboarding steps and the Undo toast.
+  for (const language of ["en", "tr"]) {
+    failures.push(...(await checkScreens(page, base, language, output, axeSource)));
+    failures.push(...(await walkOnboarding(page, base, language, output, axeSource)));
+  }
+  failures.push(...(await timeUndoToast(page, base)));
+  failures.push(...(await walkSignIn(page, base)));
 
   // The share and voice pages load too.
   for (const path of ["/share.html", "/voice"]) {

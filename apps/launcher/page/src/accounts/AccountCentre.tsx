@@ -1,0 +1,215 @@
+// The account centre: the saved accounts, signing in and adding, removal with Undo, and each
+// Microsoft account's skin and capes. It opens over the screens from the title bar's switcher,
+// from Play when an account is missing or signed out, and from the palette.
+import { useEffect, useId, useRef } from "react";
+import { useTranslation } from "react-i18next";
+import { toast } from "sonner";
+import { useStore } from "zustand";
+import { backend } from "../backend";
+import type { AccountView } from "../generated/bindings";
+import { showUndoToast } from "../frame/undo";
+import { centre, closeAccountCentre, openAccountCentre, showCentreView } from "./centre";
+import { FoundNames } from "./FoundNames";
+import { Head } from "./Head";
+import { OfflineForm } from "./OfflineForm";
+import { SignIn } from "./SignIn";
+import { SkinPanel } from "./SkinPanel";
+import { useAccountChange, useAccounts } from "./useAccounts";
+
+function reason(error: unknown): string {
+  return error instanceof Error ? error.message : String(error);
+}
+
+function AccountRow({ account }: { account: AccountView }) {
+  const { t } = useTranslation();
+  const change = useAccountChange();
+  const name = account.username;
+
+  const use = () =>
+    void change(() => backend.setActiveAccount(account.id))
+      .then(() => toast.success(t("accounts.nowUsing", { name })))
+      .catch((error) => toast.error(reason(error)));
+
+  const remove = async () => {
+    try {
+      await change(() => backend.removeAccount(account.id));
+    } catch (error) {
+      toast.error(reason(error));
+      return;
+    }
+    showUndoToast({
+      message: t("accounts.removed", { name }),
+      onUndo: () =>
+        void change(() => backend.undoRemoveAccount(account.id))
+          .then(() => toast.success(t("accounts.restored", { name })))
+          .catch((error) => toast.error(reason(error))),
+      onExpire: () => void backend.forgetRemovedAccount(account.id).catch(() => {}),
+    });
+  };
+
+  return (
+    <li className="account-row" data-kind={account.kind} data-name={name} data-active={account.active || undefined}>
+      <Head account={account} size={36} />
+      <div className="account-text">
+        <strong>{name}</strong>
+        <span className="small muted">
+          {t(`accounts.kinds.${account.kind}`)}
+          {account.active && <span className="badge">{t("accounts.active")}</span>}
+        </span>
+        {account.needsRelogin && <span className="small warning-text">{t("accounts.needsRelogin")}</span>}
+      </div>
+      <div className="account-actions">
+        {account.needsRelogin && (
+          <button type="button" className="button small" onClick={() => showCentreView({ kind: "signIn", accountId: account.id })}>
+            {t("accounts.signInAgain")}
+          </button>
+        )}
+        {!account.active && (
+          <button type="button" className="button secondary small" aria-label={t("accounts.useNamed", { name })} onClick={use}>
+            {t("accounts.use")}
+          </button>
+        )}
+        {account.kind === "microsoft" && (
+          <button
+            type="button"
+            className="button secondary small"
+            data-action="skins"
+            aria-label={t("accounts.skinsNamed", { name })}
+            onClick={() => showCentreView({ kind: "skins", accountId: account.id })}
+          >
+            {t("accounts.skins")}
+          </button>
+        )}
+        <button
+          type="button"
+          className="button danger small"
+          data-action="remove"
+          aria-label={t("accounts.removeNamed", { name })}
+          onClick={() => void remove()}
+        >
+          {t("accounts.remove")}
+        </button>
+      </div>
+    </li>
+  );
+}
+
+function AccountList() {
+  const { t } = useTranslation();
+  const accounts = useAccounts();
+  if (accounts.isPending)
+    return (
+      <ul className="account-list" aria-busy="true">
+        {[0, 1].map((index) => (
+          <li key={index} className="account-row skeleton" aria-hidden="true" />
+        ))}
+      </ul>
+    );
+  if (accounts.isError)
+    return (
+      <p className="field-error" role="alert">
+        {t("accounts.loadFailed", { reason: accounts.error.message })}
+      </p>
+    );
+  if (accounts.data.length === 0) return <p className="muted">{t("accounts.empty")}</p>;
+  return (
+    <ul className="account-list">
+      {accounts.data.map((account) => (
+        <AccountRow key={account.id} account={account} />
+      ))}
+    </ul>
+  );
+}
+
+export function AccountCentre() {
+  const { t } = useTranslation();
+  const view = useStore(centre, (state) => state.view);
+  const titleId = useId();
+  const panel = useRef<HTMLDivElement>(null);
+  const accounts = useAccounts();
+
+  useEffect(() => {
+    const opener = document.activeElement instanceof HTMLElement ? document.activeElement : null;
+    panel.current?.querySelector<HTMLElement>("button, input")?.focus();
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key === "Escape") closeAccountCentre();
+    };
+    window.addEventListener("keydown", onKey);
+    return () => {
+      window.removeEventListener("keydown", onKey);
+      opener?.focus();
+    };
+  }, []);
+
+  const skinOwner = view.kind === "skins" ? accounts.data?.find((account) => account.id === view.accountId) : undefined;
+  const title =
+    view.kind === "skins" ? `${t("skins.title")}${skinOwner ? ` · ${skinOwner.username}` : ""}` : view.kind === "list" ? t("accounts.title") : t("accounts.add");
+  return (
+    <div className="overlay" onMouseDown={(event) => event.target === event.currentTarget && closeAccountCentre()}>
+      <div ref={panel} className="account-centre panel" role="dialog" aria-modal="true" aria-labelledby={titleId}>
+        <header className="panel-header">
+          {view.kind !== "list" && (
+            <button type="button" className="button ghost small" onClick={() => showCentreView({ kind: "list" })}>
+              <span aria-hidden="true">←</span>
+              {t("accounts.back")}
+            </button>
+          )}
+          <h2 id={titleId}>{title}</h2>
+          <button type="button" className="icon-button" aria-label={t("common.close")} title={t("common.close")} onClick={closeAccountCentre}>
+            <svg viewBox="0 0 10 10" aria-hidden="true">
+              <path d="M1.5 1.5l7 7M8.5 1.5l-7 7" />
+            </svg>
+          </button>
+        </header>
+        <div className="panel-body">
+          {view.kind === "list" && (
+            <>
+              <AccountList />
+              <button type="button" className="button" data-action="add" onClick={() => showCentreView({ kind: "add" })}>
+                {t("accounts.add")}
+              </button>
+            </>
+          )}
+          {view.kind === "add" && (
+            <div className="add-account">
+              <SignIn onDone={() => showCentreView({ kind: "list" })} />
+              <OfflineForm onAdded={() => showCentreView({ kind: "list" })} />
+              <FoundNames />
+            </div>
+          )}
+          {view.kind === "signIn" && <SignIn relogin={view.accountId} onDone={() => showCentreView({ kind: "list" })} />}
+          {view.kind === "skins" && (skinOwner?.kind === "offline" ? <p className="muted">{t("skins.microsoftOnly")}</p> : <SkinPanel accountId={view.accountId} />)}
+        </div>
+      </div>
+    </div>
+  );
+}
+
+/** The title bar's account button: the account in use, opening the account centre. */
+export function AccountSwitcher() {
+  const { t } = useTranslation();
+  const accounts = useAccounts();
+  const change = useAccountChange();
+  const headsAsked = useRef(false);
+  const active = accounts.data?.find((account) => account.active) ?? null;
+  const label = active ? t("accounts.switcher", { name: active.username }) : t("accounts.noAccount");
+  return (
+    <button
+      type="button"
+      className="account-switcher"
+      data-no-drag
+      aria-haspopup="dialog"
+      title={label}
+      onClick={() => {
+        if (!headsAsked.current) {
+          headsAsked.current = true;
+          void change(() => backend.ensureHeads()).catch(() => {});
+        }
+        openAccountCentre();
+      }}
+    >
+      <Head account={active} size={22} />
+      <span className="account-switcher-name">{active ? active.username : t("accounts.noAccount")}</span>
+    </button>
+  );
+}

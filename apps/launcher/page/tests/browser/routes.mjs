@@ -1,0 +1,44 @@
+// What the browser test visits, in both languages: every screen of the main window and the
+// surfaces that open over them. A new screen joins the test with one entry here.
+//
+//   name    the screenshot's file name (<output>/<language>/<name>.png)
+//   path    the route, as it follows "#" in the address
+//   query   optional: demo switches for the page address (see src/backend/demo*.ts)
+//   ready   a selector that is there once the screen has its data
+//   open    optional: what to do on the screen before it is checked (opens a dialog, a tab...)
+
+export const SCREENS = [
+  { name: "home", path: "/", ready: ".instance-card" },
+  { name: "library", path: "/library", ready: ".screen h1" },
+  { name: "instance", path: "/library/zorvanta-survival", ready: ".screen h1" },
+  { name: "news", path: "/news", ready: ".screen h1" },
+  { name: "diz", path: "/diz", ready: ".screen h1" },
+  { name: "settings", path: "/settings", ready: ".segmented" },
+  {
+    name: "account-centre",
+    path: "/",
+    ready: ".account-centre .account-row",
+    open: async (page) => {
+      await page.click(".account-switcher");
+    },
+  },
+  {
+    name: "account-centre-add",
+    path: "/",
+    query: "import=found",
+    ready: ".account-centre .found-names",
+    open: async (page) => {
+      await page.click(".account-switcher");
+      await page.click(".account-centre [data-action='add']");
+    },
+  },
+  {
+    name: "account-centre-skins",
+    path: "/",
+    ready: ".account-centre .skin-panel .cape-list",
+    open: async (page) => {
+      await page.click(".account-switcher");
+      await page.click(".account-centre .account-row[data-kind='microsoft'] [data-action='skins']");
+    },
+  },
+];
