@@ -1,5 +1,6 @@
 // English texts: fetched the first time English is needed.
 import cloudDiz from "./en-cloud-diz";
+import playTexts from "./en-play";
 
 const en = {
   libraryDrop: {
@@ -161,6 +162,7 @@ const en = {
       languageAuto: "Automatic",
     },
   },
+  ...playTexts,
 };
 
 export default en;

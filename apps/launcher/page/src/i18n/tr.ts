@@ -1,5 +1,6 @@
 // Turkish texts: the base language, built into the page's start-up scripts.
 import cloudDiz from "./tr-cloud-diz";
+import playTexts from "./tr-play";
 
 const tr = {
   libraryDrop: {
@@ -158,6 +159,7 @@ const tr = {
       languageAuto: "Otomatik",
     },
   },
+  ...playTexts,
 };
 
 export default tr;

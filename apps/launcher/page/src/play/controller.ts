@@ -3,6 +3,7 @@
 import { createStore } from "zustand/vanilla";
 import type { Channel, Result } from "../bridge/core";
 import type { AdoptedGameView, CrashView, GameAccount, LaunchEventView, LaunchSettings } from "../backend/types";
+import { playErrorAction } from "./errors";
 
 export type Phase =
   | { kind: "idle" }
@@ -35,17 +36,22 @@ export type PlayState = {
   crashQueue: CrashView[];
   packNotes: Extract<LaunchEventView, { type: "packUpdated" }>[];
   newShots: number;
+  /** The last failed Play the troubleshooter is offered for. */
+  failure: PlayFailure | null;
 };
+
+export type PlayFailure = { instanceId: string; code: string; message: string; details: unknown; at: number };
 
 /** What the screens are told to show; the play bar turns each into a toast or a dialog. */
 export type PlayNotice =
   | { kind: "offline" }
   | { kind: "longOperation"; outcome: "installed" | "blocked" | "failed"; startedAt: number; message?: string }
   | { kind: "failed"; code: string; message: string; details: unknown }
-  | { kind: "newScreenshots"; count: number }
+  | { kind: "newScreenshots"; count: number; instanceId: string }
   | { kind: "screenshotNotCopied" }
   | { kind: "worldOpen" }
-  | { kind: "event"; event: LaunchEventView };
+  | { kind: "crashedBesideOthers"; instanceId: string }
+  | { kind: "event"; event: LaunchEventView; instanceId: string };
 
 export type PlayDecision =
   | { kind: "started"; run: number }
@@ -95,6 +101,7 @@ const INITIAL: PlayState = {
   crashQueue: [],
   packNotes: [],
   newShots: 0,
+  failure: null,
 };
 
 function sameAccount(a: GameAccount | null, b: GameAccount | null): boolean {
@@ -114,6 +121,11 @@ export function createPlayController(deps: PlayDeps) {
   const finished = new Map<number, () => void>();
   const finishedRuns = new Set<number>();
   let pendingExit: Promise<void> | null = null;
+  const runInstances = new Map<number, string>();
+  const crashedRuns = new Set<number>();
+  /** The play that waits for an account to be signed in or added. */
+  let waiting: { instanceId: string; options: PlayOptions } | null = null;
+  let lastPlay: { instanceId: string; options: PlayOptions } | null = null;
 
   const get = store.getState;
   const set = store.setState;
@@ -233,6 +245,7 @@ export function createPlayController(deps: PlayDeps) {
         break;
       }
       case "crashed": {
+        crashedRuns.add(run);
         const { type: _type, ...crash } = event;
         if (state.crash === null) set({ crash });
         else set({ crashQueue: [...state.crashQueue, crash] });
@@ -242,13 +255,13 @@ export function createPlayController(deps: PlayDeps) {
         endPreparation(run);
         deps.sound("error");
         deps.notice({ kind: "longOperation", outcome: "blocked", startedAt: runStarts.get(run) ?? deps.now() });
-        deps.notice({ kind: "event", event });
+        deps.notice({ kind: "event", event, instanceId: runInstances.get(run) ?? "" });
         break;
       case "keyClash":
       case "javaMismatch":
         endPreparation(run);
         void deps.bringForward().catch(() => {});
-        deps.notice({ kind: "event", event });
+        deps.notice({ kind: "event", event, instanceId: runInstances.get(run) ?? "" });
         break;
       case "newScreenshots":
         set({ newShots: state.newShots + event.count });
@@ -257,18 +270,19 @@ export function createPlayController(deps: PlayDeps) {
         deps.notice({ kind: "screenshotNotCopied" });
         break;
       case "exited": {
-        const crashed = state.crash !== null;
+        // only a crash of this game counts; another game's report may be on screen
+        const crashed = crashedRuns.delete(run);
         set({ games: state.games.filter((game) => game.run !== run) });
         endPreparation(run);
         if (get().phase.kind === "running" && get().games.length === 0) set({ phase: { kind: "idle" } });
         markFinished(run);
         if (get().newShots > 0) {
-          deps.notice({ kind: "newScreenshots", count: get().newShots });
+          deps.notice({ kind: "newScreenshots", count: get().newShots, instanceId: runInstances.get(run) ?? "" });
           set({ newShots: 0 });
         }
         if (!leftForGame) {
           if (!get().games.some((game) => game.shown)) void deps.bringForward().catch(() => {});
-          else if (crashed) deps.notice({ kind: "event", event });
+          else if (crashed) deps.notice({ kind: "crashedBesideOthers", instanceId: runInstances.get(run) ?? "" });
         }
         updateOpeningDuty();
         break;
@@ -283,10 +297,10 @@ export function createPlayController(deps: PlayDeps) {
         break;
       case "packUpdated":
         set({ packNotes: [...state.packNotes, event] });
-        deps.notice({ kind: "event", event });
+        deps.notice({ kind: "event", event, instanceId: runInstances.get(run) ?? "" });
         break;
       default:
-        deps.notice({ kind: "event", event });
+        deps.notice({ kind: "event", event, instanceId: runInstances.get(run) ?? "" });
         break;
     }
   }
@@ -310,7 +324,11 @@ export function createPlayController(deps: PlayDeps) {
       return;
     }
     if (state.progress === run || state.progress === 0) {
-      set({ progress: 0, phase: { kind: "error", ...error } });
+      const failure =
+        playErrorAction(error.code) === "troubleshoot"
+          ? { instanceId: runInstances.get(run) ?? "", ...error, at: deps.now() }
+          : state.failure;
+      set({ progress: 0, phase: { kind: "error", ...error }, failure });
       updateOpeningDuty();
     }
   }
@@ -324,6 +342,8 @@ export function createPlayController(deps: PlayDeps) {
     leftForGame = false;
     runAccounts.set(run, account);
     runStarts.set(run, deps.now());
+    runInstances.set(run, instanceId);
+    lastPlay = { instanceId, options };
     set({
       instanceId,
       progress: run,
@@ -375,6 +395,7 @@ export function createPlayController(deps: PlayDeps) {
         if (again) return { kind: "switch", reason: "again", memoryShort: !fits };
         if (!fits) return { kind: "switch", reason: "memory", memoryShort: true };
       } else if (account === null) {
+        waiting = { instanceId, options };
         return { kind: "needAccount" };
       }
       return { kind: "started", run: await start(instanceId, options, account) };
@@ -424,11 +445,36 @@ export function createPlayController(deps: PlayDeps) {
     set({ crash: next ?? null, crashQueue: rest });
   }
 
+  /** Keeps a play, by default the last one, to start again once an account has been signed in or added. */
+  function waitForAccount(instanceId?: string, options: PlayOptions = {}): void {
+    waiting = instanceId !== undefined ? { instanceId, options } : lastPlay;
+  }
+
+  /** An account was just signed in or added: the play that waited for it starts. */
+  async function accountReady(): Promise<PlayDecision | null> {
+    const next = waiting;
+    if (next === null) return null;
+    waiting = null;
+    return press(next.instanceId, next.options);
+  }
+
   function resetError(): void {
     if (get().phase.kind === "error") set({ phase: idlePhase() });
   }
 
-  return { store, press, adopt, adoptedExited, start: (id: string, options: PlayOptions = {}) => start(id, options, get().selected), cancel, dismissCrash, resetError };
+  return {
+    store,
+    press,
+    adopt,
+    adoptedExited,
+    start: (id: string, options: PlayOptions = {}) => start(id, options, get().selected),
+    cancel,
+    dismissCrash,
+    resetError,
+    waitForAccount,
+    accountReady,
+    waitingForAccount: () => waiting,
+  };
 }
 
 export type PlayController = ReturnType<typeof createPlayController>;
