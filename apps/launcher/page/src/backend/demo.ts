@@ -17,6 +17,7 @@ import { createDemoJava } from "./java";
 import { createDemoLibrary } from "./library";
 import { createDemoModHealth } from "./modHealth";
 import { createDemoTelemetry } from "./telemetry";
+import { withLibraryDemo } from "./demo-library";
 
 function sampleInstance(id: string, name: string, mcVersion: string, loader: InstanceView["loader"]): InstanceView {
   return {
@@ -54,7 +55,7 @@ export function demoSwitch(name: string): string | null {
   }
 }
 
-function later<T>(value: () => T, delayMs: number): Promise<T> {
+export function later<T>(value: () => T, delayMs: number): Promise<T> {
   return new Promise((resolve, reject) =>
     setTimeout(() => {
       try {
@@ -99,7 +100,7 @@ function demoLaunch(onEvent: Channel<LaunchEventView>, stepMs: number, cancelled
 
 export function createDemoBackend(delayMs = 250): PageBackend {
   let cancelRequested = false;
-  return {
+  return withLibraryDemo({
     ...createDemoDirect(),
     kind: "demo",
     appInfo: () => later(() => ({ version: "2.2.9", startMinimized: false }), delayMs),
@@ -151,5 +152,5 @@ export function createDemoBackend(delayMs = 250): PageBackend {
     skins: createDemoSkins(),
     modCenter: createDemoModCenter(),
     modSets: createDemoModSets(),
-  };
+  }, delayMs);
 }

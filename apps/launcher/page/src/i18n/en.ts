@@ -1,6 +1,7 @@
 // English texts: fetched the first time English is needed.
 import cloudDiz from "./en-cloud-diz";
 import playTexts from "./en-play";
+import libraryTexts from "./en-library";
 
 const en = {
   libraryDrop: {
@@ -163,6 +164,7 @@ const en = {
     },
   },
   ...playTexts,
+  ...libraryTexts,
 };
 
 export default en;

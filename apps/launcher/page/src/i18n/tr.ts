@@ -1,6 +1,7 @@
 // Turkish texts: the base language, built into the page's start-up scripts.
 import cloudDiz from "./tr-cloud-diz";
 import playTexts from "./tr-play";
+import libraryTexts from "./tr-library";
 
 const tr = {
   libraryDrop: {
@@ -160,6 +161,7 @@ const tr = {
     },
   },
   ...playTexts,
+  ...libraryTexts,
 };
 
 export default tr;

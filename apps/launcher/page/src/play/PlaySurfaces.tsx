@@ -5,7 +5,7 @@ import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { useStore } from "zustand";
 import { backend } from "../backend";
-import { newJobId } from "../backend/errors";
+import { newJobId, reasonOf } from "../backend/errors";
 import type { CrashView as FullCrashView, ModCheckView } from "../generated/bindings";
 import { formatMemoryMb } from "../i18n/format";
 import { Dialog } from "../screens/Dialog";
@@ -133,10 +133,6 @@ function JavaPrompt({ dialog }: { dialog: Extract<PlayDialog, { kind: "java" }> 
 }
 
 type Status = { kind: "idle" } | { kind: "working" } | { kind: "done" } | { kind: "failed"; reason: string };
-
-function reasonOf(error: unknown): string {
-  return error instanceof Error ? error.message : String(error);
-}
 
 function IssueList({ check }: { check: ModCheckView }) {
   const { t } = useTranslation();

@@ -8,6 +8,7 @@ import { formatPercent, formatRate } from "../i18n/format";
 import { play } from "../play";
 import { PlaySurfaces } from "../play/PlaySurfaces";
 import { usePrefs } from "../prefs/store";
+import { DropZone } from "./library/DropZone";
 import { pressPlay } from "./PlayButton";
 import "./screens.css";
 
@@ -69,6 +70,7 @@ export function PlayBar() {
         )}
       </div>
       <PlaySurfaces />
+      <DropZone />
     </>
   );
 }
