@@ -7,7 +7,7 @@ export function ContentList({ items }: { items: ContentItem[] }) {
   const { t } = useTranslation();
   if (items.length === 0) return <p className="muted">{t("instance.empty")}</p>;
   return (
-    <ul className="list-box">
+    <ul className="server-list">
       {items.map((item) => (
         <li key={item.key} className="server-row">
           <span className="grow">{item.name}</span>

@@ -102,7 +102,7 @@ export function ServersTab({ detail }: { detail: InstanceDetailView }) {
       {servers.length === 0 ? (
         <p className="muted">{t("instance.servers.none")}</p>
       ) : (
-        <ul className="list-box">
+        <ul className="server-list">
           {servers.map((server, index) => (
             <ServerRow key={`${index}:${server.address}`} server={server} index={index} onRemove={(i, s) => void remove(i, s)} />
           ))}

@@ -135,7 +135,7 @@ function Section({
     <section className="library-section" data-section={section.key}>
       <h2>
         <button type="button" aria-expanded={!collapsed} aria-controls={listId} onClick={onToggle}>
-          {collapsed ? "▸" : "▾"} {title}
+          <span aria-hidden="true">{collapsed ? "▸" : "▾"}</span> {title}
         </button>
         <span className="muted">{section.instances.length}</span>
       </h2>
