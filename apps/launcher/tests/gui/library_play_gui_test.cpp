@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "../play_e2e/stand_in_versions.hpp"
+#include "commands/java/service.hpp"
 #include "zr_auth/store.hpp"
 #include "zr_mc/instance/record.hpp"
 #include "zr_testkit/files.hpp"
@@ -64,6 +65,16 @@ std::string bar_picture(const Rect& part) {
     std::string bytes(reinterpret_cast<const char*>(gdk_pixbuf_read_pixels(picture)), gdk_pixbuf_get_byte_length(picture));
     g_object_unref(picture);
     return bytes;
+}
+
+// The variable that points the launcher at stand-in game servers can only name this machine.
+TEST(StandInGameServers, OnlyALoopbackOriginIsTaken) {
+    using zorvanta_launcher_lib::commands::java::loopback_game_origin;
+    for (std::string_view taken : {"http://127.0.0.1:8080", "http://localhost:1", "http://[::1]:65535"})
+        EXPECT_EQ(loopback_game_origin(taken), std::string(taken));
+    for (std::string_view refused : {"https://piston-meta.mojang.com", "http://127.0.0.1.evil.example:80", "http://127.0.0.1:80/path",
+                                     "http://127.0.0.1:", "http://10.0.0.1:80", "http://localhost:123456", "file:///etc", ""})
+        EXPECT_EQ(loopback_game_origin(refused), std::nullopt) << refused;
 }
 
 class LibraryPlayGui : public ::testing::Test {

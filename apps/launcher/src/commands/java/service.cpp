@@ -97,28 +97,23 @@ std::shared_ptr<JavaService> current_service() {
     return installed_service;
 }
 
-// The game servers a test points the launcher at: only a stand-in on this machine's loopback
-// ("http://127.0.0.1:PORT", "http://localhost:PORT" or "http://[::1]:PORT"), so that the setting
-// can never send downloads of game code anywhere else.
-namespace {
-std::optional<std::string> stand_in_game_origin() {
-    const char* value = std::getenv("ZORVANTA_LAUNCHER_STAND_IN_GAME_SERVERS");
-    if (value == nullptr || value[0] == '\0') return std::nullopt;
-    std::string_view origin = value;
+std::optional<std::string> loopback_game_origin(std::string_view origin) {
     for (std::string_view host : {"http://127.0.0.1:", "http://localhost:", "http://[::1]:"}) {
         if (!origin.starts_with(host)) continue;
         auto port = origin.substr(host.size());
-        if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string_view::npos) break;
+        if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
         return std::string(origin);
     }
-    ZR_WARN("zorvanta_launcher_lib::commands::java", "stand-in game servers refused: not a loopback origin");
     return std::nullopt;
 }
-}  // namespace
 
 zr_mc::paths::GamePaths launcher_game_paths(const state::AppState& state) {
     zr_mc::paths::GamePaths game;
-    if (auto origin = stand_in_game_origin()) {
+    const char* stand_in = std::getenv("ZORVANTA_LAUNCHER_STAND_IN_GAME_SERVERS");
+    auto origin = stand_in != nullptr && stand_in[0] != '\0' ? loopback_game_origin(stand_in) : std::nullopt;
+    if (stand_in != nullptr && stand_in[0] != '\0' && !origin)
+        ZR_WARN("zorvanta_launcher_lib::commands::java", "stand-in game servers refused: not a loopback origin");
+    if (origin) {
         game.servers.version_manifest = *origin + "/mc/game/version_manifest_v2.json";
         game.servers.asset_objects = *origin + "/objects";
         game.servers.libraries = *origin + "/libraries";
