@@ -18,7 +18,7 @@ import { usePrefs } from "../prefs/store";
 import { createPlayController, type PlayNotice } from "./controller";
 import { playErrorAction, withoutRetry } from "./errors";
 import { createSounds } from "./sounds";
-import { openAccountCentre, openPlayDialog } from "./surfaces";
+import { openAccountCentre, openPlayDialog, whenAccountReady } from "./surfaces";
 import type { JavaPromptView, ModCheckView } from "../generated/bindings";
 
 export const sounds = createSounds(() => usePrefs.getState());
@@ -232,6 +232,8 @@ function showPlayError(code: string, message: string, details: unknown): void {
 
 /** Starts following the play controller: failures, the taskbar entry, games left running. */
 export function startPlay(): void {
+  // a play that waited for an account starts once one is signed in or added
+  whenAccountReady(backend as unknown as Parameters<typeof whenAccountReady>[0], () => void play.accountReady());
   const sendTaskbar = createTaskbarSender((state) =>
     isInShell() ? invoke("plugin:window|set_progress_bar", { label: appWindow.label(), value: state }) : Promise.resolve(),
   );

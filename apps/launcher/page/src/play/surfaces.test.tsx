@@ -9,7 +9,7 @@ import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { i18n, initLanguage } from "../i18n";
 import { play, startPlay } from ".";
 import { PlaySurfaces } from "./PlaySurfaces";
-import { accountCentre, openPlayDialog, playDialogs } from "./surfaces";
+import { accountCentre, openPlayDialog, playDialogs, whenAccountReady } from "./surfaces";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -111,5 +111,23 @@ describe("play surfaces", () => {
     expect(document.body.textContent).toContain("Boş bellek de az");
     await act(async () => button("İkinci oyunu aç")!.click());
     expect(start).toHaveBeenCalledWith("survival", { autoJoin: false });
+  });
+
+  it("tells when an account was just signed in or added, never after a failed sign-in", async () => {
+    const ready = vi.fn();
+    const members = {
+      loginMicrosoft: vi.fn(async () => ({ outcome: "added" })),
+      addOfflineAccount: vi.fn(async (name: string) => ({ id: name })),
+      addOfflineAccounts: vi.fn(async () => {
+        throw new Error("ad alınmış");
+      }),
+    };
+    whenAccountReady(members as never, ready);
+    await expect((members.addOfflineAccount as (name: string) => Promise<unknown>)("Ece")).resolves.toEqual({ id: "Ece" });
+    expect(ready).toHaveBeenCalledTimes(1);
+    await (members.loginMicrosoft as () => Promise<unknown>)();
+    expect(ready).toHaveBeenCalledTimes(2);
+    await expect((members.addOfflineAccounts as () => Promise<unknown>)()).rejects.toThrow("ad alınmış");
+    expect(ready).toHaveBeenCalledTimes(2);
   });
 });

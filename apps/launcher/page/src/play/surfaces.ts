@@ -33,3 +33,20 @@ export const accountCentre = createStore<{ request: AccountCentreRequest | null 
 export function openAccountCentre(request: AccountCentreRequest): void {
   accountCentre.setState({ request });
 }
+
+type AccountAdders = Record<"loginMicrosoft" | "addOfflineAccount" | "addOfflineAccounts", (...args: never[]) => Promise<unknown>>;
+
+/**
+ * Calls `ready` each time an account has just been signed in or added through `members`, so
+ * that a play waiting for an account starts, whichever screen did the signing in.
+ */
+export function whenAccountReady(members: AccountAdders, ready: () => void): void {
+  for (const name of ["loginMicrosoft", "addOfflineAccount", "addOfflineAccounts"] as const) {
+    const original = members[name];
+    members[name] = (async (...args: never[]) => {
+      const result = await original(...args);
+      ready();
+      return result;
+    }) as AccountAdders[typeof name];
+  }
+}
