@@ -38,6 +38,7 @@ const play: typeof tr = {
     noAccount: "Add an account before you play.",
     resumes: "The game starts again once you have signed in",
     show: "Show",
+    copy: "Copy",
     details: "Details",
     recommended: "Recommended version: {{version}}",
   },

@@ -36,6 +36,7 @@ const play = {
     noAccount: "Oynamak için önce bir hesap ekle.",
     resumes: "Giriş yapınca oyun yeniden başlayacak",
     show: "Göster",
+    copy: "Kopyala",
     details: "Ayrıntılar",
     recommended: "Önerilen sürüm: {{version}}",
   },

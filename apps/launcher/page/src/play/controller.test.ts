@@ -302,4 +302,16 @@ describe("play controller", () => {
     expect(deps.notice).toHaveBeenCalledWith({ kind: "event", event: { type: "javaMismatch", ...prompt }, instanceId: "modded" });
     expect(state().progress).toBe(0);
   });
+
+  it("tells of the game's new screenshots once it ends, with the newest one to copy", async () => {
+    const { controller, send, deps } = setup();
+    await controller.press("survival");
+    send(1, { type: "started", pid: 1, game: 1, firstStart: false, account: { id: "a", name: "Ali" } });
+    send(1, { type: "windowShown" });
+    send(1, { type: "newScreenshots", count: 2, recent: ["b.png", "a.png"] });
+    send(1, { type: "newScreenshots", count: 1, recent: ["c.png"] });
+    expect(deps.notice).not.toHaveBeenCalledWith(expect.objectContaining({ kind: "newScreenshots" }));
+    send(1, { type: "exited", code: 0, runtimeSecs: 90 });
+    expect(deps.notice).toHaveBeenCalledWith({ kind: "newScreenshots", count: 3, instanceId: "survival", newest: "c.png" });
+  });
 });

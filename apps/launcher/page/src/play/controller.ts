@@ -47,7 +47,7 @@ export type PlayNotice =
   | { kind: "offline" }
   | { kind: "longOperation"; outcome: "installed" | "blocked" | "failed"; startedAt: number; message?: string }
   | { kind: "failed"; code: string; message: string; details: unknown }
-  | { kind: "newScreenshots"; count: number; instanceId: string }
+  | { kind: "newScreenshots"; count: number; instanceId: string; newest: string | null }
   | { kind: "screenshotNotCopied" }
   | { kind: "worldOpen" }
   | { kind: "crashedBesideOthers"; instanceId: string }
@@ -126,6 +126,7 @@ export function createPlayController(deps: PlayDeps) {
   /** The play that waits for an account to be signed in or added. */
   let waiting: { instanceId: string; options: PlayOptions } | null = null;
   let lastPlay: { instanceId: string; options: PlayOptions } | null = null;
+  let newestShot: string | null = null;
 
   const get = store.getState;
   const set = store.setState;
@@ -265,6 +266,7 @@ export function createPlayController(deps: PlayDeps) {
         break;
       case "newScreenshots":
         set({ newShots: state.newShots + event.count });
+        if (event.recent.length > 0) newestShot = event.recent[0];
         break;
       case "screenshotNotCopied":
         deps.notice({ kind: "screenshotNotCopied" });
@@ -277,7 +279,8 @@ export function createPlayController(deps: PlayDeps) {
         if (get().phase.kind === "running" && get().games.length === 0) set({ phase: { kind: "idle" } });
         markFinished(run);
         if (get().newShots > 0) {
-          deps.notice({ kind: "newScreenshots", count: get().newShots, instanceId: runInstances.get(run) ?? "" });
+          deps.notice({ kind: "newScreenshots", count: get().newShots, instanceId: runInstances.get(run) ?? "", newest: newestShot });
+          newestShot = null;
           set({ newShots: 0 });
         }
         if (!leftForGame) {

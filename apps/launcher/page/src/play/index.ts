@@ -66,6 +66,16 @@ function showNotice(notice: PlayNotice): void {
         action: notice.instanceId
           ? { label: t("playAcct.show"), onClick: () => go(`/library/${encodeURIComponent(notice.instanceId)}?tab=screenshots`) }
           : undefined,
+        cancel:
+          notice.instanceId && notice.newest
+            ? {
+                label: t("playAcct.copy"),
+                onClick: () =>
+                  void backend.library
+                    .copyScreenshot(notice.instanceId, notice.newest!)
+                    .catch(() => toast.error(t("play.events.screenshotNotCopied"))),
+              }
+            : undefined,
       });
       break;
     case "screenshotNotCopied":
