@@ -6,7 +6,7 @@ import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
 import { backend } from "../../backend";
 import { newJobId, reasonOf } from "../../backend/errors";
-import type { InstanceDetailView, SwitchPreviewView } from "../../generated/bindings";
+import type { InstanceDetailView, InstanceView, SwitchPreviewView } from "../../generated/bindings";
 import { formatBytes, formatDuration, formatMoment } from "../../i18n/format";
 import { Dialog } from "../Dialog";
 import { PlayButton } from "../PlayButton";
@@ -37,6 +37,7 @@ export function InstanceScreen({
 }) {
   const { t } = useTranslation();
   const detail = useInstanceDetail(instanceId);
+  const instances = useQuery({ queryKey: ["instances"], queryFn: () => backend.instances() });
   const tab = resolveTab(search.tab, search.browse);
   const [switchTo, setSwitchTo] = useState<string | null>(null);
   const consumed = useRef(false);
@@ -62,7 +63,10 @@ export function InstanceScreen({
     tabRefs.current[next]?.focus();
   };
 
-  if (detail.isError) {
+  const data = detail.data;
+  // without the details the header still comes from the library's list, and Play still works
+  const summary = data ?? instances.data?.find((entry) => entry.id === instanceId);
+  if (detail.isError && instances.data && !summary) {
     return (
       <section className="screen instance">
         <p className="error" role="alert">
@@ -72,10 +76,9 @@ export function InstanceScreen({
       </section>
     );
   }
-  const data = detail.data;
   return (
     <section className="screen instance" aria-busy={detail.isPending}>
-      <Header detail={data} instanceId={instanceId} onSwitch={() => setSwitchTo("")} />
+      <Header detail={summary} instanceId={instanceId} onSwitch={() => setSwitchTo("")} />
       <div className="tabs" role="tablist" aria-label={t("instance.tabsLabel")}>
         {INSTANCE_TABS.map((key, index) => (
           <button
@@ -97,7 +100,14 @@ export function InstanceScreen({
         ))}
       </div>
       <div role="tabpanel" id="instance-panel" aria-labelledby={`instance-tab-${tab}`}>
-        {!data ? (
+        {detail.isError ? (
+          <p className="error" role="alert">
+            {t("instance.loadFailed", { reason: detail.error.message })}{" "}
+            <button type="button" className="button secondary" onClick={() => void detail.refetch()}>
+              {t("common.retry")}
+            </button>
+          </p>
+        ) : !data ? (
           <div className="cards">
             {[0, 1, 2, 3].map((index) => (
               <div key={index} className="card skeleton" />
@@ -117,12 +127,12 @@ export function InstanceScreen({
           </>
         )}
       </div>
-      {switchTo !== null && data && <SwitchVersionDialog detail={data} initial={switchTo} onClose={() => setSwitchTo(null)} />}
+      {switchTo !== null && summary && <SwitchVersionDialog detail={summary} initial={switchTo} onClose={() => setSwitchTo(null)} />}
     </section>
   );
 }
 
-function Header({ detail, instanceId, onSwitch }: { detail: InstanceDetailView | undefined; instanceId: string; onSwitch: () => void }) {
+function Header({ detail, instanceId, onSwitch }: { detail: InstanceView | undefined; instanceId: string; onSwitch: () => void }) {
   const { t } = useTranslation();
   if (!detail) {
     return (
@@ -159,7 +169,7 @@ function Header({ detail, instanceId, onSwitch }: { detail: InstanceDetailView |
   );
 }
 
-function SwitchVersionDialog({ detail, initial, onClose }: { detail: InstanceDetailView; initial: string; onClose: () => void }) {
+function SwitchVersionDialog({ detail, initial, onClose }: { detail: InstanceView; initial: string; onClose: () => void }) {
   const { t } = useTranslation();
   const queryClient = useQueryClient();
   const [target, setTarget] = useState(initial);

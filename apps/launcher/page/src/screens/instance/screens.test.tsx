@@ -5,7 +5,8 @@ import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { I18nextProvider } from "react-i18next";
 import { Toaster } from "sonner";
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { backend } from "../../backend";
 import { i18n, initLanguage } from "../../i18n";
 import { libraryRoutes } from "../library/routes";
 import { plainMotd, resolveTab, safeIcon } from "./tabs";
@@ -132,5 +133,17 @@ describe("library and instance screens", { timeout: 30_000 }, () => {
     await act(async () => router.navigate({ to: "/library/$instanceId", params: { instanceId: "teknik-paket" }, search: { tab: "settings" } } as never));
     await until(() => text().includes("Java arguments"));
     expect(button("Save")!.disabled).toBe(true);
+  });
+
+  it("keeps the header and Play from the library's list when the details cannot be read", async () => {
+    await initLanguage("tr");
+    const failing = vi.spyOn(backend, "instance").mockRejectedValue(new Error("komutun gövdesi yok"));
+    await mount("/library/yaratici-1-20");
+    await until(() => text().includes("Kurulum açılamadı: komutun gövdesi yok") && text().includes("Yaratıcı Dünya"));
+    expect(document.querySelector(".instance-header h1")!.textContent).toContain("Yaratıcı Dünya");
+    expect(button("Oyna")).toBeTruthy();
+    failing.mockRestore();
+    await act(async () => button("Tekrar dene")!.click());
+    await until(() => text().includes("Genel bakış") && text().includes("1 dünya"));
   });
 });
