@@ -257,7 +257,16 @@ function InstanceCard({ instance, onGroup }: { instance: InstanceView; onGroup: 
           <summary className="button secondary" aria-label={t("library.moreFor", { name: instance.name })}>
             {t("library.more")}
           </summary>
-          <div className="menu-items">
+          <div
+            className="menu-items"
+            onClick={(event) => event.currentTarget.closest("details")?.removeAttribute("open")}
+            onKeyDown={(event) => {
+              if (event.key !== "Escape") return;
+              const menu = event.currentTarget.closest("details");
+              menu?.removeAttribute("open");
+              menu?.querySelector("summary")?.focus();
+            }}
+          >
             <button type="button" onClick={() => void backend.openInstanceFolder(instance.id).catch(fail)}>
               {t("library.openFolder")}
             </button>
