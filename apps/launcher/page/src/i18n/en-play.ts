@@ -29,6 +29,10 @@ const play: typeof tr = {
     memoryNote: "Free memory is low too: the games may slow down.",
     secondRun: "Open a second game",
     playAnyway: "Play anyway",
+    dizTitle: "This account is connected as DIZ",
+    dizBody: "This account is on the server as a DIZ account right now. If you open the game, one may drop the other. A stopped DIZ session connects again when the game ends.",
+    dizStop: "Stop DIZ and play",
+    dizContinue: "Play anyway",
   },
   playAcct: {
     signedOut: "{{name}} has been signed out. Sign in again to play.",

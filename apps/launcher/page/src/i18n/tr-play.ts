@@ -27,6 +27,10 @@ const play = {
     memoryNote: "Boş bellek de az: oyunlar yavaşlayabilir.",
     secondRun: "İkinci oyunu aç",
     playAnyway: "Yine de oyna",
+    dizTitle: "Bu hesap DIZ olarak bağlı",
+    dizBody: "Bu hesap şu an bir DIZ hesabı olarak sunucuda. Oyunu açarsan biri diğerini düşürebilir. DIZ oturumu durdurulursa oyun bitince yeniden bağlanır.",
+    dizStop: "DIZ'i durdur ve oyna",
+    dizContinue: "Yine de oyna",
   },
   playAcct: {
     signedOut: "{{name}} hesabının oturumu kapanmış. Oynamak için yeniden giriş yap.",

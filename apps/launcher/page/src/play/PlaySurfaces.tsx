@@ -25,6 +25,7 @@ export function PlaySurfaces() {
     <>
       {dialog?.kind === "switch" && <SwitchDialog dialog={dialog} />}
       {dialog?.kind === "java" && <JavaPrompt dialog={dialog} />}
+      {dialog?.kind === "diz" && <DizChoice dialog={dialog} />}
       {dialog?.kind === "troubleshooter" && (
         <Troubleshooter instanceId={dialog.instanceId} focus={dialog.focus} onClose={closePlayDialog} />
       )}
@@ -96,6 +97,35 @@ export function openDecision(
   playDialogs.setState({
     dialog: { kind: "switch", instanceId, options, reason: decision.reason, memoryShort: decision.memoryShort },
   });
+}
+
+function DizChoice({ dialog }: { dialog: Extract<PlayDialog, { kind: "diz" }> }) {
+  const { t } = useTranslation();
+  const choose = (diz: "stop" | "continue") => {
+    closePlayDialog();
+    void play.press(dialog.instanceId, { ...dialog.options, diz });
+  };
+  return (
+    <Dialog
+      title={t("playAgain.dizTitle")}
+      onClose={closePlayDialog}
+      actions={
+        <>
+          <button type="button" className="button secondary" onClick={closePlayDialog}>
+            {t("common.cancel")}
+          </button>
+          <button type="button" className="button secondary" onClick={() => choose("continue")}>
+            {t("playAgain.dizContinue")}
+          </button>
+          <button type="button" className="button primary" onClick={() => choose("stop")}>
+            {t("playAgain.dizStop")}
+          </button>
+        </>
+      }
+    >
+      <p>{t("playAgain.dizBody")}</p>
+    </Dialog>
+  );
 }
 
 function JavaPrompt({ dialog }: { dialog: Extract<PlayDialog, { kind: "java" }> }) {

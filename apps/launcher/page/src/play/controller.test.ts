@@ -18,6 +18,9 @@ function setup(overrides: Partial<PlayDeps> = {}) {
     ),
     cancelLaunch: vi.fn(async () => calls.push("cancel")),
     activeAccount: vi.fn(async () => ({ id: "a", name: "Ali" })),
+    dizSession: vi.fn(async () => null),
+    stopDiz: vi.fn(async () => calls.push("stopDiz")),
+    reconnectDiz: vi.fn(async () => calls.push("reconnectDiz")),
     memoryFits: vi.fn(async () => true),
     worldOpen: vi.fn(async () => false),
     leaveForGame: vi.fn(async () => calls.push("leave")),
@@ -313,5 +316,34 @@ describe("play controller", () => {
     expect(deps.notice).not.toHaveBeenCalledWith(expect.objectContaining({ kind: "newScreenshots" }));
     send(1, { type: "exited", code: 0, runtimeSecs: 90 });
     expect(deps.notice).toHaveBeenCalledWith({ kind: "newScreenshots", count: 3, instanceId: "survival", newest: "c.png" });
+  });
+
+  it("asks when the account also runs as a local DIZ account, and reconnects a stopped session after the game", async () => {
+    const { controller, send, deps, calls } = setup({ dizSession: vi.fn(async () => "diz-1") });
+    expect(await controller.press("survival")).toEqual({ kind: "diz", dizId: "diz-1" });
+    expect(deps.launch).not.toHaveBeenCalled();
+
+    expect(await controller.press("survival", { diz: "stop" })).toEqual({ kind: "started", run: 1 });
+    expect(calls).toEqual(["stopDiz"]);
+    send(1, { type: "started", pid: 1, game: 1, firstStart: false, account: { id: "a", name: "Ali" } });
+    send(1, { type: "windowShown" });
+    send(1, { type: "exited", code: 0, runtimeSecs: 5 });
+    await settle();
+    expect(calls.filter((call) => call === "reconnectDiz")).toHaveLength(1);
+
+    // playing beside the session leaves it alone
+    expect(await controller.press("survival", { diz: "continue" })).toEqual({ kind: "started", run: 2 });
+    expect(calls.filter((call) => call === "stopDiz")).toHaveLength(1);
+  });
+
+  it("reconnects a stopped DIZ session at once when the run fails before a game, and goes on when the check fails", async () => {
+    const { controller, send, calls } = setup({ dizSession: vi.fn(async () => "diz-1") });
+    await controller.press("survival", { diz: "stop" });
+    send(1, { type: "error", code: "INDIRME", message: "Olmadı", details: "" });
+    await settle();
+    expect(calls).toEqual(["stopDiz", "reconnectDiz"]);
+
+    const unknown = setup({ dizSession: vi.fn(async () => Promise.reject(new Error("DIZ okunamadı"))) });
+    expect(await unknown.controller.press("survival")).toEqual({ kind: "started", run: 1 });
   });
 });

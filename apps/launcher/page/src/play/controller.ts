@@ -58,7 +58,8 @@ export type PlayDecision =
   | { kind: "ignored" }
   | { kind: "switch"; reason: "preparing" | "again" | "memory"; memoryShort: boolean }
   | { kind: "worldOpen" }
-  | { kind: "needAccount" };
+  | { kind: "needAccount" }
+  | { kind: "diz"; dizId: string };
 
 export type PlaySound = "play" | "success" | "error";
 
@@ -66,6 +67,10 @@ export type PlayDeps = {
   launch(instanceId: string, autoJoin: boolean, settings: LaunchSettings, channel: Channel<LaunchEventView>): Promise<Result<null>>;
   cancelLaunch(): Promise<unknown>;
   activeAccount(): Promise<GameAccount | null>;
+  /** The local DIZ account running under the same name as the account, if any. */
+  dizSession(account: GameAccount): Promise<string | null>;
+  stopDiz(dizId: string): Promise<unknown>;
+  reconnectDiz(dizId: string): Promise<unknown>;
   memoryFits(instanceId: string): Promise<boolean>;
   worldOpen(instanceId: string, world: string): Promise<boolean>;
   leaveForGame(): Promise<unknown>;
@@ -109,7 +114,10 @@ function sameAccount(a: GameAccount | null, b: GameAccount | null): boolean {
   return a === null || b === null || a.id === b.id;
 }
 
-export type PlayOptions = { autoJoin?: boolean; world?: string; settings?: Partial<LaunchSettings> };
+/** `diz`: what the player chose when the account also runs as a local DIZ account. */
+export type PlayOptions = { autoJoin?: boolean; world?: string; settings?: Partial<LaunchSettings>; diz?: "stop" | "continue" };
+
+export const DIZ_RECONNECT_MS = 20_000;
 
 export function createPlayController(deps: PlayDeps) {
   const store = createStore<PlayState>(() => ({ ...INITIAL }));
@@ -127,6 +135,12 @@ export function createPlayController(deps: PlayDeps) {
   let waiting: { instanceId: string; options: PlayOptions } | null = null;
   let lastPlay: { instanceId: string; options: PlayOptions } | null = null;
   let newestShot: string | null = null;
+  const runsStarted = new Set<number>();
+  const dizAfterRun = new Map<number, () => void>();
+  function runOver(run: number): void {
+    dizAfterRun.get(run)?.();
+    dizAfterRun.delete(run);
+  }
 
   const get = store.getState;
   const set = store.setState;
@@ -214,6 +228,7 @@ export function createPlayController(deps: PlayDeps) {
         deps.notice({ kind: "longOperation", outcome: "installed", startedAt: runStarts.get(run) ?? deps.now() });
         break;
       case "started":
+        runsStarted.add(run);
         set({
           games: [
             ...state.games,
@@ -278,6 +293,7 @@ export function createPlayController(deps: PlayDeps) {
         endPreparation(run);
         if (get().phase.kind === "running" && get().games.length === 0) set({ phase: { kind: "idle" } });
         markFinished(run);
+        runOver(run);
         if (get().newShots > 0) {
           deps.notice({ kind: "newScreenshots", count: get().newShots, instanceId: runInstances.get(run) ?? "", newest: newestShot });
           newestShot = null;
@@ -294,6 +310,7 @@ export function createPlayController(deps: PlayDeps) {
         fail(run, { code: event.code, message: event.message, details: event.details });
         break;
       case "cancelled":
+        if (!runsStarted.has(run)) runOver(run);
         endPreparation(run);
         if (get().phase.kind !== "error") set({ phase: idlePhase() });
         markFinished(run);
@@ -313,6 +330,7 @@ export function createPlayController(deps: PlayDeps) {
   function fail(run: number, error: { code: string; message: string; details: unknown }): void {
     if (failedRuns.has(run)) return;
     failedRuns.add(run);
+    if (!runsStarted.has(run)) runOver(run);
     markFinished(run);
     deps.sound("error");
     deps.notice({ kind: "longOperation", outcome: "failed", startedAt: runStarts.get(run) ?? deps.now(), message: error.message });
@@ -400,11 +418,43 @@ export function createPlayController(deps: PlayDeps) {
       } else if (account === null) {
         waiting = { instanceId, options };
         return { kind: "needAccount" };
+      } else if (options.diz === undefined) {
+        const dizId = await deps.dizSession(account).catch(() => null);
+        if (dizId !== null) return { kind: "diz", dizId };
+      } else if (options.diz === "stop") {
+        const dizId = await deps.dizSession(account).catch(() => null);
+        if (dizId !== null) {
+          await deps.stopDiz(dizId).catch(() => {});
+          return { kind: "started", run: await startWithDizStopped(instanceId, options, account, dizId) };
+        }
       }
       return { kind: "started", run: await start(instanceId, options, account) };
     } finally {
       deciding = false;
     }
+  }
+
+  /** Starts with the account's DIZ session stopped; it reconnects once that run is over. */
+  async function startWithDizStopped(instanceId: string, options: PlayOptions, account: GameAccount, dizId: string): Promise<number> {
+    let reconnected = false;
+    const reconnect = () => {
+      if (reconnected) return;
+      reconnected = true;
+      void deps.reconnectDiz(dizId).catch(() => {});
+    };
+    let run: number;
+    try {
+      run = await start(instanceId, options, account);
+    } catch (error) {
+      reconnect();
+      throw error;
+    }
+    dizAfterRun.set(run, reconnect);
+    // should the run neither prepare nor start a game, the session does not stay stopped
+    void deps.sleep(DIZ_RECONNECT_MS).then(() => {
+      if (!runsStarted.has(run) && get().progress !== run) reconnect();
+    });
+    return run;
   }
 
   /** Stops the run being prepared; nothing once its game's window is on screen. */

@@ -149,6 +149,15 @@ export const play = createPlayController({
     const account = (await backend.accounts()).find((entry) => entry.active);
     return account ? { id: account.id, name: account.username } : null;
   },
+  dizSession: async (account) => {
+    const wanted = account.name.toLocaleLowerCase("tr-TR");
+    const running = (await backend.dizAccounts()).find(
+      (entry) => entry.running && entry.nickname.toLocaleLowerCase("tr-TR") === wanted,
+    );
+    return running?.id ?? null;
+  },
+  stopDiz: (dizId) => backend.dizDisconnect(dizId),
+  reconnectDiz: (dizId) => backend.dizConnect(dizId),
   memoryFits: (instanceId) => backend.memoryFits(instanceId),
   worldOpen: (instanceId, world) => backend.worldOpen(instanceId, world),
   leaveForGame: () => backend.leaveForGame(),

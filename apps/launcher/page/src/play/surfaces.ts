@@ -13,6 +13,7 @@ export type TroubleshooterFocus =
 export type PlayDialog =
   | { kind: "switch"; instanceId: string; options: PlayOptions; reason: SwitchReason; memoryShort: boolean }
   | { kind: "java"; instanceId: string; prompt: JavaPromptView }
+  | { kind: "diz"; instanceId: string; options: PlayOptions }
   | { kind: "troubleshooter"; instanceId: string; focus: TroubleshooterFocus };
 
 export const playDialogs = createStore<{ dialog: PlayDialog | null }>(() => ({ dialog: null }));

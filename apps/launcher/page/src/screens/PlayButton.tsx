@@ -4,13 +4,14 @@ import { useStore } from "zustand";
 import { play } from "../play";
 import type { PlayOptions } from "../play/controller";
 import { openDecision } from "../play/PlaySurfaces";
-import { openAccountCentre } from "../play/surfaces";
+import { openAccountCentre, openPlayDialog } from "../play/surfaces";
 
 /** Presses Play for an instance and opens what the decision asks for. */
 export async function pressPlay(instanceId: string, options: PlayOptions = {}): Promise<void> {
   const decision = await play.press(instanceId, options);
   if (decision.kind === "needAccount") openAccountCentre({ mode: "add" });
   else if (decision.kind === "switch") openDecision(instanceId, options, decision);
+  else if (decision.kind === "diz") openPlayDialog({ kind: "diz", instanceId, options });
 }
 
 export function PlayButton({ instanceId, label }: { instanceId: string; label?: string }) {
