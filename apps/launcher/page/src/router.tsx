@@ -3,6 +3,7 @@ import { createRootRoute, createRoute, createRouter } from "@tanstack/react-rout
 import { RootLayout } from "./frame/Layout";
 import { createFragmentHistory } from "./location";
 import { HomeScreen } from "./screens/Home";
+import { libraryRoutes } from "./screens/library/routes";
 import { PlaceholderScreen } from "./screens/Placeholder";
 import { SettingsScreen } from "./screens/Settings";
 
@@ -14,16 +15,7 @@ const rootRoute = createRootRoute({
 
 const routes = [
   createRoute({ getParentRoute: () => rootRoute, path: "/", component: HomeScreen }),
-  createRoute({
-    getParentRoute: () => rootRoute,
-    path: "/library",
-    component: () => <PlaceholderScreen titleKey="nav.library" />,
-  }),
-  createRoute({
-    getParentRoute: () => rootRoute,
-    path: "/library/$instanceId",
-    component: () => <PlaceholderScreen titleKey="nav.library" />,
-  }),
+  ...libraryRoutes(() => rootRoute),
   createRoute({
     getParentRoute: () => rootRoute,
     path: "/news",

@@ -31,6 +31,7 @@
 #include "zr_testkit/stand_in_game.hpp"
 #include "zr_testkit/stand_in_server.hpp"
 #include "zr_testkit/temp_dir.hpp"
+#include "stand_in_versions.hpp"
 
 namespace {
 
@@ -40,42 +41,7 @@ namespace java = zorvanta_launcher_lib::commands::java;
 using nlohmann::json;
 using zr_testkit::page_call;
 using zr_testkit::Response;
-
-std::string sha1_hex(std::string_view bytes) {
-    zr_net::hash::Hasher hasher(zr_net::hash::HashKind::Sha1);
-    hasher.update(bytes);
-    return zr_net::hash::hex_digest(std::move(hasher));
-}
-
-// Serves a version whose game is the stand-in, doing `steps`; one asset object, no libraries.
-json serve_version(zr_testkit::StandInServer& server, const std::string& id, const std::vector<std::string>& steps,
-                   std::chrono::milliseconds client_delay = std::chrono::milliseconds(0)) {
-    const auto& game = zr_testkit::stand_in_game();
-    const std::string object = "asset of " + id;
-    const auto hash = sha1_hex(object);
-    server.route("GET", "/objects/" + hash.substr(0, 2) + "/" + hash, Response::file(object));
-    const auto index = json{{"objects", {{"minecraft/lang/" + id + ".json", {{"hash", hash}, {"size", object.size()}}}}}}.dump();
-    server.route("GET", "/indexes/" + id + ".json", Response::file(index));
-    // The game's class is found in the stand-in's folder before the client jar is looked at.
-    const std::string client = "client of " + id;
-    server.route("GET", "/client/" + id + ".jar", Response::file(client).with_delay(client_delay));
-    json game_args = {"--username", "${auth_player_name}"};
-    for (const auto& step : steps) game_args.push_back(step);
-    const auto document = json{
-        {"id", id},
-        {"type", "release"},
-        {"mainClass", game.main_class},
-        {"arguments", {{"game", game_args}, {"jvm", {"-cp", game.classes.string() + ":${classpath}"}}}},
-        {"assetIndex", {{"id", id}, {"url", server.url("/indexes/" + id + ".json")}, {"sha1", sha1_hex(index)}, {"size", index.size()}}},
-        {"assets", id},
-        {"downloads", {{"client", {{"url", server.url("/client/" + id + ".jar")}, {"sha1", sha1_hex(client)}, {"size", client.size()}}}}},
-        {"javaVersion", {{"component", "java-runtime-delta"}, {"majorVersion", 17}}},
-        {"libraries", json::array()},
-    }.dump();
-    server.route("GET", "/v1/" + id + ".json", Response::file(document));
-    return {{"id", id}, {"type", "release"}, {"url", server.url("/v1/" + id + ".json")}, {"time", "2026-08-17T10:00:00+00:00"},
-            {"releaseTime", "2026-08-17T10:00:00+00:00"}, {"sha1", sha1_hex(document)}, {"complianceLevel", 1}};
-}
+using zr_play_stand_in::serve_version;
 
 void write_instance(const fs::path& data, const std::string& id, const std::string& version,
                     std::optional<std::string> java_path = std::nullopt) {

@@ -16,6 +16,7 @@ import { createDemoLibrary } from "./library";
 import { createDemoModHealth } from "./modHealth";
 import { createDemoTelemetry } from "./telemetry";
 import { createDemoAccounts } from "./demo-accounts";
+import { withLibraryDemo } from "./demo-library";
 
 function sampleInstance(id: string, name: string, mcVersion: string, loader: InstanceView["loader"]): InstanceView {
   return {
@@ -96,7 +97,7 @@ function demoLaunch(onEvent: Channel<LaunchEventView>, stepMs: number, cancelled
 
 export function createDemoBackend(delayMs = 250): PageBackend {
   let cancelRequested = false;
-  return {
+  return withLibraryDemo({
     ...createDemoDirect(),
     kind: "demo",
     appInfo: () => later(() => ({ version: "2.2.9", startMinimized: false }), delayMs),
@@ -146,5 +147,5 @@ export function createDemoBackend(delayMs = 250): PageBackend {
     modCenter: createDemoModCenter(),
     modSets: createDemoModSets(),
     ...createDemoAccounts(delayMs, demoSwitch),
-  };
+  }, delayMs);
 }

@@ -60,3 +60,8 @@ export function newJobId(prefix = ""): string {
   if (typeof crypto !== "undefined" && typeof crypto.randomUUID === "function") return crypto.randomUUID();
   return `${prefix}${Date.now()}-${Math.random().toString(36).slice(2)}`;
 }
+
+/** What a failed call says to the player: the error's message, or the thrown value as text. */
+export function reasonOf(error: unknown): string {
+  return error instanceof Error ? error.message : String(error);
+}

@@ -1,6 +1,8 @@
 // English texts: fetched the first time English is needed.
 import cloudDiz from "./en-cloud-diz";
 import frame from "./en-frame";
+import playTexts from "./en-play";
+import libraryTexts from "./en-library";
 
 const en = {
   libraryDrop: {
@@ -165,6 +167,8 @@ const en = {
     },
   },
   ...frame,
+  ...playTexts,
+  ...libraryTexts,
 };
 
 export default en;

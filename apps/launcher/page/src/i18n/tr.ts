@@ -1,6 +1,8 @@
 // Turkish texts: the base language, built into the page's start-up scripts.
 import cloudDiz from "./tr-cloud-diz";
 import frame from "./tr-frame";
+import playTexts from "./tr-play";
+import libraryTexts from "./tr-library";
 
 const tr = {
   libraryDrop: {
@@ -162,6 +164,8 @@ const tr = {
     },
   },
   ...frame,
+  ...playTexts,
+  ...libraryTexts,
 };
 
 export default tr;

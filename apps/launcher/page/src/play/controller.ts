@@ -3,6 +3,7 @@
 import { createStore } from "zustand/vanilla";
 import type { Channel, Result } from "../bridge/core";
 import type { AdoptedGameView, CrashView, GameAccount, LaunchEventView, LaunchSettings } from "../backend/types";
+import { playErrorAction } from "./errors";
 
 export type Phase =
   | { kind: "idle" }
@@ -35,24 +36,30 @@ export type PlayState = {
   crashQueue: CrashView[];
   packNotes: Extract<LaunchEventView, { type: "packUpdated" }>[];
   newShots: number;
+  /** The last failed Play the troubleshooter is offered for. */
+  failure: PlayFailure | null;
 };
+
+export type PlayFailure = { instanceId: string; code: string; message: string; details: unknown; at: number };
 
 /** What the screens are told to show; the play bar turns each into a toast or a dialog. */
 export type PlayNotice =
   | { kind: "offline" }
   | { kind: "longOperation"; outcome: "installed" | "blocked" | "failed"; startedAt: number; message?: string }
   | { kind: "failed"; code: string; message: string; details: unknown }
-  | { kind: "newScreenshots"; count: number }
+  | { kind: "newScreenshots"; count: number; instanceId: string; newest: string | null }
   | { kind: "screenshotNotCopied" }
   | { kind: "worldOpen" }
-  | { kind: "event"; event: LaunchEventView };
+  | { kind: "crashedBesideOthers"; instanceId: string }
+  | { kind: "event"; event: LaunchEventView; instanceId: string };
 
 export type PlayDecision =
   | { kind: "started"; run: number }
   | { kind: "ignored" }
   | { kind: "switch"; reason: "preparing" | "again" | "memory"; memoryShort: boolean }
   | { kind: "worldOpen" }
-  | { kind: "needAccount" };
+  | { kind: "needAccount" }
+  | { kind: "diz"; dizId: string };
 
 export type PlaySound = "play" | "success" | "error";
 
@@ -60,6 +67,10 @@ export type PlayDeps = {
   launch(instanceId: string, autoJoin: boolean, settings: LaunchSettings, channel: Channel<LaunchEventView>): Promise<Result<null>>;
   cancelLaunch(): Promise<unknown>;
   activeAccount(): Promise<GameAccount | null>;
+  /** The local DIZ account running under the same name as the account, if any. */
+  dizSession(account: GameAccount): Promise<string | null>;
+  stopDiz(dizId: string): Promise<unknown>;
+  reconnectDiz(dizId: string): Promise<unknown>;
   memoryFits(instanceId: string): Promise<boolean>;
   worldOpen(instanceId: string, world: string): Promise<boolean>;
   leaveForGame(): Promise<unknown>;
@@ -95,6 +106,7 @@ const INITIAL: PlayState = {
   crashQueue: [],
   packNotes: [],
   newShots: 0,
+  failure: null,
 };
 
 function sameAccount(a: GameAccount | null, b: GameAccount | null): boolean {
@@ -102,7 +114,10 @@ function sameAccount(a: GameAccount | null, b: GameAccount | null): boolean {
   return a === null || b === null || a.id === b.id;
 }
 
-export type PlayOptions = { autoJoin?: boolean; world?: string; settings?: Partial<LaunchSettings> };
+/** `diz`: what the player chose when the account also runs as a local DIZ account. */
+export type PlayOptions = { autoJoin?: boolean; world?: string; settings?: Partial<LaunchSettings>; diz?: "stop" | "continue" };
+
+export const DIZ_RECONNECT_MS = 20_000;
 
 export function createPlayController(deps: PlayDeps) {
   const store = createStore<PlayState>(() => ({ ...INITIAL }));
@@ -114,6 +129,18 @@ export function createPlayController(deps: PlayDeps) {
   const finished = new Map<number, () => void>();
   const finishedRuns = new Set<number>();
   let pendingExit: Promise<void> | null = null;
+  const runInstances = new Map<number, string>();
+  const crashedRuns = new Set<number>();
+  /** The play that waits for an account to be signed in or added. */
+  let waiting: { instanceId: string; options: PlayOptions } | null = null;
+  let lastPlay: { instanceId: string; options: PlayOptions } | null = null;
+  let newestShot: string | null = null;
+  const runsStarted = new Set<number>();
+  const dizAfterRun = new Map<number, () => void>();
+  function runOver(run: number): void {
+    dizAfterRun.get(run)?.();
+    dizAfterRun.delete(run);
+  }
 
   const get = store.getState;
   const set = store.setState;
@@ -201,6 +228,7 @@ export function createPlayController(deps: PlayDeps) {
         deps.notice({ kind: "longOperation", outcome: "installed", startedAt: runStarts.get(run) ?? deps.now() });
         break;
       case "started":
+        runsStarted.add(run);
         set({
           games: [
             ...state.games,
@@ -233,6 +261,7 @@ export function createPlayController(deps: PlayDeps) {
         break;
       }
       case "crashed": {
+        crashedRuns.add(run);
         const { type: _type, ...crash } = event;
         if (state.crash === null) set({ crash });
         else set({ crashQueue: [...state.crashQueue, crash] });
@@ -242,33 +271,37 @@ export function createPlayController(deps: PlayDeps) {
         endPreparation(run);
         deps.sound("error");
         deps.notice({ kind: "longOperation", outcome: "blocked", startedAt: runStarts.get(run) ?? deps.now() });
-        deps.notice({ kind: "event", event });
+        deps.notice({ kind: "event", event, instanceId: runInstances.get(run) ?? "" });
         break;
       case "keyClash":
       case "javaMismatch":
         endPreparation(run);
         void deps.bringForward().catch(() => {});
-        deps.notice({ kind: "event", event });
+        deps.notice({ kind: "event", event, instanceId: runInstances.get(run) ?? "" });
         break;
       case "newScreenshots":
         set({ newShots: state.newShots + event.count });
+        if (event.recent.length > 0) newestShot = event.recent[0];
         break;
       case "screenshotNotCopied":
         deps.notice({ kind: "screenshotNotCopied" });
         break;
       case "exited": {
-        const crashed = state.crash !== null;
+        // only a crash of this game counts; another game's report may be on screen
+        const crashed = crashedRuns.delete(run);
         set({ games: state.games.filter((game) => game.run !== run) });
         endPreparation(run);
         if (get().phase.kind === "running" && get().games.length === 0) set({ phase: { kind: "idle" } });
         markFinished(run);
+        runOver(run);
         if (get().newShots > 0) {
-          deps.notice({ kind: "newScreenshots", count: get().newShots });
+          deps.notice({ kind: "newScreenshots", count: get().newShots, instanceId: runInstances.get(run) ?? "", newest: newestShot });
+          newestShot = null;
           set({ newShots: 0 });
         }
         if (!leftForGame) {
           if (!get().games.some((game) => game.shown)) void deps.bringForward().catch(() => {});
-          else if (crashed) deps.notice({ kind: "event", event });
+          else if (crashed) deps.notice({ kind: "crashedBesideOthers", instanceId: runInstances.get(run) ?? "" });
         }
         updateOpeningDuty();
         break;
@@ -277,16 +310,17 @@ export function createPlayController(deps: PlayDeps) {
         fail(run, { code: event.code, message: event.message, details: event.details });
         break;
       case "cancelled":
+        if (!runsStarted.has(run)) runOver(run);
         endPreparation(run);
         if (get().phase.kind !== "error") set({ phase: idlePhase() });
         markFinished(run);
         break;
       case "packUpdated":
         set({ packNotes: [...state.packNotes, event] });
-        deps.notice({ kind: "event", event });
+        deps.notice({ kind: "event", event, instanceId: runInstances.get(run) ?? "" });
         break;
       default:
-        deps.notice({ kind: "event", event });
+        deps.notice({ kind: "event", event, instanceId: runInstances.get(run) ?? "" });
         break;
     }
   }
@@ -296,6 +330,7 @@ export function createPlayController(deps: PlayDeps) {
   function fail(run: number, error: { code: string; message: string; details: unknown }): void {
     if (failedRuns.has(run)) return;
     failedRuns.add(run);
+    if (!runsStarted.has(run)) runOver(run);
     markFinished(run);
     deps.sound("error");
     deps.notice({ kind: "longOperation", outcome: "failed", startedAt: runStarts.get(run) ?? deps.now(), message: error.message });
@@ -310,7 +345,11 @@ export function createPlayController(deps: PlayDeps) {
       return;
     }
     if (state.progress === run || state.progress === 0) {
-      set({ progress: 0, phase: { kind: "error", ...error } });
+      const failure =
+        playErrorAction(error.code) === "troubleshoot"
+          ? { instanceId: runInstances.get(run) ?? "", ...error, at: deps.now() }
+          : state.failure;
+      set({ progress: 0, phase: { kind: "error", ...error }, failure });
       updateOpeningDuty();
     }
   }
@@ -324,6 +363,8 @@ export function createPlayController(deps: PlayDeps) {
     leftForGame = false;
     runAccounts.set(run, account);
     runStarts.set(run, deps.now());
+    runInstances.set(run, instanceId);
+    lastPlay = { instanceId, options };
     set({
       instanceId,
       progress: run,
@@ -375,12 +416,45 @@ export function createPlayController(deps: PlayDeps) {
         if (again) return { kind: "switch", reason: "again", memoryShort: !fits };
         if (!fits) return { kind: "switch", reason: "memory", memoryShort: true };
       } else if (account === null) {
+        waiting = { instanceId, options };
         return { kind: "needAccount" };
+      } else if (options.diz === undefined) {
+        const dizId = await deps.dizSession(account).catch(() => null);
+        if (dizId !== null) return { kind: "diz", dizId };
+      } else if (options.diz === "stop") {
+        const dizId = await deps.dizSession(account).catch(() => null);
+        if (dizId !== null) {
+          await deps.stopDiz(dizId).catch(() => {});
+          return { kind: "started", run: await startWithDizStopped(instanceId, options, account, dizId) };
+        }
       }
       return { kind: "started", run: await start(instanceId, options, account) };
     } finally {
       deciding = false;
     }
+  }
+
+  /** Starts with the account's DIZ session stopped; it reconnects once that run is over. */
+  async function startWithDizStopped(instanceId: string, options: PlayOptions, account: GameAccount, dizId: string): Promise<number> {
+    let reconnected = false;
+    const reconnect = () => {
+      if (reconnected) return;
+      reconnected = true;
+      void deps.reconnectDiz(dizId).catch(() => {});
+    };
+    let run: number;
+    try {
+      run = await start(instanceId, options, account);
+    } catch (error) {
+      reconnect();
+      throw error;
+    }
+    dizAfterRun.set(run, reconnect);
+    // should the run neither prepare nor start a game, the session does not stay stopped
+    void deps.sleep(DIZ_RECONNECT_MS).then(() => {
+      if (!runsStarted.has(run) && get().progress !== run) reconnect();
+    });
+    return run;
   }
 
   /** Stops the run being prepared; nothing once its game's window is on screen. */
@@ -424,11 +498,36 @@ export function createPlayController(deps: PlayDeps) {
     set({ crash: next ?? null, crashQueue: rest });
   }
 
+  /** Keeps a play, by default the last one, to start again once an account has been signed in or added. */
+  function waitForAccount(instanceId?: string, options: PlayOptions = {}): void {
+    waiting = instanceId !== undefined ? { instanceId, options } : lastPlay;
+  }
+
+  /** An account was just signed in or added: the play that waited for it starts. */
+  async function accountReady(): Promise<PlayDecision | null> {
+    const next = waiting;
+    if (next === null) return null;
+    waiting = null;
+    return press(next.instanceId, next.options);
+  }
+
   function resetError(): void {
     if (get().phase.kind === "error") set({ phase: idlePhase() });
   }
 
-  return { store, press, adopt, adoptedExited, start: (id: string, options: PlayOptions = {}) => start(id, options, get().selected), cancel, dismissCrash, resetError };
+  return {
+    store,
+    press,
+    adopt,
+    adoptedExited,
+    start: (id: string, options: PlayOptions = {}) => start(id, options, get().selected),
+    cancel,
+    dismissCrash,
+    resetError,
+    waitForAccount,
+    accountReady,
+    waitingForAccount: () => waiting,
+  };
 }
 
 export type PlayController = ReturnType<typeof createPlayController>;

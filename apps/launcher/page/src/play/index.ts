@@ -18,6 +18,8 @@ import { usePrefs } from "../prefs/store";
 import { createPlayController, type PlayNotice } from "./controller";
 import { playErrorAction, withoutRetry } from "./errors";
 import { createSounds } from "./sounds";
+import { openAccountCentre, openPlayDialog, whenAccountReady } from "./surfaces";
+import type { JavaPromptView, ModCheckView } from "../generated/bindings";
 
 export const sounds = createSounds(() => usePrefs.getState());
 
@@ -59,7 +61,22 @@ function showNotice(notice: PlayNotice): void {
       toast.error(notice.message);
       break;
     case "newScreenshots":
-      toast(t("play.newShots", { count: notice.count }));
+      toast(t("play.newShots", { count: notice.count }), {
+        duration: 9_000,
+        action: notice.instanceId
+          ? { label: t("playAcct.show"), onClick: () => go(`/library/${encodeURIComponent(notice.instanceId)}?tab=screenshots`) }
+          : undefined,
+        cancel:
+          notice.instanceId && notice.newest
+            ? {
+                label: t("playAcct.copy"),
+                onClick: () =>
+                  void backend.library
+                    .copyScreenshot(notice.instanceId, notice.newest!)
+                    .catch(() => toast.error(t("play.events.screenshotNotCopied"))),
+              }
+            : undefined,
+      });
       break;
     case "screenshotNotCopied":
       toast.error(t("play.events.screenshotNotCopied"), { duration: 10_000 });
@@ -67,14 +84,62 @@ function showNotice(notice: PlayNotice): void {
     case "worldOpen":
       toast(t("play.worldOpen"));
       break;
+    case "crashedBesideOthers":
+      void notifications.notify(t("play.events.exited"), { onClick: () => void backend.bringForward().catch(() => {}) });
+      break;
     case "event":
-      toast(t(`play.events.${notice.event.type}`, eventValues(notice.event)));
+      showEvent(notice.event, notice.instanceId);
       break;
   }
 }
 
-function eventValues(event: LaunchEventView): Record<string, unknown> {
-  return event.type === "packUpdated" ? { version: event.version } : {};
+function go(path: string): void {
+  window.location.hash = `#${path}`;
+}
+
+/** A launch event the play bar tells the player about, as a dialog or a toast. */
+function showEvent(event: LaunchEventView, instanceId: string): void {
+  const t = i18n.t.bind(i18n);
+  const details = (tab: string) => ({
+    label: t("playAcct.details"),
+    onClick: () => go(`/library/${encodeURIComponent(instanceId)}?tab=${tab}`),
+  });
+  switch (event.type) {
+    case "modsBlocked":
+      openPlayDialog({ kind: "troubleshooter", instanceId, focus: { kind: "modsBlocked", check: event as unknown as ModCheckView } });
+      break;
+    case "keyClash":
+      openPlayDialog({ kind: "troubleshooter", instanceId, focus: { kind: "keyClash", check: event as unknown as ModCheckView } });
+      break;
+    case "javaMismatch":
+      openPlayDialog({ kind: "java", instanceId, prompt: event as unknown as JavaPromptView });
+      break;
+    case "modsWarning":
+      toast(t("play.events.modsWarning"), { action: details("mods") });
+      break;
+    case "packUpdated":
+      toast(t("play.events.packUpdated", { version: event.version }), {
+        duration: 8_000,
+        action: event.changelog ? details("overview") : undefined,
+      });
+      break;
+    case "modsNotice":
+    case "modsAutoFixed":
+      toast(t(`play.events.${event.type}`), { duration: 9_000, action: details("mods") });
+      break;
+    case "packVersionDropped":
+      toast(t("play.events.packVersionDropped"), {
+        duration: 10_000,
+        description: event.recommended ? t("playAcct.recommended", { version: event.recommended }) : undefined,
+      });
+      break;
+    case "worldFromTitle":
+      toast.info(t("play.events.worldFromTitle"), { description: event.mods.join(", ") });
+      break;
+    default:
+      toast(t(`play.events.${event.type}`, { defaultValue: "" }) || event.type);
+      break;
+  }
 }
 
 export const play = createPlayController({
@@ -84,6 +149,15 @@ export const play = createPlayController({
     const account = (await backend.accounts()).find((entry) => entry.active);
     return account ? { id: account.id, name: account.username } : null;
   },
+  dizSession: async (account) => {
+    const wanted = account.name.toLocaleLowerCase("tr-TR");
+    const running = (await backend.dizAccounts()).find(
+      (entry) => entry.running && entry.nickname.toLocaleLowerCase("tr-TR") === wanted,
+    );
+    return running?.id ?? null;
+  },
+  stopDiz: (dizId) => backend.dizDisconnect(dizId),
+  reconnectDiz: (dizId) => backend.dizConnect(dizId),
   memoryFits: (instanceId) => backend.memoryFits(instanceId),
   worldOpen: (instanceId, world) => backend.worldOpen(instanceId, world),
   leaveForGame: () => backend.leaveForGame(),
@@ -115,9 +189,34 @@ function showPlayError(code: string, message: string, details: unknown): void {
   const text = withoutRetry(message);
   switch (playErrorAction(code)) {
     case "none":
-    case "signIn":
+      toast.error(text);
+      break;
+    case "signIn": {
+      const account = play.store.getState().selected;
+      toast.error(account ? t("playAcct.signedOut", { name: account.name }) : t("playAcct.signedOutUnknown"), {
+        duration: 10_000,
+        description: t("playAcct.resumes"),
+        action: {
+          label: t("playAcct.signIn"),
+          onClick: () => {
+            play.waitForAccount();
+            openAccountCentre({ mode: "signIn", accountId: account?.id ?? null });
+          },
+        },
+      });
+      break;
+    }
     case "addAccount":
-      toast.error(text, { duration: 10_000 });
+      toast.info(text, {
+        duration: 10_000,
+        action: {
+          label: t("playAcct.addAccount"),
+          onClick: () => {
+            play.waitForAccount();
+            openAccountCentre({ mode: "add" });
+          },
+        },
+      });
       break;
     case "settingsData":
       toast.error(text, {
@@ -133,17 +232,27 @@ function showPlayError(code: string, message: string, details: unknown): void {
         },
       });
       break;
-    case "troubleshoot":
+    case "troubleshoot": {
+      const failure = play.store.getState().failure;
       toast.error(text, {
         duration: 10_000,
-        action: { label: t("play.troubleshoot"), onClick: () => void (window.location.hash = "#/settings?section=help") },
+        action: {
+          label: t("play.troubleshoot"),
+          onClick: () =>
+            failure
+              ? openPlayDialog({ kind: "troubleshooter", instanceId: failure.instanceId, focus: { kind: "failure", failure } })
+              : go("/settings?section=help"),
+        },
       });
       break;
+    }
   }
 }
 
 /** Starts following the play controller: failures, the taskbar entry, games left running. */
 export function startPlay(): void {
+  // a play that waited for an account starts once one is signed in or added
+  whenAccountReady(backend as unknown as Parameters<typeof whenAccountReady>[0], () => void play.accountReady());
   const sendTaskbar = createTaskbarSender((state) =>
     isInShell() ? invoke("plugin:window|set_progress_bar", { label: appWindow.label(), value: state }) : Promise.resolve(),
   );

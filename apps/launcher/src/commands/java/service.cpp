@@ -9,6 +9,10 @@
 
 #include <boost/asio/this_coro.hpp>
 
+#include <cstdlib>
+#include <optional>
+#include <string_view>
+
 namespace zorvanta_launcher_lib::commands::java {
 
 namespace fs = std::filesystem;
@@ -93,8 +97,30 @@ std::shared_ptr<JavaService> current_service() {
     return installed_service;
 }
 
+std::optional<std::string> loopback_game_origin(std::string_view origin) {
+    for (std::string_view host : {"http://127.0.0.1:", "http://localhost:", "http://[::1]:"}) {
+        if (!origin.starts_with(host)) continue;
+        auto port = origin.substr(host.size());
+        if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+        return std::string(origin);
+    }
+    return std::nullopt;
+}
+
 zr_mc::paths::GamePaths launcher_game_paths(const state::AppState& state) {
     zr_mc::paths::GamePaths game;
+    const char* stand_in = std::getenv("ZORVANTA_LAUNCHER_STAND_IN_GAME_SERVERS");
+    auto origin = stand_in != nullptr && stand_in[0] != '\0' ? loopback_game_origin(stand_in) : std::nullopt;
+    if (stand_in != nullptr && stand_in[0] != '\0' && !origin)
+        ZR_WARN("zorvanta_launcher_lib::commands::java", "stand-in game servers refused: not a loopback origin");
+    if (origin) {
+        game.servers.version_manifest = *origin + "/mc/game/version_manifest_v2.json";
+        game.servers.asset_objects = *origin + "/objects";
+        game.servers.libraries = *origin + "/libraries";
+        game.servers.maven_central = *origin + "/maven";
+        game.java_runtime_index_url = *origin + "/java-runtimes.json";
+        ZR_INFO("zorvanta_launcher_lib::commands::java", "game servers are a stand-in", {"origin", *origin});
+    }
     game.data_dir = state.data_dir();
     game.platform = zr_mc::paths::host_platform();
     zr_net::client::ClientConfig config;

@@ -13,6 +13,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "error/cmd_error.hpp"
@@ -91,6 +93,9 @@ void install_service(std::shared_ptr<JavaService> service);
 std::shared_ptr<JavaService> current_service();
 
 // The game paths of the data folder, with a shared client of the launcher's own.
+// The game servers a test may point the launcher at (ZORVANTA_LAUNCHER_STAND_IN_GAME_SERVERS):
+// only an origin on this machine's loopback is taken; anything else gives none.
+std::optional<std::string> loopback_game_origin(std::string_view value);
 zr_mc::paths::GamePaths launcher_game_paths(const state::AppState& state);
 
 // Swaps a staged runtime in only when no launch is being prepared and no game of the

@@ -1,0 +1,62 @@
+// A loopback stand-in of the game's version servers whose versions run the stand-in game: what
+// the Play tests serve, from the page's road and from the real launcher's window.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "zr_net/hash.hpp"
+#include "zr_testkit/stand_in_game.hpp"
+#include "zr_testkit/stand_in_server.hpp"
+
+namespace zr_play_stand_in {
+
+inline std::string sha1_hex(std::string_view bytes) {
+    zr_net::hash::Hasher hasher(zr_net::hash::HashKind::Sha1);
+    hasher.update(bytes);
+    return zr_net::hash::hex_digest(std::move(hasher));
+}
+
+// Serves a version whose game is the stand-in, doing `steps`; one asset object, no libraries.
+inline nlohmann::json serve_version(zr_testkit::StandInServer& server, const std::string& id, const std::vector<std::string>& steps,
+                   std::chrono::milliseconds client_delay = std::chrono::milliseconds(0)) {
+    const auto& game = zr_testkit::stand_in_game();
+    const std::string object = "asset of " + id;
+    const auto hash = sha1_hex(object);
+    server.route("GET", "/objects/" + hash.substr(0, 2) + "/" + hash, zr_testkit::Response::file(object));
+    const auto index = nlohmann::json{{"objects", {{"minecraft/lang/" + id + ".json", {{"hash", hash}, {"size", object.size()}}}}}}.dump();
+    server.route("GET", "/indexes/" + id + ".json", zr_testkit::Response::file(index));
+    // The game's class is found in the stand-in's folder before the client jar is looked at.
+    const std::string client = "client of " + id;
+    server.route("GET", "/client/" + id + ".jar", zr_testkit::Response::file(client).with_delay(client_delay));
+    nlohmann::json game_args = {"--username", "${auth_player_name}"};
+    for (const auto& step : steps) game_args.push_back(step);
+    const auto document = nlohmann::json{
+        {"id", id},
+        {"type", "release"},
+        {"mainClass", game.main_class},
+        {"arguments", {{"game", game_args}, {"jvm", {"-cp", game.classes.string() + ":${classpath}"}}}},
+        {"assetIndex", {{"id", id}, {"url", server.url("/indexes/" + id + ".json")}, {"sha1", sha1_hex(index)}, {"size", index.size()}}},
+        {"assets", id},
+        {"downloads", {{"client", {{"url", server.url("/client/" + id + ".jar")}, {"sha1", sha1_hex(client)}, {"size", client.size()}}}}},
+        {"javaVersion", {{"component", "java-runtime-delta"}, {"majorVersion", 17}}},
+        {"libraries", nlohmann::json::array()},
+    }.dump();
+    server.route("GET", "/v1/" + id + ".json", zr_testkit::Response::file(document));
+    return {{"id", id}, {"type", "release"}, {"url", server.url("/v1/" + id + ".json")}, {"time", "2026-08-17T10:00:00+00:00"},
+            {"releaseTime", "2026-08-17T10:00:00+00:00"}, {"sha1", sha1_hex(document)}, {"complianceLevel", 1}};
+}
+
+// The manifest listing `versions`, the first one as the latest.
+inline void serve_manifest(zr_testkit::StandInServer& server, const std::vector<nlohmann::json>& versions) {
+    const auto latest = versions.front().at("id");
+    server.route("GET", "/mc/game/version_manifest_v2.json",
+                 zr_testkit::Response::json(
+                     nlohmann::json{{"latest", {{"release", latest}, {"snapshot", latest}}}, {"versions", versions}}.dump()));
+}
+
+}  // namespace zr_play_stand_in
