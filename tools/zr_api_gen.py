@@ -644,8 +644,11 @@ def generated(types):
 
 
 def gen_types_header(types, cpp):
+    # A guard macro, not `#pragma once`: the header is precompiled, and a precompiled copy that the
+    # compiler cache made in another clone names another path, which `#pragma once` would not
+    # take for this one.
     out = ['// Generated from api/ by tools/zr_api_gen.py. Do not edit.',
-           '#pragma once', '',
+           '#ifndef ZR_API_TYPES_HPP', '#define ZR_API_TYPES_HPP', '',
            '#include <cstdint>', '#include <map>', '#include <optional>', '#include <string>',
            '#include <string_view>', '#include <variant>', '#include <vector>', '',
            '#include <nlohmann/json_fwd.hpp>', '', '#include "zr_json/strict.hpp"', '']
@@ -691,6 +694,7 @@ def gen_types_header(types, cpp):
         out.append('std::string to_json_text(const %s& value);' % nt.name)
         out.append('}  // namespace %s' % nt.namespace)
         out.append('')
+    out.append('#endif  // ZR_API_TYPES_HPP')
     return '\n'.join(out) + '\n'
 
 
