@@ -592,6 +592,9 @@ std::expected<Moved, Error> move_data(const fs::path& current, const fs::path& t
     bool created = !fs::exists(fs::status(target, error));
     fs::create_directories(target, error);
     if (error) return std::unexpected(refuse_or_io(error));
+    // The data folder holds account names and paths: a folder the move makes is as closed to
+    // other users as the one it copies.
+    if (struct stat folder {}; created && ::stat(current.c_str(), &folder) == 0) (void)::chmod(target.c_str(), folder.st_mode & 07777);
 
     auto fail = [&](Error failure) -> std::expected<Moved, Error> {
         remove_partial_copy(target, created);

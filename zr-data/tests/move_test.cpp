@@ -112,6 +112,7 @@ TEST(MoveData, CopiesEverythingKeepsLinksAndFinishesAtTheNextStart) {
     TempDir dir;
     auto current = make_data_folder(dir.path() / "home" / ".local" / "share");
     add_special_files(current);
+    fs::permissions(current, fs::perms::owner_all);
     auto before = snapshot(current);
     auto mtime = fs::last_write_time(current / "versions" / "1.0" / "1.0.jar");
     auto target = relocate::check_target(current, dir.path() / "disk");
@@ -141,6 +142,7 @@ TEST(MoveData, CopiesEverythingKeepsLinksAndFinishesAtTheNextStart) {
     EXPECT_FALSE(copy.contains(".zorvanta-write-test"));
     EXPECT_EQ(read_file(*target / "outside" / "x"), "outside");
     EXPECT_EQ(fs::status(*target / "script.sh").permissions(), fs::status(current / "script.sh").permissions());
+    EXPECT_EQ(fs::status(*target).permissions(), fs::perms::owner_all);
     EXPECT_EQ(fs::last_write_time(*target / "versions" / "1.0" / "1.0.jar"), mtime);
 
     ASSERT_GE(recorder.reports.size(), 4u);

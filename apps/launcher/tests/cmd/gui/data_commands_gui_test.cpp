@@ -28,6 +28,70 @@ namespace data_commands = zorvanta_launcher_lib::commands::data;
 namespace relocate = zr_data::relocate;
 using zr_testkit::page_call;
 
+// How the data folder library's errors reach the page when a move fails.
+zr_data::Error move_refusal(zr_data::MoveReason reason) {
+    zr_data::Error error;
+    error.kind = zr_data::ErrorKind::Move;
+    error.path = "/mnt/oyun/ZorvantaLauncher";
+    error.reason = reason;
+    return error;
+}
+
+zr_data::Error of_kind(zr_data::ErrorKind kind) {
+    zr_data::Error error;
+    error.kind = kind;
+    return error;
+}
+
+TEST(DataMoveErrors, EachFailureHasItsCodeAndMessage) {
+    zorvanta_launcher_lib::error::set_language_probe([] { return true; });
+    auto link_to = [](bool folder) {
+        auto error = zr_data::Error::io("/new/ZorvantaLauncher/assets/current", std::make_error_code(std::errc::file_exists));
+        error.kind = zr_data::ErrorKind::Link;
+        error.to_folder = folder;
+        return error;
+    };
+    struct Case {
+        zr_data::Error error;
+        const char* code;
+        const char* message_start;
+    };
+    const Case cases[] = {
+        {move_refusal(zr_data::MoveReason::NotAbsolute), "TASI-HEDEF", "That's not a folder."},
+        {move_refusal(zr_data::MoveReason::NotAFolder), "TASI-HEDEF", "That's not a folder."},
+        {move_refusal(zr_data::MoveReason::Same), "TASI-AYNI", "Your data is already in this folder."},
+        {move_refusal(zr_data::MoveReason::InsideCurrent), "TASI-ICERIDE", "The new place can't be inside"},
+        {move_refusal(zr_data::MoveReason::ContainsCurrent), "TASI-KAPSIYOR", "The new place can't contain"},
+        {move_refusal(zr_data::MoveReason::NotEmpty), "TASI-DOLU", "There's already a ZorvantaLauncher folder"},
+        {move_refusal(zr_data::MoveReason::NotWritable), "TASI-YAZILAMIYOR", "The launcher can't write to that folder."},
+        {of_kind(zr_data::ErrorKind::NoSpace), "TASI-YER", "That disk doesn't have enough free space."},
+        {zr_data::Error::io("/new/x", std::make_error_code(std::errc::no_space_on_device)), "TASI-YER",
+         "The disk filled up while copying."},
+        {zr_data::Error::io("/old/x", std::make_error_code(std::errc::permission_denied)), "TASI-ERISIM",
+         "Some files couldn't be copied."},
+        {zr_data::Error::io("/old/x", std::make_error_code(std::errc::operation_not_permitted)), "TASI-ERISIM",
+         "Some files couldn't be copied."},
+        {zr_data::Error::io("/old/x", std::make_error_code(std::errc::io_error)), "TASI", "Couldn't move the data folder."},
+        {zr_data::Error::json("path contains invalid UTF-8 characters"), "TASI", "Couldn't move the data folder."},
+        {of_kind(zr_data::ErrorKind::Cancelled), "IPTAL", "Move cancelled."},
+        {of_kind(zr_data::ErrorKind::Differs), "TASI-DOGRULAMA", "The copied files couldn't be checked."},
+        {link_to(true), "TASI-BAGLANTI", "A folder link in the data folder"},
+        {link_to(false), "TASI-BAGLANTI", "A file link in the data folder"},
+    };
+    for (const auto& c : cases) {
+        auto details = zr_data::to_string(c.error);
+        SCOPED_TRACE(details);
+        auto page = zorvanta_launcher_lib::commands::data::move_error(c.error);
+        EXPECT_EQ(page.code, c.code);
+        EXPECT_TRUE(page.message.starts_with(c.message_start)) << page.message;
+        EXPECT_EQ(page.details, details);
+    }
+
+    zorvanta_launcher_lib::error::set_language_probe([] { return false; });
+    EXPECT_EQ(zorvanta_launcher_lib::commands::data::move_error(of_kind(zr_data::ErrorKind::Cancelled)).message,
+              "Taşıma iptal edildi. Verilerin eski yerinde duruyor.");
+}
+
 class DataCommands : public ::testing::Test {
 protected:
     // One state per binary, for the default data folder of a temporary home.
@@ -144,6 +208,19 @@ TEST_F(DataCommands, MoveIsRefusedWhileAGameRuns) {
                                     R"(Close the game first.","details":"a game is running"})"));
     EXPECT_TRUE(answer.messages.empty());
     EXPECT_FALSE(fs::exists(place("game")));
+    EXPECT_FALSE(data_commands::data_jobs()->is_busy());
+}
+
+TEST_F(DataCommands, MoveNeedsAPlaceForThePointer) {
+    auto& folders = machine();
+    ::unsetenv("XDG_CONFIG_HOME");
+    ::unsetenv("HOME");
+    auto answer = page_call("data_move_start", R"({"picked":)" + quoted(place("nowhere")) + R"(,"onProgress":$channel})");
+    ::setenv("HOME", folders.home().c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", folders.config_home().c_str(), 1);
+    ASSERT_FALSE(answer.ok);
+    EXPECT_EQ(code_of(answer), "TASI-AYAR");
+    EXPECT_FALSE(fs::exists(place("nowhere")));
     EXPECT_FALSE(data_commands::data_jobs()->is_busy());
 }
 
