@@ -70,6 +70,12 @@ zr_test(cmd_road_gui_tests
   GUI TIMEOUT 240)
 target_include_directories(cmd_road_gui_tests PRIVATE ${ZR_CMD_FIXTURE_OUT})
 
+# The data folder's support bundle, leftovers and the troubleshooter's commands on the page road.
+zr_test(data_road_gui_tests
+  SOURCES tests/cmd/gui/data_commands_gui_test.cpp
+  DEPS zr_page_road zr_testkit
+  GUI TIMEOUT 240)
+
 # Coroutine bodies: g++ 12 misreads the coroutine frame allocator of Asio's awaitables. Set for
 # the whole library, since sources are compiled in batches.
 target_compile_options(zorvanta_launcher_lib PRIVATE -Wno-mismatched-new-delete)
