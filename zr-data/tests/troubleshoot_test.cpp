@@ -61,6 +61,35 @@ TEST(TroubleshootRows, JsonFormsAndSupportCodes) {
     EXPECT_NE(ts::to_json_text(bare).find(R"("fix":null,"facts":{"latencyMs":null)"), std::string::npos);
 }
 
+TEST(TroubleshootRows, EventAndReportJson) {
+    namespace run = zorvanta_launcher_lib::commands::troubleshoot;
+    run::TroubleshootEvent plan{run::TroubleshootEvent::Plan{{Check::Internet, Check::Server, Check::Content, Check::Disk}}};
+    EXPECT_EQ(run::to_json_text(plan), R"({"type":"plan","checks":["internet","server","content","disk"]})");
+
+    ts::Facts behind;
+    behind.minutes = -12;
+    run::TroubleshootEvent clock{run::TroubleshootEvent::Finding{
+        ts::Finding{Check::Clock, Level::Problem, Code::ClockWrong, Fix::ClockSettings, behind}}};
+    const auto text = run::to_json_text(clock);
+    EXPECT_TRUE(text.starts_with(R"({"type":"finding","finding":{"check":"clock","level":"problem","code":"clockWrong",)"
+                                 R"("fix":"clockSettings","facts":{"latencyMs":null,)"))
+        << text;
+    EXPECT_NE(text.find(R"("minutes":-12,)"), std::string::npos) << text;
+
+    // Rows in the report come in check order, whatever order they settled in.
+    ts::Judge judge({Check::Internet, Check::Disk});
+    judge.apply(ts::outcome::Disk{5'000'000'000ull});
+    judge.apply(ts::outcome::Failed{Check::Internet});
+    run::TroubleshootReport report{judge.findings(), {"1.4.2", false, "Linux (Debian GNU/Linux 12)", "x86_64", 16384}, std::nullopt};
+    const auto written = run::to_json_text(report);
+    EXPECT_TRUE(written.starts_with(R"({"findings":[{"check":"internet","level":"skipped","code":"checkFailed","fix":null,)"))
+        << written;
+    EXPECT_NE(written.find(R"(},{"check":"disk","level":"ok","code":"diskOk")"), std::string::npos) << written;
+    EXPECT_TRUE(written.ends_with(R"x("system":{"launcher":"1.4.2","debug":false,"os":"Linux (Debian GNU/Linux 12)",)x"
+                                  R"("arch":"x86_64","memoryMb":16384},"instance":null})"))
+        << written;
+}
+
 TEST(TroubleshootJudge, ThresholdsOfSingleRows) {
     struct Case {
         ts::CheckOutcome outcome;

@@ -269,7 +269,7 @@ std::vector<std::string> internet_https_urls(const InternetTargets& targets) {
 
 std::string internet_plain_url(const InternetTargets& targets) { return targets.plain_content_origin + "/"; }
 
-asio::awaitable<InternetProbes> internet_check(const client::HttpClient& client, InternetTargets targets,
+asio::awaitable<InternetProbes> check_internet(const client::HttpClient& client, InternetTargets targets,
                                                std::string user_agent) {
     auto executor = co_await asio::this_coro::executor;
     auto plain = zr_rt::spawn(executor,

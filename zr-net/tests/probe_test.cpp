@@ -145,7 +145,7 @@ TEST(ProbeInternet, ProbesTheThreeTargetsInOrderAndThePlainOne) {
     targets.plain_content_origin = plain.origin();
     auto client = zr_net_test::make_client(0, zr_net::client::RedirectPolicy::limited(10), content.ca_file());
 
-    auto probes = rt.run(probe::internet_check(client, targets, "ZorvantaLauncher/test"));
+    auto probes = rt.run(probe::check_internet(client, targets, "ZorvantaLauncher/test"));
     ASSERT_EQ(probes.https.size(), 3u);
     EXPECT_EQ(probes.https[0].status, 200);
     EXPECT_EQ(probes.https[1].status, 204);

@@ -92,7 +92,7 @@ struct InternetProbes {
 
 // The HTTPS probes (at once, over the shared client) and the plain probe (its own client, no
 // redirects), run together.
-boost::asio::awaitable<InternetProbes> internet_check(const client::HttpClient& client, InternetTargets targets,
+boost::asio::awaitable<InternetProbes> check_internet(const client::HttpClient& client, InternetTargets targets,
                                                       std::string user_agent);
 
 }  // namespace zr_net::probe
