@@ -12,6 +12,7 @@
 #include "zr_testkit/files.hpp"
 #include "zr_testkit/page_road.hpp"
 #include "zr_testkit/temp_dir.hpp"
+#include "road_state.hpp"
 
 namespace {
 
@@ -44,12 +45,7 @@ protected:
     static std::shared_ptr<state::AppState> app_state() {
         static zr_testkit::TempDataDir data;
         folders = &data;
-        auto app = zr_testkit::page_road_app();
-        if (auto existing = app->state<state::AppState>()) return existing;
-        auto built = state::AppState::create(data.data_dir(), {"0.0.0", {}});
-        EXPECT_TRUE(built) << built.error();
-        app->manage(*built);
-        return app->state<state::AppState>();
+        return zr_road_test::managed_state(data.data_dir());
     }
     void SetUp() override {
         zorvanta_launcher_lib::error::set_language_probe([] { return false; });
