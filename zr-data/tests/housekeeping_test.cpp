@@ -118,6 +118,13 @@ TEST_F(Leftovers, CrashReportsAndJavaCrashLogs) {
     EXPECT_EQ(scan(ScanScope::Light), Names{});
     in_use.busy_game_dirs = {game};
     EXPECT_EQ(scan(ScanScope::Manual), Names{});
+    // A game folder that is a link contributes nothing either.
+    in_use.busy_game_dirs.clear();
+    const auto linked = data / "instances" / "b" / "minecraft";
+    fs::create_directories(linked.parent_path());
+    fs::create_directory_symlink(game, linked);
+    context.game_dirs = {linked};
+    EXPECT_EQ(scan(ScanScope::Manual), Names{});
 }
 
 TEST_F(Leftovers, StartCaches) {
