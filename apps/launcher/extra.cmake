@@ -77,6 +77,12 @@ zr_test(data_commands_gui_tests
   GUI TIMEOUT 240)
 target_compile_options(data_commands_gui_tests PRIVATE -Wno-mismatched-new-delete)
 
+# The data folder's support bundle, leftovers and the troubleshooter's commands on the page road.
+zr_test(data_road_gui_tests
+  SOURCES tests/cmd/gui/data_road_gui_test.cpp
+  DEPS zr_page_road zr_testkit
+  GUI TIMEOUT 240)
+
 # Coroutine bodies: g++ 12 misreads the coroutine frame allocator of Asio's awaitables. Set for
 # the whole library, since sources are compiled in batches.
 target_compile_options(zorvanta_launcher_lib PRIVATE -Wno-mismatched-new-delete)

@@ -72,6 +72,11 @@ std::string shortcut_file_stem(std::string_view name) {
 }
 
 std::optional<fs::path> desktop_folder(const std::optional<std::string>& home, const std::optional<std::string>& config_home) {
+    return xdg_user_folder("DESKTOP", home, config_home);
+}
+
+std::optional<fs::path> xdg_user_folder(std::string_view name, const std::optional<std::string>& home,
+                                        const std::optional<std::string>& config_home) {
     if (!home || home->empty()) return std::nullopt;
     const fs::path config = config_home && fs::path(*config_home).is_absolute() ? fs::path(*config_home)
                                                                                 : fs::path(*home) / ".config";
@@ -80,7 +85,7 @@ std::optional<fs::path> desktop_folder(const std::optional<std::string>& home, c
     std::istringstream lines(*text);
     std::string line;
     while (std::getline(lines, line)) {
-        constexpr std::string_view key = "XDG_DESKTOP_DIR=";
+        const std::string key = "XDG_" + std::string(name) + "_DIR=";
         if (!line.starts_with(key)) continue;
         std::string value = line.substr(key.size());
         if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);

@@ -31,7 +31,11 @@ std::string desktop_entry_text(const DesktopShortcut& shortcut);
 // replaced.
 std::string shortcut_file_stem(std::string_view name);
 
-// The DESKTOP folder of the XDG user folders, read from `user-dirs.dirs`; none without it.
+// One folder of the XDG user folders ("DESKTOP", "DOWNLOAD", ...), read from `user-dirs.dirs`;
+// none without it.
+std::optional<std::filesystem::path> xdg_user_folder(std::string_view name, const std::optional<std::string>& home,
+                                                     const std::optional<std::string>& config_home);
+// The DESKTOP folder of the XDG user folders.
 std::optional<std::filesystem::path> desktop_folder(const std::optional<std::string>& home,
                                                     const std::optional<std::string>& config_home);
 

@@ -1633,12 +1633,18 @@ export type Facts = {
   latencyMs: number | null;
   players: number | null;
   freeBytes: number | null;
+  /** A Java major version (the one there is). */
   major: number | null;
+  /** The Java the game needs (the lowest, or the highest for a Java that is too new). */
   need: number | null;
+  /** Mod issues, or mods. */
   count: number | null;
+  /** How far the clock is off (positive: ahead). */
   minutes: number | null;
+  /** When the last crash happened. */
   at: string | null;
   crash: CrashKind | null;
+  /** The mod a crash points at (its display name). */
   name: string | null;
 };
 

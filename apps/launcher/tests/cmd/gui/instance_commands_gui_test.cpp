@@ -24,6 +24,7 @@
 #include "zr_testkit/page_road.hpp"
 #include "zr_testkit/stand_in_server.hpp"
 #include "zr_testkit/temp_dir.hpp"
+#include "road_state.hpp"
 
 namespace {
 
@@ -36,12 +37,7 @@ protected:
     // One state per binary: the first one managed by the page road's app serves every test.
     static std::shared_ptr<state::AppState> app_state() {
         static zr_testkit::TempDir data("zr-instance-road-");
-        auto app = zr_testkit::page_road_app();
-        if (auto existing = app->state<state::AppState>()) return existing;
-        auto built = state::AppState::create(data.path() / "data", {"0.0.0", {}});
-        EXPECT_TRUE(built) << built.error();
-        app->manage(*built);
-        return app->state<state::AppState>();
+        return zr_road_test::managed_state(data.path() / "data");
     }
     void SetUp() override {
         zorvanta_launcher_lib::error::set_language_probe([] { return false; });

@@ -1,0 +1,90 @@
+// Measuring the leftovers: gathers the scan's inputs (the instances' game folders and last
+// plays, the games running now) and has the data folder library measure on the blocking pool.
+#include <cstdlib>
+
+#include "context/identity.hpp"
+#include "generated/command_bodies.hpp"
+#include "state/app_state.hpp"
+#include "zr_data/housekeeping.hpp"
+#include "zr_mc/gamefiles.hpp"
+#include "zr_mc/instance/store.hpp"
+#include "zr_rt/runtime.hpp"
+#include "zr_shell/app.hpp"
+
+namespace zorvanta_launcher_lib::commands::cleanup {
+
+namespace asio = boost::asio;
+namespace housekeeping = zr_data::housekeeping;
+using error::CmdError;
+
+namespace {
+
+struct LeftoverInputs {
+    housekeeping::ScanContext context;
+    housekeeping::InUse in_use;
+};
+
+asio::awaitable<LeftoverInputs> leftover_inputs(std::shared_ptr<state::AppState> state) {
+    LeftoverInputs inputs;
+    const auto instances = state->data_dir() / "instances";
+    auto listing = zr_mc::instance::store::list_instances(instances);
+    auto records = co_await std::move(listing);
+    if (records) {
+        for (const auto& record : *records) {
+            if (auto game = zr_mc::gamefiles::instance_game_dir(instances, record.id))
+                inputs.context.game_dirs.push_back(std::move(*game));
+            if (record.last_played_at)
+                inputs.context.last_played_ms[record.id] =
+                    record.last_played_at->seconds * 1000 + record.last_played_at->nanos / 1'000'000;
+        }
+    }
+    {
+        std::lock_guard lock(state->running_games_mutex);
+        for (const auto& game : state->running_games)
+            if (auto folder = zr_mc::gamefiles::instance_game_dir(instances, game.instance_id))
+                inputs.in_use.busy_game_dirs.push_back(std::move(*folder));
+    }
+    inputs.context.data_dir = state->data_dir();
+    const char* temp = std::getenv("TMPDIR");
+    inputs.context.temp_dir = std::filesystem::path(temp && *temp ? temp : "/tmp");
+    const auto package = context::package_facts();
+    inputs.context.app_name = package.name;
+    inputs.context.app_version = package.version.to_string();
+    co_return inputs;
+}
+
+LeftoverKindView kind_view(housekeeping::LeftoverKind kind) {
+    switch (kind) {
+    case housekeeping::LeftoverKind::Cache: return LeftoverKindView::Cache;
+    case housekeeping::LeftoverKind::StartCache: return LeftoverKindView::StartCache;
+    case housekeeping::LeftoverKind::Downloads: return LeftoverKindView::Downloads;
+    case housekeeping::LeftoverKind::Logs: return LeftoverKindView::Logs;
+    case housekeeping::LeftoverKind::CrashReports: return LeftoverKindView::CrashReports;
+    }
+    return LeftoverKindView::Cache;
+}
+
+asio::awaitable<std::expected<std::vector<LeftoverView>, CmdError>> scan_leftovers() {
+    auto app = zr_shell::App::current();
+    auto state = app ? app->state<state::AppState>() : nullptr;
+    if (!state) co_return std::unexpected(CmdError::unexpected_with("the application state is not ready"));
+    auto gathering = leftover_inputs(state);
+    auto inputs = co_await std::move(gathering);
+    auto measuring = zr_rt::spawn_blocking([&inputs] {
+        return housekeeping::measure_leftovers(inputs.context, housekeeping::Policy{}, inputs.in_use,
+                                               std::chrono::system_clock::now());
+    });
+    auto totals = co_await std::move(measuring);
+    std::vector<LeftoverView> views;
+    for (const auto& total : totals) views.push_back(LeftoverView{kind_view(total.kind), total.bytes, total.files});
+    co_return views;
+}
+
+}  // namespace
+
+asio::awaitable<std::expected<std::vector<LeftoverView>, CmdError>> cleanup_leftovers(dispatch::CommandContext) {
+    auto task = scan_leftovers();
+    co_return co_await std::move(task);
+}
+
+}  // namespace zorvanta_launcher_lib::commands::cleanup
