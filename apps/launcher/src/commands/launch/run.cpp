@@ -208,6 +208,9 @@ asio::awaitable<std::expected<std::optional<Prepared>, CmdError>> prepare(const 
     context.check = settings.verify_files || !marker_ok ? zr_mc::install::CheckLevel::Full
                                                         : zr_mc::install::CheckLevel::SizeOnly;
     context.java_setting = instance.java;
+    // The instance's own Java was just checked above: the install takes that check.
+    const auto java_service = java::current_service();
+    if (java_service) context.java_checks = &java_service->check_cache();
     auto figure = std::make_shared<ProgressFigure>();
     context.progress = std::make_shared<std::function<void(const zr_mc::install::InstallProgress&)>>(
         [events, figure](const zr_mc::install::InstallProgress& progress) {
