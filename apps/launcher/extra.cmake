@@ -107,3 +107,17 @@ zr_test(play_e2e_tests
   LABELS e2e GUI TIMEOUT 240)
 # The desktop shortcut's picture arrives as Base64.
 target_link_libraries(zorvanta_launcher_lib PRIVATE PkgConfig::ZR_SODIUM)
+
+# The Play benchmark (not a test; scripts/bench-play runs it under a display): the command to the
+# game's spawn and main() against the Play end-to-end test's stand-ins.
+add_executable(zr_play_bench EXCLUDE_FROM_ALL bench/play_bench.cpp)
+target_include_directories(zr_play_bench PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests/play_e2e)
+target_link_libraries(zr_play_bench PRIVATE zorvanta_launcher_lib zr_page_road zr_testkit)
+target_compile_options(zr_play_bench PRIVATE -Wno-mismatched-new-delete)
+
+# The page's questions around Play (running and adopted games, background preparation, server
+# status against a loopback stand-in of the game's server list ping), on the page's road.
+zr_test(play_commands_gui_tests
+  SOURCES tests/play_e2e/play_commands_test.cpp
+  DEPS zorvanta_launcher_lib zr_page_road zr_testkit
+  LABELS e2e GUI TIMEOUT 120)

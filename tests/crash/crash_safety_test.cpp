@@ -16,6 +16,7 @@
 
 #include "commands/launch/installed_marker.hpp"
 #include "overlay/settings.hpp"
+#include "prepare/prepare.hpp"
 #include "interpose.hpp"
 #include "zr_auth/history.hpp"
 #include "zr_social/minecraft/store.hpp"
@@ -179,6 +180,12 @@ std::vector<StateFile> state_files() {
              if (version == 1) list.servers.push_back({{"Friends", "10.0.0.2:25566", std::nullopt, true, false}, {}});
              auto bytes = zr_mc::server::servers_dat::write_servers_dat(list);
              return bytes && zr_mc::gamefiles::fsops::write_server_list_blocking(path, *bytes).has_value();
+         }},
+        {"prepare.json", [](const fs::path& path, int version) {
+             zorvanta_launcher_lib::prepare::PrepareSettings settings;
+             settings.enabled = version == 0;
+             if (version == 1) settings.instance_id = "inst-1";
+             return zorvanta_launcher_lib::prepare::write_prepare_file(path.parent_path(), settings).has_value();
          }},
         {"overlay.json", [](const fs::path& path, int version) {
              zr_overlay::hub::OverlayConfig config;

@@ -1,4 +1,5 @@
 #include "zr_mc/java/choice.hpp"
+#include "zr_mc/java/prelaunch.hpp"
 #include "zr_mc/java/managed.hpp"
 #include "zr_mc/java/runtime.hpp"
 #include "zr_mc/checked_paths.hpp"
@@ -531,6 +532,22 @@ TEST(JavaChoice, CustomOfflineAndUnsupportedPaths) {
     EXPECT_TRUE(capture->contains("custom Java is older than the version requires"));
     EXPECT_TRUE(capture->contains("have=8 need=21"));
     EXPECT_FALSE(runtime.run(select_java(game, needing({}), custom_java(data.path() / "empty"), {})).has_value());
+
+    // A check made before the install, its file unchanged, stands for running the Java again;
+    // a changed file is run.
+    zr_mc::java::prelaunch::CheckCache checks;
+    const auto exe = custom_home / "bin" / "java";
+    checks.store(exe, {*zr_mc::java::prelaunch::file_stamp(exe),
+                       zr_mc::java::detect::JavaInfo{"21.0.3", std::nullopt, 21, std::nullopt}});
+    auto checked = runtime.run(select_java(game, needing(JavaVersionInfo{"java-runtime-delta", 21}),
+                                           custom_java(custom_home), {}, &checks));
+    ASSERT_TRUE(checked.has_value());
+    EXPECT_EQ(checked->major, 21u);
+    zr_mc_test::fake_java(exe, "    java.version = 17.0.10\n    os.arch = amd64");
+    auto rerun = runtime.run(select_java(game, needing(JavaVersionInfo{"java-runtime-delta", 21}),
+                                         custom_java(custom_home), {}, &checks));
+    ASSERT_TRUE(rerun.has_value());
+    EXPECT_EQ(rerun->major, 17u);
 
     EnsureOptions offline;
     offline.offline = true;

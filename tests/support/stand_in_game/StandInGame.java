@@ -12,6 +12,7 @@
 //   hang              waits for ever
 //   oom               fills the heap until the JVM gives up
 //   report            writes a crash report into crash-reports, says where as the game does, ends with -1
+//   stamp:<file>      writes the wall-clock time in microseconds since the epoch to <file>
 //   exit:<code>       ends with that code (what is left of the arguments is not done)
 // A game option ("--accessToken <value>") is skipped with its value, as the game reads it.
 import java.util.concurrent.TimeUnit;
@@ -83,6 +84,12 @@ public final class StandInGame {
                     System.out.println("#@!@# Game crashed! Crash report saved to: #@!@# " + report.getAbsolutePath());
                     System.out.flush();
                     System.exit(-1);
+                }
+                case "stamp": {
+                    java.time.Instant now = java.time.Instant.now();
+                    long micros = now.getEpochSecond() * 1_000_000L + now.getNano() / 1_000;
+                    java.nio.file.Files.writeString(java.nio.file.Path.of(rest), Long.toString(micros));
+                    break;
                 }
                 case "hang":
                     while (true) TimeUnit.HOURS.sleep(1);

@@ -282,7 +282,7 @@ boost::asio::awaitable<std::expected<InstallOutcome, Error>> install_version(
     java_options.cancel = context.cancel;
     java_options.prefer_installed = effective_level(context) != CheckLevel::Full;
     java_options.offline = context.offline;
-    auto choosing = java::select_java(game, version, context.java_setting, java_options);
+    auto choosing = java::select_java(game, version, context.java_setting, java_options, context.java_checks);
     auto chosen = co_await std::move(choosing);
     if (!chosen) co_return std::unexpected(chosen.error());
     outcome.java = std::move(*chosen);

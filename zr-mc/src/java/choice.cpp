@@ -1,4 +1,5 @@
 #include "zr_mc/java/choice.hpp"
+#include "zr_mc/java/prelaunch.hpp"
 
 #include "java/text.hpp"
 #include "zr_mc/paths.hpp"
@@ -175,14 +176,32 @@ std::optional<std::pair<std::string, std::uint32_t>> component_for_game_version(
     return std::nullopt;
 }
 
+namespace {
+// What an earlier check found of a custom Java whose file has not changed since.
+std::optional<detect::JavaInfo> checked_java(const prelaunch::CheckCache* checks, const fs::path& exe) {
+    if (!checks) return std::nullopt;
+    auto checked = checks->find(exe);
+    if (!checked || !checked->info || prelaunch::file_stamp(exe) != checked->stamp) return std::nullopt;
+    return checked->info;
+}
+}  // namespace
+
 asio::awaitable<std::expected<JavaInstall, Error>> select_java(paths::GamePaths game,
                                                                const version::resolve::ResolvedVersion& version,
                                                                instance::JavaSetting setting,
-                                                               runtime::EnsureOptions options) {
+                                                               runtime::EnsureOptions options,
+                                                               const prelaunch::CheckCache* checks) {
     auto [component, need] = java_need(version.java_version);
     if (auto custom = std::get_if<instance::JavaSetting::Custom>(&setting.value)) {
         auto exe = detect::java_executable(fs::path(custom->path), game.platform.os != paths::OsKind::Windows);
-        auto info = co_await detect::probe_java(exe);
+        const auto known = checked_java(checks, exe);
+        std::expected<detect::JavaInfo, Error> info = std::unexpected(Error::java("not checked"));
+        if (known) {
+            info = *known;
+        } else {
+            auto probing = detect::probe_java(exe);
+            info = co_await std::move(probing);
+        }
         if (!info)
             co_return std::unexpected(std::move(info.error()));
         if (info->major < need)

@@ -1,6 +1,7 @@
 #include <nlohmann/json.hpp>
 
 #include "commands/data/move.hpp"
+#include "prepare/prepare.hpp"
 #include "startup/deep_link.hpp"
 #include "startup/identity.hpp"
 #include "startup/java.hpp"
@@ -28,12 +29,6 @@ struct PageDuties {
     std::atomic<bool> busy{false};
 };
 }  // namespace webview_rest
-
-namespace prepare {
-struct Prepare {
-    PrepareSettings settings;
-};
-}  // namespace prepare
 
 std::optional<std::string> setup(zr_shell::App& app) {
     // 1. Typed events: entered by `run` from the typed registry just before this step.

@@ -143,9 +143,20 @@ public:
     virtual void unwatch(std::string_view account, Watch watch) = 0;
 };
 
+// One server entry of the content index's launcher configuration, in index order.
+struct ContentServer {
+    std::string name;
+    std::string address;  // a host, or a host and its port
+    std::optional<std::uint16_t> port;
+    bool featured = false;
+};
+
 class ContentSlot {
 public:
     virtual ~ContentSlot() = default;
+    // The server list of the cached, verified content index; empty without one. Never reaches
+    // the network.
+    virtual std::vector<ContentServer> cached_servers() { return {}; }
     // Applies the verified content index from the local cache, when there is one.
     virtual void apply_cached_index() = 0;
     // Starts a check of the signed content as a task; `done` runs when it has ended, on any
@@ -159,6 +170,8 @@ struct GameHandle {
     std::atomic<std::uint32_t> pid{0};
     // The game's window has been on screen; a cancelled launch no longer closes it.
     std::atomic<bool> window_shown{false};
+    // When the window showed, in milliseconds since the epoch; 0 while not known.
+    std::atomic<std::int64_t> window_shown_ms{0};
     // Fired, the supervision ends the game at once.
     commands::CancelToken end;
 };
@@ -184,6 +197,12 @@ struct RunningGame {
     bool shares_folder = false;
     // The name of the account the game plays with; none for a game an older launcher left.
     std::optional<std::string> account_name{};
+    // The id of that account; none for a game an older launcher left.
+    std::optional<std::string> account_id{};
+    // When the game started, in milliseconds since the epoch.
+    std::int64_t started_ms = 0;
+    // Left running by an earlier start of the launcher and followed again by this one.
+    bool adopted = false;
 };
 
 struct PreparingLaunch {

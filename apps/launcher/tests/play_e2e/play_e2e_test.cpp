@@ -19,19 +19,17 @@
 #include "error/cmd_error.hpp"
 #include "state/app_state.hpp"
 #include "zr_auth/manager.hpp"
-#include "zr_mc/instance/record.hpp"
 #include "zr_mc/launch/crash/store.hpp"
-#include "zr_net/hash.hpp"
 #include "zr_rt/runtime.hpp"
 #include "zr_api/types.hpp"
 #include "zr_shell/app.hpp"
 #include "zr_testkit/env.hpp"
 #include "zr_testkit/files.hpp"
 #include "zr_testkit/page_road.hpp"
-#include "zr_testkit/stand_in_game.hpp"
 #include "zr_testkit/stand_in_server.hpp"
 #include "zr_testkit/temp_dir.hpp"
-#include "stand_in_versions.hpp"
+
+#include "play_stand_in.hpp"
 
 namespace {
 
@@ -40,25 +38,9 @@ namespace state = zorvanta_launcher_lib::state;
 namespace java = zorvanta_launcher_lib::commands::java;
 using nlohmann::json;
 using zr_testkit::page_call;
-using zr_testkit::Response;
-using zr_play_stand_in::serve_version;
 
-void write_instance(const fs::path& data, const std::string& id, const std::string& version,
-                    std::optional<std::string> java_path = std::nullopt) {
-    zr_mc::instance::Instance instance;
-    instance.id = id;
-    instance.name = id;
-    instance.mc_version = version;
-    instance.java = {zr_mc::instance::JavaSetting::Custom{java_path.value_or(zr_testkit::stand_in_game().java.string())}};
-    instance.memory = {256, 512};
-    // The player's commands around the game leave their marks in the game folder.
-    instance.hooks.pre_launch = R"(printf '%s' "$INST_ID" > before.txt)";
-    // The game "took" four screenshots by the time the post-exit command has run.
-    instance.hooks.post_exit =
-        R"(printf '%s' "$INST_NAME" > after.txt; mkdir -p screenshots; for i in 1 2 3 4; do touch screenshots/s$i.png; done)";
-    zr_testkit::write_file(data / "instances" / id / "instance.json", zr_mc::instance::write_instance(instance).value());
-    fs::create_directories(data / "instances" / id / "minecraft");
-}
+using zr_play_stand_in::serve_version;
+using zr_play_stand_in::write_instance;
 
 std::vector<json> events_of(const zr_testkit::PageAnswer& answer) {
     std::vector<json> events;
@@ -149,17 +131,8 @@ TEST(PlayEndToEnd, InstallsStartsFollowsTheGameAndReportsItsEnd) {
     const auto broken = serve_version(server, "stand-crash", {"print:starting", "report"});
     const auto slow = serve_version(server, "stand-slow", {"exit:0"}, std::chrono::milliseconds(4000));
     const auto opening = serve_version(server, "stand-hang", {"print:loading", "hang"});
-    server.route("GET", "/mc/game/version_manifest_v2.json",
-                 Response::json(json{{"latest", {{"release", "stand-1"}, {"snapshot", "stand-1"}}},
-                                     {"versions", {played, broken, slow, opening}}}.dump()));
-    auto game = java::launcher_game_paths(*app_state);
-    game.servers.version_manifest = server.url("/mc/game/version_manifest_v2.json");
-    game.servers.asset_objects = server.url("/objects");
-    game.servers.libraries = server.url("/no-libraries");
-    game.java_runtime_index_url = server.url("/no-runtimes.json");
-    auto service = std::make_shared<java::JavaService>(app_state, game, nullptr);
-    app_state->java = service;
-    java::install_service(service);
+    zr_play_stand_in::serve_manifest(server, {played, broken, slow, opening});
+    zr_play_stand_in::use_stand_in_servers(app_state, server);
     write_instance(data, "play", "stand-1");
     write_instance(data, "broken", "stand-crash");
     write_instance(data, "slow", "stand-slow");

@@ -29,6 +29,10 @@ namespace zr_mc::version::resolve {
 struct ResolvedVersion;
 }
 
+namespace zr_mc::java::prelaunch {
+class CheckCache;
+}
+
 namespace zr_mc::install {
 
 enum class CheckLevel : std::uint8_t { Full, SizeOnly, PresenceOnly };
@@ -50,6 +54,9 @@ struct InstallContext {
     CheckLevel check = CheckLevel::Full;  // offline always checks presence only
     // The instance's Java setting, which only the Java choice reads.
     instance::JavaSetting java_setting;
+    // Checks of custom Java runtimes made before the install; one found running, its file
+    // unchanged, is not run again. Null: every custom Java is run.
+    const java::prelaunch::CheckCache* java_checks = nullptr;
 };
 
 // How long each phase took, for the "version ready" line.

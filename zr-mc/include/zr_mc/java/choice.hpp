@@ -21,6 +21,10 @@ namespace zr_mc::version::resolve {
 struct ResolvedVersion;
 }
 
+namespace zr_mc::java::prelaunch {
+class CheckCache;
+}
+
 namespace zr_mc::java {
 
 struct JavaRequirement {
@@ -49,10 +53,12 @@ std::optional<JavaRequirement> installed_java_requirement(const std::filesystem:
 std::optional<std::pair<std::string, std::uint32_t>> component_for_game_version(std::string_view game_version);
 
 // Only the version's `javaVersion` is read, as soon as the call is awaited: the version need
-// only live until then.
+// only live until then. A custom Java that `checks` holds as running, its file unchanged since,
+// is taken as checked there and not run again.
 boost::asio::awaitable<std::expected<JavaInstall, Error>> select_java(paths::GamePaths game,
                                                                       const version::resolve::ResolvedVersion& version,
                                                                       instance::JavaSetting setting,
-                                                                      runtime::EnsureOptions options);
+                                                                      runtime::EnsureOptions options,
+                                                                      const prelaunch::CheckCache* checks = nullptr);
 
 }  // namespace zr_mc::java

@@ -3,6 +3,8 @@
 #include "commands/launch/queries.hpp"
 #include "commands/launch/run.hpp"
 #include "generated/command_bodies.hpp"
+#include "state/app_state.hpp"
+#include "zr_api/types.hpp"
 
 namespace zorvanta_launcher_lib::commands::launch {
 
@@ -20,6 +22,20 @@ asio::awaitable<std::expected<void, CmdError>> launch_instance(dispatch::Command
 }
 
 void launch_cancel(const dispatch::CommandContext&) { cancel_launch(); }
+
+std::vector<std::string> game_running(const dispatch::CommandContext&) {
+    auto state = launcher_state();
+    if (!state) return {};
+    std::lock_guard lock(state->running_games_mutex);
+    return running_instances(state->running_games);
+}
+
+std::vector<AdoptedGameView> game_adopted(const dispatch::CommandContext&) {
+    auto state = launcher_state();
+    if (!state) return {};
+    std::lock_guard lock(state->running_games_mutex);
+    return adopted_views(state->running_games);
+}
 
 asio::awaitable<std::expected<WorldOpenView, CmdError>> game_world_open(dispatch::CommandContext, std::string instance_id,
                                                                         std::string world) {

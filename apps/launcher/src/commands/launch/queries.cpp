@@ -32,6 +32,29 @@ std::string meminfo_text() {
 
 }  // namespace
 
+std::vector<std::string> running_instances(const std::vector<state::RunningGame>& games) {
+    std::vector<std::string> ids;
+    for (const auto& game : games) {
+        if (game.ended || std::ranges::find(ids, game.instance_id) != ids.end()) continue;
+        ids.push_back(game.instance_id);
+    }
+    return ids;
+}
+
+std::vector<AdoptedGameView> adopted_views(const std::vector<state::RunningGame>& games) {
+    std::vector<AdoptedGameView> views;
+    for (const auto& game : games) {
+        if (!game.adopted) continue;
+        // The session counts from the window's showing; the start stands in while that is not known.
+        const auto shown = game.handle ? game.handle->window_shown_ms.load() : 0;
+        const auto since = std::max<std::int64_t>(shown != 0 ? shown : game.started_ms, 0);
+        std::optional<zr_mc::launch::detached::GameAccount> account;
+        if (game.account_id && game.account_name) account = zr_mc::launch::detached::GameAccount{*game.account_id, *game.account_name};
+        views.push_back(AdoptedGameView{game.number, game.instance_id, since, std::move(account)});
+    }
+    return views;
+}
+
 bool plain_world_name(std::string_view world) {
     return !world.empty() && world != "." && world != ".." && world.find_first_of("/:\\") == std::string_view::npos;
 }

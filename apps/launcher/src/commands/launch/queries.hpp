@@ -12,9 +12,19 @@
 
 #include "error/cmd_error.hpp"
 
+namespace zorvanta_launcher_lib::state {
+struct RunningGame;
+}
+
 namespace zorvanta_launcher_lib::commands::launch {
 
 struct WorldOpenView;
+struct AdoptedGameView;
+
+// The instances of the games that run, each once, in the list's order.
+std::vector<std::string> running_instances(const std::vector<state::RunningGame>& games);
+// The adopted games of the list, in its order (oldest first).
+std::vector<AdoptedGameView> adopted_views(const std::vector<state::RunningGame>& games);
 
 // A world name the game could have as one folder of `saves`.
 bool plain_world_name(std::string_view world);

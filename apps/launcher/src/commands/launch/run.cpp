@@ -208,6 +208,9 @@ asio::awaitable<std::expected<std::optional<Prepared>, CmdError>> prepare(const 
     context.check = settings.verify_files || !marker_ok ? zr_mc::install::CheckLevel::Full
                                                         : zr_mc::install::CheckLevel::SizeOnly;
     context.java_setting = instance.java;
+    // The instance's own Java was just checked above: the install takes that check.
+    const auto java_service = java::current_service();
+    if (java_service) context.java_checks = &java_service->check_cache();
     auto figure = std::make_shared<ProgressFigure>();
     context.progress = std::make_shared<std::function<void(const zr_mc::install::InstallProgress&)>>(
         [events, figure](const zr_mc::install::InstallProgress& progress) {
@@ -463,6 +466,9 @@ asio::awaitable<std::expected<void, CmdError>> run_launch(std::shared_ptr<state:
         if (const auto* started = std::get_if<Started>(&event)) {
             send_event(events, LaunchEventView{LaunchEventView::Started{started->pid, number, first_start, game_account}});
         } else if (std::holds_alternative<WindowShown>(event) && !ended->load()) {
+            handle->window_shown_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          std::chrono::system_clock::now().time_since_epoch())
+                                          .count();
             handle->window_shown = true;
             send_event(events, LaunchEventView{LaunchEventView::WindowShown{}});
         } else if (const auto* line = std::get_if<Line>(&event)) {
@@ -487,7 +493,11 @@ asio::awaitable<std::expected<void, CmdError>> run_launch(std::shared_ptr<state:
                                                           .game_dir = game_folder,
                                                           .started = std::chrono::steady_clock::now(),
                                                           .shares_folder = beside,
-                                                          .account_name = account->username});
+                                                          .account_name = account->username,
+                                                          .account_id = account->id.to_string(),
+                                                          .started_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                                            std::chrono::system_clock::now().time_since_epoch())
+                                                                            .count()});
     }
     ZR_INFO(target, "the game runs", {"game", number}, {"instance", instance_id});
     if (auto shell = app.lock()) shell->emit("cleanup-status-changed", "null");

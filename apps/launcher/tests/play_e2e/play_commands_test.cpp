@@ -1,0 +1,267 @@
+// The page's questions around Play, on the page's road: the games that run, the games an
+// earlier start left running, background preparation's choice and status, and the status of a
+// game server pinged on a loopback stand-in.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "commands/launch/run.hpp"
+#include "commands/server/status.hpp"
+#include "error/cmd_error.hpp"
+#include "prepare/prepare.hpp"
+#include "state/app_state.hpp"
+#include "zr_mc/game_paths.hpp"
+#include "zr_mc/instance/record.hpp"
+#include "zr_mc/nbt.hpp"
+#include "zr_mc/paths.hpp"
+#include "zr_shell/app.hpp"
+#include "zr_testkit/files.hpp"
+#include "zr_testkit/page_road.hpp"
+#include "zr_testkit/stand_in_ping_server.hpp"
+#include "zr_testkit/temp_dir.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace state = zorvanta_launcher_lib::state;
+namespace server = zorvanta_launcher_lib::commands::server;
+using nlohmann::json;
+using zr_testkit::page_call;
+
+// A content service whose cached index lists `servers`.
+class ListedServers final : public state::ContentSlot {
+public:
+    std::vector<state::ContentServer> servers;
+    void apply_cached_index() override {}
+    void start_check(std::function<void()> done) override { done(); }
+    std::vector<state::ContentServer> cached_servers() override { return servers; }
+};
+
+struct Launcher {
+    zr_testkit::TempDir temp;
+    std::shared_ptr<state::AppState> app_state;
+    std::shared_ptr<zorvanta_launcher_lib::prepare::Prepare> prepare;
+};
+
+// One launcher state for the whole binary: the page road's shell keeps the first one it manages.
+Launcher& launcher() {
+    static Launcher* made = [] {
+        zorvanta_launcher_lib::error::set_language_probe([] { return true; });
+        auto* l = new Launcher;
+        l->app_state = state::AppState::create(l->temp.path() / "data", {"1.0", {}}).value();
+        l->prepare = std::make_shared<zorvanta_launcher_lib::prepare::Prepare>();
+        auto app = zr_testkit::page_road_app();
+        app->manage(l->app_state);
+        app->manage(l->prepare);
+        return l;
+    }();
+    return *made;
+}
+
+state::RunningGame game_of(std::string instance, std::uint64_t number) {
+    state::RunningGame game;
+    game.instance_id = std::move(instance);
+    game.number = number;
+    game.started_ms = 1'765'980'000'000;
+    return game;
+}
+
+TEST(PlayCommands, RunningAndAdoptedGames) {
+    auto& l = launcher();
+    EXPECT_EQ(page_call("game_running").value, "[]");
+    EXPECT_EQ(page_call("game_adopted").value, "[]");
+    {
+        std::lock_guard lock(l.app_state->running_games_mutex);
+        auto adopted = game_of("b", 1);
+        adopted.adopted = true;  // left by an older launcher: no account
+        l.app_state->running_games.push_back(adopted);
+        auto shown = game_of("a", 2);
+        shown.adopted = true;
+        shown.account_id = "acc-1";
+        shown.account_name = "Ece";
+        shown.handle->window_shown_ms = 1'765'980'004'000;
+        l.app_state->running_games.push_back(shown);
+        l.app_state->running_games.push_back(game_of("a", 3));
+        auto ended = game_of("c", 4);
+        ended.ended = true;
+        l.app_state->running_games.push_back(ended);
+    }
+    EXPECT_EQ(page_call("game_running").value, R"(["b","a"])");
+    EXPECT_EQ(json::parse(page_call("game_adopted").value),
+              json::parse(R"([{"game":1,"instanceId":"b","sinceMs":1765980000000,"account":null},
+                              {"game":2,"instanceId":"a","sinceMs":1765980004000,"account":{"id":"acc-1","name":"Ece"}}])"));
+    std::lock_guard lock(l.app_state->running_games_mutex);
+    l.app_state->running_games.clear();
+}
+
+TEST(PlayCommands, BackgroundPreparationChoiceAndStatus) {
+    auto& l = launcher();
+    const auto file = l.app_state->data_dir() / "prepare.json";
+    EXPECT_EQ(page_call("prepare_status").value, R"({"state":"idle"})");
+
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_EQ(page_call("prepare_configure", R"({"enabled":true,"instanceId":"a","version":"1.21.4//"})").value, "null");
+    EXPECT_EQ(json::parse(zr_testkit::read_file(file)), json::parse(R"({"enabled":true,"instanceId":"a"})"));
+    {
+        std::lock_guard lock(l.prepare->mutex);
+        ASSERT_TRUE(l.prepare->due);
+        EXPECT_GE(*l.prepare->due, before + std::chrono::milliseconds(2900));
+        l.prepare->due.reset();
+    }
+
+    // The same choice with another version: nothing is written, and a run is due again.
+    fs::remove(file);
+    page_call("prepare_configure", R"({"enabled":true,"instanceId":"a","version":"1.21.4/fabric/0.16.10"})");
+    EXPECT_FALSE(fs::exists(file));
+    {
+        std::lock_guard lock(l.prepare->mutex);
+        EXPECT_TRUE(l.prepare->due);
+        l.prepare->due.reset();
+        l.prepare->running = zorvanta_launcher_lib::prepare::Prepare::Run{"a", {}};
+        l.prepare->status = zorvanta_launcher_lib::prepare::PrepareStatusView{
+            zorvanta_launcher_lib::prepare::PrepareStatusView::Preparing{"a", 42.5}};
+    }
+    EXPECT_EQ(json::parse(page_call("prepare_status").value),
+              json::parse(R"({"state":"preparing","instanceId":"a","percent":42.5})"));
+
+    // Another instance: the run for the first stops, the choice is saved, a run is due.
+    const auto run = l.prepare->running->cancel;
+    page_call("prepare_configure", R"({"enabled":true,"instanceId":"b","version":null})");
+    EXPECT_TRUE(run.is_cancelled());
+    EXPECT_EQ(json::parse(zr_testkit::read_file(file)), json::parse(R"({"enabled":true,"instanceId":"b"})"));
+
+    // Switched off, or no instance: no run becomes due.
+    {
+        std::lock_guard lock(l.prepare->mutex);
+        l.prepare->due.reset();
+    }
+    page_call("prepare_configure", R"({"enabled":false,"instanceId":"b","version":null})");
+    page_call("prepare_configure", R"({"enabled":true,"instanceId":null,"version":null})");
+    EXPECT_EQ(json::parse(zr_testkit::read_file(file)), json::parse(R"({"enabled":true,"instanceId":null})"));
+    std::lock_guard lock(l.prepare->mutex);
+    EXPECT_FALSE(l.prepare->due);
+    l.prepare->running.reset();
+    l.prepare->status = zorvanta_launcher_lib::prepare::PrepareStatusView{zorvanta_launcher_lib::prepare::PrepareStatusView::Idle{}};
+
+    EXPECT_FALSE(page_call("prepare_configure", R"({"enabled":"yes","instanceId":null,"version":null})").ok);
+}
+
+TEST(PlayCommands, ServerStatusOfAStandIn) {
+    auto& l = launcher();
+    // The Base64 of the eight bytes of the PNG signature.
+    zr_testkit::StandInPingServer up(
+        zr_testkit::PingBehaviour::Modern,
+        R"({"players":{"online":-2,"max":50},"description":{"text":"Merhaba ","extra":["d\u00fcnya"]},"favicon":"data:image/png;base64,iVBORw0KGgo="})");
+    auto answer = json::parse(page_call("server_status", R"({"name":"Ana sunucu","address":")" + up.address() + R"("})").value);
+    ASSERT_TRUE(answer.at("latencyMs").is_number()) << answer;
+    answer["latencyMs"] = 0;
+    EXPECT_EQ(answer, json::parse(R"({"name":"Ana sunucu","address":")" + up.address() +
+                                  R"(","online":true,"players":0,"maxPlayers":50,"latencyMs":0,"motd":"Merhaba dünya",)"
+                                  R"("iconUrl":"data:image/png;base64,iVBORw0KGgo="})"));
+    // The answer's keys in their order.
+    EXPECT_TRUE(page_call("server_status", R"({"address":")" + up.address() + R"("})").value.starts_with(
+        R"({"name":"Zorvanta","address":")" + up.address() + R"(","online":true,"players":0,"maxPlayers":50,"latencyMs":)"));
+
+    std::uint16_t closed = 0;
+    { closed = zr_testkit::StandInPingServer(zr_testkit::PingBehaviour::Silent, "").port(); }
+    const auto gone = "127.0.0.1:" + std::to_string(closed);
+    EXPECT_EQ(page_call("server_status", R"({"address":")" + gone + R"("})").value,
+              R"({"name":"Zorvanta","address":")" + gone +
+                  R"(","online":false,"players":0,"maxPlayers":0,"latencyMs":null,"motd":null,"iconUrl":null})");
+
+    // Without an address: the built-in server when the content index names none...
+    server::set_server_status_settings({up.address()});
+    auto fallback = json::parse(page_call("server_status", "{}").value);
+    EXPECT_EQ(fallback.at("name"), "Zorvanta");
+    EXPECT_EQ(fallback.at("address"), up.address());
+    EXPECT_TRUE(fallback.at("online").get<bool>());
+
+    // ...else the index's featured server, under the page's name when it gives one.
+    zr_testkit::StandInPingServer featured(zr_testkit::PingBehaviour::Modern, R"({"players":{"online":7,"max":9}})");
+    auto content = std::make_shared<ListedServers>();
+    content->servers = {{"Lobi", "127.0.0.1:1", std::nullopt, false},
+                        {" Zorvanta Ağı ", " 127.0.0.1 ", featured.port(), true}};
+    l.app_state->content = content;
+    auto chosen = json::parse(page_call("server_status", "{}").value);
+    EXPECT_EQ(chosen.at("name"), "Zorvanta Ağı");
+    EXPECT_EQ(chosen.at("address"), featured.address());
+    EXPECT_EQ(chosen.at("players"), 7);
+    auto named = json::parse(page_call("server_status", R"({"name":"","address":null})").value);
+    EXPECT_EQ(named.at("name"), "");
+    EXPECT_EQ(named.at("address"), featured.address());
+    l.app_state->content = nullptr;
+    server::set_server_status_settings({});
+}
+
+// A version whose game arguments carry the quick-play rules named.
+std::string version_with_rules(const std::vector<std::string>& features) {
+    json game = json::array({"--username", "${auth_player_name}"});
+    for (const auto& feature : features)
+        game.push_back({{"rules", {{{"action", "allow"}, {"features", {{feature, true}}}}}}, {"value", {"--" + feature}}});
+    return json{{"id", "1.21.4"}, {"type", "release"}, {"mainClass", "a.Main"}, {"arguments", {{"game", game}, {"jvm", json::array()}}}}
+        .dump();
+}
+
+TEST(PlayCommands, ResumeTargetOfAnInstance) {
+    auto& l = launcher();
+    const auto data = l.app_state->data_dir();
+    zr_mc::instance::Instance instance;
+    instance.id = "r";
+    instance.name = "Devam";
+    instance.mc_version = "1.21.4";
+    zr_testkit::write_file(data / "instances/r/instance.json", zr_mc::instance::write_instance(instance).value());
+    const auto game = data / "instances/r/minecraft";
+    zr_mc::nbt::Compound level;
+    level.set("LevelName", zr_mc::nbt::Value{std::string("Köy")});
+    level.set("LastPlayed", zr_mc::nbt::Value{std::int64_t{1'765'972'800'000}});
+    zr_mc::nbt::Document document;
+    document.root.set("Data", zr_mc::nbt::Value{std::move(level)});
+    const auto bytes = zr_mc::nbt::write_document(document).value();
+    zr_testkit::write_file(game / "saves/koy/level.dat", std::string(bytes.begin(), bytes.end()));
+
+    // The version never installed: nothing to resume, and no error.
+    EXPECT_EQ(page_call("resume_target", R"({"instanceId":"r"})").value, "null");
+    const auto version_file =
+        zr_mc::paths::version_json_path(zorvanta_launcher_lib::commands::launch::launch_game_paths(*l.app_state).data_dir,
+                                        "1.21.4")
+            .value();
+    // Only the multiplayer rule (as before 1.20): nothing to resume.
+    zr_testkit::write_file(version_file, version_with_rules({"is_quick_play_multiplayer"}));
+    EXPECT_EQ(page_call("resume_target", R"({"instanceId":"r"})").value, "null");
+
+    zr_testkit::write_file(version_file, version_with_rules({"is_quick_play_singleplayer", "is_quick_play_multiplayer"}));
+    auto answer = page_call("resume_target", R"({"instanceId":"r"})");
+    ASSERT_TRUE(answer.ok) << answer.value;
+    EXPECT_EQ(json::parse(answer.value),
+              json::parse(R"({"kind":"world","name":"Köy","lastPlayedAt":"2025-12-17T12:00:00Z","iconUrl":null,)"
+                          R"("quickPlay":{"kind":"singleplayer","world":"koy"}})"));
+
+    auto unknown = page_call("resume_target", R"({"instanceId":"nope"})");
+    EXPECT_FALSE(unknown.ok);
+    EXPECT_FALSE(page_call("resume_target", R"({"instanceId":"../r"})").ok);
+}
+
+TEST(FeaturedServer, PicksTheFeaturedEntryElseTheFirst) {
+    using Entry = state::ContentServer;
+    struct Case {
+        const char* name;
+        std::vector<Entry> servers;
+        std::optional<std::pair<std::string, std::string>> chosen;
+    };
+    const Case cases[] = {
+        {"no list", {}, std::nullopt},
+        {"none featured", {{"A", "a.example", std::nullopt, false}, {"B", "b.example", std::nullopt, false}},
+         std::pair<std::string, std::string>{"A", "a.example"}},
+        {"featured blank", {{"A", "  ", std::nullopt, true}, {"B", "b.example", std::nullopt, false}}, std::nullopt},
+        {"port added", {{"A", "a.example", 25570, true}}, std::pair<std::string, std::string>{"A", "a.example:25570"}},
+        {"own port kept", {{"A", "a.example:25566", 25570, true}},
+         std::pair<std::string, std::string>{"A", "a.example:25566"}},
+        {"blank name", {{" ", " a.example ", 25570, false}}, std::pair<std::string, std::string>{"a.example", "a.example:25570"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(server::choose_featured_server(c.servers), c.chosen);
+    }
+}
+
+}  // namespace
