@@ -9,6 +9,7 @@
 #include "state/app_state.hpp"
 #include "zr_api/types.hpp"
 #include "support.hpp"
+#include "zr_testkit/log_capture.hpp"
 #include "zr_testkit/runtime.hpp"
 
 namespace {
@@ -69,6 +70,24 @@ TEST_F(VersionSwitch, AJournalWaitsForTheLockAndIsLookedAtAgainUnderIt) {
     auto left = rt_.run(versions::finish_interrupted_switch(state_, instance_));
     ASSERT_FALSE(left);
     EXPECT_TRUE(std::filesystem::exists(journal_));
+}
+
+TEST_F(VersionSwitch, AtStartEveryInstanceWithAJournalIsSettledInTurn) {
+    const auto instances = state_->data_dir() / "instances";
+    for (const char* id : {"a", "b", "c"})
+        write_file(instances / id / "instance.json", std::string(R"({"id":")") + id +
+                                                         R"(","name":"x","mcVersion":"1.20.1","createdAt":"2025-03-01T18:04:05Z"})");
+    for (const char* id : {"a", "c"})
+        write_file(versions::switch_journal_path(instances / id / "minecraft"), R"({"step":"parked"})");
+    auto capture = zr_testkit::LogCapture::install();
+    rt_.run(versions::finish_pending_switch(state_));
+    std::vector<std::string> tried;
+    for (const auto& line : capture->lines())
+        if (line.find("finishing an interrupted version switch") != std::string::npos) tried.push_back(line);
+    ASSERT_EQ(tried.size(), 2u);
+    EXPECT_NE(tried[0].find("instance=a"), std::string::npos) << tried[0];
+    EXPECT_NE(tried[1].find("instance=c"), std::string::npos) << tried[1];
+    EXPECT_TRUE(capture->contains("could not finish a version switch"));
 }
 
 TEST(VersionSwitchViews, EveryKeyIsWrittenAndEmptyOnesAreNull) {

@@ -88,6 +88,14 @@ std::optional<std::string> manifest_attribute(std::string_view manifest, std::st
     return std::nullopt;
 }
 
+ModDescription described(DescriptionFormat format, std::string id, std::optional<std::string> version) {
+    ModDescription mod;
+    mod.format = format;
+    mod.id = std::move(id);
+    mod.version = std::move(version);
+    return mod;
+}
+
 // A person entry of a description: a plain name, or an object with a "name".
 void add_people(const Json& list, std::vector<std::string>& people) {
     if (!list.is_array())
@@ -128,7 +136,7 @@ std::vector<ModDescription> read_fabric(const Json& document) {
     auto id = document.is_object() ? text_member(document, "id") : std::nullopt;
     if (!id)
         return {};
-    ModDescription mod{DescriptionFormat::FabricModJson, *id, text_member(document, "version"), {}};
+    auto mod = described(DescriptionFormat::FabricModJson, *id, text_member(document, "version"));
     if (auto provides = document.find("provides"); provides != document.end() && provides->is_array())
         for (const auto& item : *provides)
             if (item.is_string())
@@ -150,7 +158,7 @@ std::vector<ModDescription> read_quilt(const Json& document) {
     auto id = text_member(*loader, "id");
     if (!id)
         return {};
-    ModDescription mod{DescriptionFormat::QuiltModJson, *id, text_member(*loader, "version"), {}};
+    auto mod = described(DescriptionFormat::QuiltModJson, *id, text_member(*loader, "version"));
     if (auto provides = loader->find("provides"); provides != loader->end() && provides->is_array())
         for (const auto& item : *provides) {
             if (item.is_string())
@@ -181,7 +189,7 @@ std::vector<ModDescription> read_mcmod_info(const Json& document) {
     for (const auto& item : *list)
         if (item.is_object())
             if (auto id = text_member(item, "modid")) {
-                ModDescription mod{DescriptionFormat::McmodInfo, *id, text_member(item, "version"), {}};
+                auto mod = described(DescriptionFormat::McmodInfo, *id, text_member(item, "version"));
                 mod.name = text_member(item, "name");
                 mod.description = text_member(item, "description");
                 if (auto authors = item.find("authorList"); authors != item.end())
@@ -239,7 +247,7 @@ std::vector<ModDescription> read_mods_toml(DescriptionFormat format, std::string
             auto close = line.find("]]");
             in_mods = close != std::string_view::npos && trim(line.substr(2, close - 2)) == "mods";
             if (in_mods)
-                mods.push_back({format, {}, std::nullopt, {}});
+                mods.push_back(described(format, {}, std::nullopt));
             continue;
         }
         if (line.front() == '[') {

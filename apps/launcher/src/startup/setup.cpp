@@ -4,7 +4,9 @@
 #include "prepare/prepare.hpp"
 #include "startup/deep_link.hpp"
 #include "startup/identity.hpp"
+#include "commands/versions/switch.hpp"
 #include "startup/java.hpp"
+#include "zr_rt/runtime.hpp"
 #include "startup/keyring.hpp"
 #include "startup/run.hpp"
 #include "startup/setup_support.hpp"
@@ -153,7 +155,10 @@ std::optional<std::string> setup(zr_shell::App& app) {
         state->diz->autostart(std::move(diz_names));
     }
 
-    // 15. The version switch and cleanup round join with their services.
+    // 15. Maintenance: the version-switch completion, then the Java runtime updates; the
+    // cleanup round joins with its service.
+    if (auto runtime = zr_rt::current())
+        zr_rt::spawn(runtime->executor(), commands::versions::finish_pending_switch(state), "version switch completion");
     startup::start_java_service(state);
 
     // 16. Background preparation; the ahead-of-time cache task.

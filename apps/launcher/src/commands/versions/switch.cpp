@@ -3,6 +3,7 @@
 #include "state/app_state.hpp"
 #include "zr_log/log.hpp"
 #include "zr_mc/gamefiles.hpp"
+#include "zr_mc/instance/store.hpp"
 #include "zr_rt/runtime.hpp"
 
 namespace zorvanta_launcher_lib::commands::versions {
@@ -53,6 +54,20 @@ asio::awaitable<std::expected<void, CmdError>> finish_interrupted_switch(std::sh
             {"error", "finishing a version switch is not supported yet"});
     co_return std::unexpected(CmdError::from_mc_error(
         zr_mc::Error::not_supported("finishing the interrupted version switch of " + instance.id)));
+}
+
+asio::awaitable<void> finish_pending_switch(std::shared_ptr<state::AppState> state) {
+    auto listing = zr_mc::instance::store::list_instances(state->data_dir() / "instances");
+    auto instances = co_await std::move(listing);
+    if (!instances) {
+        ZR_WARN(log_target, "could not finish a version switch", {"error", zr_mc::to_string(instances.error())});
+        co_return;
+    }
+    for (auto& instance : *instances) {
+        auto finishing = finish_interrupted_switch(state, std::move(instance));
+        // The switch logs its own failure; the next instance is settled all the same.
+        co_await std::move(finishing);
+    }
 }
 
 }  // namespace zorvanta_launcher_lib::commands::versions

@@ -29,4 +29,8 @@ std::filesystem::path switch_journal_path(const std::filesystem::path& game_dir)
 boost::asio::awaitable<std::expected<void, error::CmdError>> finish_interrupted_switch(
     std::shared_ptr<state::AppState> state, zr_mc::instance::Instance instance);
 
+// Run once at start: settles the interrupted switch of every instance that has one. Failures
+// are logged ("could not finish a version switch") and the instance is left as it is.
+boost::asio::awaitable<void> finish_pending_switch(std::shared_ptr<state::AppState> state);
+
 }  // namespace zorvanta_launcher_lib::commands::versions

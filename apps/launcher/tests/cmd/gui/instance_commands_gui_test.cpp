@@ -590,6 +590,22 @@ TEST_F(InstanceCommands, DetailGathersTheGameFolderIntoOneView) {
     EXPECT_EQ(detail.value.find(R"("summary")"), std::string::npos);
     EXPECT_NE(detail.value.find(R"({"name":)"), std::string::npos) << "the server list is listed";
 
+    // Only the newest 120 screenshots travel.
+    for (int i = 0; i < 130; ++i) {
+        const auto shot = game / "screenshots" / ("shot-" + std::to_string(i) + ".png");
+        zr_testkit::write_file(shot, "p");
+        struct utimbuf at {1'700'000'100 + i, 1'700'000'100 + i};
+        ASSERT_EQ(::utime(shot.c_str(), &at), 0);
+    }
+    auto many = page_call("instance_detail", R"({"id":"main"})");
+    ASSERT_TRUE(many.ok) << many.value;
+    std::size_t shots = 0;
+    for (auto at = many.value.find(R"("takenAt")"); at != std::string::npos; at = many.value.find(R"("takenAt")", at + 1))
+        ++shots;
+    EXPECT_EQ(shots, 120u);
+    EXPECT_NE(many.value.find(R"("screenshots":[{"fileName":"shot-129.png")"), std::string::npos);
+    EXPECT_EQ(many.value.find("2025-01-01_10.00.00.png"), std::string::npos) << "the oldest is left out";
+
     // An unfinished version switch that cannot be carried to its end leaves the detail as it is.
     zr_testkit::write_file(game / ".zorvanta" / "version-switch.json", R"({"step":"parked"})");
     auto half = page_call("instance_detail", R"({"id":"main"})");
