@@ -291,6 +291,46 @@ TEST(ZorvantaSkinOverview, AnswersFromMemoryAndStartsAtMostOneReadAMinute) {
     EXPECT_EQ(minecraft::overview(f.skins).link->name, "Kaan_07");
 }
 
+TEST(ZorvantaSkinLookup, APremiumSkinIsKeptAndSavedWithItsOwnArmModel) {
+    Fixture f;
+    const std::string player = "069a79f444e94726a5befca90e38aaf5", texture(64, 'c');
+    const std::string textures = R"({"timestamp":1,"profileId":")" + player +
+                                 R"(","textures":{"SKIN":{"url":"http://textures.minecraft.net/texture/)" + texture +
+                                 R"(","metadata":{"model":"slim"}}}})";
+    const auto value = minecraft::wire::base64(std::vector<std::uint8_t>(textures.begin(), textures.end()));
+    f.mojang.route("GET", "/minecraft/profile/lookup/name/KAAN_07", Response::json(R"({"id":")" + player + R"(","name":"kaan_07"})"));
+    f.mojang.route("GET", "/session/minecraft/profile/" + player,
+                   Response::json(R"({"id":")" + player + R"(","name":"kaan_07","properties":[{"name":"textures","value":")" + value +
+                                  R"(","signature":"c2ln"}]})"));
+    f.mojang.route("GET", "/texture/" + texture, Response::file(skin_png()));
+
+    auto found = f.run(minecraft::lookup_skin(f.skins, kaan, " KAAN_07 "));
+    const auto* choice = std::get_if<view::ZorvantaSkinLookup::Found>(&found.value);
+    ASSERT_TRUE(choice) << view::to_json_text(found);
+    EXPECT_EQ(choice->choice.id, "c1");
+    EXPECT_EQ(choice->choice.kind, view::ZorvantaSkinChoiceKind::Premium);
+    EXPECT_EQ(choice->choice.name, "kaan_07");
+    EXPECT_EQ(choice->choice.variant, zr_auth::model::SkinVariant::Slim);
+    EXPECT_TRUE(choice->choice.own) << "the same name in another letter case";
+    EXPECT_FALSE(choice->choice.legacy || choice->choice.black_parts);
+    // Asked again within ten minutes: from memory, yet a new choice.
+    const auto asked = f.mojang.requests().size();
+    auto again = f.run(minecraft::lookup_skin(f.skins, kaan, "kaan_07"));
+    EXPECT_EQ(std::get<view::ZorvantaSkinLookup::Found>(again.value).choice.id, "c2");
+    EXPECT_EQ(f.mojang.requests().size(), asked);
+    EXPECT_EQ(view::to_json_text(f.run(minecraft::lookup_skin(f.skins, kaan, "a-b"))), R"({"status":"noAccount"})");
+
+    // Saved with "classic" asked: the premium skin keeps its own arm model.
+    f.sign_in();
+    f.server.route("PUT", "/api/v1/mc/skin", Response::json(R"({"job":)" + job_json(job_id, "skin", "pending") + "}"));
+    f.server.route("GET", "/api/v1/mc/jobs/" + job_id, Response::json(R"({"job":)" + job_json(job_id, "skin", "pending") + "}"));
+    auto sent = f.run(minecraft::save(f.skins, kaan, {view::ZorvantaSkinSave::Choice{"c1", zr_auth::model::SkinVariant::Classic}}));
+    ASSERT_TRUE(std::holds_alternative<view::ZorvantaSkinOutcome::Sent>(sent.value)) << f.outcome(sent);
+    EXPECT_EQ(f.server.requests().back().body,
+              R"({"name":"Kaan_07","source":{"kind":"premium","premium":{"id":")" + player + R"(","name":"kaan_07","signature":"c2ln","texture":")" +
+                  texture + R"(","value":")" + value + R"(","variant":"slim"}}})");
+}
+
 TEST(ZorvantaSkinDefault, ThePremiumSkinElseTheGamesDefaultFromAClientJar) {
     Fixture f;
     f.mojang.route("GET", "/minecraft/profile/lookup/name/Kaan_07", Response::status_only(404));

@@ -489,6 +489,8 @@ TEST_F(Accounts, ZorvantaSkinCommandsAnswerThroughThePage) {
     social.route("DELETE", "/v1/mc/jobs/" + job, Response::status_only(204));
     EXPECT_EQ(page_call("zorvanta_skin_cancel", R"({"jobId":")" + job + R"("})").value, "true");
 
+    EXPECT_EQ(page_call("zorvanta_skin_lookup", "{" + account + R"(,"name":"ab"})").value, R"({"status":"noAccount"})");
+
     // The link: a code, a check and its removal.
     social.route("POST", "/v1/mc/link", Response::json(R"({"error":{"code":"invalid_pin"}})", 400));
     EXPECT_EQ(page_call("zorvanta_link", "{" + account + R"(,"pin":" 654321 "})").value,
