@@ -234,6 +234,39 @@ TEST(ZorvantaSkinState, AccessWordsAndTheRememberedState) {
     EXPECT_EQ(state().limits.per_day, 0u);
 }
 
+TEST(ZorvantaSkinState, ThePictureComesFromThisComputersCopyElseFromTheTextureHostOnce) {
+    Fixture f;
+    f.sign_in();
+    const std::string kept_texture(64, 'a'), other_texture(64, 'b');
+    const auto folder = f.data.path() / "skins" / "zorvanta";
+    const auto png = skin_png();
+    ASSERT_TRUE(minecraft::store::save_pending_skin(folder, kaan.id, kaan.name, "j1",
+                                                    minecraft::store::KeptPng{zr_auth::model::SkinVariant::Classic, "aa", {}},
+                                                    std::vector<std::uint8_t>(png.begin(), png.end())));
+    ASSERT_TRUE(minecraft::store::apply_pending(folder, kaan.id, kaan.name, "j1", kept_texture).value());
+    auto answer = [&](const std::string& texture) {
+        return Response::json(R"({"features":["skins"],"link":{"state":"linked","name":"Kaan_07"},"skin":{"kind":"png","texture":")" +
+                              texture + R"("}})");
+    };
+    f.server.route("GET", "/api/v1/mc", answer(kept_texture));
+    auto copy = f.run(minecraft::skin_state(f.skins, kaan));
+    ASSERT_TRUE(copy.skin && copy.skin->picture);
+    EXPECT_TRUE(copy.skin->picture->starts_with("data:image/png;base64,iVBOR"));
+    EXPECT_TRUE(f.mojang.requests().empty());
+
+    // Another texture than the copy's: fetched once, then from memory.
+    f.server.route("GET", "/api/v1/mc", answer(other_texture));
+    f.mojang.route("GET", "/texture/" + other_texture, Response::file(png));
+    EXPECT_TRUE(f.run(minecraft::skin_state(f.skins, kaan)).skin->picture);
+    EXPECT_TRUE(f.run(minecraft::skin_state(f.skins, kaan)).skin->picture);
+    EXPECT_EQ(f.mojang.requests().size(), 1u);
+    // Neither a copy nor the host has it: no picture, the skin still shows.
+    f.server.route("GET", "/api/v1/mc", answer(std::string(64, 'd')));
+    auto missing = f.run(minecraft::skin_state(f.skins, kaan));
+    ASSERT_TRUE(missing.skin);
+    EXPECT_FALSE(missing.skin->picture);
+}
+
 TEST(ZorvantaSkinJobs, CancelForgetsTheJobAndItsPendingChange) {
     Fixture f;
     EXPECT_EQ(f.run(minecraft::cancel_job(f.skins, job_id)).error(), (zr_social::minecraft::wire::McError{401, "session", {}, {}, {}, {}, {}}));
