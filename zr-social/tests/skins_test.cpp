@@ -267,6 +267,35 @@ TEST(ZorvantaSkinState, ThePictureComesFromThisComputersCopyElseFromTheTextureHo
     EXPECT_FALSE(missing.skin->picture);
 }
 
+TEST(ZorvantaSkinSave, UndoSendsTheSkinBeforeTheLastChange) {
+    Fixture f;
+    f.sign_in();
+    const auto folder = f.data.path() / "skins" / "zorvanta";
+    const auto png = skin_png();
+    const std::vector<std::uint8_t> bytes(png.begin(), png.end());
+    auto apply = [&](std::string job, minecraft::store::KeptSource source, std::optional<std::vector<std::uint8_t>> picture) {
+        ASSERT_TRUE(minecraft::store::save_pending_skin(folder, kaan.id, kaan.name, job, source, picture));
+        ASSERT_TRUE(minecraft::store::apply_pending(folder, kaan.id, kaan.name, job, std::nullopt).value());
+    };
+    apply("j1", minecraft::wire::DefaultSource{}, std::nullopt);
+    apply("j2", minecraft::store::KeptPng{zr_auth::model::SkinVariant::Slim, "bb", {}}, bytes);
+    f.server.route("PUT", "/api/v1/mc/skin", Response::json(R"({"job":)" + job_json(job_id, "skin", "pending") + "}"));
+    f.server.route("GET", "/api/v1/mc/jobs/" + job_id, Response::json(R"({"job":)" + job_json(job_id, "skin", "pending") + "}"));
+    const view::ZorvantaSkinSave undo{view::ZorvantaSkinSave::Undo{}};
+    ASSERT_TRUE(std::holds_alternative<view::ZorvantaSkinOutcome::Sent>(f.run(minecraft::save(f.skins, kaan, undo)).value));
+    EXPECT_EQ(f.server.requests().back().body, R"({"name":"Kaan_07","source":{"kind":"default"}})");
+
+    apply("j3", minecraft::wire::DefaultSource{}, std::nullopt);  // the png one is now the one before
+    ASSERT_TRUE(std::holds_alternative<view::ZorvantaSkinOutcome::Sent>(f.run(minecraft::save(f.skins, kaan, undo)).value));
+    EXPECT_EQ(f.server.requests().back().body, R"({"name":"Kaan_07","source":{"kind":"png","png":")" + minecraft::wire::base64(bytes) +
+                                                   R"(","sha256":"bb","variant":"slim"}})");
+
+    // Too many link tries without a wait named: an hour.
+    f.server.route("POST", "/api/v1/mc/link", Response::json(R"({"error":{"code":"slow_down","item":"link_tries"}})", 429));
+    EXPECT_EQ(f.outcome(f.run(minecraft::link(f.skins, kaan, "123456"))), R"({"status":"refused","refusal":{"code":"tries"}})");
+    EXPECT_EQ(f.outcome(f.run(minecraft::link(f.skins, kaan, "123456"))), R"({"status":"refused","refusal":{"code":"tries","retryAfter":3600}})");
+}
+
 TEST(ZorvantaSkinJobs, CancelForgetsTheJobAndItsPendingChange) {
     Fixture f;
     EXPECT_EQ(f.run(minecraft::cancel_job(f.skins, job_id)).error(), (zr_social::minecraft::wire::McError{401, "session", {}, {}, {}, {}, {}}));
