@@ -324,6 +324,30 @@ TEST(ZorvantaSkinJobs, CancelForgetsTheJobAndItsPendingChange) {
     EXPECT_EQ(f.run(minecraft::cancel_job(f.skins, job_id)).error().status, 500);
 }
 
+TEST(ZorvantaLinkCheck, AJobInTheAnswerIsFollowedAndItsEndNamesNoAccountThatIsGone) {
+    Fixture f;
+    f.run(minecraft::link_check(f.skins));  // signed out: nothing sent, nothing told
+    EXPECT_TRUE(f.server.requests().empty());
+    EXPECT_TRUE(f.seen().empty());
+
+    f.sign_in();
+    f.server.route("POST", "/api/v1/mc/link/check",
+                   Response::json(R"({"link":{"state":"none"},"job":)" + job_json(job_id, "check", "pending", R"(,"name":"Gone_01")") + "}"));
+    f.server.route("GET", "/api/v1/mc/jobs/" + job_id,
+                   Response::json(R"({"job":)" + job_json(job_id, "check", "done", R"(,"name":"Gone_01","result":{"code":"linked"})") + "}"));
+    f.run(minecraft::link_check(f.skins));
+    EXPECT_EQ(f.server.requests().at(0).body, "{}");
+    auto changes = f.wait_changes(1);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_TRUE(changes[0].starts_with(R"({"kind":"job","job":{"id":")" + job_id + R"(","kind":"check","state":"done")")) << changes[0];
+    EXPECT_NE(changes[0].find(R"("accountId":null)"), std::string::npos) << changes[0];
+
+    // An answer with neither a link nor a job is no answer: nothing changes.
+    f.server.route("POST", "/api/v1/mc/link/check", Response::json(R"({"link":null,"job":null})"));
+    f.run(minecraft::link_check(f.skins));
+    EXPECT_EQ(f.seen().size(), 1u);
+}
+
 TEST(ZorvantaSkinOverview, AnswersFromMemoryAndStartsAtMostOneReadAMinute) {
     Fixture f;
     minecraft::set_entry_points_shown(*f.skins, true);
