@@ -91,6 +91,13 @@ struct Fixture {
         return changes;
     }
     std::string outcome(const view::ZorvantaSkinOutcome& value) { return view::to_json_text(value); }
+    // The body of the last request of that method (job followers poll with GETs meanwhile).
+    std::string last_body(std::string_view method) {
+        const auto requests = server.requests();
+        for (auto request = requests.rbegin(); request != requests.rend(); ++request)
+            if (request->method == method) return request->body;
+        return {};
+    }
 };
 
 TEST(ZorvantaLink, TheCodeIsCheckedFirstThenTheSessionThenTheTriesLeft) {
@@ -164,7 +171,7 @@ TEST(ZorvantaSkinSave, APickedFileIsSentKeptAndAppliedWhenItsJobCloses) {
     ASSERT_TRUE(job) << f.outcome(sent);
     EXPECT_EQ(job->job.variant, zr_auth::model::SkinVariant::Slim);
     EXPECT_TRUE(job->job.picture && job->job.picture->starts_with("data:image/png;base64,"));
-    const auto body = f.server.requests().back().body;
+    const auto body = f.last_body("PUT");
     EXPECT_TRUE(body.starts_with(R"({"name":"Kaan_07","source":{"kind":"png","png":"iVBOR)")) << body;
     EXPECT_NE(body.find(R"(","variant":"slim"}})"), std::string::npos) << body;
     const auto folder = f.data.path() / "skins" / "zorvanta" / kaan.id;
@@ -283,11 +290,11 @@ TEST(ZorvantaSkinSave, UndoSendsTheSkinBeforeTheLastChange) {
     f.server.route("GET", "/api/v1/mc/jobs/" + job_id, Response::json(R"({"job":)" + job_json(job_id, "skin", "pending") + "}"));
     const view::ZorvantaSkinSave undo{view::ZorvantaSkinSave::Undo{}};
     ASSERT_TRUE(std::holds_alternative<view::ZorvantaSkinOutcome::Sent>(f.run(minecraft::save(f.skins, kaan, undo)).value));
-    EXPECT_EQ(f.server.requests().back().body, R"({"name":"Kaan_07","source":{"kind":"default"}})");
+    EXPECT_EQ(f.last_body("PUT"), R"({"name":"Kaan_07","source":{"kind":"default"}})");
 
     apply("j3", minecraft::wire::DefaultSource{}, std::nullopt);  // the png one is now the one before
     ASSERT_TRUE(std::holds_alternative<view::ZorvantaSkinOutcome::Sent>(f.run(minecraft::save(f.skins, kaan, undo)).value));
-    EXPECT_EQ(f.server.requests().back().body, R"({"name":"Kaan_07","source":{"kind":"png","png":")" + minecraft::wire::base64(bytes) +
+    EXPECT_EQ(f.last_body("PUT"), R"({"name":"Kaan_07","source":{"kind":"png","png":")" + minecraft::wire::base64(bytes) +
                                                    R"(","sha256":"bb","variant":"slim"}})");
 
     // Too many link tries without a wait named: an hour.
@@ -412,7 +419,7 @@ TEST(ZorvantaSkinLookup, APremiumSkinIsKeptAndSavedWithItsOwnArmModel) {
     f.server.route("GET", "/api/v1/mc/jobs/" + job_id, Response::json(R"({"job":)" + job_json(job_id, "skin", "pending") + "}"));
     auto sent = f.run(minecraft::save(f.skins, kaan, {view::ZorvantaSkinSave::Choice{"c1", zr_auth::model::SkinVariant::Classic}}));
     ASSERT_TRUE(std::holds_alternative<view::ZorvantaSkinOutcome::Sent>(sent.value)) << f.outcome(sent);
-    EXPECT_EQ(f.server.requests().back().body,
+    EXPECT_EQ(f.last_body("PUT"),
               R"({"name":"Kaan_07","source":{"kind":"premium","premium":{"id":")" + player + R"(","name":"kaan_07","signature":"c2ln","texture":")" +
                   texture + R"(","value":")" + value + R"(","variant":"slim"}}})");
 }
