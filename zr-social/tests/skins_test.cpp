@@ -91,6 +91,13 @@ struct Fixture {
         return changes;
     }
     std::string outcome(const view::ZorvantaSkinOutcome& value) { return view::to_json_text(value); }
+    // The body of the last request of that method (job followers poll with GETs meanwhile).
+    std::string last_body(std::string_view method) {
+        const auto requests = server.requests();
+        for (auto request = requests.rbegin(); request != requests.rend(); ++request)
+            if (request->method == method) return request->body;
+        return {};
+    }
 };
 
 TEST(ZorvantaLink, TheCodeIsCheckedFirstThenTheSessionThenTheTriesLeft) {
@@ -164,7 +171,7 @@ TEST(ZorvantaSkinSave, APickedFileIsSentKeptAndAppliedWhenItsJobCloses) {
     ASSERT_TRUE(job) << f.outcome(sent);
     EXPECT_EQ(job->job.variant, zr_auth::model::SkinVariant::Slim);
     EXPECT_TRUE(job->job.picture && job->job.picture->starts_with("data:image/png;base64,"));
-    const auto body = f.server.requests().back().body;
+    const auto body = f.last_body("PUT");
     EXPECT_TRUE(body.starts_with(R"({"name":"Kaan_07","source":{"kind":"png","png":"iVBOR)")) << body;
     EXPECT_NE(body.find(R"(","variant":"slim"}})"), std::string::npos) << body;
     const auto folder = f.data.path() / "skins" / "zorvanta" / kaan.id;
@@ -234,6 +241,68 @@ TEST(ZorvantaSkinState, AccessWordsAndTheRememberedState) {
     EXPECT_EQ(state().limits.per_day, 0u);
 }
 
+TEST(ZorvantaSkinState, ThePictureComesFromThisComputersCopyElseFromTheTextureHostOnce) {
+    Fixture f;
+    f.sign_in();
+    const std::string kept_texture(64, 'a'), other_texture(64, 'b');
+    const auto folder = f.data.path() / "skins" / "zorvanta";
+    const auto png = skin_png();
+    ASSERT_TRUE(minecraft::store::save_pending_skin(folder, kaan.id, kaan.name, "j1",
+                                                    minecraft::store::KeptPng{zr_auth::model::SkinVariant::Classic, "aa", {}},
+                                                    std::vector<std::uint8_t>(png.begin(), png.end())));
+    ASSERT_TRUE(minecraft::store::apply_pending(folder, kaan.id, kaan.name, "j1", kept_texture).value());
+    auto answer = [&](const std::string& texture) {
+        return Response::json(R"({"features":["skins"],"link":{"state":"linked","name":"Kaan_07"},"skin":{"kind":"png","texture":")" +
+                              texture + R"("}})");
+    };
+    f.server.route("GET", "/api/v1/mc", answer(kept_texture));
+    auto copy = f.run(minecraft::skin_state(f.skins, kaan));
+    ASSERT_TRUE(copy.skin && copy.skin->picture);
+    EXPECT_TRUE(copy.skin->picture->starts_with("data:image/png;base64,iVBOR"));
+    EXPECT_TRUE(f.mojang.requests().empty());
+
+    // Another texture than the copy's: fetched once, then from memory.
+    f.server.route("GET", "/api/v1/mc", answer(other_texture));
+    f.mojang.route("GET", "/texture/" + other_texture, Response::file(png));
+    EXPECT_TRUE(f.run(minecraft::skin_state(f.skins, kaan)).skin->picture);
+    EXPECT_TRUE(f.run(minecraft::skin_state(f.skins, kaan)).skin->picture);
+    EXPECT_EQ(f.mojang.requests().size(), 1u);
+    // Neither a copy nor the host has it: no picture, the skin still shows.
+    f.server.route("GET", "/api/v1/mc", answer(std::string(64, 'd')));
+    auto missing = f.run(minecraft::skin_state(f.skins, kaan));
+    ASSERT_TRUE(missing.skin);
+    EXPECT_FALSE(missing.skin->picture);
+}
+
+TEST(ZorvantaSkinSave, UndoSendsTheSkinBeforeTheLastChange) {
+    Fixture f;
+    f.sign_in();
+    const auto folder = f.data.path() / "skins" / "zorvanta";
+    const auto png = skin_png();
+    const std::vector<std::uint8_t> bytes(png.begin(), png.end());
+    auto apply = [&](std::string job, minecraft::store::KeptSource source, std::optional<std::vector<std::uint8_t>> picture) {
+        ASSERT_TRUE(minecraft::store::save_pending_skin(folder, kaan.id, kaan.name, job, source, picture));
+        ASSERT_TRUE(minecraft::store::apply_pending(folder, kaan.id, kaan.name, job, std::nullopt).value());
+    };
+    apply("j1", minecraft::wire::DefaultSource{}, std::nullopt);
+    apply("j2", minecraft::store::KeptPng{zr_auth::model::SkinVariant::Slim, "bb", {}}, bytes);
+    f.server.route("PUT", "/api/v1/mc/skin", Response::json(R"({"job":)" + job_json(job_id, "skin", "pending") + "}"));
+    f.server.route("GET", "/api/v1/mc/jobs/" + job_id, Response::json(R"({"job":)" + job_json(job_id, "skin", "pending") + "}"));
+    const view::ZorvantaSkinSave undo{view::ZorvantaSkinSave::Undo{}};
+    ASSERT_TRUE(std::holds_alternative<view::ZorvantaSkinOutcome::Sent>(f.run(minecraft::save(f.skins, kaan, undo)).value));
+    EXPECT_EQ(f.last_body("PUT"), R"({"name":"Kaan_07","source":{"kind":"default"}})");
+
+    apply("j3", minecraft::wire::DefaultSource{}, std::nullopt);  // the png one is now the one before
+    ASSERT_TRUE(std::holds_alternative<view::ZorvantaSkinOutcome::Sent>(f.run(minecraft::save(f.skins, kaan, undo)).value));
+    EXPECT_EQ(f.last_body("PUT"), R"({"name":"Kaan_07","source":{"kind":"png","png":")" + minecraft::wire::base64(bytes) +
+                                                   R"(","sha256":"bb","variant":"slim"}})");
+
+    // Too many link tries without a wait named: an hour.
+    f.server.route("POST", "/api/v1/mc/link", Response::json(R"({"error":{"code":"slow_down","item":"link_tries"}})", 429));
+    EXPECT_EQ(f.outcome(f.run(minecraft::link(f.skins, kaan, "123456"))), R"({"status":"refused","refusal":{"code":"tries"}})");
+    EXPECT_EQ(f.outcome(f.run(minecraft::link(f.skins, kaan, "123456"))), R"({"status":"refused","refusal":{"code":"tries","retryAfter":3600}})");
+}
+
 TEST(ZorvantaSkinJobs, CancelForgetsTheJobAndItsPendingChange) {
     Fixture f;
     EXPECT_EQ(f.run(minecraft::cancel_job(f.skins, job_id)).error(), (zr_social::minecraft::wire::McError{401, "session", {}, {}, {}, {}, {}}));
@@ -260,6 +329,30 @@ TEST(ZorvantaSkinJobs, CancelForgetsTheJobAndItsPendingChange) {
 
     f.server.route("DELETE", "/api/v1/mc/jobs/" + job_id, Response::status_only(500));
     EXPECT_EQ(f.run(minecraft::cancel_job(f.skins, job_id)).error().status, 500);
+}
+
+TEST(ZorvantaLinkCheck, AJobInTheAnswerIsFollowedAndItsEndNamesNoAccountThatIsGone) {
+    Fixture f;
+    f.run(minecraft::link_check(f.skins));  // signed out: nothing sent, nothing told
+    EXPECT_TRUE(f.server.requests().empty());
+    EXPECT_TRUE(f.seen().empty());
+
+    f.sign_in();
+    f.server.route("POST", "/api/v1/mc/link/check",
+                   Response::json(R"({"link":{"state":"none"},"job":)" + job_json(job_id, "check", "pending", R"(,"name":"Gone_01")") + "}"));
+    f.server.route("GET", "/api/v1/mc/jobs/" + job_id,
+                   Response::json(R"({"job":)" + job_json(job_id, "check", "done", R"(,"name":"Gone_01","result":{"code":"linked"})") + "}"));
+    f.run(minecraft::link_check(f.skins));
+    EXPECT_EQ(f.server.requests().at(0).body, "{}");
+    auto changes = f.wait_changes(1);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_TRUE(changes[0].starts_with(R"({"kind":"job","job":{"id":")" + job_id + R"(","kind":"check","state":"done")")) << changes[0];
+    EXPECT_NE(changes[0].find(R"("accountId":null)"), std::string::npos) << changes[0];
+
+    // An answer with neither a link nor a job is no answer: nothing changes.
+    f.server.route("POST", "/api/v1/mc/link/check", Response::json(R"({"link":null,"job":null})"));
+    f.run(minecraft::link_check(f.skins));
+    EXPECT_EQ(f.seen().size(), 1u);
 }
 
 TEST(ZorvantaSkinOverview, AnswersFromMemoryAndStartsAtMostOneReadAMinute) {
@@ -289,6 +382,46 @@ TEST(ZorvantaSkinOverview, AnswersFromMemoryAndStartsAtMostOneReadAMinute) {
     f.run(minecraft::link_check(f.skins));
     EXPECT_EQ(f.seen().size(), 3u);
     EXPECT_EQ(minecraft::overview(f.skins).link->name, "Kaan_07");
+}
+
+TEST(ZorvantaSkinLookup, APremiumSkinIsKeptAndSavedWithItsOwnArmModel) {
+    Fixture f;
+    const std::string player = "069a79f444e94726a5befca90e38aaf5", texture(64, 'c');
+    const std::string textures = R"({"timestamp":1,"profileId":")" + player +
+                                 R"(","textures":{"SKIN":{"url":"http://textures.minecraft.net/texture/)" + texture +
+                                 R"(","metadata":{"model":"slim"}}}})";
+    const auto value = minecraft::wire::base64(std::vector<std::uint8_t>(textures.begin(), textures.end()));
+    f.mojang.route("GET", "/minecraft/profile/lookup/name/KAAN_07", Response::json(R"({"id":")" + player + R"(","name":"kaan_07"})"));
+    f.mojang.route("GET", "/session/minecraft/profile/" + player,
+                   Response::json(R"({"id":")" + player + R"(","name":"kaan_07","properties":[{"name":"textures","value":")" + value +
+                                  R"(","signature":"c2ln"}]})"));
+    f.mojang.route("GET", "/texture/" + texture, Response::file(skin_png()));
+
+    auto found = f.run(minecraft::lookup_skin(f.skins, kaan, " KAAN_07 "));
+    const auto* choice = std::get_if<view::ZorvantaSkinLookup::Found>(&found.value);
+    ASSERT_TRUE(choice) << view::to_json_text(found);
+    EXPECT_EQ(choice->choice.id, "c1");
+    EXPECT_EQ(choice->choice.kind, view::ZorvantaSkinChoiceKind::Premium);
+    EXPECT_EQ(choice->choice.name, "kaan_07");
+    EXPECT_EQ(choice->choice.variant, zr_auth::model::SkinVariant::Slim);
+    EXPECT_TRUE(choice->choice.own) << "the same name in another letter case";
+    EXPECT_FALSE(choice->choice.legacy || choice->choice.black_parts);
+    // Asked again within ten minutes: from memory, yet a new choice.
+    const auto asked = f.mojang.requests().size();
+    auto again = f.run(minecraft::lookup_skin(f.skins, kaan, "kaan_07"));
+    EXPECT_EQ(std::get<view::ZorvantaSkinLookup::Found>(again.value).choice.id, "c2");
+    EXPECT_EQ(f.mojang.requests().size(), asked);
+    EXPECT_EQ(view::to_json_text(f.run(minecraft::lookup_skin(f.skins, kaan, "a-b"))), R"({"status":"noAccount"})");
+
+    // Saved with "classic" asked: the premium skin keeps its own arm model.
+    f.sign_in();
+    f.server.route("PUT", "/api/v1/mc/skin", Response::json(R"({"job":)" + job_json(job_id, "skin", "pending") + "}"));
+    f.server.route("GET", "/api/v1/mc/jobs/" + job_id, Response::json(R"({"job":)" + job_json(job_id, "skin", "pending") + "}"));
+    auto sent = f.run(minecraft::save(f.skins, kaan, {view::ZorvantaSkinSave::Choice{"c1", zr_auth::model::SkinVariant::Classic}}));
+    ASSERT_TRUE(std::holds_alternative<view::ZorvantaSkinOutcome::Sent>(sent.value)) << f.outcome(sent);
+    EXPECT_EQ(f.last_body("PUT"),
+              R"({"name":"Kaan_07","source":{"kind":"premium","premium":{"id":")" + player + R"(","name":"kaan_07","signature":"c2ln","texture":")" +
+                  texture + R"(","value":")" + value + R"(","variant":"slim"}}})");
 }
 
 TEST(ZorvantaSkinDefault, ThePremiumSkinElseTheGamesDefaultFromAClientJar) {

@@ -42,10 +42,11 @@ std::expected<Target, CmdError> target_of(std::string_view account_id) {
     return Target{std::move(*state), *id};
 }
 
-// Stores the profile a change answered and answers the account's appearance.
+// Stores the profile a change answered and answers the account's appearance; the skin it
+// wears is recorded in the history as one changed here.
 View stored(const Target& account, std::expected<zr_auth::skins::MinecraftProfile, zr_auth::AuthError> profile) {
     if (!profile) return std::unexpected(mapped(std::move(profile.error())));
-    auto updated = account.state->auth()->update_profile(account.id, *profile);
+    auto updated = account.state->auth()->update_profile(account.id, *profile, zr_auth::history::HistorySource::Launcher);
     if (!updated) return std::unexpected(mapped(std::move(updated.error())));
     return appearance_view(*updated, false);
 }

@@ -428,6 +428,17 @@ TEST_F(Accounts, SkinHistoryDrawsMissingPicturesAndWearsAnEntry) {
     const auto grey = grey_skin();
     EXPECT_NE(game.requests().back().body.find(std::string(grey.begin(), grey.end())), std::string::npos);
 
+    // A skin uploaded here is kept in the history as changed here.
+    const std::string uploaded(64, '3');
+    game.route("POST", "/minecraft/profile/skins",
+               zr_testkit::Response::json(profile_json("Oyuncu", "https://textures.minecraft.net/texture/" + uploaded, "SLIM", "")));
+    const auto file = app().data_dir() / "history-upload.png";
+    zr_testkit::write_file(file, std::string(grey.begin(), grey.end()));
+    ASSERT_TRUE(page_call("skin_upload", R"({"accountId":")" + id + R"(","path":")" + file.string() + R"(","variant":"slim"})").ok);
+    auto recorded = history->find_entry(account.uuid, uploaded);
+    ASSERT_TRUE(recorded);
+    EXPECT_EQ(recorded->source, zr_auth::history::HistorySource::Launcher);
+
     auto gone = page_call("skin_history_wear", R"({"accountId":")" + id + R"(","entryId":")" + std::string(64, '9') + R"("})");
     EXPECT_EQ(field(gone.value, "code"), "SKIN-GECMIS");
     EXPECT_EQ(field(page_call("skin_history_prepare", R"({"accountId":"nope"})").value, "code"), "GENEL");
@@ -477,6 +488,8 @@ TEST_F(Accounts, ZorvantaSkinCommandsAnswerThroughThePage) {
               R"({"status":"refused","refusal":{"code":"choiceGone"}})");
     social.route("DELETE", "/v1/mc/jobs/" + job, Response::status_only(204));
     EXPECT_EQ(page_call("zorvanta_skin_cancel", R"({"jobId":")" + job + R"("})").value, "true");
+
+    EXPECT_EQ(page_call("zorvanta_skin_lookup", "{" + account + R"(,"name":"ab"})").value, R"({"status":"noAccount"})");
 
     // The link: a code, a check and its removal.
     social.route("POST", "/v1/mc/link", Response::json(R"({"error":{"code":"invalid_pin"}})", 400));
