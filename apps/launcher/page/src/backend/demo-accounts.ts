@@ -6,6 +6,7 @@
 import type {
   AccountView,
   AppearanceView,
+  HomeView,
   Cape,
   ImportProgress,
   ImportRequest,
@@ -93,6 +94,53 @@ function drawnTexture(kind: "skin" | "cape", seed: number): string {
   fill("#34495e", 4, 20, 4, 12); // right leg
   fill("#34495e", 20, 52, 4, 12); // left leg
   return canvas.toDataURL("image/png");
+}
+
+/** The maker's home content as the demo shows it: a winter season, its hero and two news items. */
+function demoHome(): HomeView {
+  const news = (id: string, title: string, category: string, publishedAt: string, body: string) => ({
+    id,
+    title,
+    summary: body.split("\n")[0].replace(/[#*_]/g, "").trim(),
+    body,
+    coverPath: null,
+    category,
+    publishedAt,
+    pinned: false,
+    featured: id === "kis-sezonu",
+    ctaLabel: null,
+    ctaUrl: null,
+    fromFeed: false,
+    sourceUrl: "https://zorvanta.example/haber/" + id,
+  });
+  return {
+    hero: { imagePath: null, videoPath: null, title: "Kış Sezonu", subtitle: "Karlı haritalar ve yeni görevler", newsId: "kis-sezonu", ctaLabel: null, ctaUrl: null, particles: "snow" },
+    season: { season: "winter", until: "2027-02-28T21:00:00Z" },
+    banners: [],
+    events: [],
+    news: [
+      news(
+        "kis-sezonu",
+        "Kış Sezonu başladı",
+        "event",
+        "2026-12-15T18:00:00Z",
+        "## Karlı haritalar geldi\n\nBu hafta sonu **çift XP** var. Yeni görevler _her gün_ yenileniyor.\n\n- Buz Kalesi haritası\n- Kar topu savaşı etkinliği\n- Yeni pelerin: [Kurallar](https://zorvanta.example/kurallar)",
+      ),
+      news("guncelleme-2-2-9", "Başlatıcı 2.2.9", "update", "2026-12-10T09:30:00Z", "Oyun açılışı daha hızlı.\n\n1. Daha az bekleme\n2. Daha az bellek"),
+    ],
+    minecraft: [],
+    maintenance: null,
+    status: null,
+    packNotes: null,
+    patchNotesId: null,
+    links: { website: "https://zorvanta.example", discord: null, store: null, support: null, custom: [], community: [] },
+    socNext: false,
+    packEdit: false,
+    serverAccounts: false,
+    iasSync: true,
+    offline: false,
+    fromCache: false,
+  };
 }
 
 export function createDemoAccounts(delayMs: number, demoSwitch: DemoSwitch) {
@@ -340,6 +388,7 @@ export function createDemoAccounts(delayMs: number, demoSwitch: DemoSwitch) {
       return null;
     },
     checkSession: async (): Promise<SessionCheck> => "valid",
+    homeContent: () => later(demoHome),
     ensureHeads: async () => 0,
     legacyScan: () =>
       later(() =>
