@@ -146,7 +146,8 @@ function demoHome(): HomeView {
 export function createDemoAccounts(delayMs: number, demoSwitch: DemoSwitch) {
   const later = <T>(value: () => T, ms = delayMs) => after(value, ms);
   let list: AccountView[] = [
-    account("0b6f2c1e-4d1a-4c55-9d1e-7a3f0c2b9e11", "microsoft", "ZorvantaOyuncu", true),
+    // the demo launch plays as "demo-account", so the first account is that one
+    account("demo-account", "microsoft", "ZorvantaOyuncu", true, { uuid: "0b6f2c1e4d1a4c559d1e7a3f0c2b9e11" }),
     account("5e1d8a73-2b44-4f0e-8c2a-1d9b7e6f3a20", "offline", "Madenci_Ali", false),
     account("9c2e4b81-7f3d-4a6b-b1c5-2e8d0f4a7c32", "offline", "KaziciAyse", false),
   ];
