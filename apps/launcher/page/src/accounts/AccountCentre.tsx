@@ -1,12 +1,13 @@
 // The account centre: the saved accounts, signing in and adding, removal with Undo, and each
 // Microsoft account's skin and capes. It opens over the screens from the title bar's switcher,
 // from Play when an account is missing or signed out, and from the palette.
-import { useEffect, useId, useRef } from "react";
+import { useRef } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
 import { useStore } from "zustand";
 import { backend } from "../backend";
 import type { AccountView } from "../generated/bindings";
+import { Dialog } from "../frame/Dialog";
 import { showUndoToast } from "../frame/undo";
 import { centre, closeAccountCentre, openAccountCentre, showCentreView } from "./centre";
 import { FoundNames } from "./FoundNames";
@@ -124,64 +125,43 @@ function AccountList() {
 export function AccountCentre() {
   const { t } = useTranslation();
   const view = useStore(centre, (state) => state.view);
-  const titleId = useId();
-  const panel = useRef<HTMLDivElement>(null);
   const accounts = useAccounts();
-
-  useEffect(() => {
-    const opener = document.activeElement instanceof HTMLElement ? document.activeElement : null;
-    panel.current?.querySelector<HTMLElement>("button, input")?.focus();
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key === "Escape") closeAccountCentre();
-    };
-    window.addEventListener("keydown", onKey);
-    return () => {
-      window.removeEventListener("keydown", onKey);
-      opener?.focus();
-    };
-  }, []);
 
   const skinOwner = view.kind === "skins" ? accounts.data?.find((account) => account.id === view.accountId) : undefined;
   const title =
     view.kind === "skins" ? `${t("skins.title")}${skinOwner ? ` · ${skinOwner.username}` : ""}` : view.kind === "list" ? t("accounts.title") : t("accounts.add");
   return (
-    <div className="overlay" onMouseDown={(event) => event.target === event.currentTarget && closeAccountCentre()}>
-      <div ref={panel} className="account-centre panel" role="dialog" aria-modal="true" aria-labelledby={titleId}>
-        <header className="panel-header">
-          {view.kind !== "list" && (
-            <button type="button" className="button ghost small" onClick={() => showCentreView({ kind: "list" })}>
-              <span aria-hidden="true">←</span>
-              {t("accounts.back")}
-            </button>
-          )}
-          <h2 id={titleId}>{title}</h2>
-          <button type="button" className="icon-button" aria-label={t("common.close")} title={t("common.close")} onClick={closeAccountCentre}>
-            <svg viewBox="0 0 10 10" aria-hidden="true">
-              <path d="M1.5 1.5l7 7M8.5 1.5l-7 7" />
-            </svg>
+    <Dialog
+      className="account-centre"
+      title={title}
+      onClose={closeAccountCentre}
+      before={
+        view.kind !== "list" && (
+          <button type="button" className="button ghost small" onClick={() => showCentreView({ kind: "list" })}>
+            <span aria-hidden="true">←</span>
+            {t("accounts.back")}
           </button>
-        </header>
-        <div className="panel-body">
-          {view.kind === "list" && (
-            <>
-              <AccountList />
-              <button type="button" className="button" data-action="add" onClick={() => showCentreView({ kind: "add" })}>
-                {t("accounts.add")}
-              </button>
-            </>
-          )}
-          {view.kind === "add" && (
-            <div className="add-account">
-              <SignIn onDone={() => showCentreView({ kind: "list" })} />
-              <OfflineForm onAdded={() => showCentreView({ kind: "list" })} />
-              <FoundNames />
-            </div>
-          )}
-          {view.kind === "signIn" && <SignIn relogin={view.accountId} onDone={() => showCentreView({ kind: "list" })} />}
-          {view.kind === "skins" && (skinOwner?.kind === "offline" ? <p className="muted">{t("skins.microsoftOnly")}</p> : <SkinPanel accountId={view.accountId} />)}
+        )
+      }
+    >
+      {view.kind === "list" && (
+        <>
+          <AccountList />
+          <button type="button" className="button" data-action="add" onClick={() => showCentreView({ kind: "add" })}>
+            {t("accounts.add")}
+          </button>
+        </>
+      )}
+      {view.kind === "add" && (
+        <div className="add-account">
+          <SignIn onDone={() => showCentreView({ kind: "list" })} />
+          <OfflineForm onAdded={() => showCentreView({ kind: "list" })} />
+          <FoundNames />
         </div>
-      </div>
-    </div>
+      )}
+      {view.kind === "signIn" && <SignIn relogin={view.accountId} onDone={() => showCentreView({ kind: "list" })} />}
+      {view.kind === "skins" && (skinOwner?.kind === "offline" ? <p className="muted">{t("skins.microsoftOnly")}</p> : <SkinPanel accountId={view.accountId} />)}
+    </Dialog>
   );
 }
 

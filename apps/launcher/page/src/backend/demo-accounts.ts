@@ -6,6 +6,7 @@
 import type {
   AccountView,
   AppearanceView,
+  HomeView,
   Cape,
   ImportProgress,
   ImportRequest,
@@ -95,10 +96,58 @@ function drawnTexture(kind: "skin" | "cape", seed: number): string {
   return canvas.toDataURL("image/png");
 }
 
+/** The maker's home content as the demo shows it: a winter season, its hero and two news items. */
+function demoHome(): HomeView {
+  const news = (id: string, title: string, category: string, publishedAt: string, body: string) => ({
+    id,
+    title,
+    summary: body.split("\n")[0].replace(/[#*_]/g, "").trim(),
+    body,
+    coverPath: null,
+    category,
+    publishedAt,
+    pinned: false,
+    featured: id === "kis-sezonu",
+    ctaLabel: null,
+    ctaUrl: null,
+    fromFeed: false,
+    sourceUrl: "https://zorvanta.example/haber/" + id,
+  });
+  return {
+    hero: { imagePath: null, videoPath: null, title: "Kış Sezonu", subtitle: "Karlı haritalar ve yeni görevler", newsId: "kis-sezonu", ctaLabel: null, ctaUrl: null, particles: "snow" },
+    season: { season: "winter", until: "2027-02-28T21:00:00Z" },
+    banners: [],
+    events: [],
+    news: [
+      news(
+        "kis-sezonu",
+        "Kış Sezonu başladı",
+        "event",
+        "2026-12-15T18:00:00Z",
+        "## Karlı haritalar geldi\n\nBu hafta sonu **çift XP** var. Yeni görevler _her gün_ yenileniyor.\n\n- Buz Kalesi haritası\n- Kar topu savaşı etkinliği\n- Yeni pelerin: [Kurallar](https://zorvanta.example/kurallar)",
+      ),
+      news("guncelleme-2-2-9", "Başlatıcı 2.2.9", "update", "2026-12-10T09:30:00Z", "Oyun açılışı daha hızlı.\n\n1. Daha az bekleme\n2. Daha az bellek"),
+    ],
+    minecraft: [],
+    maintenance: null,
+    status: null,
+    packNotes: null,
+    patchNotesId: null,
+    links: { website: "https://zorvanta.example", discord: null, store: null, support: null, custom: [], community: [] },
+    socNext: false,
+    packEdit: false,
+    serverAccounts: false,
+    iasSync: true,
+    offline: false,
+    fromCache: false,
+  };
+}
+
 export function createDemoAccounts(delayMs: number, demoSwitch: DemoSwitch) {
   const later = <T>(value: () => T, ms = delayMs) => after(value, ms);
   let list: AccountView[] = [
-    account("0b6f2c1e-4d1a-4c55-9d1e-7a3f0c2b9e11", "microsoft", "ZorvantaOyuncu", true),
+    // the demo launch plays as "demo-account", so the first account is that one
+    account("demo-account", "microsoft", "ZorvantaOyuncu", true, { uuid: "0b6f2c1e4d1a4c559d1e7a3f0c2b9e11" }),
     account("5e1d8a73-2b44-4f0e-8c2a-1d9b7e6f3a20", "offline", "Madenci_Ali", false),
     account("9c2e4b81-7f3d-4a6b-b1c5-2e8d0f4a7c32", "offline", "KaziciAyse", false),
   ];
@@ -340,6 +389,7 @@ export function createDemoAccounts(delayMs: number, demoSwitch: DemoSwitch) {
       return null;
     },
     checkSession: async (): Promise<SessionCheck> => "valid",
+    homeContent: () => later(demoHome),
     ensureHeads: async () => 0,
     legacyScan: () =>
       later(() =>

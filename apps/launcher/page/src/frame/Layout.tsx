@@ -11,6 +11,7 @@ import { PlayBar } from "../screens/PlayBar";
 import { TitleBar } from "../screens/TitleBar";
 import { Background } from "./Background";
 import { Keepers } from "./Keepers";
+import { NewsReader, useNewsParam } from "./NewsReader";
 import { Onboarding } from "./Onboarding";
 import { showsOnboarding } from "./onboarding";
 import { Rail } from "./Rail";
@@ -20,8 +21,9 @@ export function RootLayout() {
   const onboarded = usePrefs((state) => state.onboarded);
   const onboarding = showsOnboarding(onboarded, isInShell(), window.location.search);
   const centreOpen = useStore(centre, (state) => state.open);
+  const news = useNewsParam();
   // the window's own buttons stay live above every surface: the window has no other frame
-  const blocked = onboarding || centreOpen;
+  const blocked = onboarding || centreOpen || news !== null;
   return (
     <>
       <Keepers />
@@ -44,6 +46,7 @@ export function RootLayout() {
           </div>
         </div>
       </div>
+      {news !== null && !onboarding && !centreOpen && <NewsReader id={news} />}
       {centreOpen && !onboarding && <AccountCentre />}
       {onboarding && <Onboarding />}
     </>

@@ -60,6 +60,9 @@ const en = {
     rangeAfter: "",
   },
   newsColumn: {
+    reader: "News",
+    readOnWeb: "Read on the web",
+    missing: "This news item is no longer available.",
     title: "News",
     starts: {
       today: "Starts today at {{time}}",

@@ -60,6 +60,9 @@ const tr = {
     rangeAfter: "içinde",
   },
   newsColumn: {
+    reader: "Haber",
+    readOnWeb: "Web'de oku",
+    missing: "Bu haber artık yok.",
     title: "Haberler",
     starts: {
       today: "Bugün {{time}}'{{ending}} başlıyor",

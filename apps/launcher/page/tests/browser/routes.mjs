@@ -14,6 +14,7 @@ export const SCREENS = [
   { name: "news", path: "/news", ready: ".screen h1" },
   { name: "diz", path: "/diz", ready: ".screen h1" },
   { name: "settings", path: "/settings", ready: ".segmented" },
+  { name: "news-reader", path: "/?news=kis-sezonu", ready: ".news-reader article ul" },
   {
     name: "account-centre",
     path: "/",

@@ -14,7 +14,7 @@ import { join, resolve } from "node:path";
 import { brotliCompressSync, constants } from "node:zlib";
 import { chromium } from "playwright-core";
 import { createRequire } from "node:module";
-import { checkScreens, timeUndoToast, walkOnboarding, walkSignIn } from "./screens.mjs";
+import { checkScreens, closeNewsReader, timeUndoToast, walkOnboarding, walkSignIn } from "./screens.mjs";
 import { listFiles, startServer } from "./serve.mjs";
 
 const here = resolve(import.meta.dirname, "../..");
@@ -127,6 +127,7 @@ try {
   }
   failures.push(...(await timeUndoToast(page, base)));
   failures.push(...(await walkSignIn(page, base)));
+  failures.push(...(await closeNewsReader(page, base)));
 
   // The share and voice pages load too.
   for (const path of ["/share.html", "/voice"]) {

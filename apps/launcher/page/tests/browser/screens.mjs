@@ -205,3 +205,19 @@ export async function walkSignIn(page, base) {
   }
   return failures;
 }
+
+/** The news parameter opens the reader over the screen; closing it takes the parameter away. */
+export async function closeNewsReader(page, base) {
+  const failures = [];
+  try {
+    await open(page, base, "screen=news-close", "/library?news=kis-sezonu", await page.evaluate(() => document.documentElement.lang));
+    await page.waitForSelector(".news-reader article", { timeout: 10_000 });
+    await page.keyboard.press("Escape");
+    await page.waitForSelector(".news-reader", { state: "detached", timeout: 5_000 });
+    const hash = new URL(page.url()).hash;
+    if (hash !== "#/library") failures.push(`news: closing the reader left the address at ${hash}`);
+  } catch (error) {
+    failures.push(`news: ${error.message.split("\n")[0]}`);
+  }
+  return failures;
+}
