@@ -4,6 +4,7 @@ import { useQuery } from "@tanstack/react-query";
 import { useTranslation } from "react-i18next";
 import { useStore } from "zustand";
 import { backend } from "../backend";
+import type { ResumeView } from "../generated/bindings";
 import { formatPercent, formatRate } from "../i18n/format";
 import { play } from "../play";
 import { PlaySurfaces } from "../play/PlaySurfaces";
@@ -22,6 +23,13 @@ export function PlayBar() {
   const instances = useQuery({ queryKey: ["instances"], queryFn: () => backend.instances() });
   const list = instances.data ?? [];
   const chosen = list.find((instance) => instance.id === (preparing ? playing : selectedId)) ?? list[0];
+  // "Continue" rejoins the world or server last played, where the game version allows it
+  const resume = useQuery({
+    queryKey: ["resume", chosen?.id],
+    queryFn: () => backend.resumeTarget(chosen!.id) as Promise<ResumeView | null>,
+    enabled: chosen !== undefined,
+    retry: false,
+  });
 
   return (
     <>
@@ -59,6 +67,17 @@ export function PlayBar() {
             {t("play.cancel")}
           </button>
         ) : (
+          <>
+            {resume.data && chosen && (
+              <button
+                type="button"
+                className="button secondary"
+                title={resume.data.name}
+                onClick={() => void pressPlay(chosen.id, { settings: { quickPlay: resume.data!.quickPlay } })}
+              >
+                {t("instance.overview.continue")}
+              </button>
+            )}
           <button
             type="button"
             className="button primary play-bar-play"
@@ -67,6 +86,7 @@ export function PlayBar() {
           >
             {t("play.play")}
           </button>
+          </>
         )}
       </div>
       <PlaySurfaces />
