@@ -94,3 +94,10 @@ zr_test(play_e2e_tests
   LABELS e2e GUI TIMEOUT 240)
 # The desktop shortcut's picture arrives as Base64.
 target_link_libraries(zorvanta_launcher_lib PRIVATE PkgConfig::ZR_SODIUM)
+
+# The cleanup commands on the page road.
+zr_test(cleanup_gui_tests
+  SOURCES tests/cmd/gui/cleanup_commands_gui_test.cpp tests/cmd/gui/prepare_pacing_gui_test.cpp
+  DEPS zr_page_road zr_testkit
+  GUI TIMEOUT 240)
+target_compile_options(cleanup_gui_tests PRIVATE -Wno-mismatched-new-delete)

@@ -1,5 +1,7 @@
 #include <nlohmann/json.hpp>
 
+#include "commands/cleanup/round.hpp"
+#include "prepare/pacing.hpp"
 #include "startup/deep_link.hpp"
 #include "startup/identity.hpp"
 #include "startup/java.hpp"
@@ -13,6 +15,7 @@
 #include "zr_data/restart.hpp"
 #include "zr_lang/lang.hpp"
 #include "zr_log/log.hpp"
+#include "zr_rt/runtime.hpp"
 #include "zr_shell/app.hpp"
 #include "zr_shell/plugins/deep_link.hpp"
 #include "zr_shell/plugins/notify.hpp"
@@ -26,12 +29,6 @@ struct PageDuties {
     std::atomic<bool> busy{false};
 };
 }  // namespace webview_rest
-
-namespace prepare {
-struct Prepare {
-    PrepareSettings settings;
-};
-}  // namespace prepare
 
 std::optional<std::string> setup(zr_shell::App& app) {
     // 1. Typed events: entered by `run` from the typed registry just before this step.
@@ -148,7 +145,10 @@ std::optional<std::string> setup(zr_shell::App& app) {
         state->diz->autostart(std::move(diz_names));
     }
 
-    // 15. The version switch and cleanup round join with their services.
+    // 15. Maintenance tasks: the version switch joins with its service; the cleanup round; the
+    // Java runtime updates.
+    if (auto runtime = zr_rt::current())
+        zr_rt::spawn(runtime->executor(), commands::cleanup::run_rounds(state), "cleanup rounds");
     startup::start_java_service(state);
 
     // 16. Background preparation; the ahead-of-time cache task.
@@ -158,7 +158,8 @@ std::optional<std::string> setup(zr_shell::App& app) {
     app.manage(prepare_state);
     ZR_DEBUG("zorvanta_launcher_lib::prepare", "background preparation watches the system", {"network", false}, {"power", false});
 
-    // 17. Content changes join with the background downloads.
+    // 17. Content changes join with the background downloads; the first pass is due 45 s on.
+    prepare::nudge(app, zr_net::background::Nudge::Startup);
 
     // 18. The late show of the main window.
     if (!shell::starts_hidden(shell::process_arguments())) shell::show_window_later(app);
