@@ -6,7 +6,9 @@
 #include "commands/cleanup/record.hpp"
 #include "commands/cleanup/round.hpp"
 #include "commands/cleanup/trash_summary.hpp"
+#include "state/app_state.hpp"
 #include "zr_mc/gamefiles/trash.hpp"
+#include "zr_testkit/runtime.hpp"
 #include "zr_testkit/files.hpp"
 #include "zr_testkit/temp_dir.hpp"
 
@@ -152,6 +154,55 @@ TEST(CleanupRound, TheGameFileStepFollowsTheSwitchAndKeepsItsHistory) {
     zr_testkit::write_file(stopped.data / "cleanup-state.json", record.serialize());
     cleanup::remove_unused_game_files_step(stopped.data, {}, later, std::make_shared<std::atomic<bool>>(true));
     EXPECT_TRUE(fs::exists(stopped.data / "versions/1.8.9"));
+}
+
+TEST(CleanupRound, ARoundRunsWhenDueRemovesRipeGameFilesAndKeepsItsTime) {
+    zr_testkit::TempDir temp;
+    auto state = zorvanta_launcher_lib::state::AppState::create(temp.path() / "data", {"1", {}}).value();
+    const auto data = state->data_dir();
+    zr_testkit::TestRuntime rt;
+    auto old_version = [&] {
+        zr_testkit::write_file(data / "versions/1.8.9/1.8.9.json", R"({"id":"1.8.9"})");
+        // Old enough for the store's one-day minimum age.
+        auto when = fs::file_time_type::clock::now() - std::chrono::hours(72);
+        for (const auto& path : {data / "versions/1.8.9/1.8.9.json", data / "versions/1.8.9", data / "versions"})
+            fs::last_write_time(path, when);
+    };
+    auto write_record = [&](std::int64_t last_round) {
+        hk::CleanupState record;
+        record.last_round_ms = last_round;
+        record.unused = {{"version:1.8.9", 1}};
+        zr_testkit::write_file(data / "cleanup-state.json", record.serialize());
+    };
+    old_version();
+
+    // A game running holds the round back: nothing removed, no time kept.
+    write_record(0);
+    {
+        std::lock_guard lock(state->running_games_mutex);
+        state->running_games.push_back({.instance_id = "main", .number = 1});
+    }
+    rt.run(cleanup::auto_round(state));
+    EXPECT_TRUE(fs::exists(data / "versions/1.8.9"));
+    EXPECT_EQ(hk::load_cleanup_state(data)->last_round_ms, 0);
+    {
+        std::lock_guard lock(state->running_games_mutex);
+        state->running_games.clear();
+    }
+
+    // A round 19 hours after the last one does nothing.
+    const auto before = cleanup::now_ms();
+    write_record(before - 19 * 3'600'000);
+    rt.run(cleanup::auto_round(state));
+    EXPECT_TRUE(fs::exists(data / "versions/1.8.9"));
+
+    // A due round removes the ripe version and keeps when it ran.
+    write_record(before - 21 * 3'600'000);
+    rt.run(cleanup::auto_round(state));
+    EXPECT_FALSE(fs::exists(data / "versions/1.8.9"));
+    auto after = hk::load_cleanup_state(data).value();
+    EXPECT_GE(after.last_round_ms, before);
+    EXPECT_TRUE(after.auto_cleanup);
 }
 
 TEST(TrashSummary, TimeTextsAndTheSizeCap) {
