@@ -121,3 +121,10 @@ zr_test(play_commands_gui_tests
   SOURCES tests/play_e2e/play_commands_test.cpp
   DEPS zorvanta_launcher_lib zr_page_road zr_testkit
   LABELS e2e GUI TIMEOUT 120)
+
+# The cleanup commands on the page road.
+zr_test(cleanup_gui_tests
+  SOURCES tests/cmd/gui/cleanup_commands_gui_test.cpp tests/cmd/gui/prepare_pacing_gui_test.cpp
+  DEPS zr_page_road zr_testkit
+  GUI TIMEOUT 240)
+target_compile_options(cleanup_gui_tests PRIVATE -Wno-mismatched-new-delete)

@@ -15,6 +15,7 @@ using namespace zorvanta_launcher_lib;
 using namespace zorvanta_launcher_lib::commands::launch;
 using zorvanta_launcher_lib::commands::CancelToken;
 using zorvanta_launcher_lib::testing::TempDir;
+using zorvanta_launcher_lib::commands::CancelToken;
 namespace fs = std::filesystem;
 
 // Alive and not a zombie waiting to be reaped.

@@ -1,6 +1,7 @@
 // Background preparation's managed state: the player's choice ("Arka planda hazırla" and the
-// instance the command bar shows), the run under way, the status the command bar shows and when
-// the next run is due.
+// instance the command bar shows), the run under way, the status the command bar shows, when
+// the next run is due and the pacing of the background downloads. Every member is guarded by
+// `mutex`, which is never held across a wait.
 #pragma once
 
 #include <chrono>
@@ -13,6 +14,7 @@
 #include "commands/jobs.hpp"
 #include "startup/setup_support.hpp"
 #include "zr_api/types.hpp"
+#include "zr_net/background.hpp"
 
 namespace zorvanta_launcher_lib::prepare {
 
@@ -31,6 +33,10 @@ struct Prepare {
     PrepareStatusView status{PrepareStatusView::Idle{}};
     // When the next run is due; none while nothing made one due.
     std::optional<Clock::time_point> due;
+    // The background downloads' pacing: when their next pass is due.
+    zr_net::background::Pacing pacing;
+    // The worker's single stored wake-up: set by a nudge, taken by the worker's next wait.
+    bool woken = false;
 };
 
 // Holds background work back until `delay` from now, keeping a later hold already set.

@@ -1,6 +1,8 @@
 #include <nlohmann/json.hpp>
 
+#include "commands/cleanup/round.hpp"
 #include "commands/data/move.hpp"
+#include "prepare/pacing.hpp"
 #include "prepare/prepare.hpp"
 #include "startup/deep_link.hpp"
 #include "startup/identity.hpp"
@@ -155,10 +157,12 @@ std::optional<std::string> setup(zr_shell::App& app) {
         state->diz->autostart(std::move(diz_names));
     }
 
-    // 15. Maintenance: the version-switch completion, then the Java runtime updates; the
-    // cleanup round joins with its service.
-    if (auto runtime = zr_rt::current())
+    // 15. Maintenance: the version-switch completion, the cleanup rounds, then the Java runtime
+    // updates.
+    if (auto runtime = zr_rt::current()) {
         zr_rt::spawn(runtime->executor(), commands::versions::finish_pending_switch(state), "version switch completion");
+        zr_rt::spawn(runtime->executor(), commands::cleanup::run_rounds(state), "cleanup rounds");
+    }
     startup::start_java_service(state);
 
     // 16. Background preparation; the ahead-of-time cache task.
@@ -168,7 +172,8 @@ std::optional<std::string> setup(zr_shell::App& app) {
     app.manage(prepare_state);
     ZR_DEBUG("zorvanta_launcher_lib::prepare", "background preparation watches the system", {"network", false}, {"power", false});
 
-    // 17. Content changes join with the background downloads.
+    // 17. Content changes join with the background downloads; the first pass is due 45 s on.
+    prepare::nudge(app, zr_net::background::Nudge::Startup);
 
     // 18. The late show of the main window.
     if (!shell::starts_hidden(shell::process_arguments())) shell::show_window_later(app);

@@ -9,6 +9,7 @@
 
 #include <boost/asio/this_coro.hpp>
 
+#include "commands/cleanup/record.hpp"
 #include "commands/java/prelaunch.hpp"
 #include "commands/java/service.hpp"
 #include "commands/launch/game_end.hpp"
@@ -432,6 +433,8 @@ asio::awaitable<std::expected<void, CmdError>> run_launch(std::shared_ptr<state:
         state->data_dir(), version_json_of(prepared.version), zr_mc::launch::command::prepared_game(prepared.outcome),
         game_session, options);
     if (!command) co_return std::unexpected(CmdError::from_mc_error(command.error()));
+    // The launch's version and Java are known: the automatic cleanup keeps them for a while.
+    cleanup::mark_game_files_used(state->data_dir(), prepared.outcome.java.path, state->data_dir(), prepared.version.id);
     const HookEnvironment hook_env{{"INST_DIR", instance_folder.string()},
                                    {"INST_ID", instance_id},
                                    {"INST_JAVA", prepared.outcome.java.path.string()},

@@ -1,0 +1,275 @@
+// The cleanup record's jobs and the automatic round's blocking steps.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "commands/cleanup/record.hpp"
+#include "commands/cleanup/round.hpp"
+#include "commands/cleanup/trash_summary.hpp"
+#include "state/app_state.hpp"
+#include "zr_mc/gamefiles/trash.hpp"
+#include "zr_testkit/runtime.hpp"
+#include "zr_testkit/files.hpp"
+#include "zr_testkit/temp_dir.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace cleanup = zorvanta_launcher_lib::commands::cleanup;
+namespace hk = zr_data::housekeeping;
+
+TEST(CleanupRecordJobs, TheSwitchKeepsTheRestOfTheRecord) {
+    zr_testkit::TempDir dir;
+    ASSERT_EQ(cleanup::store_auto_setting(dir.path(), true).value(), true);
+    EXPECT_EQ(hk::load_cleanup_state(dir.path()).value(), hk::CleanupState{});
+
+    ASSERT_TRUE(cleanup::store_round_time(dir.path(), 1234));
+    hk::CleanupState round;
+    round.unused = {{"assets", 9}};
+    ASSERT_TRUE(cleanup::store_unused(dir.path(), round));
+    ASSERT_EQ(cleanup::store_auto_setting(dir.path(), false).value(), false);
+    auto record = hk::load_cleanup_state(dir.path()).value();
+    EXPECT_FALSE(record.auto_cleanup);
+    EXPECT_EQ(record.last_round_ms, 1234);
+    EXPECT_EQ(record.unused, round.unused);
+
+    fs::remove(dir.path() / "cleanup-state.json");
+    fs::create_directory(dir.path() / "cleanup-state.json");
+    auto failed = cleanup::store_auto_setting(dir.path(), true);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error().kind, zr_mc::ErrorKind::Io);
+    EXPECT_EQ(failed.error().path, dir.path() / "cleanup-state.json");
+}
+
+TEST(CleanupRecordJobs, LaunchesMarkTheirVersionAndManagedRuntimeWithoutLosingEachOther) {
+    zr_testkit::TempDir dir;
+    const auto managed = dir.path() / "runtimes/java-runtime-delta/linux/bin/java";
+    zr_testkit::write_file(managed, "j");
+    std::vector<std::thread> launches;
+    for (int i = 0; i < 8; ++i)
+        launches.emplace_back([&, i] {
+            cleanup::mark_game_files_used_now(dir.path(), i == 0 ? managed : fs::path("/usr/bin/java"), dir.path(),
+                                              "1.20." + std::to_string(i));
+        });
+    for (auto& launch : launches) launch.join();
+    auto record = hk::load_cleanup_state(dir.path()).value();
+    EXPECT_EQ(record.used.size(), 9u);  // eight versions and the one managed runtime
+    EXPECT_TRUE(record.used.contains("runtime:java-runtime-delta"));
+    EXPECT_TRUE(record.used.contains("version:1.20.7"));
+}
+
+TEST(CleanupRound, DueEvery20HoursOrWhenTheClockWentBack) {
+    const std::int64_t hour = 3'600'000, now = 1'000 * hour;
+    EXPECT_TRUE(cleanup::round_due(0, now));
+    EXPECT_FALSE(cleanup::round_due(now - 19 * hour, now));
+    EXPECT_TRUE(cleanup::round_due(now - 20 * hour, now));
+    EXPECT_TRUE(cleanup::round_due(now - 21 * hour, now));
+    EXPECT_TRUE(cleanup::round_due(now + hour, now));
+    EXPECT_TRUE(cleanup::round_due(std::numeric_limits<std::int64_t>::min(), now));
+}
+
+struct RoundFolder {
+    zr_testkit::TempDir dir;
+    fs::path data = dir.path();
+    void instance(const std::string& id, const std::string& version, const std::string& extra = "") {
+        zr_testkit::write_file(data / "instances" / id / "instance.json",
+                               R"({"id":")" + id + R"(","name":")" + id + R"(","mcVersion":")" + version +
+                                   R"(","createdAt":"2025-03-01T18:04:05Z")" + extra + "}");
+    }
+    void old_version(const std::string& id) {
+        zr_testkit::write_file(data / "versions" / id / (id + ".json"), R"({"id":")" + id + "\"}");
+        zr_testkit::write_file(data / "versions" / id / (id + ".jar"), "jar");
+    }
+};
+
+TEST(CleanupRound, GatheringWhatIsInUse) {
+    RoundFolder folder;
+    folder.instance("main", "1.20.1", R"(,"loader":{"kind":"fabric","version":"0.15.7"},"java":{"kind":"custom","path":"/opt/java/bin/java"})");
+    auto use = cleanup::gather_game_file_use(folder.data);
+    ASSERT_TRUE(use) << use.error();
+    ASSERT_EQ(use->uses.size(), 1u);
+    EXPECT_EQ(use->uses[0].version, "1.20.1");
+    EXPECT_EQ(use->uses[0].loader_version, "0.15.7");
+    EXPECT_EQ(use->java_paths, std::vector<fs::path>{"/opt/java/bin/java"});
+
+    // A deleted instance in the trash keeps its version while it can come back.
+    folder.instance("gone", "1.8.9");
+    auto entry = zr_mc::gamefiles::trash::move_to_trash(folder.data / "trash", folder.data / "instances/gone",
+                                                         zr_mc::gamefiles::trash::TrashKind::Instance, "gone", "gone");
+    ASSERT_TRUE(entry);
+    use = cleanup::gather_game_file_use(folder.data);
+    ASSERT_TRUE(use) << use.error();
+    ASSERT_EQ(use->uses.size(), 2u);
+    EXPECT_EQ(use->uses[1].version, "1.8.9");
+
+    struct Case {
+        const char* name;
+        std::function<void()> damage;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"a damaged instance", [&] { zr_testkit::write_file(folder.data / "instances/bad/instance.json", "{"); },
+         "an instance could not be read; the game files wait"},
+        {"a version switch under way",
+         [&] { zr_testkit::write_file(folder.data / "instances/main/minecraft/.zorvanta/version-switch.json", "{}"); },
+         "a version set could not be read; the game files wait"},
+        {"a damaged deleted instance", [&] { zr_testkit::write_file(entry->item_path(folder.data / "trash") / "instance.json", "{"); },
+         "a deleted instance could not be read; the game files wait"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.damage();
+        auto failed = cleanup::gather_game_file_use(folder.data);
+        ASSERT_FALSE(failed);
+        EXPECT_EQ(failed.error(), c.error);
+        std::error_code ignored;
+        fs::remove_all(folder.data / "instances/bad", ignored);
+        fs::remove_all(folder.data / "instances/main/minecraft/.zorvanta", ignored);
+    }
+}
+
+TEST(CleanupRound, TheGameFileStepFollowsTheSwitchAndKeepsItsHistory) {
+    const auto later = std::chrono::system_clock::now() + std::chrono::hours(48);
+    for (bool on : {false, true}) {
+        SCOPED_TRACE(on ? "on" : "off");
+        RoundFolder folder;
+        folder.old_version("1.8.9");
+        hk::CleanupState record;
+        record.auto_cleanup = on;
+        record.last_round_ms = 5;
+        record.unused = {{"version:1.8.9", 0}};
+        zr_testkit::write_file(folder.data / "cleanup-state.json", record.serialize());
+        cleanup::remove_unused_game_files_step(folder.data, {}, later, std::make_shared<std::atomic<bool>>(false));
+        EXPECT_EQ(fs::exists(folder.data / "versions/1.8.9"), !on);
+        auto after = hk::load_cleanup_state(folder.data).value();
+        EXPECT_EQ(after.last_round_ms, 5);
+        EXPECT_EQ(after.unused.size(), 1u);  // still what the last scan saw
+    }
+
+    // A stopped round removes nothing.
+    RoundFolder stopped;
+    stopped.old_version("1.8.9");
+    hk::CleanupState record;
+    record.unused = {{"version:1.8.9", 0}};
+    zr_testkit::write_file(stopped.data / "cleanup-state.json", record.serialize());
+    cleanup::remove_unused_game_files_step(stopped.data, {}, later, std::make_shared<std::atomic<bool>>(true));
+    EXPECT_TRUE(fs::exists(stopped.data / "versions/1.8.9"));
+}
+
+TEST(CleanupRound, ARoundRunsWhenDueRemovesRipeGameFilesAndKeepsItsTime) {
+    zr_testkit::TempDir temp;
+    auto state = zorvanta_launcher_lib::state::AppState::create(temp.path() / "data", {"1", {}}).value();
+    const auto data = state->data_dir();
+    zr_testkit::TestRuntime rt;
+    auto old_version = [&] {
+        zr_testkit::write_file(data / "versions/1.8.9/1.8.9.json", R"({"id":"1.8.9"})");
+        // Old enough for the store's one-day minimum age.
+        auto when = fs::file_time_type::clock::now() - std::chrono::hours(72);
+        for (const auto& path : {data / "versions/1.8.9/1.8.9.json", data / "versions/1.8.9", data / "versions"})
+            fs::last_write_time(path, when);
+    };
+    auto write_record = [&](std::int64_t last_round) {
+        hk::CleanupState record;
+        record.last_round_ms = last_round;
+        record.unused = {{"version:1.8.9", 1}};
+        zr_testkit::write_file(data / "cleanup-state.json", record.serialize());
+    };
+    old_version();
+
+    // A game running holds the round back: nothing removed, no time kept.
+    write_record(0);
+    {
+        std::lock_guard lock(state->running_games_mutex);
+        state->running_games.push_back({.instance_id = "main", .number = 1});
+    }
+    rt.run(cleanup::auto_round(state));
+    EXPECT_TRUE(fs::exists(data / "versions/1.8.9"));
+    EXPECT_EQ(hk::load_cleanup_state(data)->last_round_ms, 0);
+    {
+        std::lock_guard lock(state->running_games_mutex);
+        state->running_games.clear();
+    }
+
+    // A round 19 hours after the last one does nothing.
+    const auto before = cleanup::now_ms();
+    write_record(before - 19 * 3'600'000);
+    rt.run(cleanup::auto_round(state));
+    EXPECT_TRUE(fs::exists(data / "versions/1.8.9"));
+
+    // A due round removes the ripe version and keeps when it ran.
+    write_record(before - 21 * 3'600'000);
+    rt.run(cleanup::auto_round(state));
+    EXPECT_FALSE(fs::exists(data / "versions/1.8.9"));
+    auto after = hk::load_cleanup_state(data).value();
+    EXPECT_GE(after.last_round_ms, before);
+    EXPECT_TRUE(after.auto_cleanup);
+}
+
+TEST(TrashSummary, TimeTextsAndTheSizeCap) {
+    struct Case {
+        std::int64_t ms;
+        std::optional<std::string> text;
+    };
+    const Case cases[] = {
+        {0, "1970-01-01T00:00:00Z"},
+        {1714566605000, "2024-05-01T12:30:05Z"},
+        {1714566605250, "2024-05-01T12:30:05.25Z"},
+        {1714566605007, "2024-05-01T12:30:05.007Z"},
+        {-1, "1969-12-31T23:59:59.999Z"},
+        {253402300799999, "9999-12-31T23:59:59.999Z"},
+        {253402300800000, std::nullopt},
+        {std::numeric_limits<std::int64_t>::max(), std::nullopt},
+        {std::numeric_limits<std::int64_t>::min(), std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(cleanup::time_text_ms(c.ms), c.text) << c.ms;
+
+    const std::uint64_t gib = 1ull << 30;
+    EXPECT_EQ(cleanup::trash_size_cap(40 * gib), 2147483648u);
+    EXPECT_EQ(cleanup::trash_size_cap(100 * gib), 5368709120u);
+    EXPECT_EQ(cleanup::trash_size_cap(500'000'000'000ull), 21474836480u);
+    EXPECT_EQ(cleanup::trash_size_cap(std::nullopt), 10737418240u);
+}
+
+TEST(TrashSummary, ItemsLandInTheirListNewestFirstAndExpiredOnesAreLeftOut) {
+    namespace trash = zr_mc::gamefiles::trash;
+    const std::int64_t now = 1'800'000'000'000;
+    auto entry = [](std::string id, trash::TrashKind kind, std::string instance, std::string name, std::int64_t at,
+                    std::uint64_t size) {
+        trash::TrashEntry out;
+        out.id = std::move(id);
+        out.kind = kind;
+        out.instance_id = std::move(instance);
+        out.name = name;
+        out.file_name = std::move(name);
+        out.deleted_at_ms = at;
+        out.size = size;
+        return out;
+    };
+    std::vector<trash::TrashEntry> entries{
+        entry("set-live", trash::TrashKind::VersionSet, "main", "1.20.1", now - 10, 1),
+        entry("set-of-deleted", trash::TrashKind::VersionSet, "gone", "1.8.9", now - 20, 2),
+        entry("gone", trash::TrashKind::Instance, "gone", "Eski", now - 30, 4),
+        entry("world", trash::TrashKind::World, "main", "World", now - 40, 8),
+        entry("orphan-world", trash::TrashKind::World, "nowhere", "World", now - 40, 16),
+        entry("modset", trash::TrashKind::ModSet, "main", "mods", now - 50, 32),
+        entry("expired", trash::TrashKind::World, "main", "Old", now - cleanup::trash_keep_ms, 64),
+        entry("just-kept", trash::TrashKind::Screenshot, "main", "a.png", now - cleanup::trash_keep_ms + 1, 128),
+    };
+    trash::TrashTotals totals{8, 255, now - cleanup::trash_keep_ms};
+    auto view = cleanup::summarize_trash(totals, entries, {{"main", "Ana"}}, 7, now);
+    EXPECT_EQ(view.items, 7u);
+    EXPECT_EQ(view.bytes, 191u);
+    EXPECT_EQ(view.cap_bytes, 7u);
+    EXPECT_EQ(view.next_expiry_at, cleanup::time_text_ms(now));
+    ASSERT_EQ(view.sets.size(), 1u);
+    EXPECT_EQ(view.sets[0].instance_name, "Ana");
+    ASSERT_EQ(view.instances.size(), 1u);
+    EXPECT_EQ(view.instances[0].name, "Eski");
+    std::vector<std::string> files;
+    for (const auto& file : view.files)
+        files.push_back(file.trash_id + ":" + file.instance_name.value_or("-") + ":" + (file.restorable ? "r" : "k"));
+    EXPECT_EQ(files, (std::vector<std::string>{"set-of-deleted:Eski:k", "world:Ana:r", "orphan-world:-:k", "modset:Ana:k",
+                                               "just-kept:Ana:r"}));
+}
+
+}  // namespace

@@ -1,0 +1,136 @@
+// The cleanup commands called the way the page calls them.
+#include <gtest/gtest.h>
+
+#include "error/cmd_error.hpp"
+#include "state/app_state.hpp"
+#include "zr_data/housekeeping/cleanup_state.hpp"
+#include "zr_mc/gamefiles/trash.hpp"
+#include "zr_shell/app.hpp"
+#include "zr_testkit/files.hpp"
+#include "zr_testkit/page_road.hpp"
+#include "zr_testkit/temp_dir.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace state = zorvanta_launcher_lib::state;
+using zr_testkit::page_call;
+
+class CleanupCommands : public ::testing::Test {
+protected:
+    static std::shared_ptr<state::AppState> app_state() {
+        static zr_testkit::TempDir data("zr-cleanup-road-");
+        auto app = zr_testkit::page_road_app();
+        if (auto existing = app->state<state::AppState>()) return existing;
+        auto built = state::AppState::create(data.path() / "data", {"0.0.0", {}});
+        EXPECT_TRUE(built) << built.error();
+        app->manage(*built);
+        return app->state<state::AppState>();
+    }
+    void SetUp() override {
+        zorvanta_launcher_lib::error::set_language_probe([] { return false; });
+        record_ = app_state()->data_dir() / "cleanup-state.json";
+        std::error_code ignored;
+        fs::remove_all(record_, ignored);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(record_, ignored);
+    }
+    fs::path record_;
+};
+
+TEST_F(CleanupCommands, TheSwitchReadsAndStoresTheRecord) {
+    auto fresh = page_call("cleanup_auto");
+    ASSERT_TRUE(fresh.ok) << fresh.value;
+    EXPECT_EQ(fresh.value, "true");  // no record yet: on
+
+    zr_testkit::write_file(record_, R"({"auto": true, "lastRoundMs": 77, "used": {"version:1.20.1": 5}, "unused": {"assets": 6}})");
+    auto off = page_call("cleanup_set_auto", R"({"on":false})");
+    ASSERT_TRUE(off.ok) << off.value;
+    EXPECT_EQ(off.value, "false");
+    EXPECT_EQ(zr_testkit::read_file(record_),
+              "{\n  \"auto\": false,\n  \"lastRoundMs\": 77,\n  \"used\": {\n    \"version:1.20.1\": 5\n  },\n"
+              "  \"unused\": {\n    \"assets\": 6\n  }\n}");
+    EXPECT_EQ(page_call("cleanup_auto").value, "false");
+}
+
+TEST_F(CleanupCommands, ABrokenRecordReadsAsOffUntilTheSwitchRepairsIt) {
+    zr_testkit::write_file(record_, "{");
+    EXPECT_EQ(page_call("cleanup_auto").value, "false");
+    auto on = page_call("cleanup_set_auto", R"({"on":true})");
+    ASSERT_TRUE(on.ok) << on.value;
+    EXPECT_EQ(on.value, "true");
+    EXPECT_EQ(zr_testkit::read_file(record_), zr_data::housekeeping::CleanupState{}.serialize());
+    EXPECT_EQ(page_call("cleanup_auto").value, "true");
+}
+
+TEST_F(CleanupCommands, ARecordThatCannotBeReadFailsTheSwitchAndReadsAsOff) {
+    fs::create_directories(record_);
+    EXPECT_EQ(page_call("cleanup_auto").value, "false");
+    auto failed = page_call("cleanup_set_auto", R"({"on":true})");
+    EXPECT_FALSE(failed.ok);
+    EXPECT_TRUE(failed.value.starts_with(R"({"code":"DISK",)")) << failed.value;
+    EXPECT_TRUE(fs::is_directory(record_));
+}
+
+TEST_F(CleanupCommands, TheTrashSummaryListsWhatTheTrashHolds) {
+    const auto data = record_.parent_path();
+    std::error_code ignored;
+    fs::remove_all(data / "trash", ignored);
+    auto empty = page_call("cleanup_trash");
+    ASSERT_TRUE(empty.ok) << empty.value;
+    EXPECT_TRUE(empty.value.starts_with(R"({"items":0,"bytes":0,"capBytes":)")) << empty.value;
+    EXPECT_TRUE(empty.value.ends_with(R"("nextExpiryAt":null,"sets":[],"instances":[],"files":[]})")) << empty.value;
+
+    zr_testkit::write_file(data / "instances/gone/instance.json",
+                           R"({"id":"gone","name":"Eski","mcVersion":"1.8.9","createdAt":"2025-03-01T18:04:05Z"})");
+    auto entry = zr_mc::gamefiles::trash::move_to_trash(data / "trash", data / "instances/gone",
+                                                        zr_mc::gamefiles::trash::TrashKind::Instance, "gone", "Eski");
+    ASSERT_TRUE(entry);
+    zr_testkit::write_file(data / "trash/stray.txt", "x");
+    auto listed = page_call("cleanup_trash");
+    ASSERT_TRUE(listed.ok) << listed.value;
+    EXPECT_TRUE(listed.value.starts_with(R"({"items":1,"bytes":)" + std::to_string(entry->size) + ",")) << listed.value;
+    EXPECT_NE(listed.value.find(R"("instances":[{"trashId":")" + entry->id + R"(","name":"Eski","deletedAt":")"), std::string::npos)
+        << listed.value;
+    fs::remove_all(data / "trash", ignored);
+}
+
+TEST_F(CleanupCommands, TrashedVersionSetsComeBackUnlessANewSetTookTheirPlace) {
+    namespace trash = zr_mc::gamefiles::trash;
+    const auto data = record_.parent_path();
+    std::error_code ignored;
+    fs::remove_all(data / "trash", ignored);
+    fs::remove_all(data / "instances", ignored);
+    fs::remove_all(data / "cleanup-kept.json", ignored);
+    zr_testkit::write_file(data / "instances/main/instance.json",
+                           R"({"id":"main","name":"Ana","mcVersion":"1.21","createdAt":"2025-03-01T18:04:05Z"})");
+    const auto versions = data / "instances/main/minecraft/.zorvanta/versions";
+    auto trash_set = [&](const std::string& minecraft) {
+        zr_testkit::write_file(versions / minecraft / "mods/a.jar", "jar");
+        auto entry = trash::move_to_trash(data / "trash", versions / minecraft, trash::TrashKind::VersionSet, "main", minecraft);
+        EXPECT_TRUE(entry);
+        return entry ? entry->id : std::string();
+    };
+    const auto old_set = trash_set("1.20.1");
+    const auto active = trash_set("1.21");       // the instance is on that version again
+    const auto replaced = trash_set("1.19.4");
+    zr_testkit::write_file(versions / "1.19.4/mods/new.jar", "jar");  // a new set since
+    zr_testkit::write_file(data / "stray.zip", "x");
+    auto world = trash::move_to_trash(data / "trash", data / "stray.zip", trash::TrashKind::Backup, "main", "stray.zip");
+    ASSERT_TRUE(world);
+
+    auto answer = page_call("cleanup_restore_sets", R"({"trashIds":[")" + old_set + R"(",")" + old_set + R"(",")" + active +
+                                                        R"(",")" + replaced + R"(",")" + world->id + R"(","../x"]})");
+    ASSERT_TRUE(answer.ok) << answer.value;
+    EXPECT_EQ(answer.value, R"({"restored":1,"taken":2,"failed":3})");
+    EXPECT_EQ(zr_testkit::read_file(versions / "1.20.1/mods/a.jar"), "jar");
+    EXPECT_TRUE(trash::read_trash_entry(data / "trash" / active));
+    EXPECT_TRUE(trash::read_trash_entry(data / "trash" / replaced));
+    EXPECT_NE(zr_testkit::read_file(data / "cleanup-kept.json").find("\"main/1.20.1\": "), std::string::npos);
+    fs::remove_all(data / "trash", ignored);
+    fs::remove_all(data / "instances", ignored);
+}
+
+}  // namespace
