@@ -41,13 +41,15 @@ protected:
 
     // Starts the launcher and waits for its window; checks that the page, not the late
     // fallback, showed it soon after its first frame.
-    Window start_and_see(Launcher& launcher) {
+    // A restart writes on into the same day's log: only what this start wrote counts.
+    Window start_and_see(Launcher& launcher, std::size_t log_offset = 0) {
         std::optional<Clock::time_point> first_frame, shown;
         Window window = 0;
         wait_until(30s, [&] {
             if (!first_frame) {
                 auto log = only_log_file(data_ / "logs");
-                if (!log.empty() && read_file(log).find("listed the instances") != std::string::npos) first_frame = Clock::now();
+                if (!log.empty() && read_file(log).find("listed the instances", log_offset) != std::string::npos)
+                    first_frame = Clock::now();
             }
             if (!window) window = screen_.launcher_window(launcher.pid());
             if (window && !shown && screen_.viewable(window)) shown = Clock::now();
@@ -61,7 +63,7 @@ protected:
             // than a second to map the window after the first frame.
             EXPECT_LE(late, 2500) << "viewable " << late << " ms after the first frame";
         }
-        EXPECT_EQ(read_file(only_log_file(data_ / "logs")).find("shown late"), std::string::npos);
+        EXPECT_EQ(read_file(only_log_file(data_ / "logs")).find("shown late", log_offset), std::string::npos);
         return window;
     }
 
@@ -146,8 +148,9 @@ TEST_F(LauncherWindowGui, ALanguagePickedOnThePageSurvivesARestartAndTheTrayFoll
         EXPECT_EQ(read_file(data_ / "language"), "en");
         launcher.stop();
     }
+    const auto written = read_file(only_log_file(data_ / "logs")).size();
     Launcher again(home_.path(), turkish_);
-    Window window = start_and_see(again);
+    Window window = start_and_see(again, written);
     ASSERT_NE(window, 0u);
     auto log = read_file(only_log_file(data_ / "logs"));
     EXPECT_NE(log.find("interface language language=en"), std::string::npos) << log;
