@@ -13,6 +13,7 @@ Type expressions in the schema: string, bool, u8, u16, u32, u64, i32, i64, f64, 
 value), list<T>, optional<T>, map<string,T>, channel<T>, a named type's bare name.
 """
 import argparse
+import hashlib
 import json
 import os
 import re
@@ -646,10 +647,9 @@ def generated(types):
 def gen_types_header(types, cpp):
     # A guard macro, not `#pragma once`: the header is precompiled, and a precompiled copy that the
     # compiler cache made in another clone names another path, which `#pragma once` would not
-    # take for this one.
-    out = ['// Generated from api/ by tools/zr_api_gen.py. Do not edit.',
-           '#ifndef ZR_API_TYPES_HPP', '#define ZR_API_TYPES_HPP', '',
-           '#include <cstdint>', '#include <map>', '#include <optional>', '#include <string>',
+    # take for this one. The guard is named by the header's content, so that another schema's
+    # header (the tests' fixture schema) can stand beside it in one translation unit.
+    out = ['#include <cstdint>', '#include <map>', '#include <optional>', '#include <string>',
            '#include <string_view>', '#include <variant>', '#include <vector>', '',
            '#include <nlohmann/json_fwd.hpp>', '', '#include "zr_json/strict.hpp"', '']
     for nt in generated(types):
@@ -694,8 +694,10 @@ def gen_types_header(types, cpp):
         out.append('std::string to_json_text(const %s& value);' % nt.name)
         out.append('}  // namespace %s' % nt.namespace)
         out.append('')
-    out.append('#endif  // ZR_API_TYPES_HPP')
-    return '\n'.join(out) + '\n'
+    body = '\n'.join(out) + '\n'
+    guard = 'ZR_API_TYPES_%s' % hashlib.sha1(body.encode()).hexdigest()[:16].upper()
+    return ('// Generated from api/ by tools/zr_api_gen.py. Do not edit.\n#ifndef %s\n#define %s\n\n%s#endif  // %s\n'
+            % (guard, guard, body, guard))
 
 
 IO_PARTS = 8
