@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "app_impl.hpp"
+#include "zr_shell/drag.hpp"
 #include "zr_shell/page_message.hpp"
 #include "zr_json/json.hpp"
 #include "zr_log/log.hpp"
@@ -856,6 +857,25 @@ gboolean on_configure(GtkWidget* widget, GdkEventConfigure* configure, gpointer 
     return FALSE;
 }
 
+// A drag over a web view, kept on the drag's context: what the page was told of its files and
+// whether the pointer is inside the view now. The same drag can leave and come back.
+struct DragSeen {
+    std::string enter_json;  // empty until the dragged data has arrived
+    bool inside = false;
+    bool dropped = false;
+    int x = -1, y = -1;
+};
+
+DragSeen& drag_seen(GdkDragContext* context) {
+    auto* seen = static_cast<DragSeen*>(g_object_get_data(G_OBJECT(context), "zr-drag"));
+    if (!seen) {
+        seen = new DragSeen;
+        g_object_set_data_full(G_OBJECT(context), "zr-drag", seen,
+                               [](gpointer data) { delete static_cast<DragSeen*>(data); });
+    }
+    return *seen;
+}
+
 // The web view asks for the dragged data while a drag moves over it and again on the drop;
 // the first answer of a drag announces its paths, the answer after the drop delivers them.
 void on_drag_data(GtkWidget*, GdkDragContext* context, gint x, gint y, GtkSelectionData* selection, guint, guint,
@@ -864,51 +884,73 @@ void on_drag_data(GtkWidget*, GdkDragContext* context, gint x, gint y, GtkSelect
     auto app = state ? state->app.lock() : nullptr;
     if (!app || !selection)
         return;
-    const bool dropped = g_object_get_data(G_OBJECT(context), "zr-dropped") != nullptr;
-    const bool announced = g_object_get_data(G_OBJECT(context), "zr-announced") != nullptr;
-    if (!dropped && announced)
+    DragSeen& seen = drag_seen(context);
+    if (!seen.dropped && !seen.enter_json.empty())
         return;
     gchar** uris = gtk_selection_data_get_uris(selection);
     if (!uris)
         return;
-    nlohmann::json paths = nlohmann::json::array();
-    WindowEvent event{WindowEventKind::DragDrop};
-    for (gchar** uri = uris; *uri; ++uri) {
-        if (gchar* path = g_filename_from_uri(*uri, nullptr, nullptr)) {
-            event.paths.emplace_back(path);
-            paths.push_back(path);
-            g_free(path);
-        }
-    }
+    std::vector<std::string> list;
+    for (gchar** uri = uris; *uri; ++uri)
+        list.emplace_back(*uri);
     g_strfreev(uris);
-    if (event.paths.empty())
+    auto payload = drag_payload(list, x, y);
+    if (!payload)
         return;
-    event.position = {x, y};
-    const nlohmann::json payload = {{"paths", paths}, {"position", {{"x", x}, {"y", y}}}};
-    const std::string text = payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    if (!dropped) {
-        g_object_set_data(G_OBJECT(context), "zr-announced", GINT_TO_POINTER(1));
-        app->impl().deliver_to_page(*state, "zr://drag-enter", text);
+    if (!seen.dropped) {
+        seen.enter_json = payload->json;
+        seen.inside = true;
+        seen.x = x;
+        seen.y = y;
+        app->impl().deliver_to_page(*state, "zr://drag-enter", payload->json);
         return;
     }
-    g_object_set_data(G_OBJECT(context), "zr-dropped", nullptr);
+    seen.dropped = false;
+    seen.enter_json.clear();
+    WindowEvent event{WindowEventKind::DragDrop};
+    event.paths = std::move(payload->paths);
+    event.position = {x, y};
     if (auto window = find_window(app->impl(), state))
         app->impl().emit_window_event(*window, event);
-    app->impl().deliver_to_page(*state, "zr://drag-drop", text);
+    app->impl().deliver_to_page(*state, "zr://drag-drop", payload->json);
+}
+
+// The pointer moves with a drag over the view: a drag that came back after leaving is announced
+// again, and each new position is told while the page knows the files.
+gboolean on_drag_motion(GtkWidget*, GdkDragContext* context, gint x, gint y, guint, gpointer data) {
+    auto state = static_cast<WeakWindow*>(data)->lock();
+    auto app = state ? state->app.lock() : nullptr;
+    if (!app)
+        return FALSE;
+    DragSeen& seen = drag_seen(context);
+    if (seen.enter_json.empty() || seen.dropped)
+        return FALSE;  // the web view goes on with its own handling
+    if (!seen.inside) {
+        seen.inside = true;
+        app->impl().deliver_to_page(*state, "zr://drag-enter", seen.enter_json);
+    }
+    if (x != seen.x || y != seen.y) {
+        seen.x = x;
+        seen.y = y;
+        app->impl().deliver_to_page(*state, "zr://drag-over", drag_position_json(x, y));
+    }
+    return FALSE;
 }
 
 gboolean on_drag_drop(GtkWidget*, GdkDragContext* context, gint, gint, guint, gpointer) {
-    g_object_set_data(G_OBJECT(context), "zr-dropped", GINT_TO_POINTER(1));
+    drag_seen(context).dropped = true;
     return FALSE;  // the web view goes on with its own handling
 }
 
+// Also comes just before a drop; the drop's own event follows it.
 void on_drag_leave(GtkWidget*, GdkDragContext* context, guint, gpointer data) {
     auto state = static_cast<WeakWindow*>(data)->lock();
     auto app = state ? state->app.lock() : nullptr;
-    // Leaving before a drop: the drag went elsewhere.
-    if (app && !g_object_get_data(G_OBJECT(context), "zr-dropped") &&
-        g_object_get_data(G_OBJECT(context), "zr-announced"))
+    DragSeen& seen = drag_seen(context);
+    if (app && seen.inside) {
+        seen.inside = false;
         app->impl().deliver_to_page(*state, "zr://drag-leave", "null");
+    }
 }
 
 std::string replace_all(std::string text, std::string_view from, std::string_view to) {
@@ -1050,6 +1092,7 @@ std::shared_ptr<Window> App::create_window(const WindowSpec& spec, std::string* 
     connect(state->view, "permission-request", on_permission_request, state);
     if (spec.drag_drop) {
         connect(state->view, "drag-data-received", on_drag_data, state);
+        connect(state->view, "drag-motion", on_drag_motion, state);
         connect(state->view, "drag-drop", on_drag_drop, state);
         connect(state->view, "drag-leave", on_drag_leave, state);
     }

@@ -4,7 +4,8 @@
 import { Outlet } from "@tanstack/react-router";
 import { useStore } from "zustand";
 import { isInShell } from "../bridge/core";
-import { AccountCentre, AccountSwitcher } from "../accounts/AccountCentre";
+import { AccountSwitcher } from "../accounts/AccountCentre";
+import { AccountCentreHost } from "../accounts/CentreHost";
 import { centre } from "../accounts/centre";
 import { usePrefs } from "../prefs/store";
 import { PlayBar } from "../screens/PlayBar";
@@ -47,7 +48,7 @@ export function RootLayout() {
         </div>
       </div>
       {news !== null && !onboarding && !centreOpen && <NewsReader id={news} />}
-      {centreOpen && !onboarding && <AccountCentre />}
+      <AccountCentreHost covered={onboarding} />
       {onboarding && <Onboarding />}
     </>
   );

@@ -1550,9 +1550,13 @@ export type DropResultView = {
   failed: DroppedFileView[];
 };
 
+/** One dropped file and what it is. */
 export type DroppedFileView = {
+  /** The file's path, invalid UTF-8 replaced. */
   path: string;
+  /** Its file name; empty when the path has none. */
   name: string;
+  /** What the file is. */
   kind: DroppedKind;
 };
 

@@ -19,6 +19,7 @@
 #include "zr_rt/runtime.hpp"
 #include "zr_shell/app.hpp"
 #include "zr_shell/plugins/desktop.hpp"
+#include "zr_json/json.hpp"
 #include "zr_testkit/files.hpp"
 #include "zr_net/client.hpp"
 #include "zr_testkit/page_road.hpp"
@@ -687,6 +688,73 @@ TEST_F(InstanceCommands, VersionChoicesComeFromTheVersionServersOrTheKeptCopies)
     server.route("GET", "/fabric/v2/versions/loader/1.21", zr_testkit::Response::json("{broken"));
     auto broken = page_call("loader_versions", R"({"loader":"fabric","mcVersion":"1.21"})");
     EXPECT_NE(broken.value.find(R"("code":"OYUN")"), std::string::npos) << broken.value;
+}
+
+TEST_F(InstanceCommands, DroppedFilesAreToldApartAndCopiedInWithoutReplacing) {
+    const auto fixtures = fs::path(std::getenv("ZR_FIXTURES_DIR"));
+    zr_testkit::TempDir desktop("zr-drop-");
+    const auto mod = desktop.path() / "Sodium Extra.JAR";
+    const auto pack = desktop.path() / "rlcraft.zip";
+    const auto notes = desktop.path() / "notlar.txt";
+    fs::copy_file(fixtures / "mod-metadata" / "jars" / "fabric-sample.jar", mod);
+    fs::copy_file(fixtures / "packs" / "curseforge" / "rlcraft-2.8.1-trimmed-modpack.zip", pack);
+    zr_testkit::write_file(notes, "not a zip");
+    auto record = [](std::string_view id, std::string_view loader) {
+        return R"({"id":")" + std::string(id) + R"(","name":"x","mcVersion":"1.20.1","createdAt":"2025-03-01T18:04:05Z")" +
+               std::string(loader) + "}";
+    };
+    zr_testkit::write_file(instances_ / "fab" / "instance.json", record("fab", R"(,"loader":{"kind":"fabric","version":"0.15.7"})"));
+    zr_testkit::write_file(instances_ / "plain" / "instance.json", record("plain", ""));
+    const auto paths = nlohmann::json::array({mod.string(), "   ", pack.string(), notes.string()});
+
+    auto classified = page_call("files_classify", nlohmann::json{{"paths", paths}}.dump());
+    ASSERT_TRUE(classified.ok) << classified.value;
+    EXPECT_EQ(nlohmann::json::parse(classified.value),
+              nlohmann::json::parse(R"([{"path":")" + mod.string() + R"(","name":"Sodium Extra.JAR","kind":"mod"},)"
+                                    R"({"path":")" + pack.string() + R"(","name":"rlcraft.zip","kind":"modpack"},)"
+                                    R"({"path":")" + notes.string() + R"(","name":"notlar.txt","kind":"unknown"}])"));
+
+    auto names = [](const nlohmann::json& list) {
+        std::vector<std::string> out;
+        for (const auto& file : list) out.push_back(file.at("name").get<std::string>());
+        return out;
+    };
+    auto drop = [&](std::string_view id) {
+        auto answer = page_call("files_drop", nlohmann::json{{"instanceId", id}, {"paths", paths}}.dump());
+        EXPECT_TRUE(answer.ok) << answer.value;
+        return nlohmann::json::parse(answer.value);
+    };
+    using Names = std::vector<std::string>;
+    const auto first = drop("fab");
+    EXPECT_EQ(names(first.at("added")), Names{"Sodium Extra.JAR"});
+    EXPECT_EQ(names(first.at("modpacks")), Names{"rlcraft.zip"});
+    EXPECT_EQ(names(first.at("unknown")), Names{"notlar.txt"});
+    const auto copied = instances_ / "fab" / "minecraft" / "mods" / "Sodium Extra.JAR";
+    EXPECT_EQ(zr_testkit::read_file(copied), zr_testkit::read_file(mod));
+
+    // the same drop again replaces nothing
+    zr_testkit::write_file(copied, "the player's own");
+    EXPECT_EQ(names(drop("fab").at("existing")), Names{"Sodium Extra.JAR"});
+    EXPECT_EQ(zr_testkit::read_file(copied), "the player's own");
+
+    // no mod loader: the mods are not copied, at once
+    const auto vanilla = drop("plain");
+    EXPECT_EQ(names(vanilla.at("needsLoader")), Names{"Sodium Extra.JAR"});
+    EXPECT_TRUE(vanilla.at("added").empty());
+    EXPECT_FALSE(fs::exists(instances_ / "plain" / "minecraft" / "mods"));
+
+    // the instance's mods being changed: the mods are turned away after a short wait
+    fs::remove(copied);
+    auto lock = state_->content_jobs->instance_lock("fab");
+    ASSERT_TRUE(lock->try_lock_for_test());
+    const auto busy = drop("fab");
+    lock->unlock_for_test();
+    EXPECT_EQ(names(busy.at("busy")), Names{"Sodium Extra.JAR"});
+    EXPECT_FALSE(fs::exists(copied));
+
+    auto missing = page_call("files_drop", nlohmann::json{{"instanceId", "gone"}, {"paths", paths}}.dump());
+    EXPECT_FALSE(missing.ok);
+    EXPECT_NE(missing.value.find(R"("code":"BULUNAMADI")"), std::string::npos) << missing.value;
 }
 
 }  // namespace
