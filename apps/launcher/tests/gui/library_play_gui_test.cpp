@@ -113,6 +113,11 @@ TEST_F(LibraryPlayGui, TheLibraryListsAFixtureInstallationAndItsPlayStartsTheSta
         << launcher.error_output();
     std::this_thread::sleep_for(1s);  // the fonts and the first screen settle
     auto area = screen_.rect(window);
+    // A first start shows the onboarding with its heading focused: Tab reaches "Kurulumu geç"
+    // (skip setup) and Enter takes it.
+    screen_.key(XK_Tab);
+    screen_.key(XK_Return);
+    std::this_thread::sleep_for(800ms);
 
     screen_.click(area.x + library_item.x, area.y + library_item.y);
     std::this_thread::sleep_for(1500ms);

@@ -101,7 +101,7 @@ TEST_F(LauncherWindowGui, ShowsAtTheFirstFrameAndItsTitleBarMovesMaximisesMinimi
     // The first small move starts the drag; the window manager takes the pointer only once
     // the page's request has gone through the shell, so the rest waits for that.
     screen_.move_to(x + 6, y + 4);
-    std::this_thread::sleep_for(600ms);
+    std::this_thread::sleep_for(1500ms);
     for (int step = 1; step <= 10; ++step) screen_.move_to(x + 12 * step, y + 8 * step);
     std::this_thread::sleep_for(200ms);
     screen_.button(false);
