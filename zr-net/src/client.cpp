@@ -291,7 +291,7 @@ std::expected<HttpClient, DownloadError> HttpClient::create(ClientConfig config,
     }
     HttpClient client;
     client.retries = config.retries;
-    client.engine_ = std::make_shared<detail::Engine>(std::move(config), redirects);
+    client.engine_ = detail::Engine::make(std::move(config), redirects);
     if (!client.engine_->setup_failure().empty())
         return std::unexpected(DownloadError::setup(client.engine_->setup_failure()));
     return client;

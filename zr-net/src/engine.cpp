@@ -232,6 +232,19 @@ Engine::Engine(ClientConfig config, RedirectPolicy redirects)
     thread_ = std::thread([this] { run(); });
 }
 
+std::shared_ptr<Engine> Engine::make(ClientConfig config, RedirectPolicy redirects) {
+    // The last owner may let go on the engine's own thread: a task resumed by a transfer's event
+    // can end there and drop the client. That thread cannot join itself, and it is still inside
+    // its loop, so the engine is then closed from a thread of its own, which waits until the loop
+    // has seen the stop and returned.
+    return std::shared_ptr<Engine>(new Engine(std::move(config), redirects), [](Engine* engine) {
+        if (engine->thread_.joinable() && engine->thread_.get_id() == std::this_thread::get_id())
+            std::thread([engine] { delete engine; }).detach();
+        else
+            delete engine;
+    });
+}
+
 Engine::~Engine() {
     {
         std::lock_guard lock(mutex_);

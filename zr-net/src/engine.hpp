@@ -82,7 +82,8 @@ struct Transfer {
 
 class Engine : public std::enable_shared_from_this<Engine> {
 public:
-    Engine(ClientConfig config, RedirectPolicy redirects);
+    // Engines are made only through `make`, whose owner may let go on any thread.
+    static std::shared_ptr<Engine> make(ClientConfig config, RedirectPolicy redirects);
     ~Engine();
 
     const ClientConfig& config() const { return config_; }
@@ -128,6 +129,8 @@ private:
     std::unordered_map<CURL*, std::shared_ptr<Transfer>> active_;
     std::mutex idle_mutex_;
     std::vector<CURL*> idle_handles_;
+    Engine(ClientConfig config, RedirectPolicy redirects);
+
     std::thread thread_;
 };
 
