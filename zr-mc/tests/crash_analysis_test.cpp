@@ -2,6 +2,7 @@
 // texts and fixes, and finding this run's crash files.
 #include <zr_mc/launch/crash/analysis.hpp>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>

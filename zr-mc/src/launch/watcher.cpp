@@ -233,7 +233,9 @@ asio::awaitable<void> watch_game(zr_rt::Child child, WatchInputs inputs, ExitWri
             input.jvm_args = inputs.jvm_args;
             if (crash_text) input.crash_text = *crash_text;
             input.window_shown = played.has_value();
-            auto diagnosis = crash::analyse_crash(input).diagnosis;
+            auto analysis = crash::analyse_crash(input);
+            auto diagnosis = std::move(analysis.diagnosis);
+            record.trace = std::move(analysis.trace);
             if (crash_file) diagnosis.crash_report = crash_file->string();
             diagnosis.log_file = record.log_path;
             ZR_WARN(TARGET, "game crashed", {"kind", kind_name(diagnosis.kind)}, {"code", code_text});

@@ -3,6 +3,7 @@
 #include "commands/cleanup/round.hpp"
 #include "commands/data/move.hpp"
 #include "prepare/pacing.hpp"
+#include "commands/launch/adopted.hpp"
 #include "prepare/prepare.hpp"
 #include "startup/deep_link.hpp"
 #include "startup/identity.hpp"
@@ -53,7 +54,8 @@ std::optional<std::string> setup(zr_shell::App& app) {
     // 5. Manage.
     app.manage(state);
 
-    // 6. Adopting games left running joins with the launch service.
+    // 6. Games the last run left running: followed again, or their session counted.
+    if (auto runtime = zr_rt::current()) zr_rt::block_on(*runtime, commands::launch::adopt_detached(state));
     // 7. An earlier move of the data folder left its old folder behind: delete it once it is
     // safe, a little after start.
     if (auto pointer = pointer_path(identity::current().identifier); pointer && zr_rt::current()) {

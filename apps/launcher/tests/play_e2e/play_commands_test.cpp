@@ -3,8 +3,17 @@
 // game server pinged on a loopback stand-in.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "commands/launch/adopted.hpp"
 #include "commands/launch/run.hpp"
 #include "commands/server/status.hpp"
 #include "error/cmd_error.hpp"
@@ -16,7 +25,11 @@
 #include "zr_mc/paths.hpp"
 #include "zr_shell/app.hpp"
 #include "zr_testkit/files.hpp"
+#include "zr_desktop/process.hpp"
+#include "zr_mc/launch/detached.hpp"
+#include "zr_rt/runtime.hpp"
 #include "zr_testkit/page_road.hpp"
+#include "zr_testkit/stand_in_game.hpp"
 #include "zr_testkit/stand_in_ping_server.hpp"
 #include "zr_testkit/temp_dir.hpp"
 
@@ -92,6 +105,104 @@ TEST(PlayCommands, RunningAndAdoptedGames) {
                               {"game":2,"instanceId":"a","sinceMs":1765980004000,"account":{"id":"acc-1","name":"Ece"}}])"));
     std::lock_guard lock(l.app_state->running_games_mutex);
     l.app_state->running_games.clear();
+}
+
+void write_played_instance(const fs::path& data, const std::string& id) {
+    zr_mc::instance::Instance instance;
+    instance.id = id;
+    instance.name = id;
+    instance.mc_version = "1.21.4";
+    zr_testkit::write_file(data / "instances" / id / "instance.json", zr_mc::instance::write_instance(instance).value());
+}
+
+std::uint64_t play_time_of(const fs::path& data, const std::string& id) {
+    return json::parse(zr_testkit::read_file(data / "instances" / id / "instance.json")).value("playTimeSecs", 0ull);
+}
+
+std::int64_t now_ms() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+// A start-up finds the note of games its last run left running: the stand-in game that still
+// runs as the same process is followed again and answered by `game_adopted`; a note whose
+// process id has another start time is never adopted, and its session is counted from its log.
+TEST(PlayCommands, GamesLeftRunningAreAdoptedAtStartUp) {
+    auto& l = launcher();
+    const auto data = l.app_state->data_dir();
+    write_played_instance(data, "left");
+    write_played_instance(data, "ended");
+    const auto& game = zr_testkit::stand_in_game();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::execl(game.java.c_str(), game.java.c_str(), "-cp", game.classes.c_str(), game.main_class.c_str(), "hang",
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    const auto process_started = zr_desktop::process_alive(static_cast<std::uint32_t>(pid));
+    ASSERT_TRUE(process_started);
+
+    const auto started = now_ms() - 600'000;
+    zr_mc::launch::detached::DetachedGame left{"left", static_cast<std::uint32_t>(pid), *process_started, started,
+                                               started + 5'000, (data / "instances/left/minecraft").string(),
+                                               zr_mc::launch::detached::GameAccount{"acc-1", "Ece"}, {}};
+    // The same process id, started at another time: some other process owns it now.
+    const auto ended_dir = data / "instances/ended/minecraft";
+    zr_testkit::write_file(ended_dir / "logs/latest.log", "the last line\n");
+    const auto two_hours_ago = now_ms() - 7'200'000;
+    zr_mc::launch::detached::DetachedGame foreign{"ended", static_cast<std::uint32_t>(pid), *process_started + 1,
+                                                  two_hours_ago, two_hours_ago + 10'000, ended_dir.string(), {}, {}};
+    ASSERT_TRUE(zr_mc::launch::detached::save_detached_games(data, {left, foreign}));
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::string> exits;
+    auto app = zr_testkit::page_road_app();
+    const auto listener = app->listen("adopted-game-exited", [&](const std::string& payload) {
+        std::lock_guard lock(mutex);
+        exits.push_back(payload);
+        changed.notify_all();
+    });
+
+    auto runtime = zr_rt::Runtime::create({}).value();
+    zr_rt::block_on(*runtime, zorvanta_launcher_lib::commands::launch::adopt_detached(l.app_state,
+                                                                                      std::chrono::milliseconds(100)));
+    EXPECT_FALSE(fs::exists(data / "running-game.json"));
+    auto adopted = json::parse(page_call("game_adopted").value);
+    ASSERT_EQ(adopted.size(), 1u) << adopted;
+    EXPECT_EQ(adopted[0].at("instanceId"), "left");
+    EXPECT_EQ(adopted[0].at("sinceMs"), started + 5'000);
+    EXPECT_EQ(adopted[0].at("account"), json::parse(R"({"id":"acc-1","name":"Ece"})"));
+    EXPECT_EQ(page_call("game_running").value, R"(["left"])");
+    const auto number = adopted[0].at("game").get<std::uint64_t>();
+
+    // The game that ended meanwhile: its two hours, from the start to the log's last write.
+    for (int i = 0; i < 200 && play_time_of(data, "ended") == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_GE(play_time_of(data, "ended"), 7'199u);
+    EXPECT_LE(play_time_of(data, "ended"), 7'201u);
+
+    // The adopted game ends: out of the running list, its time counted, the page told.
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    // The page's calls keep the main loop going, which carries the events.
+    for (int i = 0; i < 200; ++i) {
+        {
+            std::lock_guard lock(mutex);
+            if (!exits.empty()) break;
+        }
+        page_call("game_adopted");
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    {
+        std::lock_guard lock(mutex);
+        ASSERT_EQ(exits.size(), 1u);
+        EXPECT_EQ(json::parse(exits.at(0)), (json{{"game", number}, {"instanceId", "left"}}));
+    }
+    EXPECT_EQ(page_call("game_adopted").value, "[]");
+    EXPECT_GE(play_time_of(data, "left"), 590u);
+    app->unlisten(listener);
+    runtime->shutdown();
 }
 
 TEST(PlayCommands, BackgroundPreparationChoiceAndStatus) {

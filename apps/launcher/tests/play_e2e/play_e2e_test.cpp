@@ -11,9 +11,12 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdlib>
+#include <sstream>
 #include <mutex>
 #include <thread>
 
+#include "aot/aot.hpp"
 #include "commands/java/service.hpp"
 #include "commands/launch/run.hpp"
 #include "error/cmd_error.hpp"
@@ -25,6 +28,7 @@
 #include "zr_shell/app.hpp"
 #include "zr_testkit/env.hpp"
 #include "zr_testkit/files.hpp"
+#include "zr_testkit/log_capture.hpp"
 #include "zr_testkit/page_road.hpp"
 #include "zr_testkit/stand_in_server.hpp"
 #include "zr_testkit/temp_dir.hpp"
@@ -351,6 +355,141 @@ TEST(PlayEndToEnd, InstallsStartsFollowsTheGameAndReportsItsEnd) {
         EXPECT_TRUE(json::parse(bad.value).at("details").get<std::string>().starts_with("icon: ")) << bad.value;
     }
 
+    java::install_service(nullptr);
+}
+
+// A Java 25 or newer on this computer, with its javac and jar; none when there is no such JDK.
+std::optional<fs::path> java25_home() {
+    std::error_code ec;
+    for (fs::directory_iterator it("/usr/lib/jvm", ec), end; !ec && it != end; it.increment(ec)) {
+        const auto home = it->path();
+        if (!fs::exists(home / "bin/javac") || !fs::exists(home / "bin/jar") || !fs::exists(home / "release")) continue;
+        const auto release = zr_testkit::read_file(home / "release");
+        const auto at = release.find("JAVA_VERSION=\"");
+        if (at == std::string::npos) continue;
+        if (std::atoi(release.c_str() + at + 14) >= 25) return home;
+    }
+    return std::nullopt;
+}
+
+int run_tool(const std::vector<std::string>& argv) {
+    std::string line;
+    for (const auto& word : argv) line += "'" + word + "' ";
+    return std::system(line.c_str());
+}
+
+// A Fabric-shaped entry in a jar: it writes the JVM's own arguments and class path into the game
+// folder ("jvm-args.txt"), then hands over to the stand-in game.
+fs::path knot_jar(const fs::path& java_home, const fs::path& folder) {
+    const auto sources = folder / "src";
+    const auto classes = folder / "classes";
+    zr_testkit::write_file(sources / "KnotClient.java", R"(package net.fabricmc.loader.impl.launch.knot;
+import java.nio.file.*;
+import java.util.*;
+public final class KnotClient {
+    public static void main(String[] args) throws Exception {
+        List<String> lines = new ArrayList<>(java.lang.management.ManagementFactory.getRuntimeMXBean().getInputArguments());
+        lines.add("classpath=" + System.getProperty("java.class.path"));
+        Files.write(Path.of("jvm-args.txt"), lines);
+        Class.forName("StandInGame").getMethod("main", String[].class).invoke(null, (Object) args);
+    }
+}
+)");
+    fs::create_directories(classes);
+    fs::copy(zr_testkit::stand_in_game().classes, classes, fs::copy_options::recursive);
+    EXPECT_EQ(run_tool({(java_home / "bin/javac").string(), "-d", classes.string(), (sources / "KnotClient.java").string()}), 0);
+    const auto jar = folder / "knot.jar";
+    EXPECT_EQ(run_tool({(java_home / "bin/jar").string(), "cf", jar.string(), "-C", classes.string(), "."}), 0);
+    return jar;
+}
+
+std::vector<std::string> jvm_args_of(const fs::path& game_folder) {
+    std::vector<std::string> lines;
+    std::istringstream text(zr_testkit::read_file(game_folder / "jvm-args.txt"));
+    for (std::string line; std::getline(text, line);) lines.push_back(line);
+    return lines;
+}
+
+bool has_prefix(const std::vector<std::string>& lines, std::string_view prefix) {
+    return std::ranges::any_of(lines, [&](const std::string& line) { return line.starts_with(prefix); });
+}
+
+// Plays an instance straight through the launch run, with its own application state, and
+// waits for the game's end.
+void play_to_the_end(const std::shared_ptr<state::AppState>& app_state, zr_rt::Runtime& runtime, const std::string& id) {
+    Recorder recorder;
+    zorvanta_launcher_lib::commands::launch::LaunchSettings settings{8, false};
+    auto ran = zr_rt::block_on(runtime, zorvanta_launcher_lib::commands::launch::run_launch(
+                                            app_state, id, false, settings, recorder.sink(), recorder.closer(), {},
+                                            std::make_shared<zorvanta_launcher_lib::commands::launch::LaunchTimings>()));
+    ASSERT_TRUE(ran.has_value()) << ran.error().details;
+    ASSERT_TRUE(recorder.wait_closed(std::chrono::seconds(30)));
+    EXPECT_EQ(recorder.types().back(), "exited");
+}
+
+TEST(PlayEndToEnd, AheadOfTimeCacheRecordsThenUsesACache) {
+    const auto java_home = java25_home();
+    if (!java_home) GTEST_SKIP() << "no Java 25 here";
+    zorvanta_launcher_lib::error::set_language_probe([] { return true; });
+    zr_testkit::TempDir temp;
+    const auto data = temp.path() / "data";
+    auto app_state = state::AppState::create(data, {"1.0", {}}).value();
+    auto runtime = zr_rt::Runtime::create({}).value();
+    ASSERT_TRUE(app_state->auth()->store().add_or_find_offline("Ece"));
+    zr_testkit::StandInServer server;
+    const auto jar = knot_jar(*java_home, temp.path() / "knot");
+    zr_play_stand_in::serve_manifest(
+        server, {serve_version(server, "stand-fabric", {"print:hello", "exit:0"}, {},
+                               {std::string(zr_mc::launch::aot::fabric_main_class), jar.string()})});
+    zr_play_stand_in::use_stand_in_servers(app_state, server);
+    write_instance(data, "fabric", "stand-fabric", (*java_home / "bin/java").string(), zr_play_stand_in::Hooks::None);
+    const auto game_folder = data / "instances/fabric/minecraft";
+    auto log = zr_testkit::LogCapture::install("info");
+
+    // The cache switched off: the command as built, and no plan asked for.
+    zorvanta_launcher_lib::aot::aot_cache_flag() = false;
+    play_to_the_end(app_state, *runtime, "fabric");
+    auto plain = jvm_args_of(game_folder);
+    EXPECT_FALSE(has_prefix(plain, "-XX:AOT")) << plain.back();
+    EXPECT_FALSE(log->contains("AOT cache plan"));
+    // The installed class path ends with the client jar.
+    ASSERT_TRUE(plain.back().starts_with("classpath=" + jar.string() + ":")) << plain.back();
+    const fs::path client_jar = plain.back().substr(plain.back().rfind(':') + 1);
+    EXPECT_EQ(client_jar.extension(), ".jar");
+
+    // Switched on, the first start records: the recording options, the client jar named by its
+    // property and no longer on the class path; its end reaches the cache's bookkeeping.
+    zorvanta_launcher_lib::aot::aot_cache_flag() = true;
+    play_to_the_end(app_state, *runtime, "fabric");
+    auto training = jvm_args_of(game_folder);
+    EXPECT_TRUE(log->contains("plan=train")) << testing::PrintToString(log->lines());
+    EXPECT_TRUE(has_prefix(training, "-XX:AOTMode=record"));
+    EXPECT_TRUE(has_prefix(training, "-XX:AOTConfiguration=" + (data / "cache/aot").string()));
+    EXPECT_TRUE(has_prefix(training, "-Xlog:aot*=off,cds*=off"));
+    EXPECT_TRUE(has_prefix(training, "-Dfabric.gameJarPath.client=" + client_jar.string()));
+    EXPECT_FALSE(training.back().ends_with(client_jar.string())) << training.back();
+    for (int i = 0; i < 500 && !log->contains("AOT training game ended"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(log->contains("AOT training game ended crashed=false recorded=true"))
+        << testing::PrintToString(log->lines());
+
+    // The end scheduled the cache's creation; once made, the next start uses it.
+    bool created = false;
+    for (int i = 0; i < 1200 && !created; ++i) {
+        created = log->contains("AOT cache created") || log->contains("AOT cache creation failed");
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(log->contains("AOT cache created")) << testing::PrintToString(log->lines());
+    play_to_the_end(app_state, *runtime, "fabric");
+    auto using_cache = jvm_args_of(game_folder);
+    EXPECT_TRUE(log->contains("plan=use"));
+    EXPECT_TRUE(has_prefix(using_cache, "-XX:AOTCache=" + (data / "cache/aot").string()));
+    EXPECT_TRUE(has_prefix(using_cache, "-Xlog:aot*=off,cds*=off"));
+    EXPECT_FALSE(has_prefix(using_cache, "-XX:AOTMode=record"));
+
+    zorvanta_launcher_lib::aot::aot_cache_flag() = false;
+    zr_log::set_sink(nullptr);
+    runtime->shutdown();
     java::install_service(nullptr);
 }
 

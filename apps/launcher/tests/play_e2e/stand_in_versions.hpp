@@ -21,10 +21,19 @@ inline std::string sha1_hex(std::string_view bytes) {
     return zr_net::hash::hex_digest(std::move(hasher));
 }
 
+// Where a version's game begins: its main class and the class path in front of the installed
+// one. Empty parts are the stand-in game's own.
+struct GameEntry {
+    std::string main_class;
+    std::string class_path;
+};
+
 // Serves a version whose game is the stand-in, doing `steps`; one asset object, no libraries.
 inline nlohmann::json serve_version(zr_testkit::StandInServer& server, const std::string& id, const std::vector<std::string>& steps,
-                   std::chrono::milliseconds client_delay = std::chrono::milliseconds(0)) {
+                   std::chrono::milliseconds client_delay = std::chrono::milliseconds(0), GameEntry entry = {}) {
     const auto& game = zr_testkit::stand_in_game();
+    if (entry.main_class.empty()) entry.main_class = game.main_class;
+    if (entry.class_path.empty()) entry.class_path = game.classes.string();
     const std::string object = "asset of " + id;
     const auto hash = sha1_hex(object);
     server.route("GET", "/objects/" + hash.substr(0, 2) + "/" + hash, zr_testkit::Response::file(object));
@@ -38,8 +47,8 @@ inline nlohmann::json serve_version(zr_testkit::StandInServer& server, const std
     const auto document = nlohmann::json{
         {"id", id},
         {"type", "release"},
-        {"mainClass", game.main_class},
-        {"arguments", {{"game", game_args}, {"jvm", {"-cp", game.classes.string() + ":${classpath}"}}}},
+        {"mainClass", entry.main_class},
+        {"arguments", {{"game", game_args}, {"jvm", {"-cp", entry.class_path + ":${classpath}"}}}},
         {"assetIndex", {{"id", id}, {"url", server.url("/indexes/" + id + ".json")}, {"sha1", sha1_hex(index)}, {"size", index.size()}}},
         {"assets", id},
         {"downloads", {{"client", {{"url", server.url("/client/" + id + ".jar")}, {"sha1", sha1_hex(client)}, {"size", client.size()}}}}},

@@ -21,6 +21,7 @@
 #include "zr_mc/error.hpp"
 #include "zr_mc/launch/capture.hpp"
 #include "zr_mc/launch/command.hpp"
+#include "zr_mc/launch/crash/trace.hpp"
 #include "zr_rt/runtime.hpp"
 #include "zr_rt/time.hpp"
 
@@ -34,6 +35,7 @@ namespace zr_mc::launch::process {
 struct GameExit {
     std::optional<std::uint64_t> played_secs;  // from the window mark to the end
     std::optional<crash::CrashDiagnosis> diagnosis;  // only for an end judged a crash
+    std::optional<crash::trace::CrashTrace> trace;   // where that crash came from
     std::optional<std::string> log_path;  // this run's game log file
     std::optional<std::int32_t> code;     // when the process exited by itself
     std::uint64_t runtime_secs = 0;

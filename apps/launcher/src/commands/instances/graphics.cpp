@@ -59,7 +59,7 @@ asio::awaitable<std::expected<std::optional<std::string>, CmdError>> read_option
         if (!std::filesystem::exists(path, error) && !error) return std::optional<std::string>{};
         std::ifstream in(path, std::ios::binary);
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (error || !in.good() && !in.eof())
+        if (error || (!in.good() && !in.eof()))
             return std::unexpected(CmdError::from_mc_error(zr_mc::Error::io(path, error ? error : std::make_error_code(std::errc::io_error))));
         return std::optional<std::string>{std::move(text)};
     });

@@ -4,6 +4,8 @@
 #include <mutex>
 #include <variant>
 
+#include <boost/asio/this_coro.hpp>
+
 #include "commands/troubleshoot/crashes.hpp"
 #include "state/app_state.hpp"
 #include "zr_api/types.hpp"
@@ -36,16 +38,6 @@ asio::awaitable<std::monostate> until_cancelled(CancelToken token) {
     co_return std::monostate{};
 }
 
-// The game's end; a stop asked through the game's own token ends its whole process group first.
-asio::awaitable<zr_mc::launch::process::GameExit> wait_for_end(const GameEndInputs& inputs) {
-    using zr_mc::launch::process::wait_for_exit;
-    auto first = co_await zr_rt::select(wait_for_exit(inputs.game), until_cancelled(inputs.handle->end));
-    if (first.index() == 0) co_return std::get<0>(std::move(first));
-    ZR_INFO(target, "closing the game", {"game", inputs.number});
-    auto stop = inputs.game.stop;
-    stop.fire();
-    co_return co_await wait_for_exit(inputs.game);
-}
 
 // The instance's last crash, in the troubleshooter's memory and meta/last-crashes.json: a new
 // crash replaces it; a good end marks it resolved.
@@ -65,6 +57,30 @@ void note_crash(commands::troubleshoot::Crashes& crashes, const std::string& ins
 }
 
 }  // namespace
+
+asio::awaitable<zr_mc::launch::process::GameExit> wait_for_game_end(zr_mc::launch::process::RunningGame game,
+                                                                    std::shared_ptr<state::GameHandle> handle,
+                                                                    std::uint64_t number) {
+    using zr_mc::launch::process::wait_for_exit;
+    auto first = co_await zr_rt::select(wait_for_exit(game), until_cancelled(handle->end));
+    if (first.index() == 0) co_return std::get<0>(std::move(first));
+    ZR_INFO(target, "closing the game", {"game", number});
+    auto stop = game.stop;
+    stop.fire();
+    co_return co_await wait_for_exit(game);
+}
+
+asio::awaitable<void> record_play_session(state::AppState& state, const std::string& instance_id,
+                                          std::chrono::system_clock::time_point started_at, std::uint64_t runtime_secs,
+                                          std::string_view failure) {
+    std::chrono::nanoseconds fresh{};
+    {
+        std::lock_guard lock(sessions_mutex);
+        fresh = play_sessions().record_session(instance_id, started_at, started_at + std::chrono::seconds(runtime_secs));
+    }
+    auto recorded = co_await zr_mc::instance::store::record_played(state.data_dir() / "instances", instance_id, fresh);
+    if (!recorded) ZR_WARN(target, failure, {"error", to_string(recorded.error())});
+}
 
 std::optional<std::vector<std::filesystem::path>> list_screenshots(const std::filesystem::path& game_dir) {
     namespace fs = std::filesystem;
@@ -116,8 +132,19 @@ CrashView crash_view(const zr_mc::launch::crash::CrashDiagnosis& diagnosis, std:
     return view;
 }
 
+std::optional<aot::CrashFacts> aot_crash_facts(const zr_mc::launch::process::GameExit& exit) {
+    if (!exit.diagnosis) return std::nullopt;
+    aot::CrashFacts facts;
+    if (exit.trace) {
+        facts.suspect = exit.trace->key;
+        if (exit.trace->native && exit.trace->native->fault == zr_mc::launch::crash::trace::NativeFault::Oom)
+            facts.native_kind = "oom";
+    }
+    return facts;
+}
+
 asio::awaitable<void> run_game_end(GameEndInputs inputs) {
-    auto exit = co_await wait_for_end(inputs);
+    auto exit = co_await wait_for_game_end(inputs.game, inputs.handle, inputs.number);
     inputs.ended->store(true);
     auto& state = *inputs.state;
 
@@ -135,6 +162,8 @@ asio::awaitable<void> run_game_end(GameEndInputs inputs) {
     if (!games_left && state.java) state.java->wake_updates();
 
     const bool crashed = exit.diagnosis.has_value();
+    aot::after_game(inputs.state, inputs.aot_plan, aot_crash_facts(exit), got_to_play(exit.played_secs, crashed),
+                    co_await asio::this_coro::executor);
     bool own_jvm_args = false;
     if (auto instance = zr_mc::instance::store::load_instance_blocking(state.data_dir() / "instances", inputs.instance_id))
         own_jvm_args = !instance->jvm_args.empty();
@@ -144,15 +173,8 @@ asio::awaitable<void> run_game_end(GameEndInputs inputs) {
         send_event(inputs.events, LaunchEventView{LaunchEventView::Crashed{crash_view(*exit.diagnosis, inputs.instance_id, own_jvm_args)}});
 
     if (got_to_play(exit.played_secs, crashed)) {
-        std::chrono::nanoseconds fresh{};
-        {
-            std::lock_guard lock(sessions_mutex);
-            fresh = play_sessions().record_session(inputs.instance_id, inputs.started_at,
-                                                   inputs.started_at + std::chrono::seconds(exit.runtime_secs));
-        }
-        auto recorded = co_await zr_mc::instance::store::record_played(state.data_dir() / "instances",
-                                                                       inputs.instance_id, fresh);
-        if (!recorded) ZR_WARN(target, "could not record play time", {"error", to_string(recorded.error())});
+        co_await record_play_session(state, inputs.instance_id, inputs.started_at, exit.runtime_secs,
+                                     "could not record play time");
     } else {
         const std::string on_screen = exit.played_secs ? std::to_string(*exit.played_secs) : "null";
         ZR_INFO(target, "the game never got to play; no play time recorded", {"runtime_secs", exit.runtime_secs},

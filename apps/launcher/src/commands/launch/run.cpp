@@ -10,6 +10,7 @@
 #include <boost/asio/this_coro.hpp>
 
 #include "commands/cleanup/record.hpp"
+#include "aot/aot.hpp"
 #include "commands/java/prelaunch.hpp"
 #include "commands/java/service.hpp"
 #include "commands/launch/game_end.hpp"
@@ -233,6 +234,59 @@ asio::awaitable<std::expected<std::optional<Prepared>, CmdError>> prepare(const 
     co_return std::optional<Prepared>(Prepared{std::move(*resolved), std::move(*installed), !marker_ok});
 }
 
+// The ahead-of-time cache of this start: the plan for the built command, and the command with
+// the cache's options (a start with a cache) or a recording start in its place. Answers the plan
+// that was applied, or none when the command stays as built.
+asio::awaitable<std::expected<std::optional<aot::StartPlan>, CmdError>> apply_aot_cache(
+    const state::AppState& state, const std::string& instance_id, const zr_mc::install::InstallOutcome& outcome,
+    bool beside, const zr_mc::version::model::VersionJson& version, const zr_mc::launch::command::PreparedGame& prepared,
+    const zr_mc::launch::command::GameSession& session, zr_mc::launch::command::LaunchOptions& options,
+    zr_mc::launch::command::GameCommand& command) {
+    using Applied = std::optional<aot::StartPlan>;
+    const auto& java = outcome.java.path;
+    const auto java_home = java.parent_path().parent_path();
+    if (!aot::aot_cache_flag().load() || (options.wrapper && !options.wrapper->empty()) || outcome.java.major == 0 ||
+        java.parent_path().empty() || java_home.empty() || java_home == java.parent_path())
+        co_return Applied{};
+    const auto folder = aot::aot_folder(state.data_dir());
+    const auto major = outcome.java.major;
+    const auto client_jar = outcome.client_jar;
+    // The worker reads its own copy of the command; the lambda holds references only, since a
+    // temporary with members of its own is destroyed twice across co_await by this compiler.
+    const auto copy = command;
+    Applied plan = co_await zr_rt::spawn_blocking([&]() -> Applied {
+        try {
+            return aot::plan_launch(major, java_home, copy, client_jar, instance_id, folder);
+        } catch (const std::exception& e) {
+            ZR_WARN(target, "the AOT cache plan failed; a normal start", {"error", std::string(e.what())});
+            return std::nullopt;
+        }
+    });
+    using Kind = zr_mc::launch::aot::PlanKind;
+    if (!plan || plan->plan.kind == Kind::Off) co_return Applied{};
+    if (plan->plan.kind == Kind::Use) {
+        for (auto& argument : zr_mc::launch::aot::aot_use_options(plan->plan.path))
+            options.extra_jvm_args.push_back(std::move(argument));
+        auto rebuilt = zr_mc::launch::command::build_game_arguments(state.data_dir(), version, prepared, session, options);
+        if (!rebuilt) co_return std::unexpected(CmdError::from_mc_error(rebuilt.error()));
+        command = std::move(*rebuilt);
+        co_return plan;
+    }
+    // A recording never runs beside another game of the same folder.
+    if (beside) co_return Applied{};
+    auto training_game = prepared;
+    if (!training_game.classpath.empty()) training_game.classpath.pop_back();
+    auto training_options = options;
+    for (auto& argument : zr_mc::launch::aot::aot_training_options(plan->plan.path, outcome.client_jar))
+        training_options.extra_jvm_args.push_back(std::move(argument));
+    auto training = zr_mc::launch::command::build_game_arguments(state.data_dir(), version, training_game, session,
+                                                                 training_options);
+    if (!training) co_return std::unexpected(CmdError::from_mc_error(training.error()));
+    if (!aot::prepare_aot_training(*plan, java, *training)) co_return Applied{};
+    command = std::move(*training);
+    co_return plan;
+}
+
 // The account named by the settings when it still exists, else the active one.
 std::optional<zr_auth::model::Account> choose_account(state::AppState& state, const LaunchSettings& settings) {
     const auto accounts = state.saved_accounts();
@@ -248,13 +302,12 @@ std::optional<zr_auth::model::Account> choose_account(state::AppState& state, co
     return std::nullopt;
 }
 
-// The next number the page names a game by; numbers are never reused in one run.
+}  // namespace
+
 std::uint64_t next_game_number() {
     static std::atomic<std::uint64_t> counter{1};
     return counter.fetch_add(1);
 }
-
-}  // namespace
 
 LaunchTimings::LaunchTimings() : LaunchTimings([] { return Clock::now(); }) {}
 
@@ -376,6 +429,8 @@ asio::awaitable<std::expected<void, CmdError>> run_launch(std::shared_ptr<state:
     auto guard = std::move(std::get<0>(locked));
     timings->mark("lock");
 
+    // A cache creation would compete with the game for the computer; it goes on after the game.
+    aot::pause_creation();
     const auto game = launch_game_paths(*state);
     std::error_code made;
     std::filesystem::create_directories(game_folder, made);
@@ -429,12 +484,16 @@ asio::awaitable<std::expected<void, CmdError>> run_launch(std::shared_ptr<state:
         options.quick_play = zr_mc::launch::command::QuickPlay{
             zr_mc::launch::command::QuickPlay::Multiplayer{instance.auto_join->host, instance.auto_join->port}};
     }
-    auto command = zr_mc::launch::command::build_game_arguments(
-        state->data_dir(), version_json_of(prepared.version), zr_mc::launch::command::prepared_game(prepared.outcome),
-        game_session, options);
+    const auto prepared_game = zr_mc::launch::command::prepared_game(prepared.outcome);
+    const auto version_json = version_json_of(prepared.version);
+    auto command = zr_mc::launch::command::build_game_arguments(state->data_dir(), version_json, prepared_game,
+                                                                game_session, options);
     if (!command) co_return std::unexpected(CmdError::from_mc_error(command.error()));
     // The launch's version and Java are known: the automatic cleanup keeps them for a while.
     cleanup::mark_game_files_used(state->data_dir(), prepared.outcome.java.path, state->data_dir(), prepared.version.id);
+    auto aot_applied = co_await apply_aot_cache(*state, instance_id, prepared.outcome, beside, version_json,
+                                                prepared_game, game_session, options, *command);
+    if (!aot_applied) co_return std::unexpected(std::move(aot_applied.error()));
     const HookEnvironment hook_env{{"INST_DIR", instance_folder.string()},
                                    {"INST_ID", instance_id},
                                    {"INST_JAVA", prepared.outcome.java.path.string()},
@@ -512,7 +571,7 @@ asio::awaitable<std::expected<void, CmdError>> run_launch(std::shared_ptr<state:
 
     GameEndInputs inputs{state, instance_id, game_folder, prepared.outcome.java.major, handle, *spawned, events, number,
                          std::chrono::system_clock::now(), ended, std::move(close_events),
-                         instance.hooks.post_exit, hook_env, std::move(screenshots_before)};
+                         instance.hooks.post_exit, hook_env, std::move(screenshots_before), std::move(*aot_applied)};
     zr_rt::spawn(co_await asio::this_coro::executor, run_game_end(std::move(inputs)), "game end");
     co_return std::expected<void, CmdError>{};
 }

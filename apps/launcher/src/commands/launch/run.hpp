@@ -71,6 +71,9 @@ boost::asio::awaitable<std::expected<void, error::CmdError>> run_launch(std::sha
                                                                         CancelToken cancel,
                                                                         std::shared_ptr<LaunchTimings> timings);
 
+// The next number the page names a game by; numbers are never reused in one run.
+std::uint64_t next_game_number();
+
 // The application's state, once start-up made it; null before.
 std::shared_ptr<state::AppState> launcher_state();
 // Sends one event of a launch; a sink that is gone is ignored.
