@@ -35,7 +35,7 @@ using zr_testkit::read_file;
 struct Point {
     int x, y;
 };
-constexpr Point library_item{48, 112}, first_own_card_play{232, 558};
+constexpr Point library_item{90, 170}, first_own_card_play{232, 558};
 
 void write_fixture_instance(const fs::path& data, const std::string& id, const std::string& version) {
     zr_mc::instance::Instance instance;

@@ -4,7 +4,7 @@ import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { I18nextProvider } from "react-i18next";
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
-import { Toaster } from "sonner";
+import { Toaster, toast } from "sonner";
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { i18n, initLanguage } from "../i18n";
 import { play, startPlay } from ".";
@@ -22,6 +22,11 @@ beforeAll(async () => {
 });
 
 afterEach(async () => {
+  // Toasts end on timers of their own: let them end while the document is still there.
+  await act(async () => {
+    toast.dismiss();
+    await new Promise((resolve) => setTimeout(resolve, 400));
+  });
   await act(async () => root?.unmount());
   host?.remove();
   root = null;
