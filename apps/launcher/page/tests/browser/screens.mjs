@@ -16,6 +16,20 @@ async function setPrefs(page, fields) {
   }, fields);
 }
 
+/** How many elements match once the count has held for half a second: lists fill in over a
+ * few answers, and the first row is not the whole list. */
+async function settledCount(page, selector) {
+  let last = -1;
+  let steady = 0;
+  for (let i = 0; i < 50 && steady < 5; i++) {
+    const count = await page.$$eval(selector, (found) => found.length);
+    steady = count === last ? steady + 1 : 0;
+    last = count;
+    await page.waitForTimeout(100);
+  }
+  return last;
+}
+
 /** axe-core's serious and critical findings on what the page shows now, one line each. */
 export async function accessibilityFindings(page, axeSource, where) {
   if (!(await page.evaluate(() => typeof window.axe === "object"))) await page.evaluate(axeSource);
@@ -192,7 +206,7 @@ export async function walkSignIn(page, base) {
     await open(page, base, "screen=found&import=found", "/", "en");
     await page.click(".account-switcher");
     await page.waitForSelector(".account-centre .account-row");
-    const saved = await page.$$eval(".account-centre .account-row", (rows) => rows.length);
+    const saved = await settledCount(page, ".account-centre .account-row");
     await page.click(".account-centre [data-action='add']");
     await page.click(".account-centre [data-action='add-all']", { timeout: 5_000 });
     await page.waitForSelector(".undo-toast button", { timeout: 5_000 });
