@@ -268,7 +268,7 @@ void push_group(std::vector<std::string>& out, const zr_regex::Regex& pattern, s
 }
 
 void push_split_names(std::vector<std::string>& out, std::string_view list) {
-    detail::for_each_comma_piece(list, [&](std::string_view piece) { out.emplace_back(piece); });
+    detail::for_each_comma_item(list, [&](std::string_view item) { out.emplace_back(item); });
 }
 
 std::vector<std::string> mods_blamed_by_kind(CrashKind kind, std::string_view text, std::string_view lower) {

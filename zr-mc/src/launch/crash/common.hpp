@@ -55,7 +55,7 @@ inline constexpr std::string_view incompatible_with_pattern =
 
 // Calls `each` with every trimmed piece of a "," split, empty pieces included.
 template <class Each>
-void for_each_comma_piece(std::string_view list, Each each) {
+void for_each_comma_item(std::string_view list, Each each) {
     std::size_t start = 0;
     while (true) {
         auto comma = list.find(',', start);

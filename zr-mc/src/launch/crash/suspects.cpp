@@ -311,31 +311,31 @@ void rule_expected_range(std::vector<CrashSuspect>& list, std::string_view text)
     }
 }
 
-std::optional<std::string> maven_range_of(std::string spec) {
-    auto ends = [&](std::string_view suffix) { return std::string_view(spec).ends_with(suffix); };
-    auto begins = [&](std::string_view prefix) { return std::string_view(spec).starts_with(prefix); };
-    if (auto at = spec.find(" or above, and below "); at != std::string::npos)
-        return "[" + spec.substr(0, at) + "," + spec.substr(at + 21) + ")";
+std::optional<std::string> maven_range_of(std::string wanted) {
+    auto ends = [&](std::string_view suffix) { return std::string_view(wanted).ends_with(suffix); };
+    auto begins = [&](std::string_view prefix) { return std::string_view(wanted).starts_with(prefix); };
+    if (auto at = wanted.find(" or above, and below "); at != std::string::npos)
+        return "[" + wanted.substr(0, at) + "," + wanted.substr(at + 21) + ")";
     if (begins("above ") && ends(" or below")) {
-        if (auto at = spec.find(", and ", 6); at != std::string::npos && at + 6 <= spec.size() - 9)
-            return "(" + spec.substr(6, at - 6) + "," + spec.substr(at + 6, spec.size() - 9 - at - 6) + "]";
+        if (auto at = wanted.find(", and ", 6); at != std::string::npos && at + 6 <= wanted.size() - 9)
+            return "(" + wanted.substr(6, at - 6) + "," + wanted.substr(at + 6, wanted.size() - 9 - at - 6) + "]";
     }
-    if (begins("between ") && spec.size() >= 20) {
+    if (begins("between ") && wanted.size() >= 20) {
         char open, close;
         std::string_view ending;
         if (ends(" (inclusive)")) open = '[', close = ']', ending = " (inclusive)";
         else if (ends(" (exclusive)")) open = '(', close = ')', ending = " (exclusive)";
         else return std::nullopt;
-        auto inner = spec.substr(8, spec.size() - 8 - ending.size());
+        auto inner = wanted.substr(8, wanted.size() - 8 - ending.size());
         auto at = inner.find(" and ");
         if (at == std::string::npos) return std::nullopt;
         return std::string(1, open) + inner.substr(0, at) + "," + inner.substr(at + 5) + std::string(1, close);
     }
-    if (spec.size() > 8 && ends(" or above")) return "[" + spec.substr(0, spec.size() - 9) + ",)";
-    if (ends(" or below")) return "(," + spec.substr(0, spec.size() - 9) + "]";
-    if (begins("above ")) return "(" + spec.substr(6) + ",)";
-    if (begins("below ")) return "(," + spec.substr(6) + ")";
-    if (!spec.empty() && spec != "any" && spec.find_first_of(" \t\n\r\f\v") == std::string::npos) return "[" + spec + "]";
+    if (wanted.size() > 8 && ends(" or above")) return "[" + wanted.substr(0, wanted.size() - 9) + ",)";
+    if (ends(" or below")) return "(," + wanted.substr(0, wanted.size() - 9) + "]";
+    if (begins("above ")) return "(" + wanted.substr(6) + ",)";
+    if (begins("below ")) return "(," + wanted.substr(6) + ")";
+    if (!wanted.empty() && wanted != "any" && wanted.find_first_of(" \t\n\r\f\v") == std::string::npos) return "[" + wanted + "]";
     return std::nullopt;
 }
 
@@ -345,10 +345,10 @@ void rule_currently_installed(std::vector<CrashSuspect>& list, std::string_view 
     for (const auto& m : pattern.find_all(text)) {
         std::optional<std::string> present;
         if (*m.group(5) != "not installed") present = std::string(*m.group(5));
-        auto spec = trim(*m.group(3));
-        while (!spec.empty() && spec.back() == '.') spec.remove_suffix(1);
-        spec = trim(spec);
-        auto range = maven_range_of(std::string(spec));
+        auto wanted = trim(*m.group(3));
+        while (!wanted.empty() && wanted.back() == '.') wanted.remove_suffix(1);
+        wanted = trim(wanted);
+        auto range = maven_range_of(std::string(wanted));
         if (range && !detail::parse_version_range(*range)) range.reset();
         add_dependency_suspects(list, *m.group(1), *m.group(2), std::move(range), std::move(present));
     }
@@ -374,8 +374,8 @@ void rule_multiple_files(std::vector<CrashSuspect>& list, std::string_view text)
         R"((?:Mod ID: '([\w.\-]+)' from mod files|Mod ([\w.\-]+) is present in multiple files): ([^\n]+))");
     for (const auto& m : pattern.find_all(text)) {
         auto id = trimmed(m.group(1) ? m.group(1) : m.group(2));
-        detail::for_each_comma_piece(*m.group(3), [&](std::string_view piece) {
-            if (auto file = mod_file_name(piece); !file.empty()) append_duplicate(list, id, std::move(file));
+        detail::for_each_comma_item(*m.group(3), [&](std::string_view item) {
+            if (auto file = mod_file_name(item); !file.empty()) append_duplicate(list, id, std::move(file));
         });
     }
 }
@@ -385,7 +385,7 @@ void rule_duplicate_mandatory(std::vector<CrashSuspect>& list, std::string_view 
         constant_pattern(detail::duplicate_mandatory_pattern);
     for (const auto& m : pattern.find_all(text)) {
         std::vector<std::string> ids;
-        detail::for_each_comma_piece(*m.group(1), [&](std::string_view id) {
+        detail::for_each_comma_item(*m.group(1), [&](std::string_view id) {
             if (!id.empty()) ids.emplace_back(id);
         });
         std::vector<std::string> files;
