@@ -1,4 +1,8 @@
 #include "zr_mc/gamefiles.hpp"
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <array>
 #include <vector>
@@ -153,10 +157,20 @@ std::optional<fs::path> find_existing_file(const fs::path& folder, std::string_v
 std::expected<void, Error> move_into_place(const fs::path& folder, std::string_view name, const fs::path& temporary,
                                            const fs::path& final_path) {
     if (auto existing = find_existing_file(folder, name)) return std::unexpected(Error::already_exists(*existing));
-    std::error_code error;
-    fs::rename(temporary, final_path, error);
-    if (error) return std::unexpected(Error::io(final_path, error));
-    return {};
+    // The check above sees the ".disabled" twin; the rename itself refuses a file that appeared since,
+    // so nothing the player put there is ever replaced.
+    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, final_path.c_str(), RENAME_NOREPLACE) == 0) return {};
+    int failure = errno;
+    if (failure == EINVAL || failure == ENOSYS) {
+        // File systems without the no-replace rename: a hard link fails on an existing name too.
+        if (::link(temporary.c_str(), final_path.c_str()) == 0) {
+            ::unlink(temporary.c_str());
+            return {};
+        }
+        failure = errno;
+    }
+    if (failure == EEXIST) return std::unexpected(Error::already_exists(final_path));
+    return std::unexpected(Error::io(final_path, std::error_code(failure, std::generic_category())));
 }
 
 std::expected<fs::path, Error> copy_in_file(const fs::path& source, const fs::path& folder, std::string_view name) {

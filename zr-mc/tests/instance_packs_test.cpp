@@ -168,6 +168,14 @@ TEST(CopyInFile, NeverOverwritesAndLeavesNoPart) {
     ASSERT_FALSE(folder);
     EXPECT_EQ(to_string(folder.error()), "invalid data: " + (dir.path() / "drop").string() + " is not a file");
     for (const auto& entry : fs::directory_iterator(mods)) EXPECT_FALSE(entry.path().filename().string().ends_with(".part"));
+
+    // A file that appears between the name check and the rename is kept, not replaced.
+    zr_testkit::write_file(mods / ".late.part", "ours");
+    zr_testkit::write_file(mods / "late.jar", "theirs");
+    auto raced = fsops::move_into_place(mods, "other.jar", mods / ".late.part", mods / "late.jar");
+    ASSERT_FALSE(raced);
+    EXPECT_EQ(to_string(raced.error()), (mods / "late.jar").string() + " already exists");
+    EXPECT_EQ(zr_testkit::read_file(mods / "late.jar"), "theirs");
 }
 
 }  // namespace
