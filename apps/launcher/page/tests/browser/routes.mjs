@@ -16,6 +16,16 @@ export const SCREENS = [
   { name: "settings", path: "/settings", ready: ".segmented" },
   { name: "news-reader", path: "/?news=kis-sezonu", ready: ".news-reader article ul" },
   {
+    name: "friends-entry",
+    path: "/",
+    query: "social=online",
+    ready: ".rail-friends[data-state='ready'] .rail-card",
+    open: async (page) => {
+      await page.waitForSelector(".rail-friends[data-state='ready']");
+      await page.click(".rail-friends > button");
+    },
+  },
+  {
     name: "account-centre",
     path: "/",
     ready: ".account-centre .account-row",
