@@ -388,6 +388,49 @@ export function createDemoAccounts(delayMs: number, demoSwitch: DemoSwitch) {
       forgotten.push(id);
       return null;
     },
+    renameAccount: (id: string, name: string) =>
+      later(() => {
+        const entry = find(id);
+        if (entry.kind !== "offline")
+          fail("VERI-BICIM", { en: "The server sent an unexpected answer. Try again.", tr: "Sunucudan beklenmedik bir yanıt geldi. Tekrar dene." });
+        const trimmed = name.trim();
+        if (trimmed === entry.username) return { ...entry };
+        const taken = list.some((other) => other.id !== id && other.kind === "offline" && other.username.toLowerCase() === trimmed.toLowerCase());
+        const problem = nameProblem(trimmed, taken);
+        if (problem) fail("AD-" + (taken ? "VAR" : "GECERSIZ"), problem);
+        list = list.map((other) => (other.id === id ? { ...other, username: trimmed, headUrl: null } : other));
+        return { ...find(id) };
+      }),
+    setAccountPinned: (id: string, pinned: boolean) =>
+      later(() => {
+        const entry = find(id);
+        if (entry.pinned === pinned) return { ...entry };
+        const index = list.indexOf(entry);
+        const rest = list.filter((other) => other.id !== id);
+        const changed = { ...entry, pinned };
+        if (pinned) {
+          let last = -1;
+          rest.forEach((other, at) => other.pinned && (last = at));
+          rest.splice(last + 1, 0, changed);
+        } else rest.splice(index, 0, changed);
+        list = rest;
+        return { ...changed };
+      }),
+    reorderPinnedAccounts: (ids: string[]) =>
+      later(() => {
+        const pinned = list.filter((entry) => entry.pinned);
+        const named = ids.flatMap((id) => pinned.filter((entry) => entry.id === id)).filter((entry, at, all) => all.indexOf(entry) === at);
+        list = [...named, ...pinned.filter((entry) => !named.includes(entry)), ...list.filter((entry) => !entry.pinned)];
+        return null;
+      }),
+    setAccountAvatar: (id: string, avatar: string | null) =>
+      later(() => {
+        const entry = find(id);
+        if (entry.kind !== "offline" || (avatar !== null && !/^preset:[a-z0-9-]{1,32}$/.test(avatar)))
+          fail("VERI-BICIM", { en: "The server sent an unexpected answer. Try again.", tr: "Sunucudan beklenmedik bir yanıt geldi. Tekrar dene." });
+        list = list.map((other) => (other.id === id ? { ...other, avatar } : other));
+        return { ...find(id) };
+      }),
     checkSession: async (): Promise<SessionCheck> => "valid",
     homeContent: () => later(demoHome),
     ensureHeads: async () => 0,

@@ -44,6 +44,15 @@ export const SCREENS = [
     },
   },
   {
+    name: "account-centre-edit",
+    path: "/",
+    ready: ".account-centre .account-edit .avatar-grid",
+    open: async (page) => {
+      await page.click(".account-switcher");
+      await page.click(".account-centre .account-row[data-kind='offline'] [data-action='edit']");
+    },
+  },
+  {
     name: "account-centre-skins",
     path: "/",
     ready: ".account-centre .skin-panel .cape-list",
