@@ -1,57 +1,27 @@
 // The account centre's pinning, pinned order, rename and pictures, on the demo accounts.
-import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
-import { I18nextProvider } from "react-i18next";
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { backend } from "../backend";
 import type { AccountView } from "../generated/bindings";
-import { i18n, initLanguage } from "../i18n";
+import { initLanguage } from "../i18n";
+import { mountPage, unmountPage, until } from "../testing/dom";
 import { movedPinned } from "./AccountCentre";
 import { closeAccountCentre, openAccountCentre } from "./centre";
 import { AccountCentreHost } from "./CentreHost";
-
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-let root: Root | null = null;
-let host: HTMLElement | null = null;
 
 beforeAll(async () => {
   await initLanguage("tr");
 });
 
 afterEach(async () => {
-  await act(async () => root?.unmount());
-  host?.remove();
-  root = null;
+  await unmountPage();
   closeAccountCentre();
   vi.restoreAllMocks();
 });
 
 async function mount() {
-  host = document.createElement("div");
-  document.body.append(host);
-  root = createRoot(host);
-  await act(async () => {
-    root!.render(
-      <I18nextProvider i18n={i18n}>
-        <QueryClientProvider client={new QueryClient({ defaultOptions: { queries: { retry: false } } })}>
-          <AccountCentreHost covered={false} />
-        </QueryClientProvider>
-      </I18nextProvider>,
-    );
-  });
+  await mountPage(<AccountCentreHost covered={false} />);
   await act(async () => openAccountCentre());
-}
-
-async function until<T>(find: () => T | null | undefined | false, ms = 5_000): Promise<T> {
-  const end = Date.now() + ms;
-  for (;;) {
-    const found = find();
-    if (found) return found;
-    if (Date.now() > end) throw new Error("not found in time");
-    await act(async () => new Promise((resolve) => setTimeout(resolve, 20)));
-  }
 }
 
 const names = () => [...document.querySelectorAll<HTMLElement>(".account-row")].map((row) => row.dataset.name);

@@ -1,32 +1,24 @@
 // The rail's news marker and friends entry, in a router of their own.
-import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { createMemoryHistory, createRootRoute, createRoute, createRouter, Outlet, RouterProvider } from "@tanstack/react-router";
 import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
-import { I18nextProvider } from "react-i18next";
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { backend } from "../backend";
 import { social } from "../clients/rooms";
 import { demoSocialView, signedOutSocialView } from "../clients/socialView";
-import { i18n, initLanguage } from "../i18n";
+import { initLanguage } from "../i18n";
+import { mountPage, pause, unmountPage, until } from "../testing/dom";
 import { useNewsSeen } from "./newsSeen";
 import { usePlacement } from "./placement";
 import { Rail } from "./Rail";
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
 const DAY = 86_400_000;
-let root: Root | null = null;
-let host: HTMLElement | null = null;
 
 beforeAll(async () => {
   await initLanguage("tr");
 });
 
 afterEach(async () => {
-  await act(async () => root?.unmount());
-  host?.remove();
-  root = null;
+  await unmountPage();
   vi.restoreAllMocks();
   usePlacement.setState({ chosen: {} });
   useNewsSeen.setState({ watermark: null, read: {} });
@@ -45,29 +37,8 @@ async function mount(path = "/") {
     routeTree: rootRoute.addChildren(["/", "/news", "/library", "/diz", "/settings"].map((to) => createRoute({ getParentRoute: () => rootRoute, path: to, component: () => null }))),
     history: createMemoryHistory({ initialEntries: [path] }),
   });
-  host = document.createElement("div");
-  document.body.append(host);
-  root = createRoot(host);
-  await act(async () => {
-    root!.render(
-      <I18nextProvider i18n={i18n}>
-        <QueryClientProvider client={new QueryClient({ defaultOptions: { queries: { retry: false } } })}>
-          <RouterProvider router={router} />
-        </QueryClientProvider>
-      </I18nextProvider>,
-    );
-  });
+  await mountPage(<RouterProvider router={router} />);
   return router;
-}
-
-async function until<T>(find: () => T | null | undefined | false, ms = 5_000): Promise<T> {
-  const end = Date.now() + ms;
-  for (;;) {
-    const found = find();
-    if (found) return found;
-    if (Date.now() > end) throw new Error("not found in time");
-    await act(async () => new Promise((resolve) => setTimeout(resolve, 20)));
-  }
 }
 
 const newsLink = () => document.querySelector<HTMLAnchorElement>('a[href="/news"]');
@@ -89,7 +60,7 @@ describe("the rail's news marker", () => {
     expect(newsLink()!.querySelector(".rail-marker")).toBeNull();
 
     await act(async () => router.navigate({ to: "/" }));
-    await act(async () => new Promise((resolve) => setTimeout(resolve, 50)));
+    await pause(50);
     expect(newsLink()!.querySelector(".rail-marker")).toBeNull();
   });
 
@@ -98,7 +69,7 @@ describe("the rail's news marker", () => {
     const fresh = { ...home.news[0], publishedAt: new Date(Date.now() - DAY).toISOString() };
     vi.spyOn(backend, "homeContent").mockResolvedValue({ ...home, news: [fresh] });
     await mount("/");
-    await act(async () => new Promise((resolve) => setTimeout(resolve, 400)));
+    await pause(400);
     expect(newsLink()!.querySelector(".rail-marker")).toBeNull();
     // the watermark is set, but the item was read in the news reader
     await act(async () => useNewsSeen.setState({ watermark: Date.now() - 3 * DAY, read: { [fresh.id]: Date.now() } }));
@@ -141,7 +112,7 @@ describe("the rail's friends entry", () => {
     usePlacement.setState({ chosen: { friends: place } });
     await mount();
     await until(() => document.querySelector('a[href="/settings"]'));
-    await act(async () => new Promise((resolve) => setTimeout(resolve, 100)));
+    await pause(100);
     expect(friends()).toBeNull();
   });
 });
