@@ -18,7 +18,10 @@ export function canDraw3d(): boolean {
   if (webgl === null) {
     try {
       const probe = document.createElement("canvas");
-      webgl = Boolean(probe.getContext("webgl2") ?? probe.getContext("webgl"));
+      const context = (probe.getContext("webgl2") ?? probe.getContext("webgl")) as WebGLRenderingContext | null;
+      webgl = Boolean(context);
+      // a web view holds only a few 3D contexts: the probe's goes at once
+      context?.getExtension?.("WEBGL_lose_context")?.loseContext();
     } catch {
       webgl = false;
     }

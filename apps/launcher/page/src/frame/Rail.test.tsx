@@ -7,6 +7,7 @@ import { social } from "../clients/rooms";
 import { demoSocialView, signedOutSocialView } from "../clients/socialView";
 import { initLanguage } from "../i18n";
 import { mountPage, pause, unmountPage, until } from "../testing/dom";
+import { NewsReader } from "./NewsReader";
 import { useNewsSeen } from "./newsSeen";
 import { usePlacement } from "./placement";
 import { Rail } from "./Rail";
@@ -24,12 +25,13 @@ afterEach(async () => {
   useNewsSeen.setState({ watermark: null, read: {} });
 });
 
-async function mount(path = "/") {
+async function mount(path = "/", reading: string | null = null) {
   const rootRoute = createRootRoute({
     component: () => (
       <>
         <Rail />
         <Outlet />
+        {reading && <NewsReader id={reading} />}
       </>
     ),
   });
@@ -76,6 +78,17 @@ describe("the rail's news marker", () => {
     expect(newsLink()!.querySelector(".rail-marker")).toBeNull();
     await act(async () => useNewsSeen.setState({ read: {} }));
     expect(newsLink()!.querySelector(".rail-marker")).not.toBeNull();
+  });
+
+  it("takes the marker away once the item is read in the news reader", async () => {
+    const home = (await backend.homeContent())!;
+    const fresh = { ...home.news[0], publishedAt: new Date(Date.now() - DAY).toISOString() };
+    vi.spyOn(backend, "homeContent").mockResolvedValue({ ...home, news: [fresh] });
+    useNewsSeen.setState({ watermark: Date.now() - 3 * DAY, read: {} });
+    await mount("/", fresh.id);
+    await until(() => document.querySelector(".news-reader article"));
+    expect(Object.keys(useNewsSeen.getState().read)).toEqual([fresh.id]);
+    expect(newsLink()!.querySelector(".rail-marker")).toBeNull();
   });
 });
 
