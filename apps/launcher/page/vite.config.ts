@@ -28,6 +28,8 @@ export default defineConfig({
         // Named chunks by role, so that the stored page keeps a stable, readable set of files.
         codeSplitting: {
           groups: [
+            // the 3D player model is fetched when first shown, with its engine
+            { name: "skin-viewer", test: /node_modules\/(three|skinview3d|skinview-utils)\//, priority: 95 },
             { name: "core", test: /\/src\/bridge\/core\.ts$/, priority: 90 },
             { name: "links", test: /\/src\/links\.ts$/, priority: 80 },
             { name: "flag", test: /\/src\/i18n\/(format|turkish)\.ts$/, priority: 70 },

@@ -860,9 +860,11 @@ gboolean on_configure(GtkWidget* widget, GdkEventConfigure* configure, gpointer 
 // A drag over a web view, kept on the drag's context: what the page was told of its files and
 // whether the pointer is inside the view now. The same drag can leave and come back.
 struct DragSeen {
-    std::string enter_json;  // empty until the dragged data has arrived
+    std::string enter_json;         // empty until the dragged data has arrived
+    std::vector<std::string> uris;  // the dragged data as it arrived
     bool inside = false;
     bool dropped = false;
+    bool delivered = false;  // the drop went to the page
     int x = -1, y = -1;
 };
 
@@ -876,8 +878,22 @@ DragSeen& drag_seen(GdkDragContext* context) {
     return *seen;
 }
 
-// The web view asks for the dragged data while a drag moves over it and again on the drop;
-// the first answer of a drag announces its paths, the answer after the drop delivers them.
+// The drop of a drag whose paths the page knows: the window's listeners and the page are told.
+void deliver_drop(App& app, const std::shared_ptr<detail::WindowState>& state, DragSeen& seen, DragPayload payload, int x, int y) {
+    seen.delivered = true;
+    seen.dropped = false;
+    seen.enter_json.clear();
+    WindowEvent event{WindowEventKind::DragDrop};
+    event.paths = std::move(payload.paths);
+    event.position = {x, y};
+    if (auto window = find_window(app.impl(), state))
+        app.impl().emit_window_event(*window, event);
+    app.impl().deliver_to_page(*state, "zr://drag-drop", payload.json);
+}
+
+// The web view asks for the dragged data while a drag moves over it, and may ask again on the
+// drop: the first answer of a drag announces its paths, and the drop delivers them, from the
+// answer after the drop or, when none comes, from the first.
 void on_drag_data(GtkWidget*, GdkDragContext* context, gint x, gint y, GtkSelectionData* selection, guint, guint,
                   gpointer data) {
     auto state = static_cast<WeakWindow*>(data)->lock();
@@ -885,7 +901,7 @@ void on_drag_data(GtkWidget*, GdkDragContext* context, gint x, gint y, GtkSelect
     if (!app || !selection)
         return;
     DragSeen& seen = drag_seen(context);
-    if (!seen.dropped && !seen.enter_json.empty())
+    if (seen.delivered || (!seen.dropped && !seen.enter_json.empty()))
         return;
     gchar** uris = gtk_selection_data_get_uris(selection);
     if (!uris)
@@ -899,20 +915,14 @@ void on_drag_data(GtkWidget*, GdkDragContext* context, gint x, gint y, GtkSelect
         return;
     if (!seen.dropped) {
         seen.enter_json = payload->json;
+        seen.uris = std::move(list);
         seen.inside = true;
         seen.x = x;
         seen.y = y;
         app->impl().deliver_to_page(*state, "zr://drag-enter", payload->json);
         return;
     }
-    seen.dropped = false;
-    seen.enter_json.clear();
-    WindowEvent event{WindowEventKind::DragDrop};
-    event.paths = std::move(payload->paths);
-    event.position = {x, y};
-    if (auto window = find_window(app->impl(), state))
-        app->impl().emit_window_event(*window, event);
-    app->impl().deliver_to_page(*state, "zr://drag-drop", payload->json);
+    deliver_drop(*app, state, seen, std::move(*payload), x, y);
 }
 
 // The pointer moves with a drag over the view: a drag that came back after leaving is announced
@@ -937,8 +947,17 @@ gboolean on_drag_motion(GtkWidget*, GdkDragContext* context, gint x, gint y, gui
     return FALSE;
 }
 
-gboolean on_drag_drop(GtkWidget*, GdkDragContext* context, gint, gint, guint, gpointer) {
-    drag_seen(context).dropped = true;
+gboolean on_drag_drop(GtkWidget*, GdkDragContext* context, gint x, gint y, guint, gpointer data) {
+    DragSeen& seen = drag_seen(context);
+    seen.dropped = true;
+    // The web view keeps the data it was given while the drag moved and asks no more: the drop
+    // is delivered from that data. Without any yet, the answer to the drop's own request does.
+    auto state = static_cast<WeakWindow*>(data)->lock();
+    auto app = state ? state->app.lock() : nullptr;
+    if (app && !seen.uris.empty() && !seen.delivered) {
+        if (auto payload = drag_payload(seen.uris, x, y))
+            deliver_drop(*app, state, seen, std::move(*payload), x, y);
+    }
     return FALSE;  // the web view goes on with its own handling
 }
 

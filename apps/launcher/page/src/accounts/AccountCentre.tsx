@@ -9,6 +9,7 @@ import { backend } from "../backend";
 import type { AccountView } from "../generated/bindings";
 import { Dialog } from "../frame/Dialog";
 import { showUndoToast } from "../frame/undo";
+import { AccountEdit } from "./AccountEdit";
 import { centre, closeAccountCentre, openAccountCentre, showCentreView } from "./centre";
 import { FoundNames } from "./FoundNames";
 import { Head } from "./Head";
@@ -21,7 +22,71 @@ function reason(error: unknown): string {
   return error instanceof Error ? error.message : String(error);
 }
 
-function AccountRow({ account }: { account: AccountView }) {
+/** The pinned accounts' order after moving one of them a place up (-1) or down (+1). */
+export function movedPinned(accounts: readonly AccountView[], id: string, by: -1 | 1): string[] {
+  const pinned = accounts.filter((account) => account.pinned).map((account) => account.id);
+  const from = pinned.indexOf(id);
+  const to = from + by;
+  if (from < 0 || to < 0 || to >= pinned.length) return pinned;
+  [pinned[from], pinned[to]] = [pinned[to], pinned[from]];
+  return pinned;
+}
+
+function ArrowIcon({ up }: { up: boolean }) {
+  return (
+    <svg viewBox="0 0 10 10" aria-hidden="true">
+      <path d={up ? "M2 6.5l3-3 3 3" : "M2 3.5l3 3 3-3"} />
+    </svg>
+  );
+}
+
+function PinControls({ account, accounts }: { account: AccountView; accounts: readonly AccountView[] }) {
+  const { t } = useTranslation();
+  const change = useAccountChange();
+  const name = account.username;
+  const pinned = accounts.filter((entry) => entry.pinned);
+  const place = pinned.findIndex((entry) => entry.id === account.id);
+  const fail = (error: unknown) => toast.error(t("accountEdit.failed", { reason: reason(error) }));
+  const move = (by: -1 | 1) => void change(() => backend.reorderPinnedAccounts(movedPinned(accounts, account.id, by))).catch(fail);
+  const pinLabel = account.pinned ? t("accountEdit.unpin", { name }) : t("accountEdit.pin", { name });
+  return (
+    <>
+      {account.pinned && pinned.length > 1 && (
+        <>
+          <button type="button" className="icon-button" data-action="move-up" aria-label={t("accountEdit.moveUp", { name })} title={t("accountEdit.moveUp", { name })} disabled={place === 0} onClick={() => move(-1)}>
+            <ArrowIcon up />
+          </button>
+          <button
+            type="button"
+            className="icon-button"
+            data-action="move-down"
+            aria-label={t("accountEdit.moveDown", { name })}
+            title={t("accountEdit.moveDown", { name })}
+            disabled={place === pinned.length - 1}
+            onClick={() => move(1)}
+          >
+            <ArrowIcon up={false} />
+          </button>
+        </>
+      )}
+      <button
+        type="button"
+        className="icon-button pin-button"
+        data-action="pin"
+        aria-pressed={account.pinned}
+        aria-label={pinLabel}
+        title={pinLabel}
+        onClick={() => void change(() => backend.setAccountPinned(account.id, !account.pinned)).catch(fail)}
+      >
+        <svg viewBox="0 0 10 10" aria-hidden="true">
+          <path d="M3.5 1h3M4 1v3L2.5 6h5L6 4V1M5 6v3.5" />
+        </svg>
+      </button>
+    </>
+  );
+}
+
+function AccountRow({ account, accounts }: { account: AccountView; accounts: readonly AccountView[] }) {
   const { t } = useTranslation();
   const change = useAccountChange();
   const name = account.username;
@@ -56,10 +121,12 @@ function AccountRow({ account }: { account: AccountView }) {
         <span className="small muted">
           {t(`accounts.kinds.${account.kind}`)}
           {account.active && <span className="badge">{t("accounts.active")}</span>}
+          {account.pinned && <span className="badge pinned-badge">{t("accountEdit.pinned")}</span>}
         </span>
         {account.needsRelogin && <span className="small warning-text">{t("accounts.needsRelogin")}</span>}
       </div>
       <div className="account-actions">
+        <PinControls account={account} accounts={accounts} />
         {account.needsRelogin && (
           <button type="button" className="button small" onClick={() => showCentreView({ kind: "signIn", accountId: account.id })}>
             {t("accounts.signInAgain")}
@@ -68,6 +135,17 @@ function AccountRow({ account }: { account: AccountView }) {
         {!account.active && (
           <button type="button" className="button secondary small" aria-label={t("accounts.useNamed", { name })} onClick={use}>
             {t("accounts.use")}
+          </button>
+        )}
+        {account.kind === "offline" && (
+          <button
+            type="button"
+            className="button secondary small"
+            data-action="edit"
+            aria-label={t("accountEdit.editNamed", { name })}
+            onClick={() => showCentreView({ kind: "edit", accountId: account.id })}
+          >
+            {t("accountEdit.edit")}
           </button>
         )}
         {account.kind === "microsoft" && (
@@ -116,7 +194,7 @@ function AccountList() {
   return (
     <ul className="account-list">
       {accounts.data.map((account) => (
-        <AccountRow key={account.id} account={account} />
+        <AccountRow key={account.id} account={account} accounts={accounts.data} />
       ))}
     </ul>
   );
@@ -128,8 +206,15 @@ export function AccountCentre() {
   const accounts = useAccounts();
 
   const skinOwner = view.kind === "skins" ? accounts.data?.find((account) => account.id === view.accountId) : undefined;
+  const edited = view.kind === "edit" ? accounts.data?.find((account) => account.id === view.accountId) : undefined;
   const title =
-    view.kind === "skins" ? `${t("skins.title")}${skinOwner ? ` · ${skinOwner.username}` : ""}` : view.kind === "list" ? t("accounts.title") : t("accounts.add");
+    view.kind === "skins"
+      ? `${t("skins.title")}${skinOwner ? ` · ${skinOwner.username}` : ""}`
+      : view.kind === "edit"
+        ? t("accountEdit.title")
+        : view.kind === "list"
+          ? t("accounts.title")
+          : t("accounts.add");
   return (
     <Dialog
       className="account-centre"
@@ -160,6 +245,14 @@ export function AccountCentre() {
         </div>
       )}
       {view.kind === "signIn" && <SignIn relogin={view.accountId} onDone={() => showCentreView({ kind: "list" })} />}
+      {view.kind === "edit" &&
+        (edited?.kind === "offline" ? (
+          <AccountEdit account={edited} />
+        ) : accounts.isPending ? (
+          <div className="skeleton account-edit-skeleton" aria-busy="true" />
+        ) : (
+          <p className="muted">{t("accounts.empty")}</p>
+        ))}
       {view.kind === "skins" && (skinOwner?.kind === "offline" ? <p className="muted">{t("skins.microsoftOnly")}</p> : <SkinPanel accountId={view.accountId} />)}
     </Dialog>
   );

@@ -1,8 +1,14 @@
-// A player's head: the cached picture when there is one, else the name's first letter.
+// A player's face: the picture a username account chose, else the cached head, else the name's
+// first letter.
 import type { AccountView } from "../generated/bindings";
+import { AvatarPicture, avatarSlug } from "./avatars";
 import { initial } from "./useAccounts";
 
-export function Head({ account, size = 32 }: { account: Pick<AccountView, "username" | "headUrl"> | null; size?: number }) {
+type Face = Pick<AccountView, "username" | "headUrl"> & Partial<Pick<AccountView, "kind" | "avatar">>;
+
+export function Head({ account, size = 32 }: { account: Face | null; size?: number }) {
+  const slug = account?.kind ? avatarSlug({ kind: account.kind, avatar: account.avatar ?? null }) : null;
+  if (slug) return <AvatarPicture slug={slug} size={size} />;
   if (account?.headUrl)
     return <img className="head" src={account.headUrl} alt="" width={size} height={size} />;
   return (

@@ -1,11 +1,44 @@
-// A Microsoft account's look: the skin seen from the front, its arm model, a new skin from a
-// file, the default skin, and the capes the profile owns.
+// A Microsoft account's look: the turning 3D model (or, where the web view cannot draw in 3D, the
+// skin seen from the front), its arm model, a new skin from a file, the default skin, and the
+// capes the profile owns.
 import { useQuery, useQueryClient } from "@tanstack/react-query";
-import { useEffect, useRef, useState } from "react";
+import { Component, lazy, Suspense, useEffect, useRef, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
 import { backend } from "../backend";
 import type { AppearanceView, SkinVariant } from "../generated/bindings";
+import { usePrefs } from "../prefs/store";
+
+const SkinModel3d = lazy(() => import("./SkinModel3d"));
+
+let webgl: boolean | null = null;
+
+/** Whether the web view can draw in 3D; asked once. */
+export function canDraw3d(): boolean {
+  if (webgl === null) {
+    try {
+      const probe = document.createElement("canvas");
+      const context = (probe.getContext("webgl2") ?? probe.getContext("webgl")) as WebGLRenderingContext | null;
+      webgl = Boolean(context);
+      // a web view holds only a few 3D contexts: the probe's goes at once
+      context?.getExtension?.("WEBGL_lose_context")?.loseContext();
+    } catch {
+      webgl = false;
+    }
+  }
+  return webgl;
+}
+
+/** Shows `fallback` when the 3D chunk could not be loaded. */
+class ChunkFallback extends Component<{ fallback: ReactNode; children: ReactNode }, { failed: boolean }> {
+  state = { failed: false };
+  static getDerivedStateFromError() {
+    return { failed: true };
+  }
+  render() {
+    return this.state.failed ? this.props.fallback : this.props.children;
+  }
+}
 
 /** Where each part of a skin sits on its texture, and where it goes on the 16×32 front view. */
 const FRONT_PARTS = (slim: boolean) => {
@@ -38,6 +71,21 @@ function SkinFront({ texture, variant, label }: { texture: string; variant: Skin
     image.src = texture;
   }, [texture, variant]);
   return <canvas ref={canvas} className="skin-front" width={16} height={32} role="img" aria-label={label} />;
+}
+
+function SkinStage({ texture, cape, variant, label }: { texture: string; cape: string | null; variant: SkinVariant; label: string }) {
+  const [flat, setFlat] = useState(() => !canDraw3d());
+  const still = usePrefs((state) => state.performanceMode || state.reduceMotion);
+  const front = <SkinFront texture={texture} variant={variant} label={label} />;
+  if (flat) return front;
+  const reduced = document.documentElement.dataset.motion === "reduce";
+  return (
+    <ChunkFallback fallback={front}>
+      <Suspense fallback={<div className="skin-model skeleton" aria-hidden="true" />}>
+        <SkinModel3d skin={texture} cape={cape} variant={variant} label={label} moving={!still && !reduced} onFail={() => setFlat(true)} />
+      </Suspense>
+    </ChunkFallback>
+  );
 }
 
 function useTexture(url: string | null) {
@@ -73,6 +121,7 @@ export function SkinPanel({ accountId }: { accountId: string }) {
   const key = ["skin-appearance", accountId];
   const look = useQuery({ queryKey: key, queryFn: () => backend.skins.appearance(accountId) });
   const texture = useTexture(look.data?.skin?.url ?? null);
+  const capeTexture = useTexture(look.data?.capes.find((cape) => cape.active)?.url ?? null);
   const [busy, setBusy] = useState<string | null>(null);
 
   const apply = async (what: string, change: () => Promise<AppearanceView | null>, done?: string) => {
@@ -111,7 +160,7 @@ export function SkinPanel({ accountId }: { accountId: string }) {
     <div className="skin-panel">
       <div className="skin-stage">
         {texture.data ? (
-          <SkinFront texture={texture.data} variant={variant} label={t("skins.preview", { name: view.username })} />
+          <SkinStage texture={texture.data} cape={capeTexture.data ?? null} variant={variant} label={t("skins.preview", { name: view.username })} />
         ) : (
           <div className="skin-front skeleton" aria-hidden="true" />
         )}

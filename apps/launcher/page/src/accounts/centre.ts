@@ -3,7 +3,12 @@
 import { createStore } from "zustand/vanilla";
 import type { LoginStep, MicrosoftLoginOutcome } from "../generated/bindings";
 
-export type CentreView = { kind: "list" } | { kind: "add" } | { kind: "skins"; accountId: string } | { kind: "signIn"; accountId: string };
+export type CentreView =
+  | { kind: "list" }
+  | { kind: "add" }
+  | { kind: "skins"; accountId: string }
+  | { kind: "signIn"; accountId: string }
+  | { kind: "edit"; accountId: string };
 
 export type CentreState = { open: boolean; view: CentreView };
 

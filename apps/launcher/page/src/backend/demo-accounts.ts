@@ -79,20 +79,23 @@ function drawnTexture(kind: "skin" | "cape", seed: number): string {
     return canvas.toDataURL("image/png");
   }
   const shirt = ["#2e86de", "#27ae60", "#8e44ad"][seed % 3];
-  fill("#c8956d", 8, 8, 8, 8); // face
-  fill("#4a2f1b", 8, 8, 8, 2); // hair
-  fill("#ffffff", 9, 12, 2, 1);
+  // every face of each part, so that the turning model is covered all round
+  fill("#c8956d", 0, 0, 32, 16); // head
+  fill("#4a2f1b", 8, 0, 8, 8); // hair on top
+  fill("#4a2f1b", 0, 8, 32, 2);
+  fill("#4a2f1b", 24, 8, 8, 8); // the back of the head
+  fill(shirt, 16, 16, 24, 16); // body
+  fill(shirt, 40, 16, 16, 6); // right arm: sleeve, then the hand
+  fill("#c8956d", 40, 22, 16, 10);
+  fill(shirt, 32, 48, 16, 6); // left arm
+  fill("#c8956d", 32, 54, 16, 10);
+  fill("#34495e", 0, 16, 16, 16); // right leg
+  fill("#34495e", 16, 48, 16, 16); // left leg
+  fill("#ffffff", 9, 12, 2, 1); // the face
   fill("#ffffff", 13, 12, 2, 1);
   fill("#3b5bdb", 10, 12, 1, 1);
   fill("#3b5bdb", 14, 12, 1, 1);
   fill("#8d5a3b", 11, 14, 2, 1);
-  fill(shirt, 20, 20, 8, 12); // body
-  fill(shirt, 44, 20, 4, 5); // right arm
-  fill("#c8956d", 44, 25, 4, 7);
-  fill(shirt, 36, 52, 4, 5); // left arm
-  fill("#c8956d", 36, 57, 4, 7);
-  fill("#34495e", 4, 20, 4, 12); // right leg
-  fill("#34495e", 20, 52, 4, 12); // left leg
   return canvas.toDataURL("image/png");
 }
 
@@ -388,6 +391,49 @@ export function createDemoAccounts(delayMs: number, demoSwitch: DemoSwitch) {
       forgotten.push(id);
       return null;
     },
+    renameAccount: (id: string, name: string) =>
+      later(() => {
+        const entry = find(id);
+        if (entry.kind !== "offline")
+          fail("VERI-BICIM", { en: "The server sent an unexpected answer. Try again.", tr: "Sunucudan beklenmedik bir yanıt geldi. Tekrar dene." });
+        const trimmed = name.trim();
+        if (trimmed === entry.username) return { ...entry };
+        const taken = list.some((other) => other.id !== id && other.kind === "offline" && other.username.toLowerCase() === trimmed.toLowerCase());
+        const problem = nameProblem(trimmed, taken);
+        if (problem) fail("AD-" + (taken ? "VAR" : "GECERSIZ"), problem);
+        list = list.map((other) => (other.id === id ? { ...other, username: trimmed, headUrl: null } : other));
+        return { ...find(id) };
+      }),
+    setAccountPinned: (id: string, pinned: boolean) =>
+      later(() => {
+        const entry = find(id);
+        if (entry.pinned === pinned) return { ...entry };
+        const index = list.indexOf(entry);
+        const rest = list.filter((other) => other.id !== id);
+        const changed = { ...entry, pinned };
+        if (pinned) {
+          let last = -1;
+          rest.forEach((other, at) => other.pinned && (last = at));
+          rest.splice(last + 1, 0, changed);
+        } else rest.splice(index, 0, changed);
+        list = rest;
+        return { ...changed };
+      }),
+    reorderPinnedAccounts: (ids: string[]) =>
+      later(() => {
+        const pinned = list.filter((entry) => entry.pinned);
+        const named = ids.flatMap((id) => pinned.filter((entry) => entry.id === id)).filter((entry, at, all) => all.indexOf(entry) === at);
+        list = [...named, ...pinned.filter((entry) => !named.includes(entry)), ...list.filter((entry) => !entry.pinned)];
+        return null;
+      }),
+    setAccountAvatar: (id: string, avatar: string | null) =>
+      later(() => {
+        const entry = find(id);
+        if (entry.kind !== "offline" || (avatar !== null && !/^preset:[a-z0-9-]{1,32}$/.test(avatar)))
+          fail("VERI-BICIM", { en: "The server sent an unexpected answer. Try again.", tr: "Sunucudan beklenmedik bir yanıt geldi. Tekrar dene." });
+        list = list.map((other) => (other.id === id ? { ...other, avatar } : other));
+        return { ...find(id) };
+      }),
     checkSession: async (): Promise<SessionCheck> => "valid",
     homeContent: () => later(demoHome),
     ensureHeads: async () => 0,

@@ -5,6 +5,8 @@ import { createEventHub, events, type EventHub } from "../backend/events";
 import { isInShell } from "../bridge/core";
 import { demoFamily, familyClient } from "./family";
 import { noSubscription } from "./choose";
+import { demoSwitch } from "../backend/demo";
+import { demoSocialView } from "./socialView";
 
 export class VoiceError extends PageError {}
 export class ShareError extends PageError {}
@@ -98,7 +100,7 @@ export const voice = pick(createRealVoice(voiceEvents), {
 } as never);
 export const share = pick(createRealShare(events), { sources: async () => [] } as never);
 export const social = pick(createRealSocial(events), {
-  state: async () => ({ signedIn: false, friends: [], requests: [], crews: [] }),
+  state: async () => demoSocialView(demoSwitch("social")),
 } as never);
 export const cloudDiz = pick(createRealCloudDiz(events), { overview: async () => ({ accounts: [] }) } as never);
 export const paidTier = pick(createRealPaidTier(events));

@@ -1,6 +1,7 @@
 // The news reader: the root route's `news` parameter opens one news item of the home content over
 // the current screen; closing it removes the parameter.
 import { useNavigate, useRouterState } from "@tanstack/react-router";
+import { useEffect } from "react";
 import { useTranslation } from "react-i18next";
 import { backend } from "../backend";
 import { convertFileSrc } from "../bridge/core";
@@ -8,6 +9,7 @@ import { dateFormat } from "../i18n/format";
 import { useHomeContent } from "./Background";
 import { Dialog } from "./Dialog";
 import { Markdown } from "./markdown";
+import { useNewsSeen } from "./newsSeen";
 
 export function useNewsParam(): string | null {
   return useRouterState({
@@ -23,6 +25,10 @@ export function NewsReader({ id }: { id: string }) {
   const navigate = useNavigate();
   const home = useHomeContent();
   const item = home.data?.news?.find((entry) => entry.id === id) ?? null;
+  const readId = item?.id ?? null;
+  useEffect(() => {
+    if (readId !== null) useNewsSeen.getState().markRead(readId);
+  }, [readId]);
 
   const close = () =>
     void navigate({

@@ -3,6 +3,8 @@ import cloudDiz from "./en-cloud-diz";
 import frame from "./en-frame";
 import playTexts from "./en-play";
 import libraryTexts from "./en-library";
+import railTexts from "./en-rail";
+import accountEditTexts from "./en-account-edit";
 
 const en = {
   libraryDrop: {
@@ -172,6 +174,8 @@ const en = {
   ...frame,
   ...playTexts,
   ...libraryTexts,
+  ...railTexts,
+  ...accountEditTexts,
 };
 
 export default en;

@@ -3,6 +3,8 @@ import cloudDiz from "./tr-cloud-diz";
 import frame from "./tr-frame";
 import playTexts from "./tr-play";
 import libraryTexts from "./tr-library";
+import railTexts from "./tr-rail";
+import accountEditTexts from "./tr-account-edit";
 
 const tr = {
   libraryDrop: {
@@ -169,6 +171,8 @@ const tr = {
   ...frame,
   ...playTexts,
   ...libraryTexts,
+  ...railTexts,
+  ...accountEditTexts,
 };
 
 export default tr;

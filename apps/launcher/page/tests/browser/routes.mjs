@@ -16,6 +16,16 @@ export const SCREENS = [
   { name: "settings", path: "/settings", ready: ".segmented" },
   { name: "news-reader", path: "/?news=kis-sezonu", ready: ".news-reader article ul" },
   {
+    name: "friends-entry",
+    path: "/",
+    query: "social=online",
+    ready: ".rail-friends[data-state='ready'] .rail-card",
+    open: async (page) => {
+      await page.waitForSelector(".rail-friends[data-state='ready']");
+      await page.click(".rail-friends > button");
+    },
+  },
+  {
     name: "account-centre",
     path: "/",
     ready: ".account-centre .account-row",
@@ -31,6 +41,15 @@ export const SCREENS = [
     open: async (page) => {
       await page.click(".account-switcher");
       await page.click(".account-centre [data-action='add']");
+    },
+  },
+  {
+    name: "account-centre-edit",
+    path: "/",
+    ready: ".account-centre .account-edit .avatar-grid",
+    open: async (page) => {
+      await page.click(".account-switcher");
+      await page.click(".account-centre .account-row[data-kind='offline'] [data-action='edit']");
     },
   },
   {

@@ -1,25 +1,16 @@
 // The library and instance screens on the demo data, in a router of their own.
-import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { createMemoryHistory, createRootRoute, createRouter, Outlet, RouterProvider } from "@tanstack/react-router";
 import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
-import { I18nextProvider } from "react-i18next";
 import { Toaster } from "sonner";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { backend } from "../../backend";
-import { i18n, initLanguage } from "../../i18n";
+import { initLanguage } from "../../i18n";
+import { mountPage, unmountPage, until as waitFor } from "../../testing/dom";
 import { libraryRoutes } from "../library/routes";
 import { plainMotd, resolveTab, safeIcon } from "./tabs";
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-let root: Root | null = null;
-let host: HTMLElement | null = null;
-
 afterEach(async () => {
-  await act(async () => root?.unmount());
-  host?.remove();
-  root = null;
+  await unmountPage();
 });
 
 async function mount(path: string) {
@@ -35,31 +26,11 @@ async function mount(path: string) {
     routeTree: rootRoute.addChildren([...libraryRoutes(() => rootRoute)]),
     history: createMemoryHistory({ initialEntries: [path] }),
   });
-  host = document.createElement("div");
-  document.body.append(host);
-  root = createRoot(host);
-  const client = new QueryClient({ defaultOptions: { queries: { retry: false } } });
-  await act(async () => {
-    root!.render(
-      <I18nextProvider i18n={i18n}>
-        <QueryClientProvider client={client}>
-          <RouterProvider router={router} />
-        </QueryClientProvider>
-      </I18nextProvider>,
-    );
-  });
+  await mountPage(<RouterProvider router={router} />);
   return router;
 }
 
-async function until<T>(find: () => T | null | undefined | false, ms = 12_000): Promise<T> {
-  const end = Date.now() + ms;
-  for (;;) {
-    const found = find();
-    if (found) return found;
-    if (Date.now() > end) throw new Error("not found in time");
-    await act(async () => new Promise((resolve) => setTimeout(resolve, 25)));
-  }
-}
+const until = <T,>(find: () => T | null | undefined | false) => waitFor(find, 12_000);
 
 const text = () => document.body.textContent ?? "";
 const button = (label: string) =>
