@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <thread>
 
 #include "png_writer.hpp"
 #include "zr_auth/mojang_lookup.hpp"
@@ -537,4 +538,21 @@ TEST(ZorvantaSkinState, AReadSettlesThisComputersPendingChangesFollowedOrNot) {
     ASSERT_TRUE(record);
     EXPECT_FALSE(record->pending);
     EXPECT_TRUE(record->current && std::holds_alternative<minecraft::wire::DefaultSource>(*record->current));
+}
+
+TEST(ZorvantaSkinStore, TidyingRunsOnceARunInTheBackground) {
+    Fixture f;
+    const auto folder = f.data.path() / "skins" / "zorvanta";
+    f.apply_kept("j1", minecraft::wire::DefaultSource{}, std::nullopt);
+    zr_testkit::write_file(folder / "gone-account" / "state.json", R"({"v":1,"name":"Gone"})");
+    minecraft::store::tidy_once(f.skins);
+    for (int wait = 0; wait < 200 && std::filesystem::exists(folder / "gone-account"); ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(std::filesystem::exists(folder / "gone-account"));
+    EXPECT_TRUE(std::filesystem::exists(folder / kaan.id / "state.json")) << "a stored account's fresh record stays";
+
+    zr_testkit::write_file(folder / "later-account" / "state.json", R"({"v":1,"name":"Later"})");
+    minecraft::store::tidy_once(f.skins);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(std::filesystem::exists(folder / "later-account")) << "only the first call of a run tidies";
 }
