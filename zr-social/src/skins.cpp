@@ -209,7 +209,7 @@ void set_entry_points_shown(ZorvantaSkins& skins, bool shown) {
 
 std::string picture_data_url(const store::Bytes& png) { return "data:image/png;base64," + wire::base64(png); }
 
-void tidy_once(const std::shared_ptr<ZorvantaSkins>& skins) {
+void store::tidy_once(const std::shared_ptr<ZorvantaSkins>& skins) {
     std::call_once(skins->tidy_once_, [&] {
         std::vector<store::StoredAccount> accounts;
         if (skins->settings().accounts)
@@ -303,7 +303,37 @@ void settle_closed_jobs(const std::shared_ptr<ZorvantaSkins>& skins, std::uint64
     }
 }
 
-void applied_skin(ZorvantaSkins& skins, const LauncherAccount& account, const McState& state) {
+void on_presence_message(const std::shared_ptr<ZorvantaSkins>& skins, std::uint64_t session_id, const wire::McMessage& message) {
+    auto session = current_session(*skins);
+    if (!session || session->id != session_id) return;
+    const auto& link = message.link;
+    struct Seen {
+        bool followed_closed = false;
+        bool linked_before = false;
+    };
+    // A link the message names stands in the learned state from now on.
+    const auto seen = skins->locked([&](auto& memory) {
+        Seen found;
+        if (message.job) found.followed_closed = message.job->closed() && memory.followed.contains(message.job->id);
+        if (memory.session_id != session_id || !memory.state || link.state == view::ZorvantaLinkState::Unknown) return found;
+        const auto& before = memory.state->link;
+        found.linked_before = before.state == view::ZorvantaLinkState::Linked && before.name && link.name &&
+                              store::equal_ignoring_ascii_case(*before.name, *link.name);
+        memory.state->link = link;
+        return found;
+    });
+    if (seen.followed_closed) {
+        handle_closed_job(skins, session_id, *message.job);
+        return;
+    }
+    if (!message.job && link.state == view::ZorvantaLinkState::Linked && link.name && !seen.linked_before) {
+        skins->notify({view::ZorvantaSkinChange::Linked{*link.name}});
+        return;
+    }
+    skins->notify(state_change());
+}
+
+void store::applied_skin(ZorvantaSkins& skins, const LauncherAccount& account, const McState& state) {
     const auto& folder = skins.settings().store_folder;
     auto kept = store::load_record(folder, account.id, account.name);
     if (!kept || !kept->pending) return;
@@ -317,6 +347,14 @@ void applied_skin(ZorvantaSkins& skins, const LauncherAccount& account, const Mc
     } else {
         store::forget_pending_skin(folder, account.id, job_id);
     }
+}
+
+std::optional<store::Bytes> store::load(ZorvantaSkins& skins, std::string_view account_id, std::string_view name) {
+    if (!skins.locked([](auto& memory) { return memory.shown; })) return std::nullopt;
+    const auto& folder = skins.settings().store_folder;
+    auto kept = read_record(folder, account_id);
+    if (!kept || !kept->current || !equal_ignoring_ascii_case(kept->name, name)) return std::nullopt;
+    return read_picture(folder, account_id, KeptPicture::Current);
 }
 
 // ---- The page's operations --------------------------------------------------------------------
@@ -359,7 +397,7 @@ asio::awaitable<void> refresh_state(std::shared_ptr<ZorvantaSkins> skins) {
 }
 
 asio::awaitable<view::ZorvantaSkinView> skin_state(std::shared_ptr<ZorvantaSkins> skins, LauncherAccount account) {
-    tidy_once(skins);
+    store::tidy_once(skins);
     auto session = current_session(*skins);
     if (!session) {
         auto building = state_overview(skins, std::move(account), std::nullopt, view::ZorvantaSkinAccess::SignedOut);
@@ -371,7 +409,7 @@ asio::awaitable<view::ZorvantaSkinView> skin_state(std::shared_ptr<ZorvantaSkins
     view::ZorvantaSkinAccess access = view::ZorvantaSkinAccess::Unreachable;
     if (fetched) {
         if (apply_state(*skins, session->id, *fetched)) settle_closed_jobs(skins, session->id, *fetched);
-        applied_skin(*skins, account, *fetched);
+        store::applied_skin(*skins, account, *fetched);
         access = !has_word(fetched->features, "skins") ? view::ZorvantaSkinAccess::Off
                  : fetched->health.bot                 ? view::ZorvantaSkinAccess::Ready
                                                        : view::ZorvantaSkinAccess::Unreachable;

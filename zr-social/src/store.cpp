@@ -117,14 +117,6 @@ std::expected<void, std::error_code> write_bytes(const fs::path& path, std::stri
     return zr_auth::history::write_file_atomic(path, bytes, zr_auth::history::Flush::Yes);
 }
 
-std::optional<Kept> read_record_file(const fs::path& folder, std::string_view account_id) {
-    auto bytes = zr_auth::history::read_file_limited(file_of(folder, account_id, "state.json"), 1'048'576);
-    if (!bytes || !*bytes) return std::nullopt;
-    auto kept = read_kept(std::string_view(reinterpret_cast<const char*>((*bytes)->data()), (*bytes)->size()));
-    if (!kept) return std::nullopt;
-    return std::move(*kept);
-}
-
 }  // namespace
 
 bool is_account_id(std::string_view id) {
@@ -199,9 +191,18 @@ std::expected<Kept, std::string> read_kept(std::string_view text) {
     return kept;
 }
 
+std::optional<Kept> read_record(const fs::path& folder, std::string_view account_id) {
+    if (!is_account_id(account_id)) return std::nullopt;
+    auto bytes = zr_auth::history::read_file_limited(file_of(folder, account_id, "state.json"), 1'048'576);
+    if (!bytes || !*bytes) return std::nullopt;
+    auto kept = read_kept(std::string_view(reinterpret_cast<const char*>((*bytes)->data()), (*bytes)->size()));
+    if (!kept) return std::nullopt;
+    return std::move(*kept);
+}
+
 std::optional<Kept> load_record(const fs::path& folder, std::string_view account_id, std::string_view name) {
     if (!is_account_id(account_id)) return std::nullopt;
-    auto kept = read_record_file(folder, account_id);
+    auto kept = read_record(folder, account_id);
     if (!kept) return std::nullopt;
     std::error_code error;
     if (!equal_ignoring_ascii_case(kept->name, name)) {
@@ -226,7 +227,7 @@ std::expected<void, std::error_code> save_pending_skin(const fs::path& folder, s
                                                        std::string_view job_id, const KeptSource& source,
                                                        const std::optional<Bytes>& picture) {
     if (!is_account_id(account_id)) return std::unexpected(std::make_error_code(std::errc::invalid_argument));
-    Kept kept = read_record_file(folder, account_id).value_or(Kept{});
+    Kept kept = read_record(folder, account_id).value_or(Kept{});
     if (!equal_ignoring_ascii_case(kept.name, name)) kept = Kept{};
     kept.v = 1;
     kept.name = std::string(name);
@@ -241,7 +242,7 @@ std::expected<void, std::error_code> save_pending_skin(const fs::path& folder, s
 
 void forget_pending_skin(const fs::path& folder, std::string_view account_id, std::string_view job_id) {
     if (!is_account_id(account_id)) return;
-    auto kept = read_record_file(folder, account_id);
+    auto kept = read_record(folder, account_id);
     if (!kept || !kept->pending || kept->pending->job != job_id) return;
     kept->pending.reset();
     std::error_code ignored;
@@ -253,7 +254,7 @@ void forget_pending_skin(const fs::path& folder, std::string_view account_id, st
 std::expected<bool, std::error_code> apply_pending(const fs::path& folder, std::string_view account_id, std::string_view name,
                                                    std::string_view job_id, std::optional<std::string> texture) {
     if (!is_account_id(account_id)) return std::unexpected(std::make_error_code(std::errc::invalid_argument));
-    auto kept = read_record_file(folder, account_id);
+    auto kept = read_record(folder, account_id);
     if (!kept || !kept->pending || kept->pending->job != job_id || !equal_ignoring_ascii_case(kept->name, name)) return false;
     auto source = std::move(kept->pending->source);
     if (auto* png = std::get_if<KeptPng>(&source); png && texture) png->texture = std::move(*texture);
@@ -287,7 +288,7 @@ void tidy_store(const fs::path& folder, const std::vector<StoredAccount>& accoun
         auto account = std::ranges::find(accounts, id, &StoredAccount::id);
         bool keep = false;
         if (account != accounts.end() && is_account_id(id)) {
-            auto kept = read_record_file(folder, id);
+            auto kept = read_record(folder, id);
             std::error_code time_error;
             const auto modified = fs::last_write_time(file_of(folder, id, "state.json"), time_error);
             keep = kept && equal_ignoring_ascii_case(kept->name, account->name) && !time_error && now - modified <= max_age;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <span>
 
 #include "zr_json/strict.hpp"
 #include "zr_log/log.hpp"
@@ -40,18 +41,21 @@ std::optional<std::uint32_t> as_u32(const Json& value) {
     return static_cast<std::uint32_t>(*number);
 }
 
-std::optional<std::string> string_or_none(const Json& object, const char* key) {
+const Json* member_of(const Json& object, const char* key) {
     auto found = object.find(key);
-    if (found == object.end() || !found->is_string()) return std::nullopt;
-    return found->get<std::string>();
+    return found == object.end() ? nullptr : &*found;
 }
 
-// Not given, for good (null) or a time.
-std::optional<std::optional<std::int64_t>> until_of(const Json& object) {
-    auto found = object.find("until");
-    if (found == object.end()) return std::nullopt;
-    if (found->is_null()) return std::optional<std::int64_t>{};
-    if (auto time = as_i64(*found)) return std::optional<std::int64_t>{*time};
+std::optional<std::string> string_of(const Json* value) {
+    if (!value || !value->is_string()) return std::nullopt;
+    return value->get<std::string>();
+}
+
+// Not given, for good (null) or a time; anything else counts as not given.
+std::optional<std::optional<std::int64_t>> until_value(const Json* value) {
+    if (!value) return std::nullopt;
+    if (value->is_null()) return std::optional<std::int64_t>{};
+    if (auto time = as_i64(*value)) return std::optional<std::int64_t>{*time};
     return std::nullopt;
 }
 
@@ -96,10 +100,10 @@ McError error_from_answer(std::uint16_t status, std::string_view body, std::opti
         if (readable) {
             if (code != inner.end()) error.code = code->get<std::string>();
             if (retry != inner.end() && !retry->is_null()) error.retry_after = as_u64(*retry);
-            error.until = until_of(inner);
-            error.reason = string_or_none(inner, "reason");
-            error.item = string_or_none(inner, "item");
-            error.name = string_or_none(inner, "name");
+            error.until = until_value(member_of(inner, "until"));
+            error.reason = string_of(member_of(inner, "reason"));
+            error.item = string_of(member_of(inner, "item"));
+            error.name = string_of(member_of(inner, "name"));
         }
     }
     if (retry_after_header) {
@@ -177,66 +181,248 @@ std::expected<std::string, McError> job_path(std::string_view job_id) {
 
 // ---- Records ----------------------------------------------------------------------------------
 
+namespace {
+
+using Keys = std::span<const std::string_view>;
+constexpr std::string_view job_keys[] = {"id", "kind", "state", "name", "source", "result", "createdAt", "updatedAt"};
+constexpr std::string_view link_keys[] = {"state", "name", "at", "checkedAt"};
+constexpr std::string_view result_keys[] = {"texture", "name", "until", "code", "variant"};
+constexpr std::string_view declined_keys[] = {"name", "until"};
+constexpr std::string_view skin_keys[] = {"kind", "texture", "variant", "premium", "by", "at"};
+constexpr std::string_view until_keys[] = {"until"};
+constexpr std::string_view state_keys[] = {"link", "health", "features", "blocked", "codeless", "limited", "limits", "skin", "jobs"};
+constexpr std::string_view codeless_keys[] = {"declined"};
+constexpr std::string_view health_keys[] = {"bot", "server"};
+constexpr std::string_view limits_keys[] = {"skinsPerDay", "skinsLeft", "resetAt", "linkTriesLeft"};
+constexpr std::string_view message_keys[] = {"job", "link", "skin", "blocked"};
+constexpr std::string_view job_answer_keys[] = {"job"};
+constexpr std::string_view link_check_keys[] = {"link", "job"};
+
+// One record's members by key, whichever form it came in.
+class Record {
+public:
+    static std::expected<Record, std::string> open(const Json& value, std::string_view name, Keys keys, bool array_form = true) {
+        if (!array_form && !value.is_object()) return std::unexpected(zr_json::invalid_type(value, "struct " + std::string(name)));
+        auto source = zr_json::RecordSource::open(value, name, keys.size());
+        if (!source) return std::unexpected(source.error());
+        if (auto repeated = source->repeated(keys)) return std::unexpected(*repeated);
+        return Record(*source, keys);
+    }
+    const Json* operator[](std::string_view key) const {
+        for (std::size_t index = 0; index < keys_.size(); ++index)
+            if (keys_[index] == key) return source_.find(key, index);
+        return nullptr;
+    }
+
+private:
+    Record(zr_json::RecordSource source, Keys keys) : source_(source), keys_(keys) {}
+    zr_json::RecordSource source_;
+    Keys keys_;
+};
+
+// Parses a text so that a repeated key counts only where a record knows it, and reads it.
+template <class T>
+std::expected<T, std::string> read_text(std::string_view text, std::expected<T, std::string> (*read)(const Json&)) {
+    zr_json::RepeatedKeyLog log;
+    auto parsed = zr_json::parse_strict(text, {zr_json::RepeatedKeys::RefuseKnown, 64}, &log);
+    if (!parsed) return std::unexpected(parsed.error().message);
+    zr_json::RepeatedKeyScope scope(log);
+    return read(*parsed);
+}
+
+std::optional<zr_social::view::SkinBlockView> read_blocked(const Json& value) {
+    auto record = Record::open(value, "McBlocked", until_keys);
+    if (!record) return std::nullopt;
+    const auto* until = (*record)["until"];
+    if (!until) return zr_social::view::SkinBlockView{std::nullopt};
+    auto time = until_value(until);
+    if (!time) return std::nullopt;
+    return zr_social::view::SkinBlockView{*time};
+}
+
+std::optional<view::ZorvantaSkinLimited> read_limited(const Json& value) {
+    auto record = Record::open(value, "ZorvantaSkinLimited", until_keys);
+    if (!record) return std::nullopt;
+    auto time = (*record)["until"] ? as_i64(*(*record)["until"]) : std::nullopt;
+    if (!time) return std::nullopt;
+    return view::ZorvantaSkinLimited{*time};
+}
+
+// Codeless linking: a switch, or the service's record of it with the game names it declined
+// (an entry that does not read is left out).
+void read_codeless(const Json& value, McState& state) {
+    if (value.is_boolean()) {
+        state.codeless = value.get<bool>();
+        return;
+    }
+    auto record = Record::open(value, "McCodeless", codeless_keys, false);
+    if (!record) return;
+    state.codeless = true;
+    if (const auto* declined = (*record)["declined"]; declined && declined->is_array())
+        for (const auto& entry : *declined)
+            if (auto read = read_declined(entry)) state.declined.push_back(std::move(*read));
+}
+
+std::expected<McState, std::string> read_state_value(const Json& value) {
+    auto record = Record::open(value, "McState", state_keys, false);
+    if (!record) return std::unexpected(record.error());
+    McState state;
+    if (const auto* features = (*record)["features"]; features && !features->is_null()) {
+        if (!features->is_array()) return std::unexpected(zr_json::invalid_type(*features, "a sequence"));
+        for (const auto& word : *features)
+            if (word.is_string()) state.features.push_back(word.get<std::string>());
+    }
+    if (const auto* health = (*record)["health"]) {
+        auto members = Record::open(*health, "McHealth", health_keys, false);
+        if (!members) return std::unexpected(members.error());
+        for (auto [key, member] : {std::pair{"bot", &state.health.bot}, std::pair{"server", &state.health.server}}) {
+            const auto* found = (*members)[key];
+            if (!found) continue;
+            if (!found->is_boolean()) return std::unexpected(zr_json::invalid_type(*found, "a boolean"));
+            *member = found->get<bool>();
+        }
+    }
+    if (const auto* link = (*record)["link"]) {
+        auto read = read_link(*link);
+        if (!read) return std::unexpected(read.error());
+        state.link = std::move(*read);
+    }
+    if (const auto* skin = (*record)["skin"]) state.skin = read_mc_skin(*skin);
+    if (const auto* jobs = (*record)["jobs"]; jobs && !jobs->is_null()) {
+        if (!jobs->is_array()) return std::unexpected(zr_json::invalid_type(*jobs, "a sequence"));
+        for (const auto& entry : *jobs)
+            if (auto job = read_job(entry)) state.jobs.push_back(std::move(*job));
+    }
+    if (const auto* limits = (*record)["limits"]) {
+        auto members = Record::open(*limits, "McLimits", limits_keys, false);
+        if (!members) return std::unexpected(members.error());
+        for (auto [key, member] : {std::pair{"skinsPerDay", &state.limits.skins_per_day}, std::pair{"skinsLeft", &state.limits.skins_left},
+                                   std::pair{"linkTriesLeft", &state.limits.link_tries_left}}) {
+            const auto* found = (*members)[key];
+            if (!found) continue;
+            auto number = as_u32(*found);
+            if (!number) return std::unexpected(zr_json::invalid_type(*found, "u32"));
+            *member = *number;
+        }
+        if (const auto* reset = (*members)["resetAt"]) {
+            auto number = as_i64(*reset);
+            if (!number) return std::unexpected(zr_json::invalid_type(*reset, "i64"));
+            state.limits.reset_at = *number;
+        }
+    }
+    if (const auto* blocked = (*record)["blocked"]) state.blocked = read_blocked(*blocked);
+    if (const auto* limited = (*record)["limited"]) state.limited = read_limited(*limited);
+    if (const auto* codeless = (*record)["codeless"]) read_codeless(*codeless, state);
+    return state;
+}
+
+std::expected<McJob, std::string> read_job_answer_value(const Json& value) {
+    auto record = Record::open(value, "JobAnswer", job_answer_keys, false);
+    if (!record) return std::unexpected(record.error());
+    const auto* job = (*record)["job"];
+    if (!job) return std::unexpected(zr_json::missing_field("job"));
+    return read_job(*job);
+}
+
+std::expected<LinkCheck, std::string> read_link_check_value(const Json& value) {
+    auto record = Record::open(value, "LinkCheck", link_check_keys, false);
+    if (!record) return std::unexpected(record.error());
+    LinkCheck check;
+    if (const auto* link = (*record)["link"]; link && !link->is_null()) {
+        auto read = read_link(*link);
+        if (!read) return std::unexpected(read.error());
+        check.link = std::move(*read);
+    }
+    if (const auto* job = (*record)["job"]; job && !job->is_null()) {
+        auto read = read_job(*job);
+        if (!read) return std::unexpected(read.error());
+        check.job = std::move(*read);
+    }
+    if (!check.link && !check.job) return std::unexpected("neither link nor job");
+    return check;
+}
+
+}  // namespace
+
 std::optional<McSkin> read_mc_skin(const Json& value) {
-    if (!value.is_object()) return std::nullopt;
-    auto kind = value.find("kind");
-    if (kind == value.end() || !kind->is_string()) return std::nullopt;
+    auto record = Record::open(value, "Raw", skin_keys);
+    if (!record) return std::nullopt;
+    auto word = string_of((*record)["kind"]);
+    if (!word) return std::nullopt;
     McSkin skin;
-    const auto& word = kind->get_ref<const std::string&>();
-    if (word == "png") skin.kind = view::ZorvantaSkinKind::Png;
-    else if (word == "premium") skin.kind = view::ZorvantaSkinKind::Premium;
-    else if (word == "default") skin.kind = view::ZorvantaSkinKind::Default;
+    if (*word == "png") skin.kind = view::ZorvantaSkinKind::Png;
+    else if (*word == "premium") skin.kind = view::ZorvantaSkinKind::Premium;
+    else if (*word == "default") skin.kind = view::ZorvantaSkinKind::Default;
     else return std::nullopt;
-    if (auto texture = string_or_none(value, "texture");
+    if (auto texture = string_of((*record)["texture"]);
         texture && skin.kind != view::ZorvantaSkinKind::Default && !texture->empty() && texture->size() <= 128 && is_hex(*texture)) {
         std::ranges::transform(*texture, texture->begin(), [](char c) { return c >= 'A' && c <= 'F' ? char(c - 'A' + 'a') : c; });
         skin.texture = std::move(*texture);
     }
-    if (skin.kind == view::ZorvantaSkinKind::Premium) skin.premium = string_or_none(value, "premium");
-    if (auto variant = value.find("variant"); variant != value.end()) skin.variant = variant_field(*variant).value_or(SkinVariant::Classic);
-    if (auto by = string_or_none(value, "by"); by == "staff") skin.by = view::ZorvantaSkinBy::Staff;
-    if (auto at = value.find("at"); at != value.end()) skin.at = as_i64(*at).value_or(0);
+    if (skin.kind == view::ZorvantaSkinKind::Premium) skin.premium = string_of((*record)["premium"]);
+    if (const auto* variant = (*record)["variant"]) skin.variant = variant_field(*variant).value_or(SkinVariant::Classic);
+    if (string_of((*record)["by"]) == "staff") skin.by = view::ZorvantaSkinBy::Staff;
+    if (const auto* at = (*record)["at"]) skin.at = as_i64(*at).value_or(0);
     return skin;
 }
 
+std::expected<McJobResult, std::string> read_job_result(const Json& value) {
+    auto record = Record::open(value, "McJobResult", result_keys);
+    if (!record) return std::unexpected(record.error());
+    McJobResult result;
+    if (const auto* texture = (*record)["texture"]) {
+        if (!texture->is_string()) return std::unexpected(zr_json::invalid_type(*texture, "a string"));
+        if (!texture->get_ref<const std::string&>().empty()) result.texture = texture->get<std::string>();
+    }
+    result.name = string_of((*record)["name"]);
+    result.until = until_value((*record)["until"]);
+    result.code = string_of((*record)["code"]).value_or("");
+    if (const auto* variant = (*record)["variant"]) result.variant = variant_field(*variant);
+    return result;
+}
+
+std::expected<McDeclined, std::string> read_declined(const Json& value) {
+    auto record = Record::open(value, "McDeclined", declined_keys);
+    if (!record) return std::unexpected(record.error());
+    const auto* name = (*record)["name"];
+    if (!name) return std::unexpected(zr_json::missing_field("name"));
+    if (!name->is_string()) return std::unexpected(zr_json::invalid_type(*name, "a string"));
+    const auto* until = (*record)["until"];
+    if (!until) return std::unexpected(zr_json::missing_field("until"));
+    auto time = as_i64(*until);
+    if (!time) return std::unexpected(zr_json::invalid_type(*until, "i64"));
+    return McDeclined{name->get<std::string>(), *time};
+}
+
 std::expected<McJob, std::string> read_job(const Json& value) {
-    if (!value.is_object()) return std::unexpected("invalid type: expected struct McJob");
-    McJob job;
+    auto record = Record::open(value, "McJob", job_keys);
+    if (!record) return std::unexpected(record.error());
     for (const char* key : {"id", "kind", "state"}) {
-        auto found = value.find(key);
-        if (found == value.end()) return std::unexpected(zr_json::missing_field(key));
+        const auto* found = (*record)[key];
+        if (!found) return std::unexpected(zr_json::missing_field(key));
         if (!found->is_string()) return std::unexpected(zr_json::invalid_type(*found, "a string"));
     }
-    job.id = value["id"].get<std::string>();
+    McJob job;
+    job.id = (*record)["id"]->get<std::string>();
     static constexpr std::pair<std::string_view, view::ZorvantaSkinJobKind> kinds[] = {
         {"link", view::ZorvantaSkinJobKind::Link}, {"unlink", view::ZorvantaSkinJobKind::Unlink},
         {"check", view::ZorvantaSkinJobKind::Check}, {"skin", view::ZorvantaSkinJobKind::Skin}};
     for (const auto& [word, kind] : kinds)
-        if (value["kind"].get_ref<const std::string&>() == word) job.kind = kind;
+        if ((*record)["kind"]->get_ref<const std::string&>() == word) job.kind = kind;
     static constexpr std::pair<std::string_view, view::ZorvantaSkinJobState> states[] = {
         {"pending", view::ZorvantaSkinJobState::Pending}, {"working", view::ZorvantaSkinJobState::Working},
         {"queued", view::ZorvantaSkinJobState::Queued},   {"done", view::ZorvantaSkinJobState::Done},
         {"failed", view::ZorvantaSkinJobState::Failed},   {"cancelled", view::ZorvantaSkinJobState::Cancelled}};
     job.state = view::ZorvantaSkinJobState::Failed;
     for (const auto& [word, state] : states)
-        if (value["state"].get_ref<const std::string&>() == word) job.state = state;
-    job.name = string_or_none(value, "name");
-    job.source = string_or_none(value, "source");
-    if (auto result = value.find("result"); result != value.end() && result->is_object()) {
-        auto code = result->find("code");
-        if (code == result->end() || code->is_string()) {
-            McJobResult read;
-            if (code != result->end()) read.code = code->get<std::string>();
-            read.name = string_or_none(*result, "name");
-            read.until = until_of(*result);
-            read.texture = string_or_none(*result, "texture");
-            if (auto variant = result->find("variant"); variant != result->end()) read.variant = variant_field(*variant);
-            job.result = std::move(read);
-        }
-    }
+        if ((*record)["state"]->get_ref<const std::string&>() == word) job.state = state;
+    job.name = string_of((*record)["name"]);
+    job.source = string_of((*record)["source"]);
+    if (const auto* result = (*record)["result"])
+        if (auto read = read_job_result(*result)) job.result = std::move(*read);
     for (auto [key, member] : {std::pair{"createdAt", &job.created_at}, std::pair{"updatedAt", &job.updated_at}}) {
-        auto found = value.find(key);
-        if (found == value.end()) continue;
+        const auto* found = (*record)[key];
+        if (!found) continue;
         auto time = as_i64(*found);
         if (!time) return std::unexpected(zr_json::invalid_type(*found, "i64"));
         *member = *time;
@@ -245,9 +431,10 @@ std::expected<McJob, std::string> read_job(const Json& value) {
 }
 
 std::expected<view::ZorvantaLink, std::string> read_link(const Json& value) {
-    if (!value.is_object()) return std::unexpected(zr_json::invalid_type(value, "struct McLink"));
+    auto record = Record::open(value, "McLink", link_keys);
+    if (!record) return std::unexpected(record.error());
     view::ZorvantaLink link{view::ZorvantaLinkState::Unknown, {}, {}, {}};
-    if (auto state = value.find("state"); state != value.end()) {
+    if (const auto* state = (*record)["state"]) {
         if (state->is_string()) {
             if (state->get_ref<const std::string&>() == "linked") link.state = view::ZorvantaLinkState::Linked;
             if (state->get_ref<const std::string&>() == "none") link.state = view::ZorvantaLinkState::None;
@@ -255,95 +442,35 @@ std::expected<view::ZorvantaLink, std::string> read_link(const Json& value) {
             return std::unexpected(zr_json::invalid_type(*state, "a string"));
         }
     }
-    link.name = string_or_none(value, "name");
-    if (auto at = value.find("at"); at != value.end()) link.at = as_i64(*at);
-    if (auto checked = value.find("checkedAt"); checked != value.end()) link.checked_at = as_i64(*checked);
+    link.name = string_of((*record)["name"]);
+    if (const auto* at = (*record)["at"]) link.at = as_i64(*at);
+    if (const auto* checked = (*record)["checkedAt"]) link.checked_at = as_i64(*checked);
     return link;
 }
 
-std::expected<McState, std::string> read_state(std::string_view body) {
-    auto parsed = parse(body);
-    if (!parsed) return std::unexpected(parsed.error());
-    const auto& value = *parsed;
-    if (!value.is_object()) return std::unexpected(zr_json::invalid_type(value, "struct McState"));
-    McState state;
-    if (auto features = value.find("features"); features != value.end() && !features->is_null()) {
-        if (!features->is_array()) return std::unexpected(zr_json::invalid_type(*features, "a sequence"));
-        for (const auto& word : *features)
-            if (word.is_string()) state.features.push_back(word.get<std::string>());
-    }
-    if (auto health = value.find("health"); health != value.end()) {
-        if (!health->is_object()) return std::unexpected(zr_json::invalid_type(*health, "struct McHealth"));
-        for (auto [key, member] : {std::pair{"bot", &state.health.bot}, std::pair{"server", &state.health.server}}) {
-            auto found = health->find(key);
-            if (found == health->end()) continue;
-            if (!found->is_boolean()) return std::unexpected(zr_json::invalid_type(*found, "a boolean"));
-            *member = found->get<bool>();
-        }
-    }
-    if (auto link = value.find("link"); link != value.end()) {
+std::expected<McState, std::string> read_state(std::string_view body) { return read_text(body, read_state_value); }
+
+std::expected<McMessage, std::string> read_mc_message(const Json& value) {
+    auto record = Record::open(value, "McMessage", message_keys, false);
+    if (!record) return std::unexpected(record.error());
+    McMessage message;
+    if (const auto* job = (*record)["job"])
+        if (auto read = read_job(*job)) message.job = std::move(*read);
+    if (const auto* link = (*record)["link"]) {
         auto read = read_link(*link);
         if (!read) return std::unexpected(read.error());
-        state.link = std::move(*read);
+        message.link = std::move(*read);
     }
-    if (auto skin = value.find("skin"); skin != value.end()) state.skin = read_mc_skin(*skin);
-    if (auto jobs = value.find("jobs"); jobs != value.end() && !jobs->is_null()) {
-        if (!jobs->is_array()) return std::unexpected(zr_json::invalid_type(*jobs, "a sequence"));
-        for (const auto& entry : *jobs)
-            if (auto job = read_job(entry)) state.jobs.push_back(std::move(*job));
-    }
-    if (auto limits = value.find("limits"); limits != value.end()) {
-        if (!limits->is_object()) return std::unexpected(zr_json::invalid_type(*limits, "struct McLimits"));
-        for (auto [key, member] : {std::pair{"skinsPerDay", &state.limits.skins_per_day}, std::pair{"skinsLeft", &state.limits.skins_left},
-                                   std::pair{"linkTriesLeft", &state.limits.link_tries_left}}) {
-            auto found = limits->find(key);
-            if (found == limits->end()) continue;
-            auto number = as_u32(*found);
-            if (!number) return std::unexpected(zr_json::invalid_type(*found, "u32"));
-            *member = *number;
-        }
-        if (auto reset = limits->find("resetAt"); reset != limits->end()) {
-            auto number = as_i64(*reset);
-            if (!number) return std::unexpected(zr_json::invalid_type(*reset, "i64"));
-            state.limits.reset_at = *number;
-        }
-    }
-    if (auto blocked = value.find("blocked"); blocked != value.end() && blocked->is_object()) {
-        auto until = until_of(*blocked);
-        if (until || !blocked->contains("until")) state.blocked = zr_social::view::SkinBlockView{until.value_or(std::nullopt)};
-    }
-    if (auto limited = value.find("limited"); limited != value.end() && limited->is_object())
-        if (auto until = until_of(*limited); until && *until) state.limited = view::ZorvantaSkinLimited{**until};
-    return state;
+    if (const auto* skin = (*record)["skin"]) message.skin = read_mc_skin(*skin);
+    if (const auto* blocked = (*record)["blocked"]) message.blocked = read_blocked(*blocked);
+    return message;
 }
 
-std::expected<McJob, std::string> read_job_answer_text(std::string_view body) {
-    auto parsed = parse(body);
-    if (!parsed) return std::unexpected(parsed.error());
-    if (!parsed->is_object()) return std::unexpected(zr_json::invalid_type(*parsed, "struct JobAnswer"));
-    auto job = parsed->find("job");
-    if (job == parsed->end()) return std::unexpected(zr_json::missing_field("job"));
-    return read_job(*job);
-}
+std::expected<McMessage, std::string> read_mc_message_text(std::string_view text) { return read_text(text, read_mc_message); }
 
-std::expected<LinkCheck, std::string> read_link_check(std::string_view body) {
-    auto parsed = parse(body);
-    if (!parsed) return std::unexpected(parsed.error());
-    if (!parsed->is_object()) return std::unexpected(zr_json::invalid_type(*parsed, "struct LinkCheck"));
-    LinkCheck check;
-    if (auto link = parsed->find("link"); link != parsed->end() && !link->is_null()) {
-        auto read = read_link(*link);
-        if (!read) return std::unexpected(read.error());
-        check.link = std::move(*read);
-    }
-    if (auto job = parsed->find("job"); job != parsed->end() && !job->is_null()) {
-        auto read = read_job(*job);
-        if (!read) return std::unexpected(read.error());
-        check.job = std::move(*read);
-    }
-    if (!check.link && !check.job) return std::unexpected("neither link nor job");
-    return check;
-}
+std::expected<McJob, std::string> read_job_answer_text(std::string_view body) { return read_text(body, read_job_answer_value); }
+
+std::expected<LinkCheck, std::string> read_link_check(std::string_view body) { return read_text(body, read_link_check_value); }
 
 asio::awaitable<std::expected<McState, McError>> get_state(service::SocialSession session) {
     auto sending = send(std::move(session), Method::Get, "v1/mc", std::nullopt);

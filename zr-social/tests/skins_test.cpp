@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <thread>
 
 #include "png_writer.hpp"
 #include "zr_auth/mojang_lookup.hpp"
@@ -89,6 +90,12 @@ struct Fixture {
         std::unique_lock lock(changes_mutex);
         changed.wait_for(lock, std::chrono::seconds(2), [&] { return changes.size() >= count; });
         return changes;
+    }
+    // Keeps a change for the account as if its job had applied it.
+    void apply_kept(const std::string& job, const minecraft::store::KeptSource& source, std::optional<std::vector<std::uint8_t>> picture) {
+        const auto folder = data.path() / "skins" / "zorvanta";
+        ASSERT_TRUE(minecraft::store::save_pending_skin(folder, kaan.id, kaan.name, job, source, picture));
+        ASSERT_TRUE(minecraft::store::apply_pending(folder, kaan.id, kaan.name, job, std::nullopt).value());
     }
     std::string outcome(const view::ZorvantaSkinOutcome& value) { return view::to_json_text(value); }
     // The body of the last request of that method (job followers poll with GETs meanwhile).
@@ -280,19 +287,15 @@ TEST(ZorvantaSkinSave, UndoSendsTheSkinBeforeTheLastChange) {
     const auto folder = f.data.path() / "skins" / "zorvanta";
     const auto png = skin_png();
     const std::vector<std::uint8_t> bytes(png.begin(), png.end());
-    auto apply = [&](std::string job, minecraft::store::KeptSource source, std::optional<std::vector<std::uint8_t>> picture) {
-        ASSERT_TRUE(minecraft::store::save_pending_skin(folder, kaan.id, kaan.name, job, source, picture));
-        ASSERT_TRUE(minecraft::store::apply_pending(folder, kaan.id, kaan.name, job, std::nullopt).value());
-    };
-    apply("j1", minecraft::wire::DefaultSource{}, std::nullopt);
-    apply("j2", minecraft::store::KeptPng{zr_auth::model::SkinVariant::Slim, "bb", {}}, bytes);
+    f.apply_kept("j1", minecraft::wire::DefaultSource{}, std::nullopt);
+    f.apply_kept("j2", minecraft::store::KeptPng{zr_auth::model::SkinVariant::Slim, "bb", {}}, bytes);
     f.server.route("PUT", "/api/v1/mc/skin", Response::json(R"({"job":)" + job_json(job_id, "skin", "pending") + "}"));
     f.server.route("GET", "/api/v1/mc/jobs/" + job_id, Response::json(R"({"job":)" + job_json(job_id, "skin", "pending") + "}"));
     const view::ZorvantaSkinSave undo{view::ZorvantaSkinSave::Undo{}};
     ASSERT_TRUE(std::holds_alternative<view::ZorvantaSkinOutcome::Sent>(f.run(minecraft::save(f.skins, kaan, undo)).value));
     EXPECT_EQ(f.last_body("PUT"), R"({"name":"Kaan_07","source":{"kind":"default"}})");
 
-    apply("j3", minecraft::wire::DefaultSource{}, std::nullopt);  // the png one is now the one before
+    f.apply_kept("j3", minecraft::wire::DefaultSource{}, std::nullopt);  // the png one is now the one before
     ASSERT_TRUE(std::holds_alternative<view::ZorvantaSkinOutcome::Sent>(f.run(minecraft::save(f.skins, kaan, undo)).value));
     EXPECT_EQ(f.last_body("PUT"), R"({"name":"Kaan_07","source":{"kind":"png","png":")" + minecraft::wire::base64(bytes) +
                                                    R"(","sha256":"bb","variant":"slim"}})");
@@ -432,3 +435,124 @@ TEST(ZorvantaSkinDefault, ThePremiumSkinElseTheGamesDefaultFromAClientJar) {
 }
 
 }  // namespace
+
+TEST(ZorvantaSkinHeads, TheCurrentPictureIsLentOnlyWhileShownAndToItsOwnPlayer) {
+    Fixture f;
+    const auto folder = f.data.path() / "skins" / "zorvanta";
+    const auto png = skin_png();
+    const std::vector<std::uint8_t> bytes(png.begin(), png.end());
+    f.apply_kept("j1", minecraft::store::KeptPng{zr_auth::model::SkinVariant::Classic, "aa", {}}, bytes);
+    EXPECT_FALSE(minecraft::store::load(*f.skins, kaan.id, kaan.name)) << "hidden entry points lend nothing";
+
+    minecraft::set_entry_points_shown(*f.skins, true);
+    EXPECT_EQ(minecraft::store::load(*f.skins, kaan.id, "KAAN_07"), bytes);
+    for (const std::string id : {"../" + kaan.id, std::string(65, 'a'), std::string()})
+        EXPECT_FALSE(minecraft::store::load(*f.skins, id, kaan.name)) << id;
+    EXPECT_FALSE(minecraft::store::load(*f.skins, kaan.id, "Kaan_08"));
+    EXPECT_TRUE(std::filesystem::exists(folder / kaan.id / "current.png")) << "a look-up of another name removes nothing";
+
+    zr_testkit::write_file(folder / kaan.id / "current.png", "not a picture");
+    EXPECT_FALSE(minecraft::store::load(*f.skins, kaan.id, kaan.name));
+    f.apply_kept("j2", minecraft::wire::DefaultSource{}, std::nullopt);  // the default skin has no picture
+    EXPECT_FALSE(minecraft::store::load(*f.skins, kaan.id, kaan.name));
+}
+
+TEST(ZorvantaSkinPresence, JobUpdatesLinksMadeElsewhereAndEverythingElse) {
+    Fixture f;
+    namespace wire = minecraft::wire;
+    f.sign_in();
+    const auto session = f.social->current()->id;
+    auto message = [](const std::string& text) { return wire::read_mc_message_text(text).value(); };
+
+    minecraft::on_presence_message(f.skins, session + 1, message(R"({"link":{"state":"linked","name":"Kaan_07"}})"));
+    EXPECT_TRUE(f.seen().empty()) << "another session's message";
+    minecraft::on_presence_message(f.skins, session, message(R"({"link":{"state":"linked","name":"Kaan_07"}})"));
+    minecraft::on_presence_message(f.skins, session, message(R"({"link":{"state":"none"},"blocked":{}})"));
+    minecraft::on_presence_message(f.skins, session, message(R"({"job":)" + job_json("jZ", "skin", "done") + "}"));
+    EXPECT_EQ(f.seen(), (std::vector<std::string>{R"({"kind":"linked","name":"Kaan_07"})", R"({"kind":"state"})", R"({"kind":"state"})"}));
+
+    // Once the state is learned, a link the message names stands in it; the same link again is
+    // no news of a link.
+    f.server.route("GET", "/api/v1/mc", Response::json(R"({"features":["skins"],"link":{"state":"none"}})"));
+    f.run(minecraft::skin_state(f.skins, kaan));
+    minecraft::on_presence_message(f.skins, session, message(R"({"link":{"state":"linked","name":"kaan_07"}})"));
+    EXPECT_EQ(minecraft::overview(f.skins).link->name, "kaan_07");
+    minecraft::on_presence_message(f.skins, session, message(R"({"link":{"state":"linked","name":"Kaan_07"}})"));
+    auto changes = f.seen();
+    ASSERT_EQ(changes.size(), 5u);
+    EXPECT_EQ(changes[3], R"({"kind":"linked","name":"kaan_07"})");
+    EXPECT_EQ(changes[4], R"({"kind":"state"})");
+
+    // A followed job closed in a job update: settled and told as a job.
+    f.server.route("POST", "/api/v1/mc/link", Response::json(R"({"job":)" + job_json(job_id, "link", "pending", R"(,"name":"Kaan_07")") + "}"));
+    f.server.route("GET", "/api/v1/mc/jobs/" + job_id, Response::json(R"({"job":)" + job_json(job_id, "link", "pending") + "}"));
+    f.run(minecraft::link(f.skins, kaan, "123456"));
+    minecraft::on_presence_message(
+        f.skins, session,
+        message(R"({"job":)" + job_json(job_id, "link", "done", R"(,"name":"Kaan_07","result":{"code":"linked"})") +
+                R"(,"link":{"state":"linked","name":"Kaan_07"}})"));
+    changes = f.wait_changes(6);
+    ASSERT_EQ(changes.size(), 6u);
+    EXPECT_TRUE(changes[5].starts_with(R"({"kind":"job","job":{"id":")" + job_id + R"(","kind":"link","state":"done")")) << changes[5];
+    EXPECT_NE(changes[5].find(R"("accountId":")" + kaan.id + "\""), std::string::npos) << changes[5];
+}
+
+TEST(ZorvantaSkinState, AReadSettlesThisComputersPendingChangesFollowedOrNot) {
+    Fixture f;
+    f.sign_in();
+    const auto folder = f.data.path() / "skins" / "zorvanta";
+    const auto png = skin_png();
+    const std::vector<std::uint8_t> bytes(png.begin(), png.end());
+    const minecraft::store::KeptPng kept{zr_auth::model::SkinVariant::Classic, "aa", {}};
+    auto state_with = [&](const std::string& job) {
+        return Response::json(R"({"features":["skins"],"link":{"state":"linked","name":"Kaan_07"},"jobs":[)" + job + "]}");
+    };
+
+    // Sent in an earlier run, so not followed: an applied job promotes it, an open one leaves it.
+    ASSERT_TRUE(minecraft::store::save_pending_skin(folder, kaan.id, kaan.name, "jOld", kept, bytes));
+    f.server.route("GET", "/api/v1/mc", state_with(job_json("jOld", "skin", "working", R"(,"name":"Kaan_07")")));
+    f.run(minecraft::skin_state(f.skins, kaan));
+    EXPECT_TRUE(std::filesystem::exists(folder / kaan.id / "pending.png"));
+    f.server.route("GET", "/api/v1/mc",
+                   state_with(job_json("jOld", "skin", "done", R"(,"name":"Kaan_07","result":{"code":"applied","texture":"ab"})")));
+    f.run(minecraft::skin_state(f.skins, kaan));
+    EXPECT_TRUE(std::filesystem::exists(folder / kaan.id / "current.png"));
+    EXPECT_FALSE(std::filesystem::exists(folder / kaan.id / "pending.png"));
+    ASSERT_TRUE(minecraft::store::save_pending_skin(folder, kaan.id, kaan.name, "jGone", kept, bytes));
+    f.server.route("GET", "/api/v1/mc", state_with(job_json("jGone", "skin", "failed", R"(,"name":"Kaan_07")")));
+    f.run(minecraft::skin_state(f.skins, kaan));
+    EXPECT_FALSE(minecraft::store::read_record(folder, kaan.id)->pending);
+    EXPECT_TRUE(f.seen().empty()) << "jobs nobody follows are told of by no event";
+
+    // Sent now and followed: the read that shows it closed settles it and tells the page.
+    f.server.route("PUT", "/api/v1/mc/skin", Response::json(R"({"job":)" + job_json(job_id, "skin", "queued", R"(,"name":"Kaan_07")") + "}"));
+    f.server.route("GET", "/api/v1/mc/jobs/" + job_id, Response::json(R"({"job":)" + job_json(job_id, "skin", "queued") + "}"));
+    ASSERT_TRUE(std::holds_alternative<view::ZorvantaSkinOutcome::Sent>(
+        f.run(minecraft::save(f.skins, kaan, {view::ZorvantaSkinSave::Default{}})).value));
+    f.server.route("GET", "/api/v1/mc", state_with(job_json(job_id, "skin", "done", R"(,"name":"Kaan_07","result":{"code":"applied"})")));
+    f.run(minecraft::skin_state(f.skins, kaan));
+    auto changes = f.wait_changes(1);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_TRUE(changes[0].starts_with(R"({"kind":"job","job":{"id":")" + job_id + R"(","kind":"skin","state":"done")")) << changes[0];
+    auto record = minecraft::store::read_record(folder, kaan.id);
+    ASSERT_TRUE(record);
+    EXPECT_FALSE(record->pending);
+    EXPECT_TRUE(record->current && std::holds_alternative<minecraft::wire::DefaultSource>(*record->current));
+}
+
+TEST(ZorvantaSkinStore, TidyingRunsOnceARunInTheBackground) {
+    Fixture f;
+    const auto folder = f.data.path() / "skins" / "zorvanta";
+    f.apply_kept("j1", minecraft::wire::DefaultSource{}, std::nullopt);
+    zr_testkit::write_file(folder / "gone-account" / "state.json", R"({"v":1,"name":"Gone"})");
+    minecraft::store::tidy_once(f.skins);
+    for (int wait = 0; wait < 200 && std::filesystem::exists(folder / "gone-account"); ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(std::filesystem::exists(folder / "gone-account"));
+    EXPECT_TRUE(std::filesystem::exists(folder / kaan.id / "state.json")) << "a stored account's fresh record stays";
+
+    zr_testkit::write_file(folder / "later-account" / "state.json", R"({"v":1,"name":"Later"})");
+    minecraft::store::tidy_once(f.skins);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(std::filesystem::exists(folder / "later-account")) << "only the first call of a run tidies";
+}

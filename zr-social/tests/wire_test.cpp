@@ -148,6 +148,77 @@ TEST(SkinWireJobs, RecordsResultsAndJobIds) {
     }
 }
 
+TEST(SkinWireRecords, RepeatedKeysCountWhereARecordKnowsThemAndArraysReadInKeyOrder) {
+    // A repeated key the reader does not know, or one inside a lenient part, costs nothing more
+    // than that part.
+    auto state = wire::read_state(R"({"other":1,"other":2,"extra":{"a":1,"a":2},"features":["skins"],
+        "skin":{"kind":"png","kind":"default"},"link":["linked","Kaan_07",5],
+        "jobs":[{"id":"j1","id":"j2","kind":"skin","state":"done"},
+                ["j3","skin","done","Kaan_07","png",["ab","Ece",7,"applied","slim"],1,2],
+                {"id":"j4","kind":"link","state":"done","result":{"texture":5,"code":"linked"}},
+                {"id":"j5","kind":"link","state":"done","result":{"code":7}}],
+        "codeless":{"declined":[{"name":"Ece","until":9},{"name":"Can"},["Ali",3]]}})");
+    ASSERT_TRUE(state) << state.error();
+    EXPECT_EQ(state->features, std::vector<std::string>{"skins"});
+    EXPECT_FALSE(state->skin);
+    EXPECT_EQ(state->link.state, view::ZorvantaLinkState::Linked);
+    EXPECT_EQ(state->link.name, "Kaan_07");
+    EXPECT_EQ(state->link.at, 5);
+    ASSERT_EQ(state->jobs.size(), 3u);
+    EXPECT_EQ(state->jobs[0], (wire::McJob{"j3", view::ZorvantaSkinJobKind::Skin, view::ZorvantaSkinJobState::Done, "Kaan_07", "png",
+                                           wire::McJobResult{"applied", "Ece", std::optional<std::int64_t>{7}, "ab",
+                                                             zr_auth::model::SkinVariant::Slim},
+                                           1, 2}));
+    EXPECT_FALSE(state->jobs[1].result) << "a result whose texture is no text does not read";
+    ASSERT_TRUE(state->jobs[2].result);
+    EXPECT_EQ(state->jobs[2].result->code, "") << "a code that is no text counts as none";
+    EXPECT_TRUE(state->codeless);
+    EXPECT_EQ(state->declined, (std::vector<wire::McDeclined>{{"Ece", 9}, {"Ali", 3}}));
+    EXPECT_TRUE(wire::read_state(R"({"codeless":false,"codeless2":1})")->declined.empty());
+
+    for (const std::string bad : {R"({"link":{"state":"none","state":"linked"}})", R"({"health":{"bot":true,"bot":false}})",
+                                  R"({"limits":{"skinsLeft":1,"skinsLeft":2}})", R"({"link":["linked","K",1,2,3]})"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(wire::read_state(bad));
+    }
+    EXPECT_EQ(wire::read_declined(nlohmann::json::parse(R"({"name":"Ece"})")).error(), "missing field `until`");
+    EXPECT_EQ(wire::read_job_answer_text(R"({"job":{"id":"j","kind":"skin","state":"done","state":"failed"}})").error(),
+              "duplicate field `state`");
+    EXPECT_TRUE(wire::read_job_answer_text(R"({"job":["j","skin","done"],"note":1,"note":2})"));
+}
+
+TEST(SkinWireMessages, TheLinkIsStrictTheOtherPartsDropOut) {
+    struct Case {
+        std::string text;
+        bool reads;
+        view::ZorvantaLinkState link;
+        bool job, skin, blocked;
+    };
+    using enum view::ZorvantaLinkState;
+    const Case cases[] = {
+        {R"({"t":"mc"})", true, Unknown, false, false, false},
+        {R"({"t":"mc","link":null})", false, Unknown, false, false, false},
+        {R"({"link":{"state":1}})", false, Unknown, false, false, false},
+        {R"({"link":{"state":null,"name":42,"checkedAt":1.5}})", true, Unknown, false, false, false},
+        {R"({"link":{"state":"Linked"}})", true, Unknown, false, false, false},
+        {R"({"job":5,"skin":null,"blocked":5,"link":{"state":"linked","name":"Kaan"}})", true, Linked, false, false, false},
+        {R"({"job":{"id":"j","kind":"skin"},"skin":{"kind":"premium"},"blocked":{},"link":{"state":"none"}})", true, None, false, true, true},
+        {R"({"job":{"id":"j","kind":"skin","state":"working"},"x":1,"x":2})", true, Unknown, true, false, false},
+        {R"({"skin":1,"skin":2})", false, Unknown, false, false, false},
+        {"[]", false, Unknown, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto message = wire::read_mc_message_text(c.text);
+        ASSERT_EQ(message.has_value(), c.reads);
+        if (!message) continue;
+        EXPECT_EQ(message->link.state, c.link);
+        EXPECT_EQ(message->job.has_value(), c.job);
+        EXPECT_EQ(message->skin.has_value(), c.skin);
+        EXPECT_EQ(message->blocked.has_value(), c.blocked);
+    }
+}
+
 TEST(SkinWireSources, EachKindIsWrittenWithItsMembersInKeyOrder) {
     EXPECT_EQ(wire::write_skin_source(wire::DefaultSource{}), R"({"kind":"default"})");
     EXPECT_EQ(wire::write_skin_source(wire::PngSource{{1, 2, 3, 4}, "ab", zr_auth::model::SkinVariant::Slim}),

@@ -115,7 +115,7 @@ private:
     Memory memory_;
     std::once_flag tidy_once_;
 
-    friend void tidy_once(const std::shared_ptr<ZorvantaSkins>& skins);
+    friend void store::tidy_once(const std::shared_ptr<ZorvantaSkins>& skins);
 };
 
 // ---- The memory -------------------------------------------------------------------------------
@@ -129,7 +129,6 @@ void check_session_error(ZorvantaSkins& skins, std::uint64_t session_id, const w
 std::string keep_choice(ZorvantaSkins& skins, KeptChoice choice);
 void set_entry_points_shown(ZorvantaSkins& skins, bool shown);
 std::string picture_data_url(const store::Bytes& png);
-void tidy_once(const std::shared_ptr<ZorvantaSkins>& skins);
 
 // The page's view of a job; none for a job without a kind.
 std::optional<view::ZorvantaSkinJob> job_view(const wire::McJob& job, const FollowedJob* followed);
@@ -140,8 +139,9 @@ view::ZorvantaSkinJob track_job(const std::shared_ptr<ZorvantaSkins>& skins, std
 // and the listener told "job".
 void handle_closed_job(const std::shared_ptr<ZorvantaSkins>& skins, std::uint64_t session_id, const wire::McJob& job);
 void settle_closed_jobs(const std::shared_ptr<ZorvantaSkins>& skins, std::uint64_t session_id, const wire::McState& state);
-// Settles the account's pending change whose job is not followed against a fetched state.
-void applied_skin(ZorvantaSkins& skins, const LauncherAccount& account, const wire::McState& state);
+// A skin-service message of the presence connection of that session: a closed followed job goes
+// to the job handling, a link made elsewhere tells the listener "linked", anything else "state".
+void on_presence_message(const std::shared_ptr<ZorvantaSkins>& skins, std::uint64_t session_id, const wire::McMessage& message);
 
 // ---- The page's operations --------------------------------------------------------------------
 

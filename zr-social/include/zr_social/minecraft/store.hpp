@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,11 @@
 #include <vector>
 
 #include "zr_social/minecraft/wire.hpp"
+
+namespace zr_social::minecraft {
+class ZorvantaSkins;
+struct LauncherAccount;
+}
 
 namespace zr_social::minecraft::store {
 
@@ -55,6 +61,8 @@ bool equal_ignoring_ascii_case(std::string_view left, std::string_view right);
 std::string write_kept(const Kept& kept);
 std::expected<Kept, std::string> read_kept(std::string_view text);
 
+// The account's record as it stands, without touching it; none when missing or unreadable.
+std::optional<Kept> read_record(const std::filesystem::path& folder, std::string_view account_id);
 // The account's record when it names `name` (ASCII case ignored); the file's time is renewed
 // then. A record of another name is removed with its folder. Never fails: none otherwise.
 std::optional<Kept> load_record(const std::filesystem::path& folder, std::string_view account_id, std::string_view name);
@@ -77,6 +85,18 @@ std::expected<bool, std::error_code> apply_pending(const std::filesystem::path& 
 // Whether "Geri al" has something to put back: a previous default skin, or one whose picture
 // is kept.
 bool can_undo(const std::filesystem::path& folder, std::string_view account_id, const Kept& kept);
+
+// The current community skin picture kept here for the account, for its head in the account
+// list: none while the entry points are hidden, for an id that is no store folder name, without
+// a readable record of that player name (ASCII case ignored) with a current skin, or when the
+// picture is no PNG. Reads only; never fails.
+std::optional<Bytes> load(ZorvantaSkins& skins, std::string_view account_id, std::string_view name);
+
+// Settles the account's pending change whose job the service does not follow against a
+// fetched state: applied, it becomes current; closed otherwise, it is dropped.
+void applied_skin(ZorvantaSkins& skins, const LauncherAccount& account, const wire::McState& state);
+// The first call of a run starts tidying the store in the background (see tidy_store).
+void tidy_once(const std::shared_ptr<ZorvantaSkins>& skins);
 
 struct StoredAccount {
     std::string id;

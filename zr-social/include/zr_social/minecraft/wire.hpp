@@ -106,8 +106,18 @@ struct McLimits {
     bool operator==(const McLimits&) const = default;
 };
 
+// A game name the service turned away for codeless linking, until a time.
+struct McDeclined {
+    std::string name;
+    std::int64_t until = 0;
+    bool operator==(const McDeclined&) const = default;
+};
+
 struct McState {
     std::vector<std::string> features;
+    // Linking a game account from the game, without a code, and the names it turned away.
+    bool codeless = false;
+    std::vector<McDeclined> declined;
     McHealth health;
     view::ZorvantaLink link{view::ZorvantaLinkState::Unknown, {}, {}, {}};
     std::optional<McSkin> skin;
@@ -118,10 +128,29 @@ struct McState {
     bool operator==(const McState&) const = default;
 };
 
-// The readers: unknown keys are skipped; see each for what fails.
+// What the presence connection says of the skin service: a job that changed, the link as it
+// stands (state unknown when the message names none), the skin and a block.
+struct McMessage {
+    std::optional<McJob> job;
+    view::ZorvantaLink link{view::ZorvantaLinkState::Unknown, {}, {}, {}};
+    std::optional<McSkin> skin;
+    std::optional<zr_social::view::SkinBlockView> blocked;
+    bool operator==(const McMessage&) const = default;
+};
+
+// The readers. A record is an object, or an array of its values in key order; unknown keys are
+// skipped; a record's own key given twice refuses the record (the texts' readers parse so that
+// a repeated key counts only where a record knows it; readers of an already parsed value rely
+// on the caller's zr_json::RepeatedKeyScope). See each for what fails.
 std::optional<McSkin> read_mc_skin(const nlohmann::json& value);
 std::expected<McJob, std::string> read_job(const nlohmann::json& value);
+std::expected<McJobResult, std::string> read_job_result(const nlohmann::json& value);
+std::expected<McDeclined, std::string> read_declined(const nlohmann::json& value);
 std::expected<McState, std::string> read_state(std::string_view body);
+// The payload of the presence connection's "mc" message (its other members are skipped): a job,
+// skin or block that does not read is left out; a link that does not read refuses the message.
+std::expected<McMessage, std::string> read_mc_message(const nlohmann::json& value);
+std::expected<McMessage, std::string> read_mc_message_text(std::string_view text);
 std::expected<McJob, std::string> read_job_answer_text(std::string_view body);
 // The link check's answer: a link, a job, either or both.
 struct LinkCheck {

@@ -2,15 +2,14 @@
 
 #include <openssl/evp.h>
 
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 
 #include "state/app_state.hpp"
+#include "zr_auth/avatar.hpp"
 #include "zr_auth/manager.hpp"
 #include "zr_auth/texture_url.hpp"
 #include "zr_shell/app.hpp"
+#include "zr_social/minecraft/store.hpp"
 
 namespace zorvanta_launcher_lib::commands::accounts {
 
@@ -50,20 +49,29 @@ std::string png_data_url(const std::vector<std::uint8_t>& png) {
 
 namespace {
 
-constexpr unsigned char png_signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-
-// The cached head of a Microsoft account's skin texture; none until the heads are cut.
-std::optional<std::string> cached_head(const state::AppState& state, const Account& account) {
+// Where an account's head is cut from: a username account's default skin, a Microsoft
+// account's texture on the configured texture host.
+std::optional<zr_auth::avatar::HeadSource> head_source(const state::AppState& state, const Account& account) {
+    if (account.kind == zr_auth::model::AccountKind::Offline) return zr_auth::avatar::account_skin_source(account);
     if (!account.skin) return std::nullopt;
     const auto& host = state.auth()->client().config->endpoints.texture_host;
     if (!zr_auth::skins::is_texture_url(account.skin->url, host)) return std::nullopt;
     auto id = zr_auth::skins::texture_id_from_url(account.skin->url);
     if (!id) return std::nullopt;
-    std::ifstream file(state.data_dir() / "cache" / "heads" / ("skin-" + *id + ".png"), std::ios::binary);
-    if (!file) return std::nullopt;
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (bytes.size() < 8 || std::memcmp(bytes.data(), png_signature, 8) != 0) return std::nullopt;
-    return png_data_url(bytes);
+    return zr_auth::avatar::TextureSkin{account.skin->url, std::move(*id)};
+}
+
+// A username account's head comes from its community skin kept here, when there is one that
+// draws; every account's otherwise from the heads cache, once the heads are cut.
+std::optional<std::string> head_url(const state::AppState& state, const Account& account) {
+    if (account.kind == zr_auth::model::AccountKind::Offline && state.zorvanta_skins)
+        if (auto skin = zr_social::minecraft::store::load(*state.zorvanta_skins, account.id.to_string(), account.username))
+            if (auto head = zr_auth::avatar::render_head(*skin)) return png_data_url(*head);
+    auto source = head_source(state, account);
+    if (!source) return std::nullopt;
+    auto cached = zr_auth::avatar::read_cached_head(state.data_dir() / "cache" / "heads", *source);
+    if (!cached) return std::nullopt;
+    return png_data_url(*cached);
 }
 
 std::mutex opener_mutex;
@@ -79,7 +87,7 @@ AccountView account_view(const state::AppState& state, const Account& account, c
     view.uuid = account.uuid.simple();
     view.active = active_id && *active_id == account.id;
     if (account.skin) view.skin_url = account.skin->url;
-    view.head_url = cached_head(state, account);
+    view.head_url = head_url(state, account);
     view.added_at = zr_auth::model::format_time(account.added_at);
     if (account.last_used_at) view.last_used_at = zr_auth::model::format_time(*account.last_used_at);
     view.needs_relogin = account.needs_relogin;

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "commands/accounts/views.hpp"
+#include "commands/content/features.hpp"
 #include "error/cmd_error.hpp"
 #include "generated/command_bodies.hpp"
 #include "png_writer.hpp"
@@ -509,4 +510,45 @@ TEST_F(Accounts, ZorvantaSkinCommandsAnswerThroughThePage) {
     auto look = page_call("zorvanta_skin_default", "{" + account + "}");
     ASSERT_TRUE(look.ok) << look.value;
     EXPECT_TRUE(look.value.ends_with(std::string(R"(","variant":")") + (skin.slim ? "slim" : "classic") + R"(","premium":false})")) << look.value;
+}
+
+TEST_F(Accounts, AUsernameAccountsHeadIsDrawnFromItsCommunitySkinElseTheCachedDefault) {
+    ASSERT_TRUE(page_call("account_add_offline", R"({"name":"Kafa_Zor"})").ok);
+    const auto account = app().auth()->store().find_offline_by_name("Kafa_Zor").value();
+    const auto id = account.id.to_string();
+    auto head_of = [&] {
+        auto list = page_call("accounts_list");
+        const auto at = list.value.find(R"("id":")" + id);
+        if (at == std::string::npos) return std::string("missing");
+        return field(list.value.substr(at, list.value.find('}', at) - at), "headUrl");
+    };
+    // The content configuration shows the community skin's entry points only with friends on.
+    using zorvanta_launcher_lib::commands::content::apply_content_features;
+    apply_content_features(app(), {.friends = false, .skins = true});
+    EXPECT_TRUE(page_call("zorvanta_skin_overview").value.starts_with(R"({"shown":false)"));
+    apply_content_features(app(), {.friends = true, .skins = true});
+    EXPECT_TRUE(page_call("zorvanta_skin_overview").value.starts_with(R"({"shown":true)"));
+    EXPECT_EQ(head_of(), "") << "no community skin and no cached head";
+
+    const auto cached = grey_skin();
+    ASSERT_TRUE(zr_auth::avatar::save_head_png(app().data_dir() / "cache" / "heads", zr_auth::avatar::account_skin_source(account).value(),
+                                               cached));
+    EXPECT_EQ(head_of(), accounts::png_data_url(cached));
+
+    // The community skin kept on this computer, recorded under the name in another letter case.
+    const auto folder = app().data_dir() / "skins" / "zorvanta";
+    const auto skin = grey_skin();
+    ASSERT_TRUE(zr_social::minecraft::store::save_pending_skin(folder, id, "KAFA_ZOR", "j1",
+                                                                zr_social::minecraft::store::KeptPng{zr_auth::model::SkinVariant::Classic, "s", {}},
+                                                                skin));
+    ASSERT_TRUE(zr_social::minecraft::store::apply_pending(folder, id, "KAFA_ZOR", "j1", std::nullopt).value());
+    EXPECT_EQ(head_of(), accounts::png_data_url(zr_auth::avatar::render_head(skin).value()));
+
+    // A picture that does not draw, or hidden entry points: the cached default again.
+    apply_content_features(app(), {.friends = true, .skins = false});
+    EXPECT_EQ(head_of(), accounts::png_data_url(cached));
+    apply_content_features(app(), {.friends = true, .skins = true});
+    zr_testkit::write_file(folder / id / "current.png", std::string("\x89PNG\r\n\x1a\n", 8) + "broken");
+    EXPECT_EQ(head_of(), accounts::png_data_url(cached));
+    apply_content_features(app(), {});
 }
