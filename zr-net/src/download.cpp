@@ -1057,7 +1057,7 @@ struct LookBatch {
     Signal done;                               // closed when `found` is filled
 };
 
-constexpr std::size_t look_batch_size = 16;
+constexpr std::size_t look_batch_size = 64;
 
 struct SetRun : std::enable_shared_from_this<SetRun> {
     std::vector<Download> entries;
@@ -1068,6 +1068,7 @@ struct SetRun : std::enable_shared_from_this<SetRun> {
     std::vector<EntryReport> reports;  // in finishing order
     std::vector<std::shared_ptr<LookBatch>> batch_of;  // under `mutex`
     std::shared_ptr<WriteBehind> behind;
+    std::optional<asio::any_io_executor> pool;  // the blocking pool, when one can be reached
 
     // Claims the next `look_batch_size` unclaimed entries from `first` for a new batch and
     // starts its checks on the blocking pool; null when none is left. Under `mutex`.
@@ -1102,6 +1103,18 @@ struct SetRun : std::enable_shared_from_this<SetRun> {
                 batch->found[k] = look_without_digest(run->entries[batch->indices[k]], run->options.verify);
             return 0;
         };
+        // Straight to the pool when it can be reached from here: the waiters need no answer
+        // but the batch's own signal.
+        if (pool) {
+            asio::post(*pool, [check = std::move(check)]() mutable {
+                try {
+                    check();
+                } catch (...) {
+                    // `check` has closed the batch on its way out; its entries each look again.
+                }
+            });
+            return batch;
+        }
         asio::co_spawn(
             executor,
             [check = std::move(check)]() mutable -> asio::awaitable<void> {
@@ -1225,6 +1238,7 @@ asio::awaitable<std::expected<DownloadSummary, DownloadError>> download_all(std:
     run->options.cancel = options.cancel.child();
     run->batch_of.resize(run->entries.size());
     run->reports.reserve(run->entries.size());
+    run->pool = zr_rt::calling_blocking_pool();
     run->behind = std::make_shared<WriteBehind>(executor, std::max(options.concurrency, 1u));
     auto entries_run = run_bounded(run->entries.size(), std::max(options.concurrency, 1u), run);
     co_await std::move(entries_run);
