@@ -40,6 +40,12 @@ double cpu_seconds() {
     auto seconds = [](timeval t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
+// Context switches of every thread of this process (the stand-in runs in another).
+long context_switches() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_nvcsw + usage.ru_nivcsw;
+}
 
 boost::asio::awaitable<std::expected<install::InstallOutcome, Error>> install_once(const paths::GamePaths& game,
                                                                                    install::InstallContext context,
@@ -53,6 +59,7 @@ boost::asio::awaitable<std::expected<install::InstallOutcome, Error>> install_on
 
 struct Timed {
     double wall = 0, cpu = 0;
+    long switches = 0;
     std::string stages;
     double java = 0;  // the Java step's share of the wall time: it fetches no game file
 };
@@ -63,8 +70,9 @@ Timed run_install(zr_mc_test::Runtime& rt, const paths::GamePaths& game, install
     context.check = level;
     context.java_setting = {zr_mc::instance::JavaSetting::Custom{zr_mc_test::system_jdk().string()}};
     auto wall = now_seconds(), cpu = cpu_seconds();
+    auto switches = context_switches();
     auto result = rt.run(install_once(game, context, id));
-    Timed timed{now_seconds() - wall, cpu_seconds() - cpu, {}};
+    Timed timed{now_seconds() - wall, cpu_seconds() - cpu, context_switches() - switches, {}};
     if (!result) {
         std::fprintf(stderr, "install failed: %s\n", to_string(result.error()).c_str());
         std::exit(1);
@@ -188,6 +196,8 @@ int main() {
     std::printf("install: wall %.3f s, %.0f files/s, %.1f MB/s, CPU %.3f s (stages in ms: %s)\n", install.wall,
                 static_cast<double>(version.files.size()) / install.wall, mb / install.wall, install.cpu,
                 install.stages.c_str());
+    std::printf("install: %.1f context switches per file\n",
+                static_cast<double>(install.switches) / static_cast<double>(version.files.size()));
     double files_wall = install.wall - install.java;
     std::printf("install without the Java step: wall %.3f s, %.0f files/s, %.1f MB/s\n", files_wall,
                 static_cast<double>(version.files.size()) / files_wall, mb / files_wall);

@@ -34,15 +34,6 @@ std::string random_hex_uuid() {
     return zr_net::hash::hex_text(bytes);
 }
 
-std::expected<void, Error> create_parent(const fs::path& target) {
-    auto parent = target.parent_path();
-    if (parent.empty()) return {};
-    std::error_code error;
-    fs::create_directories(parent, error);
-    if (error) return std::unexpected(Error::io(parent, error));
-    return {};
-}
-
 // Writes every byte, repeating partial writes and writes interrupted by a signal.
 std::error_code write_all(int fd, std::span<const std::uint8_t> bytes) {
     while (!bytes.empty()) {
@@ -70,21 +61,8 @@ std::span<const std::uint8_t> as_bytes(std::string_view text) {
 }
 
 std::expected<void, Error> write_via_temporary(const fs::path& target, std::span<const std::uint8_t> bytes, bool durable) {
-    if (auto made = create_parent(target); !made) return made;
-    auto temporary = temp_path_beside(target);
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return std::unexpected(Error::io(temporary, last_error()));
-    auto fail = [&](const fs::path& at, std::error_code code) -> std::expected<void, Error> {
-        if (fd >= 0) ::close(fd);
-        ::unlink(temporary.c_str());
-        return std::unexpected(Error::io(at, code));
-    };
-    if (auto error = write_all(fd, bytes)) return fail(temporary, error);
-    if (durable && fsync_retrying(fd) != 0) return fail(temporary, last_error());
-    int closing = fd;
-    fd = -1;
-    if (::close(closing) != 0 && errno != EINTR) return fail(temporary, last_error());
-    if (::rename(temporary.c_str(), target.c_str()) != 0) return fail(target, last_error());
+    auto replaced = replace_through_temporary(target, temp_path_beside(target), bytes, durable);
+    if (!replaced) return std::unexpected(Error::io(replaced.error().at, replaced.error().code));
     if (durable) {
         auto parent = target.parent_path();
         fsync_path(parent.empty() ? fs::path(".") : parent);
@@ -119,6 +97,29 @@ fs::path temp_path_beside(const fs::path& target) {
     auto name = target.filename();
     std::string base = (name.empty() || name == "." || name == "..") ? std::string() : name.string();
     return target.parent_path() / (base + "." + random_hex_uuid() + ".tmp");
+}
+
+std::expected<void, ReplaceFailure> replace_through_temporary(const fs::path& target, const fs::path& temporary,
+                                                              std::span<const std::uint8_t> bytes, bool durable) {
+    if (auto parent = target.parent_path(); !parent.empty()) {
+        std::error_code error;
+        fs::create_directories(parent, error);
+        if (error) return std::unexpected(ReplaceFailure{parent, error});
+    }
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return std::unexpected(ReplaceFailure{temporary, last_error()});
+    auto fail = [&](const fs::path& at, std::error_code code) -> std::expected<void, ReplaceFailure> {
+        if (fd >= 0) ::close(fd);
+        ::unlink(temporary.c_str());
+        return std::unexpected(ReplaceFailure{at, code});
+    };
+    if (auto error = write_all(fd, bytes)) return fail(temporary, error);
+    if (durable && fsync_retrying(fd) != 0) return fail(temporary, last_error());
+    int closing = fd;
+    fd = -1;
+    if (::close(closing) != 0 && errno != EINTR) return fail(temporary, last_error());
+    if (::rename(temporary.c_str(), target.c_str()) != 0) return fail(target, last_error());
+    return {};
 }
 
 std::expected<void, Error> write_file_synced(const fs::path& target, std::span<const std::uint8_t> bytes) {

@@ -19,7 +19,9 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <deque>
 #include <fcntl.h>
+#include <functional>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -34,8 +36,11 @@ using error::DownloadErrorKind;
 namespace {
 
 constexpr std::string_view log_target = "zr_net::download";
-// Received bytes are written in pieces of about this size.
-constexpr std::size_t write_batch = 256 * 1024;
+// Received bytes are written in pieces of about this size: every piece is a trip to the
+// blocking pool and back, while the transfer goes on filling its inbox meanwhile.
+constexpr std::size_t write_batch = 1024 * 1024;
+// Bodies up to this size may have their one write made behind the set.
+constexpr std::size_t write_behind_size = 256 * 1024;
 constexpr std::size_t prefix_buffer_size = 262'144;
 
 using Signal = asio::experimental::concurrent_channel<void(boost::system::error_code)>;
@@ -295,13 +300,19 @@ struct FinalWrite {
 // entry at once, and the pool thread that wrote the file reports it. Only files with nothing
 // on disk yet qualify, so a write is one trip (open, write, close, rename); at most `limit`
 // wait at once, which bounds the bodies held, and the set waits for all of them.
+// The writes queue up for a few pool jobs that each take one write after another until the
+// queue is empty, so that a write costs no wake of a pool thread while a job is running: a
+// second job starts only when the queue grows, a stalled write then holding up less.
 class WriteBehind {
 public:
-    WriteBehind(asio::any_io_executor executor, std::size_t limit) : idle_(std::move(executor), 1), limit_(limit) {}
+    using Report = std::function<void(const PartialFile::Step&, std::size_t)>;
+
+    WriteBehind(asio::any_io_executor executor, std::size_t limit)
+        : idle_(std::move(executor), 1), limit_(limit), pool_(zr_rt::calling_blocking_pool()) {}
 
     // A place for one more write; false when none is free or there is no blocking pool.
     bool reserve() {
-        if (!zr_rt::current())
+        if (!pool_)
             return false;
         std::lock_guard lock(mutex_);
         if (running_ >= limit_)
@@ -310,20 +321,18 @@ public:
         return true;
     }
 
-    // Runs a reserved write on the blocking pool; `report` gets its outcome there.
-    template <class Report>
+    // Queues a reserved write for the blocking pool; `report` gets its outcome there.
     void start(FinalWrite write, Report report, std::shared_ptr<WriteBehind> self) {
-        auto runtime = zr_rt::current();
-        asio::post(runtime->blocking_executor(), [write = std::move(write), report = std::move(report), self]() mutable {
-            PartialFile::Step step;
-            try {
-                step = write.file->write(write.bytes, true);
-            } catch (const std::exception&) {
-                step = {std::make_error_code(std::errc::not_enough_memory), PartialFile::Where::Parent};
-            }
-            report(step, write.bytes.size());
-            self->finished();
-        });
+        bool another = false;
+        {
+            std::lock_guard lock(mutex_);
+            queue_.push_back(Queued{std::move(write), std::move(report)});
+            another = jobs_ == 0 || (jobs_ < max_jobs && queue_.size() > backlog_per_job * jobs_);
+            if (another)
+                ++jobs_;
+        }
+        if (another)
+            asio::post(*pool_, [self = std::move(self)] { self->write_queued(); });
     }
 
     // Until every started write has reported; false when the token fired first, the writes
@@ -343,6 +352,40 @@ public:
     }
 
 private:
+    struct Queued {
+        FinalWrite write;
+        Report report;
+    };
+    static constexpr std::size_t max_jobs = 4;
+    static constexpr std::size_t backlog_per_job = 8;
+
+    // One pool job: the queued writes in order until none is left.
+    void write_queued() {
+        for (;;) {
+            std::optional<Queued> next;
+            {
+                std::lock_guard lock(mutex_);
+                if (queue_.empty()) {
+                    --jobs_;
+                    return;
+                }
+                next.emplace(std::move(queue_.front()));
+                queue_.pop_front();
+            }
+            PartialFile::Step step;
+            try {
+                step = next->write.file->write(next->write.bytes, true);
+            } catch (const std::exception&) {
+                step = {std::make_error_code(std::errc::not_enough_memory), PartialFile::Where::Parent};
+            }
+            auto size = next->write.bytes.size();
+            next->write.bytes = {};
+            next->report(step, size);
+            next.reset();
+            finished();
+        }
+    }
+
     void finished() {
         bool none_left = false;
         {
@@ -354,9 +397,12 @@ private:
     }
 
     std::mutex mutex_;
-    std::size_t running_ = 0;
+    std::size_t running_ = 0;  // reserved, queued or being written
+    std::deque<Queued> queue_;
+    std::size_t jobs_ = 0;     // pool jobs taking from the queue
     Signal idle_;
     std::size_t limit_;
+    std::optional<asio::any_io_executor> pool_;
 };
 
 }  // namespace
@@ -738,7 +784,7 @@ asio::awaitable<std::expected<void, AttemptError>> run_attempt(const client::Htt
         if (actual != entry.expected->hex)
             co_return std::unexpected(write_half(DownloadError::checksum(entry.path, entry.expected->hex, actual)));
     }
-    if (behind != nullptr && writer.file->fd < 0 && pending.size() <= write_batch && !stop.is_cancelled() &&
+    if (behind != nullptr && writer.file->fd < 0 && pending.size() <= write_behind_size && !stop.is_cancelled() &&
         behind->reserve()) {
         written = pending.size();
         final_write = FinalWrite{writer.file, std::move(pending)};
@@ -1011,7 +1057,7 @@ struct LookBatch {
     Signal done;                               // closed when `found` is filled
 };
 
-constexpr std::size_t look_batch_size = 16;
+constexpr std::size_t look_batch_size = 64;
 
 struct SetRun : std::enable_shared_from_this<SetRun> {
     std::vector<Download> entries;
@@ -1022,6 +1068,7 @@ struct SetRun : std::enable_shared_from_this<SetRun> {
     std::vector<EntryReport> reports;  // in finishing order
     std::vector<std::shared_ptr<LookBatch>> batch_of;  // under `mutex`
     std::shared_ptr<WriteBehind> behind;
+    std::optional<asio::any_io_executor> pool;  // the blocking pool, when one can be reached
 
     // Claims the next `look_batch_size` unclaimed entries from `first` for a new batch and
     // starts its checks on the blocking pool; null when none is left. Under `mutex`.
@@ -1056,6 +1103,18 @@ struct SetRun : std::enable_shared_from_this<SetRun> {
                 batch->found[k] = look_without_digest(run->entries[batch->indices[k]], run->options.verify);
             return 0;
         };
+        // Straight to the pool when it can be reached from here: the waiters need no answer
+        // but the batch's own signal.
+        if (pool) {
+            asio::post(*pool, [check = std::move(check)]() mutable {
+                try {
+                    check();
+                } catch (...) {
+                    // `check` has closed the batch on its way out; its entries each look again.
+                }
+            });
+            return batch;
+        }
         asio::co_spawn(
             executor,
             [check = std::move(check)]() mutable -> asio::awaitable<void> {
@@ -1178,6 +1237,8 @@ asio::awaitable<std::expected<DownloadSummary, DownloadError>> download_all(std:
     run->options = options;
     run->options.cancel = options.cancel.child();
     run->batch_of.resize(run->entries.size());
+    run->reports.reserve(run->entries.size());
+    run->pool = zr_rt::calling_blocking_pool();
     run->behind = std::make_shared<WriteBehind>(executor, std::max(options.concurrency, 1u));
     auto entries_run = run_bounded(run->entries.size(), std::max(options.concurrency, 1u), run);
     co_await std::move(entries_run);

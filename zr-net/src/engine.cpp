@@ -364,11 +364,16 @@ std::optional<error::TransportError> Engine::prepare(Transfer& transfer, const s
 }
 
 void Engine::submit(Op op, std::shared_ptr<Transfer> transfer) {
+    // One wake serves every command queued before the driver takes the queue: the driver takes
+    // it whole, so only the command that finds it empty needs to wake it.
+    bool wake = false;
     {
         std::lock_guard lock(mutex_);
+        wake = commands_.empty();
         commands_.push_back({op, std::move(transfer)});
     }
-    curl_multi_wakeup(multi_);
+    if (wake)
+        curl_multi_wakeup(multi_);
 }
 
 void Engine::add(std::shared_ptr<Transfer> transfer) { submit(Op::Add, std::move(transfer)); }

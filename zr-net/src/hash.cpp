@@ -7,6 +7,8 @@
 #include <array>
 #include <cerrno>
 #include <fcntl.h>
+#include <memory>
+#include <span>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -15,6 +17,14 @@ namespace zr_net::hash {
 namespace {
 
 constexpr std::size_t read_buffer_size = 262'144;
+
+// The read buffer of this thread, made once: a fresh buffer per file would be zeroed and, at
+// this size, mapped and unmapped by the allocator every time, which costs more than hashing a
+// small file.
+std::span<std::uint8_t> read_buffer() {
+    thread_local std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[read_buffer_size]);
+    return {buffer.get(), read_buffer_size};
+}
 
 const EVP_MD* algorithm(HashKind kind) {
     switch (kind) {
@@ -91,7 +101,7 @@ std::expected<std::string, error::DownloadError> file_digest_blocking(const std:
         ~Close() { ::close(fd); }
     } close_on_exit{fd};
     Hasher hasher(kind);
-    std::vector<std::uint8_t> buffer(read_buffer_size);
+    auto buffer = read_buffer();
     for (;;) {
         if (stop != nullptr && stop->is_cancelled())
             return std::unexpected(error::DownloadError::cancelled());

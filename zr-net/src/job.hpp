@@ -3,6 +3,7 @@
 #pragma once
 
 #include "blocking.hpp"
+#include "zr_rt/blocking_pool.hpp"
 #include "zr_net/cancel.hpp"
 
 #include <boost/asio/as_tuple.hpp>
@@ -32,9 +33,9 @@ public:
     static boost::asio::awaitable<std::shared_ptr<BlockingJob>> start(F work) {
         auto executor = co_await boost::asio::this_coro::executor;
         auto job = std::make_shared<BlockingJob>(executor);
-        if (auto runtime = zr_rt::current()) {
+        if (auto pool = zr_rt::calling_blocking_pool()) {
             // The pool's thread wakes the waiter itself: one hand-off back instead of two.
-            boost::asio::post(runtime->blocking_executor(), [job, work = std::move(work)]() mutable {
+            boost::asio::post(*pool, [job, work = std::move(work)]() mutable {
                 try {
                     job->result_.emplace(work());
                 } catch (...) {
@@ -44,7 +45,7 @@ public:
             });
             co_return job;
         }
-        // Without an installed runtime the pool is reached through a task of its own.
+        // Without a runtime to reach, the pool is reached through a task of its own.
         boost::asio::co_spawn(
             executor,
             [job, work = std::move(work)]() mutable -> boost::asio::awaitable<void> {

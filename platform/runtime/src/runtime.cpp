@@ -1,4 +1,5 @@
 #include <zr_rt/runtime.hpp>
+#include <zr_rt/blocking_pool.hpp>
 
 #include <zr_log/log.hpp>
 
@@ -216,6 +217,14 @@ bool install(std::shared_ptr<Runtime> runtime) {
 std::shared_ptr<Runtime> current() {
     std::lock_guard lock(g_mutex);
     return g_runtime;
+}
+
+std::optional<Executor> calling_blocking_pool() {
+    if (t_role.runtime)
+        return Executor(t_role.runtime->blocking_io.get_executor());
+    if (auto runtime = current())
+        return runtime->blocking_executor();
+    return std::nullopt;
 }
 
 void set_panic_hook(PanicHook hook) {

@@ -1,4 +1,5 @@
 #include <zr_rt/runtime.hpp>
+#include <zr_rt/blocking_pool.hpp>
 #include <zr_rt/time.hpp>
 
 #include <zr_log/log.hpp>
@@ -226,6 +227,29 @@ TEST(Runtime, InstallsOnceAndSpawnsOnTheInstalledRuntime) {
     ASSERT_TRUE(installed);
     auto handle = zr_rt::spawn(answer(), "on current");
     EXPECT_EQ(zr_rt::block_on(*installed, handle.join()), std::optional<int>(42));
+}
+
+// Code on a runtime's threads reaches that runtime's pool, also when another runtime is
+// installed; a thread of no runtime reaches the installed one's, if any.
+TEST(Runtime, CallingBlockingPoolIsTheCallersRuntimesPool) {
+    auto runtime = make_runtime();
+    auto from_worker = zr_rt::block_on(*runtime, []() -> asio::awaitable<std::optional<zr_rt::Executor>> {
+        co_return zr_rt::calling_blocking_pool();
+    }());
+    ASSERT_TRUE(from_worker);
+    EXPECT_TRUE(*from_worker == runtime->blocking_executor());
+    auto from_pool = zr_rt::block_on(*runtime, zr_rt::spawn_blocking([] { return zr_rt::calling_blocking_pool(); }));
+    ASSERT_TRUE(from_pool);
+    EXPECT_TRUE(*from_pool == runtime->blocking_executor());
+
+    auto from_outside = zr_rt::calling_blocking_pool();
+    if (auto installed = zr_rt::current()) {
+        ASSERT_TRUE(from_outside);
+        EXPECT_TRUE(*from_outside == installed->blocking_executor());
+        EXPECT_FALSE(*from_outside == runtime->blocking_executor());
+    } else {
+        EXPECT_FALSE(from_outside);
+    }
 }
 
 TEST(Runtime, ShutdownIsIdempotent) {

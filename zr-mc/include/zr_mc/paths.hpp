@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <span>
 #include <string_view>
+#include <system_error>
 
 #include "zr_mc/error.hpp"
 
@@ -20,6 +21,21 @@ std::expected<std::filesystem::path, Error> asset_object_path(const std::filesys
 
 // The temporary sibling of a target: "<name>.<32 hex digits of a random UUID>.tmp".
 std::filesystem::path temp_path_beside(const std::filesystem::path& target);
+
+// Where a write through a temporary file failed: the target's folder, the temporary file or
+// the target, with the system's error.
+struct ReplaceFailure {
+    std::filesystem::path at;
+    std::error_code code;
+};
+
+// The steps every write through a temporary file shares, with the temporary named by the
+// caller: creates the target's folder, writes `bytes` to `temporary` (flushed to disk when
+// `durable`), closes it and renames it over the target. After a failure the temporary file is
+// gone and the target untouched. The folder itself is not flushed.
+std::expected<void, ReplaceFailure> replace_through_temporary(const std::filesystem::path& target,
+                                                              const std::filesystem::path& temporary,
+                                                              std::span<const std::uint8_t> bytes, bool durable);
 
 // Writes through a temporary sibling, flushes the file, renames it over the target and
 // flushes the folder: the target holds the old or the new content whole, also after a

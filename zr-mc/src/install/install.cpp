@@ -99,9 +99,10 @@ bool passes_without_digest(const Download& item, VerifyMode mode) {
     return mode == VerifyMode::Exists || !item.size || static_cast<std::uint64_t>(info.st_size) == *item.size;
 }
 
-// The items of a set that do not pass `mode` yet. One blocking job checks them all: size and
-// presence checks are a stat each, in order; digest checks spread over the cores. The
-// download layer then gets only what is missing, and a second install costs the checks alone.
+// The items of a set that do not pass `mode` yet. One blocking job checks them all, spread over
+// the cores when there are many: size and presence checks are a stat each, digest checks read
+// the whole file. The download layer then gets only what is missing, and a second install
+// costs the checks alone.
 std::vector<Download> not_in_place(std::vector<Download> items, VerifyMode mode, const zr_net::download::CancelToken& cancel) {
     std::vector<char> passes(items.size(), 0);
     std::atomic<std::size_t> next{0};
@@ -113,8 +114,11 @@ std::vector<Download> not_in_place(std::vector<Download> items, VerifyMode mode,
                                                  : passes_without_digest(items[i], mode);
         }
     };
-    unsigned threads = mode == VerifyMode::Full ? std::max(1u, std::thread::hardware_concurrency()) : 1u;
-    threads = static_cast<unsigned>(std::min<std::size_t>(threads, (items.size() + 63) / 64));
+    // A digest spreads over the cores from 64 files on; a stat is so short that a helper thread
+    // pays off only for a few hundred of them.
+    std::size_t per_thread = mode == VerifyMode::Full ? 64 : 512;
+    unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    threads = static_cast<unsigned>(std::min<std::size_t>(threads, (items.size() + per_thread - 1) / per_thread));
     if (threads <= 1) {
         work();
     } else {
