@@ -1,6 +1,7 @@
 // The cleanup record's jobs and the automatic round's blocking steps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <thread>
 
@@ -105,6 +106,20 @@ TEST(CleanupRound, GatheringWhatIsInUse) {
     ASSERT_EQ(use->uses.size(), 2u);
     EXPECT_EQ(use->uses[1].version, "1.8.9");
 
+    // A parked version set and a trashed one keep their game versions.
+    const auto parked = folder.data / "instances/main/minecraft/.zorvanta/versions";
+    zr_testkit::write_file(parked / "1.19.4/mods/a.jar", "jar");
+    zr_testkit::write_file(parked / "1.16.5/mods/b.jar", "jar");
+    ASSERT_TRUE(zr_mc::gamefiles::trash::move_to_trash(folder.data / "trash", parked / "1.16.5",
+                                                       zr_mc::gamefiles::trash::TrashKind::VersionSet, "main", "1.16.5"));
+    use = cleanup::gather_game_file_use(folder.data);
+    ASSERT_TRUE(use) << use.error();
+    std::vector<std::string> versions;
+    for (const auto& one : use->uses) versions.push_back(one.version);
+    std::sort(versions.begin(), versions.end());
+    EXPECT_EQ(versions, (std::vector<std::string>{"1.16.5", "1.19.4", "1.20.1", "1.8.9"}));
+    fs::remove_all(parked);
+
     struct Case {
         const char* name;
         std::function<void()> damage;
@@ -115,6 +130,9 @@ TEST(CleanupRound, GatheringWhatIsInUse) {
          "an instance could not be read; the game files wait"},
         {"a version switch under way",
          [&] { zr_testkit::write_file(folder.data / "instances/main/minecraft/.zorvanta/version-switch.json", "{}"); },
+         "a version set could not be read; the game files wait"},
+        {"parked sets that cannot be listed",
+         [&] { zr_testkit::write_file(folder.data / "instances/main/minecraft/.zorvanta/versions", "not a folder"); },
          "a version set could not be read; the game files wait"},
         {"a damaged deleted instance", [&] { zr_testkit::write_file(entry->item_path(folder.data / "trash") / "instance.json", "{"); },
          "a deleted instance could not be read; the game files wait"},

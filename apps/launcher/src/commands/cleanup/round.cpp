@@ -13,6 +13,7 @@
 #include "state/app_state.hpp"
 #include "zr_data/files.hpp"
 #include "zr_log/log.hpp"
+#include "zr_mc/checked_paths.hpp"
 #include "zr_mc/gamefiles.hpp"
 #include "zr_mc/gamefiles/trash.hpp"
 #include "zr_mc/instance/store.hpp"
@@ -56,6 +57,31 @@ void add_instance_use(GameFileUse& use, const zr_mc::instance::Instance& instanc
 bool switch_under_way(const fs::path& game_dir) {
     std::error_code error;
     return fs::exists(fs::symlink_status(versions::switch_journal_path(game_dir), error));
+}
+
+// A set named by its game version keeps that version (its loader profile may go; a switch
+// back installs it again).
+bool add_version_use(GameFileUse& use, const std::string& version) {
+    if (!zr_mc::check_component(version)) return false;
+    zr_mc::shared_files::InstanceUse one;
+    one.version = version;
+    use.uses.push_back(std::move(one));
+    return true;
+}
+
+// The instance's parked version sets, one folder per game version; false when they cannot be
+// listed.
+bool add_parked_sets(GameFileUse& use, const fs::path& game_dir) {
+    const auto parked = game_dir / ".zorvanta" / "versions";
+    std::error_code error;
+    fs::directory_iterator listing(parked, error);
+    if (error) return error == std::errc::no_such_file_or_directory;
+    for (fs::directory_iterator end; listing != end; listing.increment(error)) {
+        if (error) return false;
+        std::error_code status_error;
+        if (listing->is_directory(status_error) && !add_version_use(use, listing->path().filename().string())) return false;
+    }
+    return !error;
 }
 
 std::size_t count_instance_folders(const fs::path& instances) {
@@ -181,6 +207,7 @@ std::expected<GameFileUse, std::string> gather_game_file_use(const fs::path& dat
         if (!game_dir) return std::unexpected(zr_mc::to_string(game_dir.error()));
         if (switch_under_way(*game_dir)) return std::unexpected(unreadable("a version set"));
         add_instance_use(use, instance);
+        if (!add_parked_sets(use, *game_dir)) return std::unexpected(unreadable("a version set"));
     }
 
     const auto trash = data_dir / "trash";
@@ -194,7 +221,11 @@ std::expected<GameFileUse, std::string> gather_game_file_use(const fs::path& dat
     for (fs::directory_iterator end; !error && listing != end; listing.increment(error)) {
         auto entry = zr_mc::gamefiles::trash::read_trash_entry(listing->path());
         if (!entry) continue;
-        if (entry->kind == zr_mc::gamefiles::trash::TrashKind::VersionSet) return std::unexpected(unreadable("a trashed version set"));
+        if (entry->kind == zr_mc::gamefiles::trash::TrashKind::VersionSet) {
+            // A trashed set keeps its game version while it can still be put back.
+            if (!add_version_use(use, entry->name)) return std::unexpected(unreadable("a trashed version set"));
+            continue;
+        }
         if (entry->kind != zr_mc::gamefiles::trash::TrashKind::Instance) continue;
         // A deleted instance keeps its game files while it can still be put back.
         auto item = entry->item_path(trash);
