@@ -174,14 +174,18 @@ void steer_round(const std::shared_ptr<state::AppState>& state, std::optional<as
     zr_rt::spawn(*executor, delayed_round(state), "owed cleanup round");
 }
 
-void emit_status_changed() {
-    auto app = zr_shell::App::current();
-    if (!app) return;
-    app->emit("cleanup-status-changed", "null");
-    auto state = app->state<state::AppState>();
-    if (!state) return;
-    auto runtime = zr_rt::current();
-    steer_round(state, runtime ? std::optional<asio::any_io_executor>(runtime->executor()) : std::nullopt);
+void emit_status_changed() noexcept {
+    try {
+        auto app = zr_shell::App::current();
+        if (!app) return;
+        app->emit("cleanup-status-changed", "null");
+        auto state = app->state<state::AppState>();
+        if (!state) return;
+        auto runtime = zr_rt::current();
+        steer_round(state, runtime ? std::optional<asio::any_io_executor>(runtime->executor()) : std::nullopt);
+    } catch (const std::exception& failure) {
+        ZR_DEBUG(round_log_target, "the cleanup status could not be told", {"error", failure.what()});
+    }
 }
 
 asio::awaitable<void> round_watchdog(RoundToken token, std::chrono::milliseconds after) {

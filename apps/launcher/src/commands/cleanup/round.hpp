@@ -60,7 +60,7 @@ bool owed_round_scheduled();
 // The status changed (a game, a launch preparation, a job or the data-job lock): tells the
 // page through "cleanup-status-changed" and steers the automatic round. Never fails; callable
 // from any thread.
-void emit_status_changed();
+void emit_status_changed() noexcept;
 // The round's side of it: a block stops a running round and leaves it owed; with nothing
 // blocking, an owed round runs once after `RoundTimes::owed`.
 // An owed round is spawned on `executor`; without one it waits for the next status change.
