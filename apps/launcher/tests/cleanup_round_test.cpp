@@ -276,6 +276,25 @@ TEST(CleanupGate, ReasonsComeInTheirOrder) {
     EXPECT_EQ(cleanup::cleanup_block(*s.state), cleanup::CleanupBlock::Preparing);
     s.game(true);
     EXPECT_EQ(cleanup::cleanup_block(*s.state), cleanup::CleanupBlock::GameRunning);
+
+    // Each reason has its own refusal.
+    struct Refusal {
+        cleanup::CleanupBlock reason;
+        const char* code;
+        const char* details;
+    };
+    const Refusal refusals[] = {
+        {cleanup::CleanupBlock::GameRunning, "TEMIZLIK-OYUN", "GameRunning"},
+        {cleanup::CleanupBlock::Preparing, "TEMIZLIK-HAZIRLIK", "Preparing"},
+        {cleanup::CleanupBlock::Busy, "TEMIZLIK-ISLEM", "Busy"},
+        {cleanup::CleanupBlock::DataJob, "TEMIZLIK-VERI", "DataJob"},
+    };
+    for (const auto& refusal : refusals) {
+        auto error = cleanup::block_error(refusal.reason);
+        EXPECT_EQ(error.code, refusal.code);
+        EXPECT_EQ(error.details, refusal.details);
+        EXPECT_FALSE(error.message.empty());
+    }
 }
 
 TEST(CleanupRound, ARefusedRoundIsOwedAndRunsOnceNothingBlocks) {
