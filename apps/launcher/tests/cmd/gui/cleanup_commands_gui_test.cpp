@@ -200,4 +200,36 @@ TEST_F(CleanupCommands, CleaningLeftoversPassesTheGateAndTheLockThenRemovesTheCh
     EXPECT_FALSE(zorvanta_launcher_lib::commands::data::data_jobs()->is_busy());
 }
 
+TEST_F(CleanupCommands, TheStatusTellsWhatHoldsTheCleanupBackAndTheDisk) {
+    namespace data_cmd = zorvanta_launcher_lib::commands::data;
+    auto state = app_state();
+    auto blocked = [] {
+        auto answer = page_call("cleanup_status");
+        EXPECT_TRUE(answer.ok) << answer.value;
+        auto start = answer.value.find(R"("blocked":)");
+        auto end = answer.value.find(',', start);
+        return answer.value.substr(start + 10, end - start - 10);
+    };
+    auto free = page_call("cleanup_status");
+    ASSERT_TRUE(free.ok) << free.value;
+    EXPECT_TRUE(free.value.starts_with(R"({"blocked":null,"freeBytes":)")) << free.value;
+    EXPECT_EQ(free.value.find("null", 12), std::string::npos) << free.value;  // the disk was measured
+
+    {
+        auto moving = data_cmd::data_jobs()->begin(data_cmd::DataJobKind::Move);
+        ASSERT_TRUE(moving);
+        EXPECT_EQ(blocked(), R"("dataJob")");
+        auto backup = state->library_jobs->begin("backup");
+        EXPECT_EQ(blocked(), R"("busy")");
+        {
+            std::lock_guard lock(state->running_games_mutex);
+            state->running_games.push_back({.instance_id = "main", .number = 1});
+        }
+        EXPECT_EQ(blocked(), R"("gameRunning")");
+        std::lock_guard lock(state->running_games_mutex);
+        state->running_games.clear();
+    }
+    EXPECT_EQ(blocked(), "null");
+}
+
 }  // namespace
