@@ -206,7 +206,7 @@ asio::awaitable<std::expected<std::optional<std::uint32_t>, AuthError>> AuthMana
     co_return Result(*drawn);
 }
 
-std::optional<history::CleanCounts> AuthManager::clean_skin_history() {
+std::optional<history::CleanCounts> AuthManager::tidy_skin_history() {
     auto store = history_store();
     if (!store) return std::nullopt;
     std::vector<Uuid> accounts;

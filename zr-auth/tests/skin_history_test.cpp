@@ -92,7 +92,7 @@ TEST(AccountSkinHistory, OperationsByAccountIdMapMissingEntriesAndStores) {
     EXPECT_TRUE(f.manager.remove_history_entry(account_id, texture_a));
     expect_not_in_history(f.manager.restore_history_entry(account_id, texture_a));
     expect_not_in_history(f.manager.set_history_favorite(account_id, texture_a, true));
-    EXPECT_FALSE(f.manager.clean_skin_history());
+    EXPECT_FALSE(f.manager.tidy_skin_history());
 
     f.manager.attach_skin_history(f.history);
     ASSERT_TRUE(f.manager.update_profile(account_id, profile_wearing(texture_a)));
@@ -107,7 +107,7 @@ TEST(AccountSkinHistory, OperationsByAccountIdMapMissingEntriesAndStores) {
     auto unknown = f.manager.set_history_favorite(Uuid{}, texture_a, true);
     ASSERT_FALSE(unknown);
     EXPECT_EQ(unknown.error().kind, AuthErrorKind::AccountNotFound);
-    EXPECT_EQ(f.manager.clean_skin_history(), history::CleanCounts{});
+    EXPECT_EQ(f.manager.tidy_skin_history(), history::CleanCounts{});
 }
 
 TEST(AccountSkinHistory, CachedTexturesAreCheckedAndWrittenToTheHistory) {

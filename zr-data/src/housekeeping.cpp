@@ -9,6 +9,7 @@
 
 #include "zr_data/files.hpp"
 #include "zr_log/log.hpp"
+#include "zr_mc/gamefiles/trash.hpp"
 #include "zr_mc/text.hpp"
 
 namespace zr_data::housekeeping {
@@ -484,6 +485,26 @@ Removed remove_leftovers(const ScanContext& context, const Policy& policy, const
     }
     if (total.files > 0) ZR_INFO(TARGET, "removed leftovers", {"freed", total.bytes}, {"files", total.files});
     return total;
+}
+
+TidyReport tidy_trash(const ScanContext& context, const Policy& policy, const InUse& in_use, TimePoint now,
+                      std::optional<std::uint64_t> trash_cap, ScanScope scope) {
+    namespace trash = zr_mc::gamefiles::trash;
+    TidyReport report;
+    const auto since_epoch = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
+    const trash::PurgePolicy rule{.cap = trash_cap,
+                                  .ttl = std::chrono::duration_cast<std::chrono::milliseconds>(policy.trash_keep),
+                                  .orphan_age = std::chrono::hours(24)};
+    if (auto purged = trash::purge_expired(context.data_dir / "trash", rule, since_epoch)) {
+        report.trash_removed = purged->removed;
+        report.trash_freed = purged->freed;
+    } else {
+        ZR_WARN(TARGET, "could not tidy the launcher trash", {"error", zr_mc::to_string(purged.error())});
+    }
+    const auto removed = remove_leftovers(context, policy, in_use, now, scope);
+    report.freed = removed.bytes;
+    report.files = removed.files;
+    return report;
 }
 
 }  // namespace zr_data::housekeeping

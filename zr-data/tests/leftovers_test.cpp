@@ -225,4 +225,25 @@ TEST_F(Leftovers, RemoveTreeNeverFollowsLinks) {
     EXPECT_EQ(hk::measure_tree(data / "nowhere", LeftoverKind::Cache).files, 0u);
 }
 
+TEST_F(Leftovers, TheTidyPurgesTheTrashThenRemovesLeftoversEvenWhenThePurgeFails) {
+    aged(data / "versions" / "1.21" / "1.21.jar.part", 48h, "12");
+    // A trash slot without its entry file, untouched for two days.
+    aged(data / "trash" / "broken" / "item" / "x", 48h, "123");
+    fs::last_write_time(data / "trash" / "broken", fs::file_time_type::clock::now() - 48h);
+    auto log = zr_data::testing::LogCapture::install();
+    EXPECT_EQ(hk::tidy_trash(context, policy, in_use, now, 1ull << 31, ScanScope::Full), (hk::TidyReport{1, 3, 2, 1}));
+    EXPECT_FALSE(fs::exists(data / "trash" / "broken"));
+    EXPECT_TRUE(log->contains("removed leftovers"));
+
+    // Nothing left: no line; a trash that cannot be listed is a warning and the leftovers still go.
+    log->clear();
+    EXPECT_EQ(hk::tidy_trash(context, policy, in_use, now, 1ull << 31, ScanScope::Light), hk::TidyReport{});
+    EXPECT_FALSE(log->contains("removed leftovers"));
+    fs::remove_all(data / "trash");
+    write_file(data / "trash", "a file");
+    aged(data / "versions" / "1.20" / "1.20.jar.part", 48h, "1234");
+    EXPECT_EQ(hk::tidy_trash(context, policy, in_use, now, 1ull << 31, ScanScope::Light), (hk::TidyReport{0, 0, 4, 1}));
+    EXPECT_TRUE(log->contains("could not tidy the launcher trash"));
+}
+
 }  // namespace

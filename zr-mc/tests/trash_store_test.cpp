@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "zr_mc/checked_paths.hpp"
 #include "zr_testkit/files.hpp"
 #include "zr_testkit/temp_dir.hpp"
 
@@ -117,3 +118,74 @@ TEST(RestoreTarget, NumbersANameTakenOnceTrimmedAndLowerCased) {
 }
 
 }  // namespace
+
+namespace {
+
+// A whole slot written by hand, deleted at `at` with the recorded `size`.
+void put_slot(const fs::path& trash, const std::string& id, std::int64_t at, std::uint64_t size) {
+    TrashEntry entry;
+    entry.id = id;
+    entry.kind = TrashKind::Screenshot;
+    entry.name = entry.file_name = "a.png";
+    entry.original_path = "/elsewhere/a.png";
+    entry.deleted_at_ms = at;
+    entry.size = size;
+    zr_testkit::write_file(trash / id / "trash.json", write_trash_entry(entry));
+    zr_testkit::write_file(entry.item_path(trash), std::string(size, 'x'));
+}
+
+void age(const fs::path& path, std::chrono::hours by) {
+    fs::last_write_time(path, fs::file_time_type::clock::now() - by);
+}
+
+}  // namespace
+
+TEST_F(TrashStore, ThePurgeTakesExpiredItemsThenTheOldestOverTheCapAndOldBrokenSlots) {
+    const std::int64_t day = 86'400'000;
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    const PurgePolicy policy{.cap = 12, .ttl = std::chrono::milliseconds(30 * day), .orphan_age = std::chrono::milliseconds(day)};
+    struct Slot {
+        const char* id;
+        std::int64_t at;
+        std::uint64_t size;
+        bool stays;
+    };
+    const Slot slots[] = {
+        {"expired", now - 30 * day - 1, 1, false},     // older than the keep time
+        {"just-kept", now - 30 * day, 4, false},       // kept by age, the oldest over the cap
+        {"b-same-time", now - 2 * day, 4, true},       // ties go by id: "a-" first
+        {"a-same-time", now - 2 * day, 4, false},
+        {"newest", now - day, 8, true},                // never removed for the cap
+    };
+    for (const auto& s : slots) put_slot(trash_, s.id, s.at, s.size);
+
+    // Broken slots: only an old one without entry file, or whose item is gone, is cleared.
+    zr_testkit::write_file(trash_ / "old-no-entry" / "item" / "x", "123");
+    age(trash_ / "old-no-entry", std::chrono::hours(25));
+    zr_testkit::write_file(trash_ / "new-no-entry" / "item" / "x", "1");
+    put_slot(trash_, "old-item-gone", now, 1);
+    fs::remove(trash_ / "old-item-gone" / "item" / "a.png");
+    age(trash_ / "old-item-gone", std::chrono::hours(25));
+    zr_testkit::write_file(trash_ / "old-damaged" / "trash.json", "{");
+    age(trash_ / "old-damaged", std::chrono::hours(25));
+    put_slot(trash_, "named-wrong", now, 1);
+    fs::rename(trash_ / "named-wrong", trash_ / "other-name");
+    age(trash_ / "other-name", std::chrono::hours(25));
+    zr_testkit::write_file(trash_ / "a-file", "not a slot");
+
+    const auto entry_only = zr_mc::gamefiles::dir_size(trash_ / "old-item-gone");
+    auto stats = purge_expired(trash_, policy, now);
+    ASSERT_TRUE(stats) << zr_mc::to_string(stats.error());
+    // expired (1) + just-kept (4) + a-same-time (4), then the broken slots as measured
+    EXPECT_EQ(*stats, (PurgeStats{5, 9 + 3 + entry_only}));
+    for (const auto& s : slots) EXPECT_EQ(fs::exists(trash_ / s.id), s.stays) << s.id;
+    for (const char* gone : {"old-no-entry", "old-item-gone"}) EXPECT_FALSE(fs::exists(trash_ / gone)) << gone;
+    for (const char* kept : {"new-no-entry", "old-damaged", "other-name", "a-file"}) EXPECT_TRUE(fs::exists(trash_ / kept)) << kept;
+
+    // No cap: nothing more goes; a missing trash purges nothing; a trash that is a file fails.
+    EXPECT_EQ(purge_expired(trash_, {.ttl = policy.ttl, .orphan_age = policy.orphan_age}, now).value(), PurgeStats{});
+    EXPECT_EQ(purge_expired(data_ / "none", policy, now).value(), PurgeStats{});
+    auto failed = purge_expired(trash_ / "a-file", policy, now);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error().kind, zr_mc::ErrorKind::Io);
+}

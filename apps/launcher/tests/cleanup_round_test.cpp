@@ -1,15 +1,19 @@
 // The cleanup record's jobs and the automatic round's blocking steps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <thread>
 
 #include "commands/cleanup/record.hpp"
 #include "commands/cleanup/round.hpp"
 #include "commands/cleanup/trash_summary.hpp"
+#include "commands/data/jobs.hpp"
 #include "state/app_state.hpp"
 #include "zr_mc/gamefiles/trash.hpp"
 #include "zr_testkit/runtime.hpp"
 #include "zr_testkit/files.hpp"
+#include "zr_testkit/log_capture.hpp"
 #include "zr_testkit/temp_dir.hpp"
 
 namespace {
@@ -102,6 +106,20 @@ TEST(CleanupRound, GatheringWhatIsInUse) {
     ASSERT_EQ(use->uses.size(), 2u);
     EXPECT_EQ(use->uses[1].version, "1.8.9");
 
+    // A parked version set and a trashed one keep their game versions.
+    const auto parked = folder.data / "instances/main/minecraft/.zorvanta/versions";
+    zr_testkit::write_file(parked / "1.19.4/mods/a.jar", "jar");
+    zr_testkit::write_file(parked / "1.16.5/mods/b.jar", "jar");
+    ASSERT_TRUE(zr_mc::gamefiles::trash::move_to_trash(folder.data / "trash", parked / "1.16.5",
+                                                       zr_mc::gamefiles::trash::TrashKind::VersionSet, "main", "1.16.5"));
+    use = cleanup::gather_game_file_use(folder.data);
+    ASSERT_TRUE(use) << use.error();
+    std::vector<std::string> versions;
+    for (const auto& one : use->uses) versions.push_back(one.version);
+    std::sort(versions.begin(), versions.end());
+    EXPECT_EQ(versions, (std::vector<std::string>{"1.16.5", "1.19.4", "1.20.1", "1.8.9"}));
+    fs::remove_all(parked);
+
     struct Case {
         const char* name;
         std::function<void()> damage;
@@ -112,6 +130,9 @@ TEST(CleanupRound, GatheringWhatIsInUse) {
          "an instance could not be read; the game files wait"},
         {"a version switch under way",
          [&] { zr_testkit::write_file(folder.data / "instances/main/minecraft/.zorvanta/version-switch.json", "{}"); },
+         "a version set could not be read; the game files wait"},
+        {"parked sets that cannot be listed",
+         [&] { zr_testkit::write_file(folder.data / "instances/main/minecraft/.zorvanta/versions", "not a folder"); },
          "a version set could not be read; the game files wait"},
         {"a damaged deleted instance", [&] { zr_testkit::write_file(entry->item_path(folder.data / "trash") / "instance.json", "{"); },
          "a deleted instance could not be read; the game files wait"},
@@ -203,6 +224,184 @@ TEST(CleanupRound, ARoundRunsWhenDueRemovesRipeGameFilesAndKeepsItsTime) {
     auto after = hk::load_cleanup_state(data).value();
     EXPECT_GE(after.last_round_ms, before);
     EXPECT_TRUE(after.auto_cleanup);
+}
+
+// A state of its own in a temporary folder, with the round's waits made short.
+struct RoundSetup {
+    zr_testkit::TempDir temp;
+    std::shared_ptr<zorvanta_launcher_lib::state::AppState> state =
+        zorvanta_launcher_lib::state::AppState::create(temp.path() / "data", {"1", {}}).value();
+    fs::path data = state->data_dir();
+    zr_testkit::TestRuntime rt;
+    cleanup::RoundTimes saved = cleanup::round_times();
+    RoundSetup() {
+        cleanup::round_times().owed = std::chrono::milliseconds(50);
+        cleanup::round_times().watchdog = std::chrono::milliseconds(60'000);
+    }
+    ~RoundSetup() { cleanup::round_times() = saved; }
+    void game(bool running) {
+        std::lock_guard lock(state->running_games_mutex);
+        if (running) state->running_games.push_back({.instance_id = "main", .number = 1});
+        else state->running_games.clear();
+    }
+    void record(bool on, std::int64_t last_round) {
+        hk::CleanupState record;
+        record.auto_cleanup = on;
+        record.last_round_ms = last_round;
+        zr_testkit::write_file(data / "cleanup-state.json", record.serialize());
+    }
+    std::int64_t last_round() { return hk::load_cleanup_state(data)->last_round_ms; }
+    // An unfinished download two days old and a trash slot without its entry file: what a tidy removes.
+    void junk() {
+        zr_testkit::write_file(data / "versions/1.21/1.21.jar.part", "12");
+        zr_testkit::write_file(data / "trash/broken/item/x", "123");
+        const auto old = fs::file_time_type::clock::now() - std::chrono::hours(48);
+        fs::last_write_time(data / "versions/1.21/1.21.jar.part", old);
+        fs::last_write_time(data / "trash/broken", old);
+    }
+};
+
+TEST(CleanupGate, ReasonsComeInTheirOrder) {
+    RoundSetup s;
+    EXPECT_EQ(cleanup::cleanup_block(*s.state), std::nullopt);
+    auto data_job = zorvanta_launcher_lib::commands::data::data_jobs()->begin(zorvanta_launcher_lib::commands::data::DataJobKind::Move);
+    ASSERT_TRUE(data_job);
+    EXPECT_EQ(cleanup::cleanup_block(*s.state), cleanup::CleanupBlock::DataJob);
+    auto install = s.state->content_jobs->begin("install");
+    EXPECT_EQ(cleanup::cleanup_block(*s.state), cleanup::CleanupBlock::Busy);
+    {
+        std::lock_guard lock(s.state->preparing_launch_mutex);
+        s.state->preparing_launch = zorvanta_launcher_lib::state::PreparingLaunch{{}, "l1"};
+    }
+    EXPECT_EQ(cleanup::cleanup_block(*s.state), cleanup::CleanupBlock::Preparing);
+    s.game(true);
+    EXPECT_EQ(cleanup::cleanup_block(*s.state), cleanup::CleanupBlock::GameRunning);
+
+    // Each reason has its own refusal.
+    struct Refusal {
+        cleanup::CleanupBlock reason;
+        const char* code;
+        const char* details;
+    };
+    const Refusal refusals[] = {
+        {cleanup::CleanupBlock::GameRunning, "TEMIZLIK-OYUN", "GameRunning"},
+        {cleanup::CleanupBlock::Preparing, "TEMIZLIK-HAZIRLIK", "Preparing"},
+        {cleanup::CleanupBlock::Busy, "TEMIZLIK-ISLEM", "Busy"},
+        {cleanup::CleanupBlock::DataJob, "TEMIZLIK-VERI", "DataJob"},
+    };
+    for (const auto& refusal : refusals) {
+        auto error = cleanup::block_error(refusal.reason);
+        EXPECT_EQ(error.code, refusal.code);
+        EXPECT_EQ(error.details, refusal.details);
+        EXPECT_FALSE(error.message.empty());
+    }
+}
+
+TEST(CleanupRound, ARefusedRoundIsOwedAndRunsOnceNothingBlocks) {
+    RoundSetup s;
+    s.record(true, 0);
+    s.junk();
+    auto log = zr_testkit::LogCapture::install("info");
+
+    struct Refusal {
+        const char* name;
+        std::function<std::function<void()>()> block;  // answers how to lift it
+    };
+    const Refusal refusals[] = {
+        {"a running game", [&]() -> std::function<void()> { s.game(true); return [&] { s.game(false); }; }},
+        {"another data job", [&]() -> std::function<void()> {
+             auto guard = std::make_shared<zorvanta_launcher_lib::commands::data::DataJobGuard>(
+                 zorvanta_launcher_lib::commands::data::data_jobs()->begin(zorvanta_launcher_lib::commands::data::DataJobKind::Reset).value());
+             return [guard]() mutable { guard.reset(); };
+         }},
+    };
+    for (const auto& refusal : refusals) {
+        SCOPED_TRACE(refusal.name);
+        auto lift = refusal.block();
+        s.rt.run(cleanup::auto_round(s.state));
+        EXPECT_TRUE(cleanup::round_owed());
+        EXPECT_EQ(s.last_round(), 0);
+        EXPECT_TRUE(fs::exists(s.data / "versions/1.21/1.21.jar.part"));
+        // Still blocked: nothing is scheduled.
+        cleanup::steer_round(s.state, s.rt.runtime->executor());
+        EXPECT_FALSE(cleanup::owed_round_scheduled());
+        lift();
+    }
+    EXPECT_TRUE(log->lines().empty());  // a refused round logs nothing
+
+    // Nothing blocks: one owed round is scheduled however many times the status changes.
+    cleanup::steer_round(s.state, s.rt.runtime->executor());
+    cleanup::steer_round(s.state, s.rt.runtime->executor());
+    EXPECT_TRUE(cleanup::owed_round_scheduled());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (s.last_round() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_NE(s.last_round(), 0);
+    EXPECT_FALSE(cleanup::round_owed());
+    EXPECT_FALSE(cleanup::owed_round_scheduled());
+    EXPECT_FALSE(fs::exists(s.data / "versions/1.21/1.21.jar.part"));
+    EXPECT_FALSE(fs::exists(s.data / "trash/broken"));
+    // The round's lock is free again.
+    EXPECT_FALSE(zorvanta_launcher_lib::commands::data::data_jobs()->is_busy());
+}
+
+TEST(CleanupRound, WithAutomaticCleanupOffARoundStillTidiesAndReports) {
+    RoundSetup s;
+    s.record(false, 0);
+    s.junk();
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(72);
+    zr_testkit::write_file(s.data / "versions/1.8.9/1.8.9.json", R"({"id":"1.8.9"})");
+    for (const auto& path : {s.data / "versions/1.8.9/1.8.9.json", s.data / "versions/1.8.9"}) fs::last_write_time(path, old);
+    // A skin history's leftover work file, two days old.
+    zr_testkit::write_file(s.data / "skins/history/abcd.json.tmp", "{}");
+    fs::last_write_time(s.data / "skins/history/abcd.json.tmp", old);
+
+    auto log = zr_testkit::LogCapture::install("info");
+    s.rt.run(cleanup::auto_round(s.state));
+    EXPECT_FALSE(fs::exists(s.data / "versions/1.21/1.21.jar.part"));
+    EXPECT_FALSE(fs::exists(s.data / "trash/broken"));
+    EXPECT_TRUE(fs::exists(s.data / "versions/1.8.9"));  // game files stay while the switch is off
+    EXPECT_FALSE(fs::exists(s.data / "skins/history/abcd.json.tmp"));
+    EXPECT_GT(s.last_round(), 0);
+    EXPECT_FALSE(hk::load_cleanup_state(s.data)->auto_cleanup);
+    auto has = [&](std::string_view text) { return log->contains(text); };
+    EXPECT_TRUE(has("tidied the data folder")) << ::testing::PrintToString(log->lines());
+    EXPECT_TRUE(has("trash_items=1"));
+    EXPECT_TRUE(has("junk_files=1"));
+    EXPECT_TRUE(has("tidied the skin history"));
+    EXPECT_FALSE(has("the game files wait"));
+}
+
+TEST(CleanupRound, AStoppedRoundTidiesLightlyAndTheWatchdogStopsIt) {
+    RoundSetup s;
+    // A start cache of an instance not played for long goes only in a full tidy.
+    zr_testkit::write_file(s.data / "instances/main/instance.json",
+                           R"({"id":"main","name":"main","mcVersion":"1.20.1","createdAt":"2025-03-01T18:04:05Z"})");
+    zr_testkit::write_file(s.data / "versions/1.8.9/1.8.9.json", R"({"id":"1.8.9"})");
+    auto inputs = s.rt.run(cleanup::leftover_inputs(s.state));
+    hk::CleanupState record;
+    record.unused = {{"version:1.8.9", 0}};
+    zr_testkit::write_file(s.data / "cleanup-state.json", record.serialize());
+    zr_testkit::write_file(s.data / "cache/aot/main.jsa", "1234");
+    fs::last_write_time(s.data / "cache/aot/main.jsa", fs::file_time_type::clock::now() - std::chrono::hours(40 * 24));
+    const auto later = std::chrono::system_clock::now() + std::chrono::hours(48);
+    auto stopped = std::make_shared<std::atomic<bool>>(true);
+    EXPECT_EQ(cleanup::tidy_and_remove(inputs.context, inputs.in_use, cleanup::GameFileUse{}, later, stopped), hk::TidyReport{});
+    EXPECT_TRUE(fs::exists(s.data / "cache/aot/main.jsa"));
+    EXPECT_TRUE(fs::exists(s.data / "versions/1.8.9"));  // the stopped round removes no game files
+    auto clear = std::make_shared<std::atomic<bool>>(false);
+    EXPECT_EQ(cleanup::tidy_and_remove(inputs.context, inputs.in_use, std::nullopt, later, clear), (hk::TidyReport{0, 0, 4, 1}));
+    EXPECT_FALSE(fs::exists(s.data / "cache/aot/main.jsa"));
+    EXPECT_TRUE(fs::exists(s.data / "versions/1.8.9"));  // no use to judge by: the game files wait
+
+    // The watchdog stops the round after its time, unless it is cancelled first.
+    auto token = std::make_shared<std::atomic<bool>>(false);
+    s.rt.run(cleanup::round_watchdog(token, std::chrono::milliseconds(10)));
+    EXPECT_TRUE(token->load());
+    auto spared = std::make_shared<std::atomic<bool>>(false);
+    auto watchdog = zr_rt::spawn(s.rt.runtime->executor(), cleanup::round_watchdog(spared, std::chrono::milliseconds(200)));
+    watchdog.cancel();
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_FALSE(spared->load());
 }
 
 TEST(TrashSummary, TimeTextsAndTheSizeCap) {

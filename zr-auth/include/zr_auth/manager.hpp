@@ -163,8 +163,9 @@ public:
     // cached so far stays).
     boost::asio::awaitable<std::expected<std::optional<std::uint32_t>, AuthError>> prepare_history_pictures(
         model::Uuid id, std::chrono::steady_clock::duration limit);
-    // The start-up housekeeping (blocking); none without a history store.
-    std::optional<history::CleanCounts> clean_skin_history();
+    // Tidies the skin history for the saved Microsoft accounts (the automatic cleanup round
+    // runs it; blocking): none without a history store.
+    std::optional<history::CleanCounts> tidy_skin_history();
 
     // ---- Player heads ----
     // The account's head cut from its skin and cached in `heads_folder`: none when it has no

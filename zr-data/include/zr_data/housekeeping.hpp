@@ -113,6 +113,21 @@ Removed clean_leftovers(const ScanContext& context, const Policy& policy, const 
 Removed remove_leftovers(const ScanContext& context, const Policy& policy, const InUse& in_use, TimePoint now,
                          ScanScope scope);
 
+struct TidyReport {
+    std::uint64_t trash_removed = 0;  // 0 when the purge failed
+    std::uint64_t trash_freed = 0;
+    std::uint64_t freed = 0;  // leftovers
+    std::uint64_t files = 0;
+    bool operator==(const TidyReport&) const = default;
+};
+
+// The automatic round's tidy: purges the launcher trash ("trash" in the data folder: expired
+// after the policy's `trash_keep`, over `trash_cap`, broken slots older than a day), then
+// removes every leftover of a `Light` or `Full` scan. A failed purge is logged and the
+// leftovers still go. Blocking; never fails.
+TidyReport tidy_trash(const ScanContext& context, const Policy& policy, const InUse& in_use, TimePoint now,
+                      std::optional<std::uint64_t> trash_cap, ScanScope scope);
+
 // A folder contents first, never following links; a link given as the root is removed as a
 // link and counts nothing.
 Removed remove_tree(const std::filesystem::path& path);

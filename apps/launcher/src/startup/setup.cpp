@@ -42,7 +42,7 @@ std::optional<std::string> setup(zr_shell::App& app) {
     auto data = data_dir();
     // A job starting or ending changes what holds the cleanup back; the page asks for the
     // new status itself, so the event carries nothing.
-    auto jobs_changed = [&app] { app.emit("cleanup-status-changed", "null"); };
+    auto jobs_changed = [] { commands::cleanup::emit_status_changed(); };
     auto built = state::AppState::create(data, {version_text(), {}, jobs_changed, state::SecretChoice::Later});
     if (!built) return built.error();
     auto state = *built;
@@ -163,7 +163,7 @@ std::optional<std::string> setup(zr_shell::App& app) {
     // updates.
     if (auto runtime = zr_rt::current()) {
         zr_rt::spawn(runtime->executor(), commands::versions::finish_pending_switch(state), "version switch completion");
-        zr_rt::spawn(runtime->executor(), commands::cleanup::run_rounds(state), "cleanup rounds");
+        zr_rt::spawn(runtime->executor(), commands::cleanup::daily_loop(state), "cleanup rounds");
     }
     startup::start_java_service(state);
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "zr_mc/error.hpp"
 
@@ -90,9 +92,35 @@ struct TrashTotals {
 // folder is empty, one that cannot be listed is an I/O error. Blocking.
 std::expected<TrashTotals, Error> measure_trash(const std::filesystem::path& trash);
 
+struct PurgePolicy {
+    std::optional<std::uint64_t> cap;        // the most the whole, unexpired items may add up to
+    std::chrono::milliseconds ttl{0};        // after their deletion, items expire
+    std::chrono::milliseconds orphan_age{0};  // after its last change, a broken slot may be cleared
+};
+
+struct PurgeStats {
+    std::uint64_t removed = 0;
+    std::uint64_t freed = 0;  // saturating
+    bool operator==(const PurgeStats&) const = default;
+};
+
+// Removes the expired items, then (with a cap) the oldest ones until the rest fits, never
+// the newest; a slot that is not whole is cleared only when it is older than `orphan_age` and
+// has no entry file or an entry whose item is gone (a damaged entry file always stays). Fails
+// only when the trash folder cannot be listed; a missing one is empty. Blocking.
+std::expected<PurgeStats, Error> purge_expired(const std::filesystem::path& trash, const PurgePolicy& policy,
+                                               std::int64_t now_ms);
+
+// Removes one slot folder and counts it; false (logged at debug) when it stays. Blocking.
+bool remove_counted(PurgeStats& stats, const std::filesystem::path& slot, std::uint64_t size);
+
 }  // namespace zr_mc::gamefiles::trash
 
 namespace zr_mc::gamefiles {
+
+// Removes a folder with everything in it (a link given as the folder is removed itself); a
+// missing folder counts as removed; another failure is tried once more. Blocking.
+std::expected<void, std::error_code> remove_dir_robust(const std::filesystem::path& folder);
 
 // The name a thing restored from the trash takes beside `taken`: its own when no taken name
 // equals it (trimmed and lower-cased), else "<name> (<n>)" with the first free n from 2 to 9999.

@@ -36,6 +36,24 @@ asio::awaitable<std::expected<bool, CmdError>> cleanup_set_auto(dispatch::Comman
     }
 }
 
+asio::awaitable<std::expected<CleanupStatusView, CmdError>> cleanup_status(dispatch::CommandContext) {
+    auto state = launch::launcher_state();
+    if (!state) co_return std::unexpected(CmdError::unexpected_with("the application state is not ready"));
+    try {
+        auto data_dir = state->data_dir();
+        auto measured = co_await zr_rt::spawn_blocking([&] {
+            auto free = zr_data::available_space(data_dir);
+            auto disk = zr_data::total_space(data_dir);
+            return std::pair(free ? std::optional<std::uint64_t>(*free) : std::nullopt,
+                             disk ? std::optional<std::uint64_t>(*disk) : std::nullopt);
+        });
+        // The gate after the measure: what holds the cleanup back now.
+        co_return CleanupStatusView{cleanup_block(*state), measured.first, measured.second};
+    } catch (const std::exception& failure) {
+        co_return std::unexpected(CmdError::unexpected(failure));
+    }
+}
+
 asio::awaitable<std::expected<TrashSummaryView, CmdError>> cleanup_trash(dispatch::CommandContext) {
     auto state = launch::launcher_state();
     if (!state) co_return std::unexpected(CmdError::unexpected_with("the application state is not ready"));

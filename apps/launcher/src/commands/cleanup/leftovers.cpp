@@ -2,6 +2,8 @@
 // plays, the games running now) and has the data folder library measure on the blocking pool.
 #include <cstdlib>
 
+#include "commands/cleanup/round.hpp"
+#include "commands/data/jobs.hpp"
 #include "context/identity.hpp"
 #include "generated/command_bodies.hpp"
 #include "state/app_state.hpp"
@@ -16,13 +18,6 @@ namespace zorvanta_launcher_lib::commands::cleanup {
 namespace asio = boost::asio;
 namespace housekeeping = zr_data::housekeeping;
 using error::CmdError;
-
-namespace {
-
-struct LeftoverInputs {
-    housekeeping::ScanContext context;
-    housekeeping::InUse in_use;
-};
 
 asio::awaitable<LeftoverInputs> leftover_inputs(std::shared_ptr<state::AppState> state) {
     LeftoverInputs inputs;
@@ -53,6 +48,8 @@ asio::awaitable<LeftoverInputs> leftover_inputs(std::shared_ptr<state::AppState>
     co_return inputs;
 }
 
+namespace {
+
 LeftoverKindView kind_view(housekeeping::LeftoverKind kind) {
     switch (kind) {
     case housekeeping::LeftoverKind::Cache: return LeftoverKindView::Cache;
@@ -62,6 +59,17 @@ LeftoverKindView kind_view(housekeeping::LeftoverKind kind) {
     case housekeeping::LeftoverKind::CrashReports: return LeftoverKindView::CrashReports;
     }
     return LeftoverKindView::Cache;
+}
+
+housekeeping::LeftoverKind leftover_library_kind(LeftoverKindView kind) {
+    switch (kind) {
+    case LeftoverKindView::Cache: return housekeeping::LeftoverKind::Cache;
+    case LeftoverKindView::StartCache: return housekeeping::LeftoverKind::StartCache;
+    case LeftoverKindView::Downloads: return housekeeping::LeftoverKind::Downloads;
+    case LeftoverKindView::Logs: return housekeeping::LeftoverKind::Logs;
+    case LeftoverKindView::CrashReports: return housekeeping::LeftoverKind::CrashReports;
+    }
+    return housekeeping::LeftoverKind::Cache;
 }
 
 asio::awaitable<std::expected<std::vector<LeftoverView>, CmdError>> scan_leftovers() {
@@ -85,6 +93,31 @@ asio::awaitable<std::expected<std::vector<LeftoverView>, CmdError>> scan_leftove
 asio::awaitable<std::expected<std::vector<LeftoverView>, CmdError>> cleanup_leftovers(dispatch::CommandContext) {
     auto task = scan_leftovers();
     co_return co_await std::move(task);
+}
+
+asio::awaitable<std::expected<CleanupResultView, CmdError>> cleanup_clean_leftovers(dispatch::CommandContext,
+                                                                                    std::vector<LeftoverKindView> kinds) {
+    auto app = zr_shell::App::current();
+    auto state = app ? app->state<state::AppState>() : nullptr;
+    if (!state) co_return std::unexpected(CmdError::unexpected_with("the application state is not ready"));
+    if (auto block = cleanup_block(*state)) co_return std::unexpected(block_error(*block));
+    auto data_job = data::data_jobs()->begin(data::DataJobKind::Cleanup);
+    if (!data_job) co_return std::unexpected(std::move(data_job.error()));
+
+    std::vector<housekeeping::LeftoverKind> chosen;
+    for (auto kind : kinds) chosen.push_back(leftover_library_kind(kind));
+    auto gathering = leftover_inputs(state);
+    auto inputs = co_await std::move(gathering);
+    try {
+        auto cleaning = zr_rt::spawn_blocking([&inputs, &chosen] {
+            return housekeeping::clean_leftovers(inputs.context, housekeeping::Policy{}, inputs.in_use,
+                                                 std::chrono::system_clock::now(), chosen);
+        });
+        auto removed = co_await std::move(cleaning);
+        co_return CleanupResultView{removed.bytes, removed.files};
+    } catch (const std::exception& failure) {
+        co_return std::unexpected(CmdError::unexpected(failure));
+    }
 }
 
 }  // namespace zorvanta_launcher_lib::commands::cleanup

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <functional>
 
+#include "state/app_state.hpp"
+#include "zr_auth/manager.hpp"
 #include "zr_log/log.hpp"
 #include "zr_mc/java/runtime.hpp"
 #include "zr_mc/paths.hpp"
@@ -69,6 +71,11 @@ void mark_game_files_used(fs::path runtimes_parent, fs::path java, fs::path data
     };
     zr_rt::spawn(runtime->executor(), job(std::move(runtimes_parent), std::move(java), std::move(data_dir), std::move(version)),
                  "mark game files used");
+}
+
+std::optional<zr_auth::history::CleanCounts> tidy_skin_history_job(const std::shared_ptr<state::AppState>& state) {
+    if (!state || !state->auth()) return std::nullopt;
+    return state->auth()->tidy_skin_history();
 }
 
 boost::asio::awaitable<hk::CleanupState> read_cleanup_state(fs::path data_dir) {

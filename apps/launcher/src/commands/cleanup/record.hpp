@@ -7,11 +7,18 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
+#include "zr_auth/history.hpp"
 #include "zr_data/housekeeping/cleanup_state.hpp"
 #include "zr_mc/error.hpp"
+
+namespace zorvanta_launcher_lib::state {
+class AppState;
+}
 
 namespace zorvanta_launcher_lib::commands::cleanup {
 
@@ -36,6 +43,10 @@ void mark_game_files_used_now(const std::filesystem::path& runtimes_parent, cons
 // Starts the marking on the blocking pool without waiting for it.
 void mark_game_files_used(std::filesystem::path runtimes_parent, std::filesystem::path java,
                           std::filesystem::path data_dir, std::string version);
+
+// The automatic round's skin-history job: tidies the history of the saved accounts; none when
+// the launcher keeps no skin history. Blocking.
+std::optional<zr_auth::history::CleanCounts> tidy_skin_history_job(const std::shared_ptr<state::AppState>& state);
 
 // The record for a decision, read without the lock on the blocking pool: a reading error
 // reads as automatic cleanup off, a failed job as the default record.

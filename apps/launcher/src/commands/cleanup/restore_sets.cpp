@@ -3,6 +3,7 @@
 
 #include "commands/cleanup/record.hpp"
 #include "commands/cleanup/round.hpp"
+#include "commands/data/jobs.hpp"
 #include "commands/launch/run.hpp"
 #include "commands/versions/switch.hpp"
 #include "generated/command_bodies.hpp"
@@ -30,28 +31,15 @@ fs::path parked_set_folder(const fs::path& game_dir, const std::string& minecraf
     return game_dir / ".zorvanta" / "versions" / minecraft;
 }
 
-// The cleanup's refusal while a game runs or is being prepared.
-std::optional<CmdError> sets_gate(state::AppState& state) {
-    auto block = cleanup_block(state);
-    if (!block) return std::nullopt;
-    if (*block == CleanupBlock::GameRunning)
-        return CmdError::make("TEMIZLIK-OYUN",
-                              error::pick("You can't clean up while the game is open. Close the game first.",
-                                          "Oyun açıkken temizlik yapılamaz. Önce oyunu kapat."),
-                              "GameRunning");
-    return CmdError::make("TEMIZLIK-HAZIRLIK",
-                          error::pick("You can't clean up while a game is getting ready. Wait for it to finish.",
-                                      "Oyun hazırlanırken temizlik yapılamaz. Bitmesini bekle."),
-                          "Preparing");
-}
-
 }  // namespace
 
 asio::awaitable<std::expected<RestoredSetsView, CmdError>> cleanup_restore_sets(dispatch::CommandContext,
                                                                                std::vector<std::string> trash_ids) {
     auto state = launch::launcher_state();
     if (!state) co_return std::unexpected(CmdError::unexpected_with("the application state is not ready"));
-    if (auto refused = sets_gate(*state)) co_return std::unexpected(std::move(*refused));
+    if (auto block = cleanup_block(*state)) co_return std::unexpected(block_error(*block));
+    auto data_job = data::data_jobs()->begin(data::DataJobKind::Cleanup);
+    if (!data_job) co_return std::unexpected(std::move(data_job.error()));
     const auto data_dir = state->data_dir();
     const auto trash_dir = data_dir / "trash";
     const auto instances_dir = data_dir / "instances";

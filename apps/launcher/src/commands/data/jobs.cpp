@@ -1,5 +1,7 @@
 #include "commands/data/jobs.hpp"
 
+#include "commands/cleanup/round.hpp"
+
 #include "zr_shell/app.hpp"
 
 namespace zorvanta_launcher_lib::commands::data {
@@ -71,10 +73,7 @@ std::shared_ptr<DataJobs> data_jobs() {
         return detached;
     }
     if (auto jobs = app->state<DataJobs>()) return jobs;
-    std::weak_ptr<zr_shell::App> weak = app;
-    app->manage(std::make_shared<DataJobs>([weak] {
-        if (auto shared = weak.lock()) shared->emit("cleanup-status-changed", "null");
-    }));
+    app->manage(std::make_shared<DataJobs>([] { cleanup::emit_status_changed(); }));
     return app->state<DataJobs>();
 }
 

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "commands/cleanup/round.hpp"
 #include "error/cmd_error.hpp"
 #include "state/app_state.hpp"
 #include "zr_mc/game_paths.hpp"
@@ -47,14 +48,20 @@ public:
     std::mutex answered_mutex;
     zr_mc::java::AnsweredProblems answered;
 
-    // Marks a runtime job for as long as the mark lives.
+    // Marks a runtime job for as long as the mark lives; its start and end change what holds
+    // the cleanup back.
     class JobMark {
     public:
-        explicit JobMark(std::atomic<int>& jobs) : jobs_(&jobs) { ++*jobs_; }
+        explicit JobMark(std::atomic<int>& jobs) : jobs_(&jobs) {
+            ++*jobs_;
+            cleanup::emit_status_changed();
+        }
         JobMark(JobMark&& other) noexcept : jobs_(std::exchange(other.jobs_, nullptr)) {}
         JobMark(const JobMark&) = delete;
         ~JobMark() {
-            if (jobs_) --*jobs_;
+            if (!jobs_) return;
+            --*jobs_;
+            cleanup::emit_status_changed();
         }
 
     private:

@@ -1,3 +1,4 @@
+#include "commands/cleanup/round.hpp"
 #include "commands/launch/adopted.hpp"
 
 #include <sys/stat.h>
@@ -88,7 +89,7 @@ asio::awaitable<void> adopt_detached(std::shared_ptr<state::AppState> state, std
         const auto number = follow_again(*state, note);
         ZR_INFO(adopt_target, "a game the last start left running is followed again", {"instance", note.instance_id},
                 {"pid", note.pid});
-        emit_to_page("cleanup-status-changed", "null");
+        cleanup::emit_status_changed();
         const auto started_at = std::chrono::system_clock::time_point(std::chrono::milliseconds(note.started_at_ms));
         zr_rt::spawn(executor, watch_adopted_game(state, note.instance_id, number, std::move(*adopted), started_at),
                      "adopted game");
@@ -134,7 +135,7 @@ asio::awaitable<void> watch_adopted_game(std::shared_ptr<state::AppState> state,
         std::erase_if(state->running_games, [&](const state::RunningGame& entry) { return entry.number == number; });
         games_left = !state->running_games.empty();
     }
-    emit_to_page("cleanup-status-changed", "null");
+    cleanup::emit_status_changed();
     if (!games_left && state->java) state->java->wake_updates();
 
     if (got_to_play(exit.played_secs, exit.diagnosis.has_value()))

@@ -1,5 +1,7 @@
 #include "commands/launch/game_end.hpp"
 
+#include "commands/cleanup/round.hpp"
+
 #include <algorithm>
 #include <mutex>
 #include <variant>
@@ -158,7 +160,7 @@ asio::awaitable<void> run_game_end(GameEndInputs inputs) {
         games_left = !games.empty();
     }
     ZR_INFO(target, "a game ended", {"game", inputs.number}, {"led", led}, {"games_left", games_left});
-    if (auto app = zr_shell::App::current()) app->emit("cleanup-status-changed", "null");
+    cleanup::emit_status_changed();
     if (!games_left && state.java) state.java->wake_updates();
 
     const bool crashed = exit.diagnosis.has_value();

@@ -1,5 +1,6 @@
 #include <atomic>
 
+#include "commands/cleanup/round.hpp"
 #include "commands/launch/run.hpp"
 #include "state/app_state.hpp"
 #include "zr_api/types.hpp"
@@ -16,7 +17,7 @@ namespace {
 constexpr const char* target = "zorvanta_launcher_lib::commands::launch";
 
 void cleanup_status_changed() {
-    if (auto app = zr_shell::App::current()) app->emit("cleanup-status-changed", "null");
+    cleanup::emit_status_changed();
 }
 
 std::atomic<std::uint64_t> launch_counter{1};

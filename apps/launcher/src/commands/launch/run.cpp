@@ -1,3 +1,4 @@
+#include "commands/cleanup/round.hpp"
 #include "commands/launch/run.hpp"
 
 #include <sys/file.h>
@@ -562,7 +563,7 @@ asio::awaitable<std::expected<void, CmdError>> run_launch(std::shared_ptr<state:
                                                                             .count()});
     }
     ZR_INFO(target, "the game runs", {"game", number}, {"instance", instance_id});
-    if (auto shell = app.lock()) shell->emit("cleanup-status-changed", "null");
+    cleanup::emit_status_changed();
     if (cancel.is_cancelled()) {
         ZR_INFO(target, "launch cancelled while the game started; closing it", {"game", number});
         handle->end.cancel();

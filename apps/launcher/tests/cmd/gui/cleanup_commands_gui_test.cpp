@@ -1,6 +1,10 @@
 // The cleanup commands called the way the page calls them.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "commands/data/jobs.hpp"
+#include "commands/jobs.hpp"
 #include "error/cmd_error.hpp"
 #include "state/app_state.hpp"
 #include "zr_data/housekeeping/cleanup_state.hpp"
@@ -131,6 +135,101 @@ TEST_F(CleanupCommands, TrashedVersionSetsComeBackUnlessANewSetTookTheirPlace) {
     EXPECT_NE(zr_testkit::read_file(data / "cleanup-kept.json").find("\"main/1.20.1\": "), std::string::npos);
     fs::remove_all(data / "trash", ignored);
     fs::remove_all(data / "instances", ignored);
+}
+
+TEST_F(CleanupCommands, CleaningLeftoversPassesTheGateAndTheLockThenRemovesTheChosenGroups) {
+    const auto data = record_.parent_path();
+    auto state = app_state();
+    const auto part = data / "versions/1.21/deep/1.21.jar.part";
+    zr_testkit::write_file(part, "12345");
+    fs::last_write_time(part, fs::file_time_type::clock::now() - std::chrono::hours(48));
+
+    // Refusals first: nothing is removed.
+    struct Refusal {
+        const char* name;
+        std::function<std::function<void()>()> block;
+        std::string code;
+    };
+    const Refusal refusals[] = {
+        {"a running game",
+         [&]() -> std::function<void()> {
+             {
+                 std::lock_guard lock(state->running_games_mutex);
+                 state->running_games.push_back({.instance_id = "main", .number = 1});
+             }
+             return [&] {
+                 std::lock_guard lock(state->running_games_mutex);
+                 state->running_games.clear();
+             };
+         },
+         "TEMIZLIK-OYUN"},
+        {"an install", [&]() -> std::function<void()> {
+             auto job = std::make_shared<zorvanta_launcher_lib::commands::JobGuard>(state->content_jobs->begin("install"));
+             return [job]() mutable { job.reset(); };
+         },
+         "TEMIZLIK-ISLEM"},
+        {"a move of the data folder", [&]() -> std::function<void()> {
+             namespace data_cmd = zorvanta_launcher_lib::commands::data;
+             auto guard = std::make_shared<data_cmd::DataJobGuard>(data_cmd::data_jobs()->begin(data_cmd::DataJobKind::Move).value());
+             return [guard]() mutable { guard.reset(); };
+         },
+         "TEMIZLIK-VERI"},
+        {"a kind written otherwise", [] { return std::function<void()>([] {}); }, ""},
+    };
+    for (const auto& refusal : refusals) {
+        SCOPED_TRACE(refusal.name);
+        auto lift = refusal.block();
+        auto refused = page_call("cleanup_clean_leftovers", refusal.code.empty() ? R"({"kinds":["Cache"]})" : R"({"kinds":["downloads"]})");
+        EXPECT_FALSE(refused.ok);
+        if (!refusal.code.empty()) EXPECT_TRUE(refused.value.starts_with(R"({"code":")" + refusal.code + "\"")) << refused.value;
+        EXPECT_TRUE(fs::exists(part));
+        lift();
+    }
+
+    auto nothing = page_call("cleanup_clean_leftovers", R"({"kinds":[]})");
+    ASSERT_TRUE(nothing.ok) << nothing.value;
+    EXPECT_EQ(nothing.value, R"({"freedBytes":0,"removedFiles":0})");
+    EXPECT_TRUE(fs::exists(part));
+
+    auto cleaned = page_call("cleanup_clean_leftovers", R"({"kinds":["downloads","downloads","logs"]})");
+    ASSERT_TRUE(cleaned.ok) << cleaned.value;
+    EXPECT_EQ(cleaned.value, R"({"freedBytes":5,"removedFiles":1})");
+    EXPECT_FALSE(fs::exists(part));
+    EXPECT_FALSE(fs::exists(data / "versions/1.21/deep"));
+    EXPECT_TRUE(fs::exists(data / "versions/1.21"));
+    EXPECT_FALSE(zorvanta_launcher_lib::commands::data::data_jobs()->is_busy());
+}
+
+TEST_F(CleanupCommands, TheStatusTellsWhatHoldsTheCleanupBackAndTheDisk) {
+    namespace data_cmd = zorvanta_launcher_lib::commands::data;
+    auto state = app_state();
+    auto blocked = [] {
+        auto answer = page_call("cleanup_status");
+        EXPECT_TRUE(answer.ok) << answer.value;
+        auto start = answer.value.find(R"("blocked":)");
+        auto end = answer.value.find(',', start);
+        return answer.value.substr(start + 10, end - start - 10);
+    };
+    auto free = page_call("cleanup_status");
+    ASSERT_TRUE(free.ok) << free.value;
+    EXPECT_TRUE(free.value.starts_with(R"({"blocked":null,"freeBytes":)")) << free.value;
+    EXPECT_EQ(free.value.find("null", 12), std::string::npos) << free.value;  // the disk was measured
+
+    {
+        auto moving = data_cmd::data_jobs()->begin(data_cmd::DataJobKind::Move);
+        ASSERT_TRUE(moving);
+        EXPECT_EQ(blocked(), R"("dataJob")");
+        auto backup = state->library_jobs->begin("backup");
+        EXPECT_EQ(blocked(), R"("busy")");
+        {
+            std::lock_guard lock(state->running_games_mutex);
+            state->running_games.push_back({.instance_id = "main", .number = 1});
+        }
+        EXPECT_EQ(blocked(), R"("gameRunning")");
+        std::lock_guard lock(state->running_games_mutex);
+        state->running_games.clear();
+    }
+    EXPECT_EQ(blocked(), "null");
 }
 
 }  // namespace
