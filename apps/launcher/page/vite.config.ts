@@ -1,11 +1,33 @@
 import { resolve } from "node:path";
 import react from "@vitejs/plugin-react";
+import type { Plugin } from "vite";
 import { defineConfig } from "vitest/config";
 
 const here = import.meta.dirname;
 
+// The English texts are a chunk of their own, imported once the page knows its language.
+// The main page preloads it beside its other modules, so that an English first screen does
+// not wait for one more fetch after all of them have run.
+function preloadEnglish(): Plugin {
+  return {
+    name: "zr-preload-english",
+    transformIndexHtml: {
+      order: "post",
+      handler(_html, context) {
+        if (!context.bundle || !context.filename.endsWith("index.html")) return [];
+        const english = Object.values(context.bundle).find(
+          (output) => output.type === "chunk" && output.facadeModuleId?.endsWith("/src/i18n/en.ts"),
+        );
+        if (!english) return [];
+        const attrs = { rel: "modulepreload", crossorigin: true, href: `/${english.fileName}` };
+        return [{ tag: "link", attrs, injectTo: "head" }];
+      },
+    },
+  };
+}
+
 export default defineConfig({
-  plugins: [react()],
+  plugins: [react(), preloadEnglish()],
   base: "/",
   server: { host: "127.0.0.1", port: 1420, strictPort: true },
   build: {

@@ -10,6 +10,7 @@
 #include "app_impl.hpp"
 #include "zr_shell/drag.hpp"
 #include "zr_shell/page_message.hpp"
+#include "zr_shell/rendering.hpp"
 #include "zr_json/json.hpp"
 #include "zr_log/log.hpp"
 
@@ -1087,6 +1088,9 @@ std::shared_ptr<Window> App::create_window(const WindowSpec& spec, std::string* 
     webkit_settings_set_enable_javascript(settings, !spec.javascript_disabled);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
     webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+    static const bool gpu = gpu_present();
+    if (!gpu)
+        webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     if (g_getenv("ZR_SHELL_PAGE_CONSOLE"))
         webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
     if (spec.user_agent)

@@ -48,7 +48,10 @@ async function startPage(appInfo: () => Promise<unknown>): Promise<Call[]> {
   document.body.innerHTML = '<div id="root"></div><div id="layer-shield" aria-hidden="true"></div>';
   vi.resetModules();
   await import("./main");
-  await vi.waitFor(() => expect(calls.some(([command]) => command === "app_info")).toBe(true), { timeout: 15_000 });
+  // the page's last start-up step, whether or not it shows its window: the hidden flag's evaluation
+  await vi.waitFor(() => expect(calls.some(([command]) => command === "plugin:window|is_visible")).toBe(true), {
+    timeout: 15_000,
+  });
   // let the answer and what follows it settle
   await new Promise((resolve) => setTimeout(resolve, 50));
   return calls;

@@ -71,6 +71,10 @@ function afterFirstFrame(work: () => void): void {
 }
 
 async function start(): Promise<void> {
+  // Asked at once, so that its answer is there when the first screen has been drawn and the
+  // window can show without one more round trip to the backend.
+  const appInfo = inShell ? backend.appInfo() : null;
+  appInfo?.catch(() => {});
   document.documentElement.dataset.os = detectOs(navigator.userAgent);
 
   const hidden = inShell ? createHiddenTracker(appWindow) : null;
@@ -183,11 +187,11 @@ async function start(): Promise<void> {
     ),
   );
 
-  if (inShell) {
+  if (appInfo) {
     afterFirstFrame(() => {
       void (async () => {
         try {
-          const info = await backend.appInfo();
+          const info = await appInfo;
           if (!info.startMinimized) {
             await appWindow.show();
             void backend.telemetry.pageReady().catch(() => {});

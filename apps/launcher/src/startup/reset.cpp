@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "state/app_state.hpp"
 #include "zr_auth/store.hpp"
 #include "zr_data/files.hpp"
 #include "zr_data/reset.hpp"
@@ -131,6 +132,21 @@ std::optional<Deferred> finish_deferred(const fs::path& data_dir, SecretCleanup&
 }
 
 }  // namespace
+
+DesktopKeychain::DesktopKeychain(std::string service) : service_(std::move(service)) {}
+DesktopKeychain::~DesktopKeychain() = default;
+
+bool DesktopKeychain::available() {
+    if (!probed_) {
+        probed_ = true;
+        store_ = state::desktop_keychain_store(service_);
+    }
+    return store_ != nullptr;
+}
+
+bool DesktopKeychain::delete_account_session(const zr_auth::model::Account& account) {
+    return available() && store_->remove(account.id).has_value();
+}
 
 std::string write_note(const PendingSecrets& note) {
     zr_json::Writer writer(zr_json::Layout::Pretty);

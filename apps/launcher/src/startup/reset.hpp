@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -13,6 +14,10 @@
 #include <string>
 
 #include "zr_auth/model.hpp"
+
+namespace zorvanta_launcher_lib::state {
+class SecretStore;
+}
 
 namespace zorvanta_launcher_lib::reset {
 
@@ -34,14 +39,24 @@ public:
     virtual void forget_social_session() = 0;
 };
 
-// Stands in until the keychain layer exists: reports the keychain as unavailable.
-class NoKeychain final : public SecretCleanup {
+// The desktop keyring under the launcher's keychain service. It is probed only when a reset,
+// or the clean-up an earlier one left, asks for it, so an ordinary start never waits for it.
+// The saved accounts' sessions are its entries; this build keeps no DIZ login commands, cloud
+// rows or social session there, so there is nothing of those to remove.
+class DesktopKeychain final : public SecretCleanup {
 public:
-    bool available() override { return false; }
-    bool delete_account_session(const zr_auth::model::Account&) override { return false; }
+    explicit DesktopKeychain(std::string service);
+    ~DesktopKeychain() override;
+    bool available() override;
+    bool delete_account_session(const zr_auth::model::Account& account) override;
     std::pair<std::uint64_t, std::uint64_t> forget_diz_logins(const std::filesystem::path&) override { return {0, 0}; }
     void forget_cloud_copies(const std::filesystem::path&) override {}
     void forget_social_session() override {}
+
+private:
+    std::string service_;
+    bool probed_ = false;
+    std::unique_ptr<state::SecretStore> store_;
 };
 
 struct Outcome {

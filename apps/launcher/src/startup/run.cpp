@@ -97,7 +97,7 @@ void run(std::vector<std::string> arguments) {
     // 3. Pending reset, before any log file is open. The data folder is made private when
     // it is new: it holds account names and paths.
     state::create_data_folder(data_dir());
-    reset::NoKeychain keychain;
+    reset::DesktopKeychain keychain(me.keychain_service);
     auto reset_result = reset::carry_out(data_dir(), keychain, static_cast<std::uint32_t>(::getpid()));
 
     // 4, 5. Logging and the log bridge.

@@ -1,16 +1,29 @@
 // The state's secrets in a real Secret Service (gnome-keyring on the private bus): chosen at
-// start-up beside the window, kept across a restart of the state, removed on request.
+// start-up beside the window, kept across a restart of the state, removed on request and by a
+// reset.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "startup/keyring.hpp"
+#include "startup/reset.hpp"
 #include "state/app_state.hpp"
+#include "zr_data/reset.hpp"
 #include "zr_testkit/display.hpp"
+#include "zr_testkit/files.hpp"
 #include "zr_testkit/keyring.hpp"
 #include "zr_testkit/temp_dir.hpp"
 
 namespace {
 
 using namespace zorvanta_launcher_lib;
+
+// One keyring daemon for the whole binary: the keyring library keeps its connection to the
+// first daemon it met.
+const std::expected<std::unique_ptr<zr_testkit::TestKeyring>, std::string>& test_keyring() {
+    static auto keyring = zr_testkit::TestKeyring::start();
+    return keyring;
+}
 
 std::shared_ptr<state::AppState> start_state(const std::filesystem::path& data) {
     auto built = state::AppState::create(data, {"1", {}, {}, state::SecretChoice::Later});
@@ -21,7 +34,7 @@ std::shared_ptr<state::AppState> start_state(const std::filesystem::path& data) 
 
 TEST(StateKeychain, SecretsSurviveARestartOfTheStateAndAreRemoved) {
     ZR_REQUIRE_PRIVATE_SESSION_BUS();
-    auto keyring = zr_testkit::TestKeyring::start();
+    const auto& keyring = test_keyring();
     ASSERT_TRUE(keyring) << keyring.error();
     zr_testkit::TempDir data;
     const auto id = zr_auth::model::Uuid::parse("0b7c52b4-54a7-4a3e-9a51-2d3f6c1b9e12").value();
@@ -37,6 +50,42 @@ TEST(StateKeychain, SecretsSurviveARestartOfTheStateAndAreRemoved) {
     EXPECT_EQ((*loaded)->expires_at_ms, 1'765'000'000'000);
     ASSERT_TRUE(again->secrets().remove(id));
     EXPECT_EQ(start_state(data.path())->secrets().load(id).value(), std::nullopt);
+}
+
+TEST(StateKeychain, AResetRemovesTheSavedSessionsAndWhatAResetWithoutAKeyringLeft) {
+    ZR_REQUIRE_PRIVATE_SESSION_BUS();
+    const auto& keyring = test_keyring();
+    ASSERT_TRUE(keyring) << keyring.error();
+    zr_testkit::TempDir data;
+    const auto listed = zr_auth::model::Uuid::parse("5d0c1e2a-7b3f-4c61-8e9d-0a1b2c3d4e5f").value();
+    const auto noted = zr_auth::model::Uuid::parse("9e8d7c6b-5a49-4837-a625-14f3e2d1c0b9").value();
+    const auto kept = zr_auth::model::Uuid::parse("0b7c52b4-54a7-4a3e-9a51-2d3f6c1b9e13").value();
+    {
+        auto state = start_state(data.path());
+        for (const auto& id : {listed, noted, kept}) ASSERT_TRUE(state->secrets().save(id, {"M.R3_refresh", "eyJaccess", 1, "2535429"}));
+    }
+    // The saved accounts list one of them; an earlier reset on a machine without a keyring
+    // named another in its note; the third belongs to neither.
+    zr_testkit::write_file(data.path() / "accounts.json", R"({"activeAccountId":null,"accounts":[{"id":")" + listed.to_string() +
+                                                              R"(","kind":"offline","username":"ece","uuid":"22222222-2222-2222-2222-222222222222","addedAt":"2025-01-01T00:00:00Z"}]})");
+    zr_testkit::write_file(data.path() / std::string(reset::pending_secrets_note), reset::write_note({{noted}, true}));
+    ASSERT_TRUE(zr_data::reset::write_request(data.path(), {42, std::nullopt}));
+
+    reset::DesktopKeychain keychain("gg.zorvanta.test");
+    auto result = reset::carry_out(data.path(), keychain, static_cast<std::uint32_t>(::getpid()));
+    ASSERT_TRUE(result.outcome && result.deferred);
+    EXPECT_EQ(result.outcome->secrets, 1u);
+    EXPECT_EQ(result.outcome->secrets_kept, 0u);
+    EXPECT_FALSE(result.outcome->secrets_deferred);
+    EXPECT_TRUE(result.deferred->finished);
+    EXPECT_EQ(result.deferred->secrets, 1u);
+    EXPECT_FALSE(std::filesystem::exists(data.path() / std::string(reset::pending_secrets_note)));
+    EXPECT_FALSE(std::filesystem::exists(data.path() / "accounts.json"));
+
+    auto after = start_state(data.path());
+    EXPECT_EQ(after->secrets().load(listed).value(), std::nullopt);
+    EXPECT_EQ(after->secrets().load(noted).value(), std::nullopt);
+    EXPECT_NE(after->secrets().load(kept).value(), std::nullopt);
 }
 
 }  // namespace
