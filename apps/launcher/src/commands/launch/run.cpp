@@ -16,6 +16,7 @@
 #include "commands/launch/game_end.hpp"
 #include "commands/launch/hooks.hpp"
 #include "commands/launch/installed_marker.hpp"
+#include "commands/launch/mod_checks.hpp"
 #include "commands/launch/settings.hpp"
 #include "state/app_state.hpp"
 #include "zr_api/types.hpp"
@@ -444,6 +445,37 @@ asio::awaitable<std::expected<void, CmdError>> run_launch(std::shared_ptr<state:
     }
     auto& prepared = **preparing;
     timings->mark("options");
+
+    // The mods: what the launcher fixes alone, then the check that may hold the start back.
+    // Neither runs beside another game of this folder, nor for a game without a loader.
+    const bool mods_checked = !beside && instance.loader.kind != zr_mc::loaders::LoaderKind::Vanilla;
+    if (mods_checked) {
+        if (auto fixed = co_await auto_fix_mods(modhealth::mod_health(), instance, game_folder))
+            send_event(events, LaunchEventView{LaunchEventView::ModsAutoFixed{std::move(*fixed)}});
+    }
+    timings->mark("autofix");
+    if (cancel.is_cancelled()) co_return std::unexpected(launch_cancelled());
+    ModVerdict mods;
+    if (mods_checked)
+        mods = co_await check_mods_before_start(modhealth::mod_health(), instance, game_folder,
+                                                settings.ignore_mod_issues);
+    timings->mark("mods");
+    if (cancel.is_cancelled()) co_return std::unexpected(launch_cancelled());
+    switch (mods.verdict) {
+        case StartVerdict::None: break;
+        case StartVerdict::Warning:
+            send_event(events, LaunchEventView{LaunchEventView::ModsWarning{mods.summary}});
+            break;
+        case StartVerdict::Blocked:
+        case StartVerdict::KeyClash:
+            // Not a failure: the page shows the event's dialog and a new Play starts over.
+            if (mods.verdict == StartVerdict::Blocked)
+                send_event(events, LaunchEventView{LaunchEventView::ModsBlocked{std::move(mods.summary)}});
+            else
+                send_event(events, LaunchEventView{LaunchEventView::KeyClash{std::move(mods.summary)}});
+            if (close_events) close_events();
+            co_return std::expected<void, CmdError>{};
+    }
 
     auto session = co_await auth->launch_session(account->id);
     if (!session) co_return std::unexpected(CmdError::from_auth_error(std::move(session.error())));
