@@ -17,6 +17,8 @@
 #include "commands/launch/hooks.hpp"
 #include "commands/launch/installed_marker.hpp"
 #include "commands/launch/mod_checks.hpp"
+#include "commands/launch/overlay_stage.hpp"
+#include "overlay/mod_install.hpp"
 #include "commands/launch/settings.hpp"
 #include "state/app_state.hpp"
 #include "zr_api/types.hpp"
@@ -446,6 +448,11 @@ asio::awaitable<std::expected<void, CmdError>> run_launch(std::shared_ptr<state:
     auto& prepared = **preparing;
     timings->mark("options");
 
+    const auto overlay_flags = co_await overlay_stage(
+        instance, OverlayStageInputs{game_folder, state->data_dir() / "cache", state->http().get(), beside, cancel});
+    timings->mark("overlay");
+    if (cancel.is_cancelled()) co_return std::unexpected(launch_cancelled());
+
     // The mods: what the launcher fixes alone, then the check that may hold the start back.
     // Neither runs beside another game of this folder, nor for a game without a loader.
     const bool mods_checked = !beside && instance.loader.kind != zr_mc::loaders::LoaderKind::Vanilla;
@@ -507,6 +514,10 @@ asio::awaitable<std::expected<void, CmdError>> run_launch(std::shared_ptr<state:
         options.max_memory_mb = high;
     }
     options.env = instance.env;
+    if (auto fast_packs = overlay::fast_packs_property(overlay_flags.mod_in_place, instance.managed_pack.has_value(),
+                                                       state::switches().fast_packs_enabled.load(),
+                                                       state::switches().fast_packs_flag.load()))
+        options.extra_jvm_args.push_back(std::move(*fast_packs));
     options.width = instance.window.width;
     options.height = instance.window.height;
     options.fullscreen = instance.window.fullscreen;
