@@ -376,3 +376,20 @@ TEST(FeaturedServer, PicksTheFeaturedEntryElseTheFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PlayCommands, ScreenshotCopyAndFastPacksFromThePage) {
+    launcher();
+    // No game runs: the setting only waits for the next launch.
+    EXPECT_EQ(page_call("game_copy_screenshots", R"({"enabled":true})").value, "null");
+    EXPECT_FALSE(page_call("game_copy_screenshots", R"({"enabled":"yes"})").ok);
+
+    EXPECT_EQ(page_call("fast_packs_configure", R"({"enabled":false})").value, "null");
+    EXPECT_EQ(state::read_switch_file(launcher().app_state->data_dir() / "fast-packs.json"), std::make_pair(false, false));
+    EXPECT_EQ(page_call("fast_packs_state", R"({"instanceId":null})").value,
+              R"({"shown":false,"official":true,"available":true})");
+    page_call("fast_packs_configure", R"({"enabled":true})");
+}
+
+}  // namespace

@@ -19,6 +19,7 @@
 #include "commands/launch/mod_checks.hpp"
 #include "commands/launch/overlay_stage.hpp"
 #include "overlay/mod_install.hpp"
+#include "shot_copy/shot_copy.hpp"
 #include "commands/launch/settings.hpp"
 #include "state/app_state.hpp"
 #include "zr_api/types.hpp"
@@ -448,8 +449,10 @@ asio::awaitable<std::expected<void, CmdError>> run_launch(std::shared_ptr<state:
     auto& prepared = **preparing;
     timings->mark("options");
 
-    const auto overlay_flags = co_await overlay_stage(
-        instance, OverlayStageInputs{game_folder, state->data_dir() / "cache", state->http().get(), beside, cancel});
+    // A named record: a temporary with members of its own is destroyed twice across co_await
+    // by this compiler.
+    OverlayStageInputs overlay_inputs{game_folder, state->data_dir() / "cache", state->http().get(), beside, cancel};
+    const auto overlay_flags = co_await overlay_stage(instance, std::move(overlay_inputs));
     timings->mark("overlay");
     if (cancel.is_cancelled()) co_return std::unexpected(launch_cancelled());
 
@@ -605,6 +608,9 @@ asio::awaitable<std::expected<void, CmdError>> run_launch(std::shared_ptr<state:
                                                                             .count()});
     }
     ZR_INFO(target, "the game runs", {"game", number}, {"instance", instance_id});
+    // The game joins its folder's screenshot copy session (the watch waits for the main thread).
+    const bool copy_screenshots = settings.copy_screenshots;
+    co_await zr_rt::spawn_blocking([&] { shot_copy::shot_copy().register_game(game_folder, number, events, copy_screenshots); });
     if (auto shell = app.lock()) shell->emit("cleanup-status-changed", "null");
     if (cancel.is_cancelled()) {
         ZR_INFO(target, "launch cancelled while the game started; closing it", {"game", number});
