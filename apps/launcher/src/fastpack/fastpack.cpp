@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include <nlohmann/json.hpp>
-
+#include "fastpack/file.hpp"
 #include "overlay/mod_install.hpp"
 #include "state/app_state.hpp"
 #include "zr_log/log.hpp"
@@ -53,9 +52,9 @@ bool own_copy(const std::optional<PackProjects>& pack_state, const std::string& 
 }
 
 void save_switches(const fs::path& data_dir) {
-    nlohmann::json doc = {{"enabled", state::switches().fast_packs_enabled.load()},
-                          {"flag", state::switches().fast_packs_flag.load()}};
-    if (auto written = zr_mc::paths::write_file_atomic(data_dir / "fast-packs.json", doc.dump()); !written)
+    if (auto written = write_fast_packs_file(data_dir, state::switches().fast_packs_enabled.load(),
+                                             state::switches().fast_packs_flag.load());
+        !written)
         ZR_WARN(fastpack_target, "fast pack setting not saved", {"error", zr_mc::to_string(written.error())});
 }
 

@@ -58,11 +58,8 @@ bool safe_relative(std::string_view path) {
     return std::ranges::none_of(path, [](char c) { return c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
 }
 
-const fs::path record_path(const fs::path& game_folder) { return game_folder / ".zorvanta" / "overlay-mod.json"; }
-
 void write_record(const fs::path& game_folder, const std::vector<std::string>& jars) {
-    nlohmann::json doc = {{"jars", jars}};
-    if (auto written = zr_mc::paths::write_file_atomic(record_path(game_folder), doc.dump()); !written)
+    if (auto written = write_overlay_record(game_folder, jars); !written)
         ZR_WARN(install_target, "the overlay mod's record was not saved", {"error", zr_mc::to_string(written.error())});
 }
 
@@ -179,21 +176,6 @@ std::size_t remove_partial_fabric_api(const fs::path& mods_folder) {
         if (fs::remove(it->path(), gone)) ++removed;
     }
     return removed;
-}
-
-std::vector<std::string> recorded_jars(const fs::path& game_folder) {
-    std::ifstream in(record_path(game_folder), std::ios::binary);
-    if (!in) return {};
-    std::ostringstream text;
-    text << in.rdbuf();
-    auto doc = nlohmann::json::parse(text.str(), nullptr, false);
-    std::vector<std::string> out;
-    if (doc.is_object() && doc.contains("jars") && doc["jars"].is_array())
-        for (const auto& name : doc["jars"])
-            if (name.is_string() && safe_relative(name.get<std::string>()) &&
-                name.get<std::string>().find('/') == std::string::npos)
-                out.push_back(name.get<std::string>());
-    return out;
 }
 
 bool overlay_jar_present(bool wanted, const fs::path& game_folder) {

@@ -16,6 +16,7 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "commands/jobs.hpp"
+#include "overlay/record.hpp"
 #include "zr_api/types.hpp"
 
 namespace zr_net::client {
@@ -74,8 +75,6 @@ boost::asio::awaitable<std::expected<std::filesystem::path, std::string>> fetch_
 // letter case); how many went.
 std::size_t remove_partial_fabric_api(const std::filesystem::path& mods_folder);
 
-// The overlay jar files the launcher recorded in the game folder.
-std::vector<std::string> recorded_jars(const std::filesystem::path& game_folder);
 // Wanted, and one of the recorded jars is a regular file in the mods folder.
 bool overlay_jar_present(bool wanted, const std::filesystem::path& game_folder);
 
