@@ -2,8 +2,7 @@
 // own copies passed over), the two switches, and the view Settings shows.
 #include "fastpack/fastpack.hpp"
 
-#include <zlib.h>
-
+#include "mod_jar.hpp"
 #include "state/app_state.hpp"
 #include "support.hpp"
 #include "zr_testkit/files.hpp"
@@ -14,58 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace fp = zorvanta_launcher_lib::fastpack;
-
-void put16(std::string& out, unsigned v) {
-    out.push_back(static_cast<char>(v & 0xff));
-    out.push_back(static_cast<char>((v >> 8) & 0xff));
-}
-void put32(std::string& out, unsigned long v) {
-    put16(out, static_cast<unsigned>(v & 0xffff));
-    put16(out, static_cast<unsigned>((v >> 16) & 0xffff));
-}
-
-// A jar holding one stored fabric.mod.json.
-std::string jar_with(std::string_view description) {
-    const std::string name = "fabric.mod.json";
-    const auto crc = crc32(0, reinterpret_cast<const Bytef*>(description.data()), static_cast<uInt>(description.size()));
-    std::string out;
-    auto header = [&](bool central) {
-        put32(out, central ? 0x02014b50 : 0x04034b50);
-        if (central) put16(out, 20);
-        put16(out, 20);
-        put16(out, 0);
-        put16(out, 0);
-        put16(out, 0);
-        put16(out, 0);
-        put32(out, crc);
-        put32(out, description.size());
-        put32(out, description.size());
-        put16(out, static_cast<unsigned>(name.size()));
-        put16(out, 0);
-        if (central) {
-            put16(out, 0);
-            put16(out, 0);
-            put16(out, 0);
-            put32(out, 0);
-            put32(out, 0);
-        }
-        out += name;
-    };
-    header(false);
-    out += description;
-    const auto central_at = out.size();
-    header(true);
-    const auto central_size = out.size() - central_at;
-    put32(out, 0x06054b50);
-    put16(out, 0);
-    put16(out, 0);
-    put16(out, 1);
-    put16(out, 1);
-    put32(out, central_size);
-    put32(out, central_at);
-    put16(out, 0);
-    return out;
-}
 
 struct Switches {
     Switches(bool enabled, bool flag) {
@@ -86,8 +33,8 @@ TEST(FastPacks, AnotherFastPackModCountsOnlyWhileFastPacksAreOnAndNotTheLauncher
     zr_testkit::TempDir folder;
     zr_testkit::TestRuntime rt;
     const auto game = folder.path() / "minecraft";
-    zr_testkit::write_file(game / "mods" / "QuickPack.jar", jar_with(R"({"id":"quick-pack","version":"1.0"})"));
-    zr_testkit::write_file(game / "mods" / "other.jar.disabled", jar_with(R"({"id":"packforge"})"));
+    zr_testkit::write_file(game / "mods" / "QuickPack.jar", zorvanta_launcher_lib::testing::jar_with(R"({"id":"quick-pack","version":"1.0"})"));
+    zr_testkit::write_file(game / "mods" / "other.jar.disabled", zorvanta_launcher_lib::testing::jar_with(R"({"id":"packforge"})"));
     const fp::PackProjects own{{"mods/quickpack.jar", "zAREvE4D"}};
 
     struct Case {
@@ -116,7 +63,7 @@ TEST(FastPacks, AnotherFastPackModCountsOnlyWhileFastPacksAreOnAndNotTheLauncher
 
     // A mod that only provides the id counts too.
     fs::remove(game / "mods" / "QuickPack.jar");
-    zr_testkit::write_file(game / "mods" / "loader.jar", jar_with(R"({"id":"other","provides":["fastpackload"]})"));
+    zr_testkit::write_file(game / "mods" / "loader.jar", zorvanta_launcher_lib::testing::jar_with(R"({"id":"other","provides":["fastpackload"]})"));
     Switches on(true, true);
     EXPECT_TRUE(rt.run(fp::read_mods_folder(game, std::nullopt)).other_fast_pack);
 }

@@ -6,10 +6,14 @@
 #include "overlay/switches.hpp"
 #include "state/app_state.hpp"
 
+#include "mod_jar.hpp"
 #include "support.hpp"
 #include "zr_testkit/files.hpp"
 #include "zr_testkit/log_capture.hpp"
+#include "zr_net/client.hpp"
+#include "zr_net/hash.hpp"
 #include "zr_testkit/runtime.hpp"
+#include "zr_testkit/stand_in_server.hpp"
 #include "zr_testkit/temp_dir.hpp"
 
 namespace {
@@ -154,6 +158,107 @@ TEST(OverlayLaunch, TheModIsPutInPlaceRecordedAndTakenOutWhenNoLongerWanted) {
     EXPECT_FALSE(removed.in_place);
     EXPECT_FALSE(fs::exists(game / "mods" / recorded[0]));
     EXPECT_TRUE(ov::recorded_jars(game).empty());
+}
+
+TEST(OverlayLaunch, AFabricApiInstallIsGivenUpWhenItStallsOrTakesTooLong) {
+    using Watch = zorvanta_launcher_lib::commands::launch::FabricApiWatch;
+    using V = Watch::Verdict;
+    const auto t0 = Watch::Clock::time_point{} + std::chrono::hours(1);
+    auto at = [&](double secs) { return t0 + std::chrono::milliseconds(static_cast<long>(secs * 1000)); };
+    {
+        // Advancing at every tick: never stalled; stopped at 150 s in all.
+        Watch watch(t0, 0);
+        std::uint64_t count = 0;
+        V verdict = V::Waiting;
+        double secs = 0;
+        while (verdict == V::Waiting && secs < 200) {
+            secs += 0.5;
+            verdict = watch.at(at(secs), ++count);
+            if (secs <= 140) ASSERT_EQ(verdict, V::Waiting) << secs;
+        }
+        EXPECT_EQ(verdict, V::TookTooLong);
+        EXPECT_EQ(secs, 150);
+    }
+    {
+        // No progress for 15 s, even right after it began.
+        Watch watch(t0, 7);
+        EXPECT_EQ(watch.at(at(14.5), 7), V::Waiting);
+        EXPECT_EQ(watch.at(at(15), 7), V::Stalled);
+    }
+    {
+        // Progress late in the wait gives it another 15 s.
+        Watch watch(t0, 0);
+        EXPECT_EQ(watch.at(at(14), 1), V::Waiting);
+        EXPECT_EQ(watch.at(at(28.5), 1), V::Waiting);
+        EXPECT_EQ(watch.at(at(29), 1), V::Stalled);
+    }
+}
+
+std::string digest_of(zr_net::hash::HashKind kind, std::string_view bytes) {
+    zr_net::hash::Hasher hasher(kind);
+    hasher.update(bytes);
+    return zr_net::hash::hex_digest(std::move(hasher));
+}
+
+using InstallAnswer = std::expected<std::vector<std::string>, std::string>;
+
+TEST(OverlayLaunch, TheFetchedJarGoesInOnlyWithItsHashesAndFabricApi) {
+    zr_testkit::TempDir folder;
+    zr_testkit::TestRuntime rt;
+    zr_testkit::StandInServer server;
+    const std::string bytes = "overlay jar bytes";
+    server.route("GET", "/overlay/mod.jar", zr_testkit::Response::file(bytes));
+    auto client = zr_net::client::HttpClient::create({}, zr_net::client::RedirectPolicy::limited(1)).value();
+    client.retries = 0;
+    const auto game = folder.path() / "minecraft";
+    auto on = all_off();
+    on.enabled = true;
+    ov::apply_overlay_config(folder.path(), on);
+    zr_mc::instance::Instance instance;
+    instance.mc_version = "1.20.1";
+    instance.loader.kind = LoaderKind::Fabric;
+    auto published = jar(digest_of(zr_net::hash::HashKind::Sha1, bytes), digest_of(zr_net::hash::HashKind::Sha256, bytes),
+                         "overlay/mod.jar", {server.url("/overlay/mod.jar"), "https://127.0.0.1:1/overlay/mod.jar"});
+    published.file.size = bytes.size();
+
+    auto failing = [](std::shared_ptr<std::atomic<std::uint64_t>>, zorvanta_launcher_lib::commands::CancelToken)
+        -> boost::asio::awaitable<InstallAnswer> { co_return std::unexpected(std::string("Fabric API for this version")); };
+    auto installing = [game](std::shared_ptr<std::atomic<std::uint64_t>> progress, zorvanta_launcher_lib::commands::CancelToken)
+        -> boost::asio::awaitable<InstallAnswer> {
+        progress->fetch_add(1);
+        zr_testkit::write_file(game / "mods" / "fabric-api.jar",
+                               zorvanta_launcher_lib::testing::jar_with(R"({"id":"fabric-api","version":"0.92.0"})"));
+        co_return std::vector<std::string>{"Fabric API"};
+    };
+    zorvanta_launcher_lib::commands::launch::OverlayStageInputs inputs{game, folder.path() / "cache", &client, false, {}};
+    auto logs = zr_testkit::LogCapture::install("info");
+
+    // A SHA-1 that does not match: no jar.
+    auto wrong = published;
+    wrong.file.sha1 = std::string(40, 'e');
+    ov::replace_published_overlay_jars({wrong});
+    inputs.install_fabric_api = installing;
+    auto flags = rt.run(zorvanta_launcher_lib::commands::launch::overlay_stage(instance, inputs));
+    EXPECT_FALSE(flags.mod_in_place);
+    EXPECT_TRUE(logs->contains("the overlay's jar could not be fetched now"));
+    EXPECT_TRUE(logs->contains("hash mismatch"));
+
+    // Fabric API cannot be had: the game starts without the overlay.
+    ov::replace_published_overlay_jars({published});
+    inputs.install_fabric_api = failing;
+    flags = rt.run(zorvanta_launcher_lib::commands::launch::overlay_stage(instance, inputs));
+    EXPECT_TRUE(flags.ready);
+    EXPECT_FALSE(flags.mod_in_place);
+    EXPECT_TRUE(logs->contains("Fabric API not installed; the game starts without the overlay"));
+
+    inputs.install_fabric_api = installing;
+    flags = rt.run(zorvanta_launcher_lib::commands::launch::overlay_stage(instance, inputs));
+    EXPECT_TRUE(flags.ready && flags.mod_in_place);
+    EXPECT_TRUE(logs->contains("Fabric API installed for the in-game overlay"));
+    const auto recorded = ov::recorded_jars(game);
+    ASSERT_EQ(recorded.size(), 1u);
+    EXPECT_EQ(zr_testkit::read_file(game / "mods" / recorded[0]), bytes);
+    ov::replace_published_overlay_jars({});
 }
 
 TEST(OverlayLaunch, TheFastPacksPropertyNeedsTheModTheOfficialPackAndBothSwitches) {
