@@ -2,12 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
-#include <sstream>
 
 #include "zr_log/log.hpp"
 #include "zr_mc/gamefiles.hpp"
-#include "zr_mc/instance/keys.hpp"
 #include "zr_rt/runtime.hpp"
 
 namespace zorvanta_launcher_lib::commands::launch {
@@ -19,28 +16,6 @@ namespace asio = boost::asio;
 namespace {
 
 constexpr const char* mods_target = "zorvanta_launcher_lib::commands::launch";
-
-// The official pack's key bindings that still clash in options.txt, as one issue.
-std::optional<check::Issue> key_clash_issue(const fs::path& game_folder) {
-    std::ifstream in(game_folder / "options.txt", std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    const auto clashes = zr_mc::instance::keys::find_key_clashes(text.str());
-    if (clashes.empty()) return std::nullopt;
-    check::Issue issue;
-    issue.kind = check::IssueKind::KeyClash;
-    issue.severity = check::Severity::Warning;
-    std::string target;
-    for (const auto& clash : clashes) {
-        if (!clash.binding) continue;
-        if (!target.empty()) target.push_back(',');
-        target += clash.binding->name + "=" + clash.clashes_with;
-        issue.mods.push_back(check::IssueMod{clash.binding->name, clash.binding->mod, std::nullopt, std::nullopt});
-    }
-    issue.target_id = std::move(target);
-    return issue;
-}
 
 modhealth::ModHealthIssueView issue_view(const check::Issue& issue) {
     modhealth::ModHealthIssueView view;
@@ -68,11 +43,9 @@ std::string display_name_of(const check::ModCheck& report, const std::string& fi
 }  // namespace
 
 check::ModCheck run_health_check(const zr_mc::instance::Instance& instance, const fs::path& game_folder) {
-    auto report = check::check_mods(zr_mc::mods::scan::scan_mods_folder(game_folder / "mods"), instance.loader.kind);
-    if (instance.managed_pack) {
-        if (auto clash = key_clash_issue(game_folder)) report.issues.push_back(std::move(*clash));
-    }
-    return report;
+    // The official pack's key clash joins the check once the page can fix it ("mods_fix_keys"):
+    // until then it would hold every start of such an instance with no way on.
+    return check::check_mods(zr_mc::mods::scan::scan_mods_folder(game_folder / "mods"), instance.loader.kind);
 }
 
 modhealth::ModCheckView pre_launch_assessment(const zr_mc::instance::Instance& instance, const check::ModCheck& report) {

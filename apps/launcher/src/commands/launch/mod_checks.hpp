@@ -15,8 +15,7 @@
 
 namespace zorvanta_launcher_lib::commands::launch {
 
-// The check of an instance's mods folder, with a key clash added for an instance of the
-// official pack whose options.txt still has one.
+// The check of an instance's mods folder.
 zr_mc::mods::check::ModCheck run_health_check(const zr_mc::instance::Instance& instance,
                                               const std::filesystem::path& game_folder);
 
