@@ -608,15 +608,15 @@ asio::awaitable<std::expected<void, CmdError>> run_launch(std::shared_ptr<state:
                                                                             .count()});
     }
     ZR_INFO(target, "the game runs", {"game", number}, {"instance", instance_id});
-    // The game joins its folder's screenshot copy session (the watch waits for the main thread).
-    const bool copy_screenshots = settings.copy_screenshots;
-    co_await zr_rt::spawn_blocking([&] { shot_copy::shot_copy().register_game(game_folder, number, events, copy_screenshots); });
     if (auto shell = app.lock()) shell->emit("cleanup-status-changed", "null");
     if (cancel.is_cancelled()) {
         ZR_INFO(target, "launch cancelled while the game started; closing it", {"game", number});
         handle->end.cancel();
     }
     guard = InstanceLock::Guard{};
+    // The game joins its folder's screenshot copy session (the watch waits for the main thread).
+    const bool copy_screenshots = settings.copy_screenshots;
+    co_await zr_rt::spawn_blocking([&] { shot_copy::shot_copy().register_game(game_folder, number, events, copy_screenshots); });
 
     GameEndInputs inputs{state, instance_id, game_folder, prepared.outcome.java.major, handle, *spawned, events, number,
                          std::chrono::system_clock::now(), ended, std::move(close_events),
