@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include "commands/launch/installed_marker.hpp"
+#include "fastpack/file.hpp"
+#include "overlay/record.hpp"
 #include "overlay/settings.hpp"
 #include "prepare/prepare.hpp"
 #include "interpose.hpp"
@@ -186,6 +188,15 @@ std::vector<StateFile> state_files() {
              settings.enabled = version == 0;
              if (version == 1) settings.instance_id = "inst-1";
              return zorvanta_launcher_lib::prepare::write_prepare_file(path.parent_path(), settings).has_value();
+         }},
+        {"inst-1/minecraft/.zorvanta/overlay-mod.json", [](const fs::path& path, int version) {
+             std::vector<std::string> jars{"zorvanta-overlay-0a1b2c3d4e5f.jar"};
+             if (version == 1) jars = {"zorvanta-overlay-9f8e7d6c5b4a.jar", "zorvanta-overlay-own.jar"};
+             return zorvanta_launcher_lib::overlay::write_overlay_record(path.parent_path().parent_path(), jars).has_value();
+         }},
+        {"fast-packs.json", [](const fs::path& path, int version) {
+             return zorvanta_launcher_lib::fastpack::write_fast_packs_file(path.parent_path(), version == 0, version == 1)
+                 .has_value();
          }},
         {"overlay.json", [](const fs::path& path, int version) {
              zr_overlay::hub::OverlayConfig config;

@@ -145,8 +145,8 @@ TEST(ResumeTarget, FindsAndDescribesFromTheGameFolder) {
     // The server's entry in servers.dat names it and gives its icon: capitals, a trailing dot
     // and the default port still match.
     zr_mc::server::servers_dat::ServerList list;
-    list.servers.push_back({ServerListEntry{"Other", "b.example", std::nullopt, std::nullopt, false}, {}});
-    list.servers.push_back({ServerListEntry{" Lobi ", "LOBBY.example.:25566", std::string("iVBORw0KGgppY29u"), std::nullopt, true}, {}});
+    list.servers.push_back({zr_mc::server::servers_dat::ServerListEntry{"Other", "b.example", std::nullopt, std::nullopt, false}, {}});
+    list.servers.push_back({zr_mc::server::servers_dat::ServerListEntry{" Lobi ", "LOBBY.example.:25566", std::string("iVBORw0KGgppY29u"), std::nullopt, true}, {}});
     auto dat = zr_mc::server::servers_dat::write_servers_dat(list).value();
     zr_testkit::write_file(game / "servers.dat", std::string(dat.begin(), dat.end()));
     described = resume::describe_resume_target(game, *chosen);

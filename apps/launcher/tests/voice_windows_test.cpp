@@ -6,19 +6,30 @@
 
 namespace {
 
-TEST(VoiceWindows, AGuardLetsAWindowShowOnlyItsOwnPage) {
+TEST(VoiceWindows, EachWindowsGuardKeepsItOnItsOwnPage) {
     struct Case {
         const char* url;
-        bool allowed;
+        bool voice;
+        bool share;
     };
     const Case cases[] = {
-        {"zr://localhost/voice.html", true},   {"zr://localhost//voice.html", true},  {"zr://localhost/share.html", false},
-        {"zr://localhost/voice.html?x=1", false}, {"zr://localhost/index.html", false}, {"zr://localhost.evil/voice.html", false},
-        {"https://localhost/voice.html", false}, {"zr://localhost/", false},
+        {"zr://localhost/voice.html", true, false},
+        {"zr://localhost//voice.html", true, false},
+        {"zr://localhost/share.html", false, true},
+        {"zr://localhost/share.html?room=1#top", false, true},
+        {"zr://localhost/voice.html#x", true, false},
+        {"zr://localhost/index.html", false, false},
+        {"zr://localhost/", false, false},
+        {"zr://localhost", false, false},
+        {"zr://localhost.evil/share.html", false, false},
+        {"zr://localhost:8080/share.html", false, false},
+        {"https://localhost/share.html", false, false},
+        {"https://example.com/voice.html", false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);
-        EXPECT_EQ(zorvanta_launcher_lib::voice::own_page(c.url, "voice.html"), c.allowed);
+        EXPECT_EQ(zorvanta_launcher_lib::voice::voice_window_guard(c.url), c.voice);
+        EXPECT_EQ(zorvanta_launcher_lib::voice::share_window_guard(c.url), c.share);
     }
 }
 

@@ -23,13 +23,13 @@ std::shared_ptr<zr_shell::Window> find_window(zr_shell::App& app, std::string_vi
 }  // namespace
 
 // Builds the window and keeps it to its page; the build's error text, empty on success.
-std::string open_on_own_page(zr_shell::App& app, const zr_shell::WindowSpec& spec,
+std::string open_on_own_page(zr_shell::App& app, const zr_shell::WindowSpec& spec, bool (*guard)(std::string_view),
                              std::function<void(zr_shell::PageResponse&)> response_hook) {
     std::string error;
     auto window = app.create_window_and_wait(spec, &error);
     if (!window) return error.empty() ? std::string("the window could not be built") : error;
     app.run_on_main_and_wait([&] {
-        window->set_navigation_guard([page = spec.url](std::string_view url) { return own_page(url, page); });
+        window->set_navigation_guard(guard);
         if (response_hook) window->set_response_hook(std::move(response_hook));
     });
     return {};
@@ -40,13 +40,23 @@ std::atomic<bool>& voice_window_replacing() {
     return replacing;
 }
 
-bool own_page(std::string_view url, std::string_view page) {
+bool is_launcher_origin(std::string_view url) {
     if (!url.starts_with(zr_shell::kPageOrigin)) return false;
+    const auto rest = url.substr(zr_shell::kPageOrigin.size());
+    // zr://localhost.example/ and zr://localhost:8080/ are other origins.
+    return rest.empty() || rest.front() == '/' || rest.front() == '?' || rest.front() == '#';
+}
+
+bool own_page(std::string_view url, std::string_view page) {
+    if (!is_launcher_origin(url)) return false;
     auto path = url.substr(zr_shell::kPageOrigin.size());
-    if (!path.empty() && path.front() != '/') return false;  // zr://localhost.example/...
+    path = path.substr(0, path.find_first_of("?#"));
     while (path.starts_with('/')) path.remove_prefix(1);
     return path == page;
 }
+
+bool voice_window_guard(std::string_view url) { return own_page(url, "voice.html"); }
+bool share_window_guard(std::string_view url) { return own_page(url, "share.html"); }
 
 void open_voice_window(zr_shell::App& app, VoiceWindowMode mode, const std::function<void()>& not_opened) {
     if (auto existing = find_window(app, "voice")) {
@@ -68,7 +78,7 @@ void open_voice_window(zr_shell::App& app, VoiceWindowMode mode, const std::func
     spec.focus = false;
     spec.focusable = false;
     spec.skip_taskbar = true;
-    if (auto error = open_on_own_page(app, spec, window::allow_wasm); !error.empty()) {
+    if (auto error = open_on_own_page(app, spec, voice_window_guard, window::allow_wasm); !error.empty()) {
         ZR_WARN("zorvanta_launcher_lib::voice", "voice: the voice window did not open", {"error", error});
         if (not_opened) not_opened();
     }
@@ -90,7 +100,7 @@ void open_share_window(zr_shell::App& app) {
     spec.min_width = 480;
     spec.min_height = 300;
     spec.always_on_top = on_top;
-    if (auto error = open_on_own_page(app, spec); !error.empty())
+    if (auto error = open_on_own_page(app, spec, share_window_guard); !error.empty())
         ZR_WARN("zorvanta_launcher_lib::voice::share", "share: the \"Yayın\" window did not open", {"error", error});
 }
 

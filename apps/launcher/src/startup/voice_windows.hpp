@@ -24,12 +24,19 @@ enum class VoiceWindowMode { Open, Reopen };
 // player leaving. The voice window's destroy handler reads and clears it.
 std::atomic<bool>& voice_window_replacing();
 
-// Whether `url` shows exactly `page` of the launcher's own page origin.
+// Whether the URL's origin is the launcher's own page origin (no port, no user part).
+bool is_launcher_origin(std::string_view url);
+// Whether `url` shows exactly `page` of the launcher's own page origin; leading slashes, a
+// query and a fragment do not count.
 bool own_page(std::string_view url, std::string_view page);
 
-// Builds a window of the launcher's page (from the blocking pool) and keeps it to that page,
-// with the given hook on the page's responses; the build's error text, empty on success.
-std::string open_on_own_page(zr_shell::App& app, const zr_shell::WindowSpec& spec,
+// The navigation guards of the two windows: each stays on its own page.
+bool voice_window_guard(std::string_view url);
+bool share_window_guard(std::string_view url);
+
+// Builds a window of the launcher's page (from the blocking pool) with its navigation guard,
+// and the given hook on the page's responses; the build's error text, empty on success.
+std::string open_on_own_page(zr_shell::App& app, const zr_shell::WindowSpec& spec, bool (*guard)(std::string_view),
                              std::function<void(zr_shell::PageResponse&)> response_hook = {});
 
 // Opens the hidden voice window ("voice", voice.html); Open keeps one that exists, Reopen

@@ -1,4 +1,5 @@
 #include "state/app_state.hpp"
+#include "overlay/switches.hpp"
 
 #include <sys/stat.h>
 
@@ -178,6 +179,7 @@ std::expected<std::shared_ptr<AppState>, std::string> AppState::create(fs::path 
     auto [fast_enabled, fast_flag] = read_switch_file(state->data_dir_ / "fast-packs.json");
     switches().fast_packs_enabled = fast_enabled;
     switches().fast_packs_flag = fast_flag;
+    overlay::load_overlay_config(state->data_dir_);
     auto [ias_enabled, ias_flag] = read_switch_file(state->data_dir_ / "ias-sync.json");
     switches().ias_sync_enabled = ias_enabled;
     switches().ias_sync_flag = ias_flag;

@@ -12,12 +12,14 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <gtk/gtk.h>
 
 #include "commands/launch/adopted.hpp"
 #include "commands/launch/run.hpp"
 #include "commands/server/status.hpp"
 #include "error/cmd_error.hpp"
 #include "prepare/prepare.hpp"
+#include "shot_copy/shot_copy.hpp"
 #include "state/app_state.hpp"
 #include "zr_mc/game_paths.hpp"
 #include "zr_mc/instance/record.hpp"
@@ -373,6 +375,56 @@ TEST(FeaturedServer, PicksTheFeaturedEntryElseTheFirst) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(server::choose_featured_server(c.servers), c.chosen);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A 1×1 PNG.
+const unsigned char tiny_png[] = {
+    0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00, 0x00,
+    0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1f, 0x15, 0xc4, 0x89, 0x00, 0x00, 0x00, 0x0d, 0x49,
+    0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8, 0xcf, 0xc0, 0xf0, 0x1f, 0x00, 0x05, 0x00, 0x01, 0xff, 0x89, 0x99, 0x3d,
+    0x1d, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+
+TEST(PlayCommands, ScreenshotCopyAndFastPacksFromThePage) {
+    launcher();
+    namespace sc = zorvanta_launcher_lib::shot_copy;
+    // No game runs: the setting only waits for the next launch.
+    EXPECT_EQ(page_call("game_copy_screenshots", R"({"enabled":true})").value, "null");
+    EXPECT_FALSE(page_call("game_copy_screenshots", R"({"enabled":"yes"})").ok);
+
+    // A running game's folder is watched, and a new screenshot reaches the clipboard.
+    const auto game = launcher().temp.path() / "shots-game";
+    auto sink = std::make_shared<std::function<void(const zorvanta_launcher_lib::commands::launch::LaunchEventView&)>>(
+        [](const zorvanta_launcher_lib::commands::launch::LaunchEventView&) {});
+    std::thread([&] { sc::shot_copy().register_game(game, 9001, sink, false); }).join();
+    ASSERT_EQ(sc::shot_copy().sessions().size(), 1u);
+    EXPECT_FALSE(sc::shot_copy().sessions()[0].watching);
+    EXPECT_EQ(page_call("game_copy_screenshots", R"({"enabled":true})").value, "null");
+    EXPECT_TRUE(sc::shot_copy().sessions()[0].watching);
+    zr_testkit::write_file(game / "screenshots" / "2026-12-18_00.40.00.png",
+                           std::string(reinterpret_cast<const char*>(tiny_png), sizeof tiny_png));
+    bool copied = false;
+    auto app = zr_shell::App::current();
+    for (int attempt = 0; attempt < 50 && !copied; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        app->run_on_main_and_wait([&] {
+            copied = gtk_clipboard_wait_is_image_available(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+        });
+    }
+    EXPECT_TRUE(copied);
+    EXPECT_EQ(page_call("game_copy_screenshots", R"({"enabled":false})").value, "null");
+    EXPECT_FALSE(sc::shot_copy().sessions()[0].watching);
+    sc::forget_game(9001);
+    EXPECT_TRUE(sc::shot_copy().sessions().empty());
+
+    EXPECT_EQ(page_call("fast_packs_configure", R"({"enabled":false})").value, "null");
+    EXPECT_EQ(state::read_switch_file(launcher().app_state->data_dir() / "fast-packs.json"), std::make_pair(false, false));
+    EXPECT_EQ(page_call("fast_packs_state", R"({"instanceId":null})").value,
+              R"({"shown":false,"official":true,"available":true})");
+    page_call("fast_packs_configure", R"({"enabled":true})");
 }
 
 }  // namespace

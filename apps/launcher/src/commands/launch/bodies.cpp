@@ -3,8 +3,10 @@
 #include "commands/launch/queries.hpp"
 #include "commands/launch/run.hpp"
 #include "generated/command_bodies.hpp"
+#include "shot_copy/shot_copy.hpp"
 #include "state/app_state.hpp"
 #include "zr_api/types.hpp"
+#include "zr_rt/runtime.hpp"
 
 namespace zorvanta_launcher_lib::commands::launch {
 
@@ -22,6 +24,11 @@ asio::awaitable<std::expected<void, CmdError>> launch_instance(dispatch::Command
 }
 
 void launch_cancel(const dispatch::CommandContext&) { cancel_launch(); }
+
+asio::awaitable<void> game_copy_screenshots(dispatch::CommandContext, bool enabled) {
+    // Starting a watch waits for the main thread: never on it.
+    co_await zr_rt::spawn_blocking([enabled] { shot_copy::set_screenshot_copy(enabled); });
+}
 
 std::vector<std::string> game_running(const dispatch::CommandContext&) {
     auto state = launcher_state();

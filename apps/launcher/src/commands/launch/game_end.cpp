@@ -1,4 +1,5 @@
 #include "commands/launch/game_end.hpp"
+#include "shot_copy/shot_copy.hpp"
 
 #include "commands/cleanup/round.hpp"
 
@@ -212,6 +213,7 @@ asio::awaitable<void> run_game_end(GameEndInputs inputs) {
         }
     }
 
+    shot_copy::forget_game(inputs.number);
     send_event(inputs.events, LaunchEventView{LaunchEventView::Exited{exit.code, exit.runtime_secs}});
     if (inputs.close_events) inputs.close_events();
 }

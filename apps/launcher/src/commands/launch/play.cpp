@@ -2,6 +2,7 @@
 
 #include "commands/cleanup/round.hpp"
 #include "commands/launch/run.hpp"
+#include "overlay/switches.hpp"
 #include "state/app_state.hpp"
 #include "zr_api/types.hpp"
 #include "zr_log/log.hpp"
@@ -29,6 +30,10 @@ asio::awaitable<std::expected<void, CmdError>> play(std::string instance_id, boo
     auto timings = std::make_shared<LaunchTimings>();
     auto state = launcher_state();
     if (!state) co_return std::unexpected(CmdError::unexpected_with("the launcher's state is not ready"));
+    // The overlay switches the page sent with this launch, each only when present.
+    if (settings.overlay) overlay::set_overlay_enabled(state->data_dir(), *settings.overlay);
+    if (settings.emoji) overlay::set_emoji_picker(state->data_dir(), *settings.emoji);
+    if (settings.tweaks) overlay::set_client_tweaks(state->data_dir(), settings.tweaks->dialog_focus);
 
     // One launch at a time: a launch still being prepared stops when a newer one starts.
     CancelToken cancel;

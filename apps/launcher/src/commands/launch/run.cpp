@@ -17,6 +17,10 @@
 #include "commands/launch/game_end.hpp"
 #include "commands/launch/hooks.hpp"
 #include "commands/launch/installed_marker.hpp"
+#include "commands/launch/mod_checks.hpp"
+#include "commands/launch/overlay_stage.hpp"
+#include "overlay/mod_install.hpp"
+#include "shot_copy/shot_copy.hpp"
 #include "commands/launch/settings.hpp"
 #include "state/app_state.hpp"
 #include "zr_api/types.hpp"
@@ -446,6 +450,44 @@ asio::awaitable<std::expected<void, CmdError>> run_launch(std::shared_ptr<state:
     auto& prepared = **preparing;
     timings->mark("options");
 
+    // A named record: a temporary with members of its own is destroyed twice across co_await
+    // by this compiler.
+    OverlayStageInputs overlay_inputs{game_folder, state->data_dir() / "cache", state->http().get(), beside, cancel};
+    const auto overlay_flags = co_await overlay_stage(instance, std::move(overlay_inputs));
+    timings->mark("overlay");
+    if (cancel.is_cancelled()) co_return std::unexpected(launch_cancelled());
+
+    // The mods: what the launcher fixes alone, then the check that may hold the start back.
+    // Neither runs beside another game of this folder, nor for a game without a loader.
+    const bool mods_checked = !beside && instance.loader.kind != zr_mc::loaders::LoaderKind::Vanilla;
+    if (mods_checked) {
+        if (auto fixed = co_await auto_fix_mods(modhealth::mod_health(), instance, game_folder))
+            send_event(events, LaunchEventView{LaunchEventView::ModsAutoFixed{std::move(*fixed)}});
+    }
+    timings->mark("autofix");
+    if (cancel.is_cancelled()) co_return std::unexpected(launch_cancelled());
+    ModVerdict mods;
+    if (mods_checked)
+        mods = co_await check_mods_before_start(modhealth::mod_health(), instance, game_folder,
+                                                settings.ignore_mod_issues);
+    timings->mark("mods");
+    if (cancel.is_cancelled()) co_return std::unexpected(launch_cancelled());
+    switch (mods.verdict) {
+        case StartVerdict::None: break;
+        case StartVerdict::Warning:
+            send_event(events, LaunchEventView{LaunchEventView::ModsWarning{mods.summary}});
+            break;
+        case StartVerdict::Blocked:
+        case StartVerdict::KeyClash:
+            // Not a failure: the page shows the event's dialog and a new Play starts over.
+            if (mods.verdict == StartVerdict::Blocked)
+                send_event(events, LaunchEventView{LaunchEventView::ModsBlocked{std::move(mods.summary)}});
+            else
+                send_event(events, LaunchEventView{LaunchEventView::KeyClash{std::move(mods.summary)}});
+            if (close_events) close_events();
+            co_return std::expected<void, CmdError>{};
+    }
+
     auto session = co_await auth->launch_session(account->id);
     if (!session) co_return std::unexpected(CmdError::from_auth_error(std::move(session.error())));
     timings->mark("account");
@@ -476,6 +518,10 @@ asio::awaitable<std::expected<void, CmdError>> run_launch(std::shared_ptr<state:
         options.max_memory_mb = high;
     }
     options.env = instance.env;
+    if (auto fast_packs = overlay::fast_packs_property(overlay_flags.mod_in_place, instance.managed_pack.has_value(),
+                                                       state::switches().fast_packs_enabled.load(),
+                                                       state::switches().fast_packs_flag.load()))
+        options.extra_jvm_args.push_back(std::move(*fast_packs));
     options.width = instance.window.width;
     options.height = instance.window.height;
     options.fullscreen = instance.window.fullscreen;
@@ -569,6 +615,9 @@ asio::awaitable<std::expected<void, CmdError>> run_launch(std::shared_ptr<state:
         handle->end.cancel();
     }
     guard = InstanceLock::Guard{};
+    // The game joins its folder's screenshot copy session (the watch waits for the main thread).
+    const bool copy_screenshots = settings.copy_screenshots;
+    co_await zr_rt::spawn_blocking([&] { shot_copy::shot_copy().register_game(game_folder, number, events, copy_screenshots); });
 
     GameEndInputs inputs{state, instance_id, game_folder, prepared.outcome.java.major, handle, *spawned, events, number,
                          std::chrono::system_clock::now(), ended, std::move(close_events),

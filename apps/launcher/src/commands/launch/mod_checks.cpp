@@ -1,0 +1,141 @@
+#include "commands/launch/mod_checks.hpp"
+
+#include <algorithm>
+#include <chrono>
+
+#include "zr_log/log.hpp"
+#include "zr_mc/gamefiles.hpp"
+#include "zr_rt/runtime.hpp"
+
+namespace zorvanta_launcher_lib::commands::launch {
+
+namespace fs = std::filesystem;
+namespace check = zr_mc::mods::check;
+namespace asio = boost::asio;
+
+namespace {
+
+constexpr const char* mods_target = "zorvanta_launcher_lib::commands::launch";
+
+modhealth::ModHealthIssueView issue_view(const check::Issue& issue) {
+    modhealth::ModHealthIssueView view;
+    view.key = check::issue_key(issue);
+    view.severity = issue.severity;
+    view.kind = issue.kind;
+    for (const auto& mod : issue.mods) {
+        view.mods.push_back(mod.name);
+        if (issue.kind != check::IssueKind::KeyClash) view.files.push_back(mod.file_name);
+    }
+    view.target = issue.target_id;
+    if (issue.kind == check::IssueKind::Duplicate && !issue.disable_files.empty())
+        view.offer = modhealth::FixOfferView{modhealth::FixLabel::DisableOld, std::nullopt,
+                                             static_cast<std::uint32_t>(issue.disable_files.size())};
+    return view;
+}
+
+std::string display_name_of(const check::ModCheck& report, const std::string& file) {
+    for (const auto& issue : report.issues)
+        for (const auto& mod : issue.mods)
+            if (mod.file_name == file) return mod.name;
+    return file;
+}
+
+}  // namespace
+
+check::ModCheck run_health_check(const zr_mc::instance::Instance& instance, const fs::path& game_folder) {
+    // The official pack's key clash joins the check once the page can fix it ("mods_fix_keys"):
+    // until then it would hold every start of such an instance with no way on.
+    return check::check_mods(zr_mc::mods::scan::scan_mods_folder(game_folder / "mods"), instance.loader.kind);
+}
+
+modhealth::ModCheckView pre_launch_assessment(const zr_mc::instance::Instance& instance, const check::ModCheck& report) {
+    modhealth::ModCheckView view;
+    view.instance_id = instance.id;
+    view.minecraft = instance.mc_version;
+    view.loader = instance.loader.kind;
+    view.checked_files = report.files;
+    view.has_mods = report.files > 0;
+    for (const auto& issue : report.issues) {
+        if (issue.severity == check::Severity::Info || issue.fixed) continue;
+        if (issue.severity == check::Severity::Blocking) ++view.blocking;
+        if (!issue.disable_files.empty()) view.repairable = true;
+        view.issues.push_back(issue_view(issue));
+    }
+    std::ranges::stable_sort(view.issues, {}, [](const auto& i) { return static_cast<int>(i.severity); });
+    return view;
+}
+
+asio::awaitable<std::optional<modhealth::AutoFixView>> auto_fix_mods(modhealth::ModHealth& health,
+                                                                    const zr_mc::instance::Instance& instance,
+                                                                    fs::path game_folder) {
+    const auto mods = game_folder / "mods";
+    const auto put_backs = health.take_put_backs(instance.id);
+    for (const auto& name : put_backs) {
+        const auto path = mods / (name + ".disabled");
+        auto done = co_await zr_rt::spawn_blocking([&]() -> std::optional<std::string> {
+            std::error_code ec;
+            if (!fs::exists(fs::symlink_status(path, ec))) return std::nullopt;
+            auto on = zr_mc::gamefiles::fsops::set_mod_file_enabled(path, true);
+            if (!on) return zr_mc::to_string(on.error());
+            return std::nullopt;
+        });
+        if (done) ZR_WARN(mods_target, "duplicate copy not put back", {"error", std::string(*done)}, {"file", std::string(name)});
+    }
+
+    const zr_mc::instance::Instance& inst = instance;
+    auto report = co_await zr_rt::spawn_blocking([&] { return run_health_check(inst, game_folder); });
+    modhealth::AutoFixView fixed;
+    const auto undone = health.undone_copies(instance.id);
+    for (const auto& copy : check::pick_duplicate_copies(report)) {
+        if (undone.contains(copy.file)) continue;
+        const auto path = mods / copy.file;
+        auto off = co_await zr_rt::spawn_blocking([&] { return zr_mc::gamefiles::fsops::set_mod_file_enabled(path, false); });
+        if (!off) {
+            ZR_WARN(mods_target, "duplicate mod copy not turned off", {"error", zr_mc::to_string(off.error())},
+                    {"file", copy.file});
+            continue;
+        }
+        ZR_INFO(mods_target, "duplicate mod copy turned off before the launch", {"instance", instance.id},
+                {"file", copy.file}, {"kept", copy.kept});
+        fixed.turned_off.push_back(modhealth::TurnedOffView{display_name_of(report, copy.file), copy.file});
+    }
+    if (fixed.turned_off.empty() && fixed.upgraded.empty()) co_return std::nullopt;
+    co_return fixed;
+}
+
+StartVerdict start_verdict(modhealth::ModHealth& health, const std::string& instance_id,
+                           const modhealth::ModCheckView& summary, bool ignore_mod_issues) {
+    if (summary.blocking > 0 && !ignore_mod_issues) return StartVerdict::Blocked;
+    for (const auto& issue : summary.issues) {
+        if (issue.kind != check::IssueKind::KeyClash) continue;
+        if (!ignore_mod_issues && health.answered_key_clash(instance_id) != issue.key) return StartVerdict::KeyClash;
+        break;
+    }
+    std::vector<std::string> warnings;
+    for (const auto& issue : summary.issues)
+        if (issue.severity == check::Severity::Warning && issue.kind != check::IssueKind::KeyClash)
+            warnings.push_back(issue.key);
+    if (warnings.empty()) {
+        health.forget_warned(instance_id);
+        return StartVerdict::None;
+    }
+    return health.warned_before(instance_id, check::warning_list_hash(warnings)) ? StartVerdict::None
+                                                                                 : StartVerdict::Warning;
+}
+
+asio::awaitable<ModVerdict> check_mods_before_start(modhealth::ModHealth& health,
+                                                    const zr_mc::instance::Instance& instance, fs::path game_folder,
+                                                    bool ignore_mod_issues) {
+    const auto started = std::chrono::steady_clock::now();
+    const zr_mc::instance::Instance& inst = instance;
+    auto report = co_await zr_rt::spawn_blocking([&] { return run_health_check(inst, game_folder); });
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    ZR_INFO(mods_target, "pre-launch mod check", {"files", report.files},
+            {"issues", static_cast<std::uint64_t>(report.issues.size())}, {"ms", static_cast<std::uint64_t>(ms.count())});
+    ModVerdict out;
+    out.summary = pre_launch_assessment(instance, report);
+    out.verdict = start_verdict(health, instance.id, out.summary, ignore_mod_issues);
+    co_return out;
+}
+
+}  // namespace zorvanta_launcher_lib::commands::launch
