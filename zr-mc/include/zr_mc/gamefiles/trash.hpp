@@ -90,6 +90,27 @@ struct TrashTotals {
 // folder is empty, one that cannot be listed is an I/O error. Blocking.
 std::expected<TrashTotals, Error> measure_trash(const std::filesystem::path& trash);
 
+
+// What a purge keeps: `cap` bounds the bytes the unexpired items may add up to (the newest item
+// always stays); an item expires `keep_ms` after its deletion; a slot folder that is no whole
+// item is cleared away once `orphan_ms` passed since it last changed.
+struct PurgePolicy {
+    std::optional<std::uint64_t> cap;
+    std::int64_t keep_ms = 0;
+    std::int64_t orphan_ms = 0;
+};
+struct PurgeStats {
+    std::uint64_t removed = 0;
+    std::uint64_t freed = 0;  // saturating
+    bool operator==(const PurgeStats&) const = default;
+};
+
+// Removes expired items, then the oldest ones beyond the cap, then orphaned slots whose record
+// is missing or whose item is gone; a slot whose record does not read is never removed. A
+// missing trash folder is empty; one that cannot be listed is an I/O error. Blocking.
+std::expected<PurgeStats, Error> purge_expired(const std::filesystem::path& trash, const PurgePolicy& policy,
+                                               std::int64_t now_ms);
+
 }  // namespace zr_mc::gamefiles::trash
 
 namespace zr_mc::gamefiles {
