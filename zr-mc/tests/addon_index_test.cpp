@@ -78,4 +78,20 @@ TEST(ContentState, PackFilesAndSetStatesReadTheirFileMaps) {
     EXPECT_TRUE(content::load_set_states(dir.path()).empty());
 }
 
+TEST(ContentState, TheLaunchersOverlayJarsAreKnownByName) {
+    auto jars = content::parse_overlay_record(
+        R"({"files":{"Zorvanta-Overlay-2.0.1.jar":{"sha1":"ab","minecraft":"1.21.4"},"old.jar":["cd","1.20.1"]},"x":1})");
+    ASSERT_TRUE(jars) << jars.error();
+    EXPECT_EQ(*jars, (std::set<std::string>{"old.jar", "zorvanta-overlay-2.0.1.jar"}));
+    EXPECT_TRUE(content::is_overlay_jar(*jars, "ZORVANTA-OVERLAY-2.0.1.JAR.DISABLED"));
+    EXPECT_TRUE(content::is_overlay_jar(*jars, "old.jar"));
+    EXPECT_FALSE(content::is_overlay_jar(*jars, "old.jar.disabled.disabled"));
+    EXPECT_FALSE(content::is_overlay_jar(*jars, "sodium.jar"));
+    EXPECT_EQ(content::parse_overlay_record(R"([{"a.jar":["s","m"]}])").value(), std::set<std::string>{"a.jar"});
+    for (std::string_view bad : {R"({"files":{"a.jar":{"sha1":"s"}}})", R"({"files":{"a.jar":["s"]}})", "[]", "{} {}"})
+        EXPECT_FALSE(content::parse_overlay_record(bad)) << bad;
+    zr_testkit::TempDir dir;
+    EXPECT_TRUE(content::recorded_overlay_jars(dir.path()).empty());
+}
+
 }  // namespace

@@ -15,6 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                       record.source);
     }
     (void)zr_mc::instance::content_state::parse_pack_files(text);
+    if (auto jars = zr_mc::instance::content_state::parse_overlay_record(text))
+        for (const auto& name : *jars)
+            if (!name.ends_with(".disabled")) ZR_FUZZ_CHECK(zr_mc::instance::content_state::is_overlay_jar(*jars, name));
     if (auto sets = zr_mc::instance::content_state::parse_set_states(text))
         for (const auto& [id, set] : *sets) ZR_FUZZ_CHECK(!set.purpose.empty());
     return 0;

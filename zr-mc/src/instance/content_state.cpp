@@ -77,6 +77,50 @@ std::expected<SetStates, std::string> parse_set_states(std::string_view text) {
     });
 }
 
+std::expected<std::set<std::string>, std::string> parse_overlay_record(std::string_view text) {
+    return read_document(text, [](const Json& document) {
+        // Records and placed jars may also be written as arrays of their values in key order.
+        const Json* files = nullptr;
+        if (document.is_array()) {
+            if (document.size() != 1) throw Unreadable{"invalid length: expected struct ModRecord"};
+            files = &document[0];
+        } else if (document.is_object()) {
+            if (auto found = document.find("files"); found != document.end()) files = &*found;
+        } else {
+            throw Unreadable{"invalid type: expected struct ModRecord"};
+        }
+        std::set<std::string> jars;
+        if (!files) return jars;
+        if (!files->is_object()) throw Unreadable{"invalid type for `files` in struct ModRecord"};
+        for (const auto& [name, jar] : files->items()) {
+            if (jar.is_array()) {
+                if (jar.size() != 2 || !jar[0].is_string() || !jar[1].is_string())
+                    throw Unreadable{"invalid value: expected struct RecordedJar"};
+            } else if (jar.is_object()) {
+                (void)text_member(jar, "sha1", "struct RecordedJar");
+                (void)text_member(jar, "minecraft", "struct RecordedJar");
+            } else {
+                throw Unreadable{"invalid type: expected struct RecordedJar"};
+            }
+            jars.insert(text::ascii_lower(name));
+        }
+        return jars;
+    });
+}
+
+std::set<std::string> recorded_overlay_jars(const std::filesystem::path& game_dir) {
+    auto text = text::read_file(game_dir / ".zorvanta" / "overlay-mod.json");
+    if (!text) return {};
+    auto jars = parse_overlay_record(*text);
+    return jars ? std::move(*jars) : std::set<std::string>{};
+}
+
+bool is_overlay_jar(const std::set<std::string>& jars, std::string_view file_name) {
+    if (file_name.size() >= 9 && text::ascii_lower(file_name.substr(file_name.size() - 9)) == ".disabled")
+        file_name.remove_suffix(9);
+    return jars.contains(text::ascii_lower(file_name));
+}
+
 std::optional<PackFiles> load_pack_files(const std::filesystem::path& game_dir) {
     auto text = text::read_file(game_dir / ".zorvanta" / "pack-state.json");
     if (!text) return std::nullopt;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,15 @@ using SetStates = std::map<std::string, AddedSet>;
 // The readers; the reason on failure. Repeated keys and values of the wrong type do not read.
 std::expected<PackFiles, std::string> parse_pack_files(std::string_view text);
 std::expected<SetStates, std::string> parse_set_states(std::string_view text);
+
+// The file names of the overlay jars the launcher placed in the mods folder (the keys of
+// `overlay-mod.json`'s `files`, ASCII lower-cased); the reason on failure.
+std::expected<std::set<std::string>, std::string> parse_overlay_record(std::string_view text);
+// From the game folder; a missing or damaged record holds none. Blocking.
+std::set<std::string> recorded_overlay_jars(const std::filesystem::path& game_dir);
+// Whether a mods-folder file is one of those jars: a trailing ".disabled" (any letter case)
+// dropped, ASCII lower-cased.
+bool is_overlay_jar(const std::set<std::string>& jars, std::string_view file_name);
 
 // From the game folder: none when the pack state is missing or does not read. Blocking.
 std::optional<PackFiles> load_pack_files(const std::filesystem::path& game_dir);

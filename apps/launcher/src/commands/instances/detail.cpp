@@ -3,6 +3,7 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <set>
 #include <unordered_map>
 
 #include "commands/instances/views.hpp"
@@ -71,6 +72,7 @@ struct DetailRecords {
     std::unordered_map<std::string, std::optional<std::string>> pack_files;
     zr_mc::addons::index::AddonIndex addons;
     zr_mc::instance::content_state::SetStates sets;
+    std::set<std::string> overlay_jars;
     fs::path icons;
 };
 
@@ -81,6 +83,7 @@ DetailRecords detail_read_records(const fs::path& data_dir, const fs::path& inst
         for (const auto& [path, item] : *pack) records.pack_files[zr_mc::text::ascii_lower(path)] = item;
     if (zr_mc::check_component(id)) records.addons = zr_mc::addons::index::load_index(instances / id / ".launcher" / "addons.json");
     records.sets = zr_mc::instance::content_state::load_set_states(game_dir);
+    records.overlay_jars = zr_mc::instance::content_state::recorded_overlay_jars(game_dir);
     records.icons = data_dir / "cache" / "modrinth" / "icons";
     return records;
 }
@@ -233,6 +236,7 @@ asio::awaitable<std::expected<InstanceDetailView, zr_mc::Error>> detail_view(std
     view.summary = instance_view(instances, *record);
     view.settings = settings_view(*record);
     for (auto& mod : listed.mods) {
+        if (zr_mc::instance::content_state::is_overlay_jar(records.overlay_jars, mod.file_name)) continue;
         const auto pack_key = zr_mc::text::ascii_lower("mods/" + detail_without_suffixes(mod.file_name, ".disabled"));
         if (auto found = records.pack_files.find(pack_key);
             found != records.pack_files.end() && detail_overlay_item(found->second))

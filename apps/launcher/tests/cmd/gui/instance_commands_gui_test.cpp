@@ -555,6 +555,9 @@ TEST_F(InstanceCommands, DetailGathersTheGameFolderIntoOneView) {
     // What the launcher recorded: the pack's files (the overlay's own is never listed), the add-on
     // index beside the game folder with a cached project icon, and an added mod set.
     zr_testkit::write_file(game / "mods" / "overlay.jar.disabled", "o");
+    zr_testkit::write_file(game / "mods" / "ZORVANTA-OVERLAY-2.0.1.JAR.disabled", "o");
+    zr_testkit::write_file(game / ".zorvanta" / "overlay-mod.json",
+                           R"({"files":{"zorvanta-overlay-2.0.1.jar":{"sha1":"ab","minecraft":"1.20.1"}}})");
     zr_testkit::write_file(game / ".zorvanta" / "pack-state.json",
                            R"({"packId":"zorvanta","files":{"mods/PLAIN.jar":{"sha1":"a","item":"plain-item"},)"
                            R"("mods/overlay.jar":{"sha1":"b","item":"zorvanta-overlay"}}})");
