@@ -58,7 +58,9 @@ std::shared_ptr<InstanceLock> switch_lock() {
     return lock;
 }
 
-fs::path switch_journal_path(const fs::path& game_dir) { return game_dir / ".zorvanta" / "version-switch.json"; }
+fs::path switch_journal_path(const fs::path& game_dir) {
+    return zr_mc::instance::version_switch::journal_path(game_dir);
+}
 
 asio::awaitable<std::expected<void, CmdError>> finish_interrupted_switch(std::shared_ptr<state::AppState> state,
                                                                          zr_mc::instance::Instance instance) {
