@@ -128,3 +128,11 @@ zr_test(cleanup_gui_tests
   DEPS zr_page_road zr_testkit
   GUI TIMEOUT 240)
 target_compile_options(cleanup_gui_tests PRIVATE -Wno-mismatched-new-delete)
+
+# The library commands over one instance's folder, the official instance and the deletion's
+# side work on the page road.
+zr_test(library_gui_tests
+  SOURCES tests/cmd/gui/library_commands_gui_test.cpp
+  DEPS zr_page_road zr_testkit
+  GUI TIMEOUT 240)
+target_compile_options(library_gui_tests PRIVATE -Wno-mismatched-new-delete)

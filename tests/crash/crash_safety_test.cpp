@@ -35,6 +35,7 @@
 #include "zr_mc/instance/official.hpp"
 #include "zr_mc/loaders/listing.hpp"
 #include "zr_mc/instance/store.hpp"
+#include "zr_mc/instance/version_switch.hpp"
 #include "zr_mc/java/runtime.hpp"
 #include "zr_mc/launch/aot.hpp"
 #include "zr_mc/server/servers_dat.hpp"
@@ -197,6 +198,16 @@ std::vector<StateFile> state_files() {
         {"fast-packs.json", [](const fs::path& path, int version) {
              return zorvanta_launcher_lib::fastpack::write_fast_packs_file(path.parent_path(), version == 0, version == 1)
                  .has_value();
+         }},
+        {"instances/main/minecraft/.zorvanta/version-switch.json", [](const fs::path& path, int version) {
+             zr_mc::instance::version_switch::SwitchJournal journal;
+             journal.from = "1.20.1";
+             journal.to = "1.21.4";
+             journal.step = version == 0 ? zr_mc::instance::version_switch::SwitchStep::Park
+                                         : zr_mc::instance::version_switch::SwitchStep::States;
+             if (version == 1) journal.moved_aside = {".zorvanta/versions/1.20.1/mods.aside-1"};
+             journal.started_at = "2026-12-18T00:00:00Z";
+             return zr_mc::instance::version_switch::save_journal(path.parent_path().parent_path(), journal).has_value();
          }},
         {"overlay.json", [](const fs::path& path, int version) {
              zr_overlay::hub::OverlayConfig config;

@@ -16,6 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace resume = zr_mc::server::resume;
 using HostPort = std::pair<std::string, std::optional<std::uint16_t>>;
+using zr_mc::server::servers_dat::ServerListEntry;
 
 constexpr std::int64_t minute = 60'000;
 constexpr std::int64_t noon = 1'765'972'800'000;  // 2025-12-17T12:00:00Z

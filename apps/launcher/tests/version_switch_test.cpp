@@ -8,6 +8,7 @@
 
 #include "state/app_state.hpp"
 #include "zr_api/types.hpp"
+#include "zr_mc/instance/store.hpp"
 #include "support.hpp"
 #include "zr_testkit/log_capture.hpp"
 #include "zr_testkit/runtime.hpp"
@@ -65,11 +66,11 @@ TEST_F(VersionSwitch, AJournalWaitsForTheLockAndIsLookedAtAgainUnderIt) {
     waiting.join();
     EXPECT_TRUE(outcome);
 
-    // A journal nobody finishes is refused instead of read half switched.
+    // A journal that does not read is set aside: no switch is in progress any more.
     write_file(journal_, R"({"step":"parked"})");
-    auto left = rt_.run(versions::finish_interrupted_switch(state_, instance_));
-    ASSERT_FALSE(left);
-    EXPECT_TRUE(std::filesystem::exists(journal_));
+    auto aside = rt_.run(versions::finish_interrupted_switch(state_, instance_));
+    EXPECT_TRUE(aside);
+    EXPECT_FALSE(std::filesystem::exists(journal_));
 }
 
 TEST_F(VersionSwitch, AtStartEveryInstanceWithAJournalIsSettledInTurn) {
@@ -77,8 +78,19 @@ TEST_F(VersionSwitch, AtStartEveryInstanceWithAJournalIsSettledInTurn) {
     for (const char* id : {"a", "b", "c"})
         write_file(instances / id / "instance.json", std::string(R"({"id":")") + id +
                                                          R"(","name":"x","mcVersion":"1.20.1","createdAt":"2025-03-01T18:04:05Z"})");
-    for (const char* id : {"a", "c"})
-        write_file(versions::switch_journal_path(instances / id / "minecraft"), R"({"step":"parked"})");
+    // "a" was cut short after parking its set, "c" before it began.
+    const std::string journal_tail =
+        R"(","firstVisit":false,"activeState":{"packId":"yeni","files":{}},"parkedInfo":{"minecraft":"1.20.1","sizeBytes":0},)"
+        R"("activeInfo":{"minecraft":"1.21.4"},"context":{"loader":"fabric","loaderVersion":"0.16.0","packId":null},)"
+        R"("startedAt":"2026-12-18T00:00:00Z"})";
+    write_file(instances / "a" / "minecraft/.zorvanta/versions/1.20.1/mods/old.jar", "o");
+    write_file(instances / "a" / "minecraft/.zorvanta/versions/1.21.4/mods/new.jar", "n");
+    write_file(instances / "a" / ".launcher/addons.json", "index of 1.20.1");
+    write_file(versions::switch_journal_path(instances / "a" / "minecraft"),
+               R"({"from":"1.20.1","to":"1.21.4","step":"restore)" + journal_tail);
+    write_file(instances / "c" / "minecraft/mods/old.jar", "o");
+    write_file(versions::switch_journal_path(instances / "c" / "minecraft"),
+               R"({"from":"1.20.1","to":"1.21.4","step":"park)" + journal_tail);
     auto capture = zr_testkit::LogCapture::install();
     rt_.run(versions::finish_pending_switch(state_));
     std::vector<std::string> tried;
@@ -87,7 +99,21 @@ TEST_F(VersionSwitch, AtStartEveryInstanceWithAJournalIsSettledInTurn) {
     ASSERT_EQ(tried.size(), 2u);
     EXPECT_NE(tried[0].find("instance=a"), std::string::npos) << tried[0];
     EXPECT_NE(tried[1].find("instance=c"), std::string::npos) << tried[1];
-    EXPECT_TRUE(capture->contains("could not finish a version switch"));
+    EXPECT_FALSE(capture->contains("could not finish a version switch"));
+    for (const char* id : {"a", "c"}) {
+        SCOPED_TRACE(id);
+        EXPECT_FALSE(std::filesystem::exists(versions::switch_journal_path(instances / id / "minecraft")));
+        auto record = zr_mc::instance::store::load_instance_blocking(instances, id);
+        ASSERT_TRUE(record);
+        EXPECT_EQ(record->mc_version, "1.21.4");
+        EXPECT_EQ(record->loader.kind, zr_mc::loaders::LoaderKind::Fabric);
+        EXPECT_EQ(record->loader.version, "0.16.0");
+        EXPECT_TRUE(std::filesystem::exists(instances / id / "minecraft/.zorvanta/versions/1.20.1/mods/old.jar"));
+    }
+    EXPECT_EQ(read_file(instances / "a" / "minecraft/mods/new.jar"), "n");
+    EXPECT_EQ(read_file(instances / "a" / ".launcher/sets/1.20.1.addons.json"), "index of 1.20.1");
+    EXPECT_FALSE(std::filesystem::exists(instances / "a" / ".launcher/addons.json"));
+    EXPECT_FALSE(std::filesystem::exists(instances / "b" / "minecraft/.zorvanta"));
 }
 
 TEST(VersionSwitchViews, EveryKeyIsWrittenAndEmptyOnesAreNull) {

@@ -423,4 +423,33 @@ std::expected<std::string, std::string> write_instance(const Instance& r) {
     return std::move(out).text();
 }
 
+std::optional<std::string> normalise_group(std::optional<std::string_view> group) {
+    if (!group) return std::nullopt;
+    std::string joined;
+    std::size_t characters = 0;
+    bool gap = false;
+    for (std::size_t at = 0; at < group->size();) {
+        const auto [code, length] = text::decode(*group, at);
+        const auto bytes = group->substr(at, length);
+        at += length;
+        if (text::is_space(code)) {
+            gap = !joined.empty();
+            continue;
+        }
+        if (gap) {
+            if (characters == 40) break;
+            joined.push_back(' ');
+            ++characters;
+            gap = false;
+        }
+        if (characters == 40) break;
+        joined.append(bytes);
+        ++characters;
+    }
+    // A cut right after a blank would leave it at the end.
+    if (!joined.empty() && joined.back() == ' ') joined.pop_back();
+    if (joined.empty()) return std::nullopt;
+    return joined;
+}
+
 }  // namespace zr_mc::instance

@@ -1,5 +1,7 @@
 #include "zr_mc/launch/log.hpp"
 
+#include "zr_mc/gamefiles/logs.hpp"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -428,17 +430,7 @@ GameLogFile open_game_log(const std::filesystem::path& logs_dir, std::string_vie
     std::tm parts{};
     if (::localtime_r(&now, &parts)) std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &parts);
 
-    // One "_" per character that is not an ASCII letter, digit or "-" (a multi-byte character
-    // counts once).
-    std::string instance;
-    for (std::size_t i = 0; i < instance_id.size(); ++i) {
-        const auto c = static_cast<unsigned char>(instance_id[i]);
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-') {
-            instance.push_back(static_cast<char>(c));
-        } else if ((c & 0xC0) != 0x80) {
-            instance.push_back('_');
-        }
-    }
+    const std::string instance = zr_mc::gamefiles::logs::instance_log_stem(instance_id);
 
     std::error_code error;
     std::filesystem::create_directories(logs_dir, error);

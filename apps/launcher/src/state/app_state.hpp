@@ -157,6 +157,9 @@ public:
     // The server list of the cached, verified content index; empty without one. Never reaches
     // the network.
     virtual std::vector<ContentServer> cached_servers() { return {}; }
+    // The Minecraft version the cached, verified content index's launcher configuration
+    // recommends; none without one. Never reaches the network.
+    virtual std::optional<std::string> cached_recommended_version() { return std::nullopt; }
     // Applies the verified content index from the local cache, when there is one.
     virtual void apply_cached_index() = 0;
     // Starts a check of the signed content as a task; `done` runs when it has ended, on any
@@ -203,6 +206,8 @@ struct RunningGame {
     std::int64_t started_ms = 0;
     // Left running by an earlier start of the launcher and followed again by this one.
     bool adopted = false;
+    // The name of the captured log the game writes in the data folder's `logs`; empty when none.
+    std::string log_file_name{};
 };
 
 struct PreparingLaunch {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdio>
 
+#include "../play_e2e/stand_in_versions.hpp"
 #include "zr_testkit/files.hpp"
 #include "zr_testkit/temp_dir.hpp"
 // Xlib's macros (None, Status, ...) last, after every header that uses those words.
@@ -216,8 +217,12 @@ TEST_F(DropGui, AModDroppedOnAnInstallationsCardIsCopiedIntoItsMods) {
                            R"("loader":{"kind":"fabric","version":"0.15.7"}})");
     fs::create_directories(data_ / "instances" / "fab-drop" / "minecraft");
 
+    // Skipping the onboarding makes the official installation from the version list, which a
+    // loopback stand-in serves: never the internet, and no wait for retries.
+    zr_testkit::StandInServer servers;
+    zr_play_stand_in::serve_manifest(servers, {zr_play_stand_in::serve_version(servers, "stand-drop", {"exit:0"})});
     Launcher launcher(home_.path(), {"ZORVANTA_LAUNCHER_DATA_DIR=" + data_.string(), "LANG=tr_TR.UTF-8", "LANGUAGE=", "LC_ALL=",
-                                     "LC_MESSAGES=", "TZ=UTC"});
+                                     "LC_MESSAGES=", "TZ=UTC", "ZORVANTA_LAUNCHER_STAND_IN_GAME_SERVERS=" + servers.origin()});
     Window window = 0;
     ASSERT_TRUE(wait_until(30s, [&] {
         if (!window) window = screen_.launcher_window(launcher.pid());

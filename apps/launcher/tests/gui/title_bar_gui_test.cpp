@@ -3,6 +3,7 @@
 // restores, minimises and closes it, and a language picked on the page survives a restart.
 #include <gtest/gtest.h>
 
+#include "zr_testkit/stand_in_server.hpp"
 #include "x_screen.hpp"
 #include "zr_testkit/temp_dir.hpp"
 
@@ -37,6 +38,11 @@ protected:
         ASSERT_TRUE(screen_) << "no display";
         if (!manager_.started()) GTEST_SKIP() << "no window manager (openbox) to test with";
         ASSERT_TRUE(wait_until(10s, [&] { return screen_.window_manager_running(); }));
+        servers_.route("GET", "/mc/game/version_manifest_v2.json",
+                       zr_testkit::Response::json(R"({"latest":{"release":"26.1.2","snapshot":"26.1.2"},"versions":[)"
+                                                  R"({"id":"26.1.2","type":"release","url":"u",)"
+                                                  R"("time":"2026-04-01T10:00:00+00:00","releaseTime":"2026-04-01T10:00:00+00:00",)"
+                                                  R"("sha1":"s","complianceLevel":1}]})"));
     }
 
     // Starts the launcher and waits for its window; checks that the page, not the late
@@ -71,8 +77,12 @@ protected:
     fs::path data_ = home_.path() / "data";
     Screen screen_;
     WindowManager manager_{home_.path()};
+    // The version list the launcher asks for (skipping the onboarding makes the official
+    // instance) comes from a loopback stand-in, never from the internet.
+    zr_testkit::StandInServer servers_;
     std::vector<std::string> turkish_ = {"ZORVANTA_LAUNCHER_DATA_DIR=" + data_.string(), "LANG=tr_TR.UTF-8", "LANGUAGE=",
-                                         "LC_ALL=", "LC_MESSAGES=", "TZ=UTC"};
+                                         "LC_ALL=", "LC_MESSAGES=", "TZ=UTC",
+                                         "ZORVANTA_LAUNCHER_STAND_IN_GAME_SERVERS=" + servers_.origin()};
 };
 
 TEST_F(LauncherWindowGui, ShowsAtTheFirstFrameAndItsTitleBarMovesMaximisesMinimisesAndCloses) {

@@ -349,6 +349,17 @@ TEST(PlayCommands, ResumeTargetOfAnInstance) {
               json::parse(R"({"kind":"world","name":"Köy","lastPlayedAt":"2025-12-17T12:00:00Z","iconUrl":null,)"
                           R"("quickPlay":{"kind":"singleplayer","world":"koy"}})"));
 
+    // A later session the launcher captured joined a server: that comes first now. A log of an
+    // instance whose id only starts the same is not this one's.
+    zr_testkit::write_file(data / "logs/game-r-20261218-000000.log", "Connecting to a.example, 25565\n");
+    zr_testkit::write_file(data / "logs/game-r-2-20261219-000000.log", "Connecting to b.example, 25565\n");
+    auto server = page_call("resume_target", R"({"instanceId":"r"})");
+    ASSERT_TRUE(server.ok) << server.value;
+    EXPECT_NE(server.value.find(R"("kind":"server")"), std::string::npos) << server.value;
+    EXPECT_NE(server.value.find("a.example"), std::string::npos) << server.value;
+    std::error_code ignored;
+    std::filesystem::remove_all(data / "logs", ignored);
+
     auto unknown = page_call("resume_target", R"({"instanceId":"nope"})");
     EXPECT_FALSE(unknown.ok);
     EXPECT_FALSE(page_call("resume_target", R"({"instanceId":"../r"})").ok);

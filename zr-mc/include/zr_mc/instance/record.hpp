@@ -96,4 +96,8 @@ std::expected<Instance, std::string> read_instance(std::string_view json_text);
 // The stored form; fails (with the reason) only when a value cannot be written.
 std::expected<std::string, std::string> write_instance(const Instance& instance);
 
+// A library group as it is stored: the words of `group` (split at Unicode white space) joined
+// by one blank and cut to 40 characters; none for none or a text without words.
+std::optional<std::string> normalise_group(std::optional<std::string_view> group);
+
 }  // namespace zr_mc::instance

@@ -8,18 +8,20 @@
 #include <string>
 #include <vector>
 
+#include "commands/library/views.hpp"
 #include "zr_api/types.hpp"
 #include "zr_mc/gamefiles/trash.hpp"
 
 namespace zorvanta_launcher_lib::commands::cleanup {
 
-inline constexpr std::int64_t trash_keep_ms = 2'592'000'000;  // 30 days
+using library::trash_keep_ms;
 
 // Milliseconds since the Unix epoch as an RFC 3339 text in UTC ("2024-05-01T12:30:05Z", a
 // fraction only when not whole); none outside the years -9999 to 9999.
 std::optional<std::string> time_text_ms(std::int64_t ms);
 
-// One twentieth of the disk, kept between 2 GiB and 20 GiB; 10 GiB when it cannot be measured.
+// One twentieth of the given bytes (the disk for a round, its free space after a deletion), kept
+// between 2 GiB and 20 GiB; 10 GiB when they cannot be measured.
 std::uint64_t trash_size_cap(std::optional<std::uint64_t> disk_bytes);
 
 // Sorts the items into the three lists of the summary: unexpired items only, newest first.

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
+#include "commands/library/trash_purge.hpp"
+#include "prepare/prepare.hpp"
+#include "prepare/stop.hpp"
 #include "state/app_state.hpp"
+#include "zr_shell/app.hpp"
 #include "zr_log/log.hpp"
 #include "zr_mc/gamefiles.hpp"
 #include "zr_mc/gamefiles/trash.hpp"
@@ -22,6 +26,7 @@ using error::CmdError;
 namespace {
 
 constexpr const char* log_target = "zorvanta_launcher_lib::commands::instances";
+constexpr const char* prepare_target = "zorvanta_launcher_lib::prepare";
 
 CmdError instance_busy(std::string details) {
     return CmdError::make("KURULUM-MESGUL",
@@ -60,6 +65,18 @@ asio::awaitable<bool> official_present(fs::path instances) {
 
 }  // namespace
 
+asio::awaitable<void> forget_official_deletion(fs::path data_dir) {
+    auto choice = official::read_official_choice(data_dir);
+    if (!choice.removed_at) co_return;
+    choice.removed_at.reset();
+    auto written = co_await zr_rt::spawn_blocking([&] { return official::write_official_choice(data_dir, choice); });
+    if (!written)
+        ZR_WARN(log_target, "could not forget the deletion of the official instance",
+                {"error", zr_mc::to_string(written.error())});
+    else
+        ZR_INFO(log_target, "the official instance is back");
+}
+
 std::shared_ptr<InstanceLock> official_lock() {
     static auto lock = std::make_shared<InstanceLock>();
     return lock;
@@ -68,6 +85,15 @@ std::shared_ptr<InstanceLock> official_lock() {
 asio::awaitable<std::expected<std::string, CmdError>> delete_instance(std::shared_ptr<state::AppState> state,
                                                                      std::string id) {
     if (game_running(*state, id)) co_return std::unexpected(instance_busy("the game of this instance is running"));
+    // A background preparation of this instance stops first; the deletion goes on either way.
+    if (auto app = zr_shell::App::current()) {
+        auto stopping = prepare::stop_run_of(app->state<prepare::Prepare>(), id, std::chrono::seconds(3));
+        const auto stopped = co_await std::move(stopping);
+        if (stopped == prepare::PrepareStop::Ended)
+            ZR_INFO(prepare_target, "background preparation stopped for a deletion", {"instance", id});
+        else if (stopped == prepare::PrepareStop::StillStopping)
+            ZR_WARN(prepare_target, "background preparation still stopping when the deletion began", {"instance", id});
+    }
     auto instance_guard = state->content_jobs->instance_lock(id)->try_lock();
     if (!instance_guard) co_return std::unexpected(instance_busy("the instance is busy"));
 
@@ -108,6 +134,8 @@ asio::awaitable<std::expected<std::string, CmdError>> delete_instance(std::share
                 ZR_INFO(log_target, "the official instance was deleted; it is not made again by itself");
         }
     }
+    official_guard = InstanceLock::Guard{};
+    library::spawn_trash_purge(co_await asio::this_coro::executor, trash_dir);
     co_return entry->id;
 }
 
@@ -160,16 +188,8 @@ asio::awaitable<std::expected<zr_mc::instance::Instance, CmdError>> restore_inst
         auto official_guard = co_await std::move(official_locking);
         auto presence = official_present(instances);
         if (co_await std::move(presence)) {
-            auto choice = official::read_official_choice(data_dir);
-            if (choice.removed_at) {
-                choice.removed_at.reset();
-                auto written = co_await zr_rt::spawn_blocking([&] { return official::write_official_choice(data_dir, choice); });
-                if (!written)
-                    ZR_WARN(log_target, "could not forget the deletion of the official instance",
-                            {"error", zr_mc::to_string(written.error())});
-                else
-                    ZR_INFO(log_target, "the official instance is back");
-            }
+            auto forgetting = forget_official_deletion(data_dir);
+            co_await std::move(forgetting);
         }
     }
     co_return std::move(*record);

@@ -4,6 +4,7 @@
 #include <boost/asio/awaitable.hpp>
 
 #include <expected>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,10 @@ namespace zorvanta_launcher_lib::commands::instances {
 // The one process-wide lock over the official instance's presence and its deletion record:
 // the automatic making of the official instance takes it too.
 std::shared_ptr<InstanceLock> official_lock();
+
+// Clears the record of the official instance's deletion when there is one; a failed write is
+// logged only.
+boost::asio::awaitable<void> forget_official_deletion(std::filesystem::path data_dir);
 
 // Moves the instance's folder into the launcher trash and answers the trash id. Refused with
 // "KURULUM-MESGUL" while a game of the instance runs or another operation holds its lock.

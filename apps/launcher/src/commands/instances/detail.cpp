@@ -3,16 +3,23 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <set>
+#include <unordered_map>
 
 #include "commands/instances/views.hpp"
 #include "commands/versions/switch.hpp"
 #include "state/app_state.hpp"
 #include "zr_log/log.hpp"
 #include "zr_mc/gamefiles.hpp"
+#include "zr_mc/addons/icons.hpp"
+#include "zr_mc/addons/index.hpp"
 #include "zr_mc/gamefiles/listing.hpp"
+#include "zr_mc/instance/content_state.hpp"
 #include "zr_mc/instance/store.hpp"
 #include "zr_mc/launch/util.hpp"
 #include "zr_mc/server/servers_dat.hpp"
+#include "zr_mc/text.hpp"
+#include "zr_json/json.hpp"
 #include "zr_rt/runtime.hpp"
 
 namespace zorvanta_launcher_lib::commands::instances {
@@ -59,6 +66,52 @@ struct DetailListings {
     std::uint64_t enabled_mods = 0;
 };
 
+// What the launcher recorded about the folder's files: the pack's files by lower-cased path, the
+// add-on index, the added mod sets and where cached project icons lie. Blocking.
+struct DetailRecords {
+    std::unordered_map<std::string, std::optional<std::string>> pack_files;
+    zr_mc::addons::index::AddonIndex addons;
+    zr_mc::instance::content_state::SetStates sets;
+    std::set<std::string> overlay_jars;
+    fs::path icons;
+};
+
+DetailRecords detail_read_records(const fs::path& data_dir, const fs::path& instances, const std::string& id,
+                                  const fs::path& game_dir) {
+    DetailRecords records;
+    if (auto pack = zr_mc::instance::content_state::load_pack_files(game_dir))
+        for (const auto& [path, item] : *pack) records.pack_files[zr_mc::text::ascii_lower(path)] = item;
+    if (zr_mc::check_component(id)) records.addons = zr_mc::addons::index::load_index(instances / id / ".launcher" / "addons.json");
+    records.sets = zr_mc::instance::content_state::load_set_states(game_dir);
+    records.overlay_jars = zr_mc::instance::content_state::recorded_overlay_jars(game_dir);
+    records.icons = data_dir / "cache" / "modrinth" / "icons";
+    return records;
+}
+
+// The first added set, by id, whose files hold the file's record key.
+std::optional<modsets::SetBadgeView> detail_set_badge(const DetailRecords& records, std::string_view folder,
+                                                      std::string_view file_name) {
+    const auto key = zr_mc::addons::index::record_key(folder, file_name);
+    for (const auto& [id, set] : records.sets) {
+        if (!set.files.contains(key)) continue;
+        auto purpose = modsets::read_set_purpose(nlohmann::json(set.purpose));
+        if (!purpose) continue;
+        return modsets::SetBadgeView{id, set.name, *purpose};
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> detail_project_icon(const DetailRecords& records,
+                                               const std::optional<zr_mc::addons::index::AddonSource>& source) {
+    if (!source) return std::nullopt;
+    auto found = zr_mc::addons::cached_project_icon(records.icons, source->project_id);
+    if (!found) return std::nullopt;
+    return detail_path_text(*found);
+}
+
+// The overlay mod's own item in the pack: its file is the overlay's, never listed.
+bool detail_overlay_item(const std::optional<std::string>& item) { return item && *item == "zorvanta-overlay"; }
+
 DetailListings detail_list_folder(const fs::path& game_dir) {
     DetailListings listed;
     if (auto mods = zr_mc::gamefiles::fsops::list_mod_files(game_dir / "mods")) listed.mods = std::move(*mods);
@@ -71,19 +124,31 @@ DetailListings detail_list_folder(const fs::path& game_dir) {
     return listed;
 }
 
-ModView detail_mod_view(zr_mc::gamefiles::fsops::ModFile file) {
+ModView detail_mod_view(zr_mc::gamefiles::fsops::ModFile file, const DetailRecords& records) {
     ModView view;
     const auto& metadata = file.metadata;
-    if (metadata && metadata->name) view.name = *metadata->name;
+    const auto source = records.addons.fresh_record("mods", file.file_name, file.size, file.modified_ms);
+    if (source && source->title) view.name = *source->title;
+    else if (metadata && metadata->name) view.name = *metadata->name;
     else view.name = detail_without_suffixes(detail_without_suffixes(file.file_name, ".disabled"), ".jar");
     if (metadata && metadata->version && !metadata->version->empty() &&
         metadata->version->find("${") == std::string::npos)
         view.version = *metadata->version;
+    else if (source && source->version_number)
+        view.version = *source->version_number;
     if (metadata) {
         view.authors = metadata->authors;
         view.description = metadata->description.value_or("");
         view.icon_url = detail_icon(metadata->icon);
     }
+    if (!view.icon_url) view.icon_path = detail_project_icon(records, source);
+    if (source) view.project_id = source->project_id;
+    const auto pack_key = zr_mc::text::ascii_lower("mods/" + detail_without_suffixes(file.file_name, ".disabled"));
+    if (auto found = records.pack_files.find(pack_key); found != records.pack_files.end()) {
+        view.from_pack = true;
+        view.item_id = found->second;
+    }
+    view.mod_set = detail_set_badge(records, "mods", file.file_name);
     view.file_name = std::move(file.file_name);
     view.enabled = file.enabled;
     view.size_bytes = file.size;
@@ -91,13 +156,19 @@ ModView detail_mod_view(zr_mc::gamefiles::fsops::ModFile file) {
 }
 
 PackView detail_pack_view(const std::string& file_name, std::string description, std::optional<std::string> icon_url,
-                          std::uint64_t size) {
+                          std::uint64_t size, std::optional<std::int64_t> modified_ms, std::string_view folder,
+                          const DetailRecords& records) {
     PackView view;
+    const auto source = records.addons.fresh_record(folder, file_name, size, modified_ms);
     view.file_name = file_name;
-    view.name = detail_pack_name(file_name);
+    view.name = source && source->title ? *source->title : detail_pack_name(file_name);
     view.description = std::move(description);
+    if (folder == "shaderpacks") view.description = source ? source->version_number.value_or("") : "";
     view.enabled = true;
     view.icon_url = std::move(icon_url);
+    if (!view.icon_url) view.icon_path = detail_project_icon(records, source);
+    if (source) view.project_id = source->project_id;
+    view.mod_set = detail_set_badge(records, folder, file_name);
     view.size_bytes = size;
     return view;
 }
@@ -153,18 +224,25 @@ asio::awaitable<std::expected<InstanceDetailView, zr_mc::Error>> detail_view(std
     auto game_dir = zr_mc::gamefiles::instance_game_dir(instances, id);
     if (!game_dir) co_return std::unexpected(game_dir.error());
 
-    // FIXME: the pack state, the add-on index, the mod sets and the overlay's own jars are not
-    // kept by this launcher yet, so no file shows as the pack's, a Modrinth project, a set's or
-    // hidden as the overlay's.
     auto listing = zr_rt::spawn_blocking([folder = *game_dir] { return detail_list_folder(folder); });
     auto listed = co_await std::move(listing);
+    auto recording = zr_rt::spawn_blocking(
+        [&, folder = *game_dir] { return detail_read_records(state->data_dir(), instances, id, folder); });
+    const auto records = co_await std::move(recording);
     auto reading = zr_mc::gamefiles::fsops::read_server_list(*game_dir / "servers.dat");
     auto servers = co_await std::move(reading);
 
     InstanceDetailView view;
     view.summary = instance_view(instances, *record);
     view.settings = settings_view(*record);
-    for (auto& mod : listed.mods) view.mods.push_back(detail_mod_view(std::move(mod)));
+    for (auto& mod : listed.mods) {
+        if (zr_mc::instance::content_state::is_overlay_jar(records.overlay_jars, mod.file_name)) continue;
+        const auto pack_key = zr_mc::text::ascii_lower("mods/" + detail_without_suffixes(mod.file_name, ".disabled"));
+        if (auto found = records.pack_files.find(pack_key);
+            found != records.pack_files.end() && detail_overlay_item(found->second))
+            continue;
+        view.mods.push_back(detail_mod_view(std::move(mod), records));
+    }
 
     std::vector<std::pair<std::string, std::size_t>> pack_order;
     for (std::size_t i = 0; i < listed.resource_packs.size(); ++i)
@@ -173,11 +251,13 @@ asio::awaitable<std::expected<InstanceDetailView, zr_mc::Error>> detail_view(std
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [key, index] : pack_order) {
         const auto& pack = listed.resource_packs[index];
-        view.resource_packs.push_back(
-            detail_pack_view(pack.file_name, pack.description.value_or(""), detail_icon(pack.icon), pack.size));
+        view.resource_packs.push_back(detail_pack_view(pack.file_name, pack.description.value_or(""),
+                                                       detail_icon(pack.icon), pack.size, pack.modified_ms,
+                                                       "resourcepacks", records));
     }
     for (const auto& pack : listed.shader_packs)
-        view.shader_packs.push_back(detail_pack_view(pack.file_name, "", std::nullopt, pack.size.value_or(0)));
+        view.shader_packs.push_back(detail_pack_view(pack.file_name, "", std::nullopt, pack.size.value_or(0),
+                                                     pack.modified_ms, "shaderpacks", records));
 
     for (const auto& world : listed.worlds)
         view.worlds.push_back({world.folder, world.name, world.hardcore ? "hardcore" : world.game_mode,

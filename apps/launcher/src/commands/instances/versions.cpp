@@ -36,15 +36,21 @@ std::vector<McVersionView> mc_version_views(const zr_mc::version::manifest::Vers
     return views;
 }
 
-asio::awaitable<std::expected<std::vector<McVersionView>, CmdError>> game_versions(std::shared_ptr<state::AppState> state) {
+asio::awaitable<std::expected<zr_mc::version::manifest::VersionManifest, zr_mc::Error>> version_manifest_or_kept(
+    std::shared_ptr<state::AppState> state) {
     const auto game = launch::launch_game_paths(*state);
     auto online = zr_mc::version::manifest::fetch_version_manifest(game, false);
     auto manifest = co_await std::move(online);
     if (!manifest && manifest.error().is_network()) {
-        // The kept copy alone; its failure is the one answered.
         auto offline = zr_mc::version::manifest::fetch_version_manifest(game, true);
         manifest = co_await std::move(offline);
     }
+    co_return manifest;
+}
+
+asio::awaitable<std::expected<std::vector<McVersionView>, CmdError>> game_versions(std::shared_ptr<state::AppState> state) {
+    auto fetching = version_manifest_or_kept(state);
+    auto manifest = co_await std::move(fetching);
     if (!manifest) co_return std::unexpected(CmdError::from_mc_error(manifest.error()));
     co_return mc_version_views(*manifest, content::recommended_minecraft_version(state));
 }

@@ -23,6 +23,11 @@ namespace zorvanta_launcher_lib::commands::instances {
 std::vector<McVersionView> mc_version_views(const zr_mc::version::manifest::VersionManifest& manifest,
                                             const std::string& recommended);
 
+// The game's version manifest; the kept copy alone when the network fails, whose failure is then
+// the one answered.
+boost::asio::awaitable<std::expected<zr_mc::version::manifest::VersionManifest, zr_mc::Error>> version_manifest_or_kept(
+    std::shared_ptr<state::AppState> state);
+
 // The manifest (the kept copy when the network fails), as views.
 boost::asio::awaitable<std::expected<std::vector<McVersionView>, error::CmdError>> game_versions(
     std::shared_ptr<state::AppState> state);

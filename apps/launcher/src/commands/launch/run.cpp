@@ -607,6 +607,8 @@ asio::awaitable<std::expected<void, CmdError>> run_launch(std::shared_ptr<state:
                                                           .started_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                                                                             std::chrono::system_clock::now().time_since_epoch())
                                                                             .count()});
+        if (auto log_path = spawned->output->log_path())
+            state->running_games.back().log_file_name = log_path->filename().string();
     }
     ZR_INFO(target, "the game runs", {"game", number}, {"instance", instance_id});
     cleanup::emit_status_changed();

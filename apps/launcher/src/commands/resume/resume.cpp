@@ -13,6 +13,7 @@
 #include "zr_mc/checked_paths.hpp"
 #include "zr_mc/game_paths.hpp"
 #include "zr_mc/instance/store.hpp"
+#include "zr_mc/gamefiles/logs.hpp"
 #include "zr_mc/launch/log.hpp"
 #include "zr_mc/server/resume.hpp"
 #include "zr_mc/version/model.hpp"
@@ -49,19 +50,12 @@ std::optional<std::string> rfc3339_utc(std::optional<std::int64_t> ms) {
     return std::string(text);
 }
 
-// The launcher's captured logs of the instance's game sessions, newest first.
+// The launcher's captured logs of the instance's game sessions, newest first; none when the
+// folder cannot be listed.
 std::vector<fs::path> session_logs(const fs::path& logs_dir, const std::string& instance_id) {
-    std::vector<std::pair<std::string, fs::path>> found;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(logs_dir, error)) {
-        const auto name = entry.path().filename().string();
-        auto parsed = zr_mc::launch::log::parse_game_log_name(name);
-        if (!parsed || parsed->instance_id != instance_id || !entry.is_regular_file(error)) continue;
-        found.emplace_back(name, entry.path());
-    }
-    std::ranges::sort(found, std::greater<>{}, &std::pair<std::string, fs::path>::first);
     std::vector<fs::path> logs;
-    for (auto& [name, path] : found) logs.push_back(std::move(path));
+    if (auto listed = zr_mc::gamefiles::fsops::list_game_logs(logs_dir, instance_id))
+        for (const auto& file : *listed) logs.push_back(logs_dir / file.file_name);
     return logs;
 }
 

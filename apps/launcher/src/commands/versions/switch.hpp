@@ -11,6 +11,7 @@
 #include "commands/jobs.hpp"
 #include "error/cmd_error.hpp"
 #include "zr_mc/instance/record.hpp"
+#include "zr_mc/instance/version_switch.hpp"
 
 namespace zorvanta_launcher_lib::state {
 class AppState;
@@ -32,5 +33,9 @@ boost::asio::awaitable<std::expected<void, error::CmdError>> finish_interrupted_
 // Run once at start: settles the interrupted switch of every instance that has one. Failures
 // are logged ("could not finish a version switch") and the instance is left as it is.
 boost::asio::awaitable<void> finish_pending_switch(std::shared_ptr<state::AppState> state);
+
+// What a finished switch changes in the instance's record: the target version, and the loader
+// and pack that the switch's context names (null removes the pack; a missing key keeps it).
+void apply_switch_context(zr_mc::instance::Instance& instance, const zr_mc::instance::version_switch::SwitchJournal& journal);
 
 }  // namespace zorvanta_launcher_lib::commands::versions

@@ -552,6 +552,27 @@ TEST_F(InstanceCommands, DetailGathersTheGameFolderIntoOneView) {
     struct utimbuf taken {1'700'000'000, 1'700'000'000};
     ASSERT_EQ(::utime((game / "screenshots" / "2025-01-01_10.00.00.png").c_str(), &taken), 0);
     fs::copy_file(fixtures / "nbt" / "servers.dat-7-servers-no-hidden-key", game / "servers.dat");
+    // What the launcher recorded: the pack's files (the overlay's own is never listed), the add-on
+    // index beside the game folder with a cached project icon, and an added mod set.
+    zr_testkit::write_file(game / "mods" / "overlay.jar.disabled", "o");
+    zr_testkit::write_file(game / "mods" / "ZORVANTA-OVERLAY-2.0.1.JAR.disabled", "o");
+    zr_testkit::write_file(game / ".zorvanta" / "overlay-mod.json",
+                           R"({"files":{"zorvanta-overlay-2.0.1.jar":{"sha1":"ab","minecraft":"1.20.1"}}})");
+    zr_testkit::write_file(game / ".zorvanta" / "pack-state.json",
+                           R"({"packId":"zorvanta","files":{"mods/PLAIN.jar":{"sha1":"a","item":"plain-item"},)"
+                           R"("mods/overlay.jar":{"sha1":"b","item":"zorvanta-overlay"}}})");
+    zr_testkit::write_file(instances_ / "main" / ".launcher" / "addons.json",
+                           R"({"schemaVersion":1,"files":{)"
+                           R"("resourcepacks/b.zip":{"size":1,"modifiedMs":null,"sha1":"c","source":{"projectId":"PackId01",)"
+                           R"("versionId":"v","versionNumber":null,"title":null,"iconUrl":null},"lookedUpMs":null},)"
+                           R"("shaderpacks/Complementary.zip":{"size":4,"modifiedMs":null,"sha1":"d","source":{)"
+                           R"("projectId":"HVnmMxH1","versionId":"v2","versionNumber":"r5.2","title":"Complementary Reimagined",)"
+                           R"("iconUrl":null},"lookedUpMs":null}},"modpack":null})");
+    const auto icon = state_->data_dir() / "cache" / "modrinth" / "icons" / "HVnmMxH1.png";
+    zr_testkit::write_file(icon, "png");
+    zr_testkit::write_file(game / ".zorvanta" / "mod-sets.json",
+                           R"({"sets":{"pvp-1":{"name":"PvP","purpose":"pvp","state":{"files":{)"
+                           R"("mods/appleskin.jar":{"sha1":"e","item":"appleskin"}}}}}})");
 
     auto detail = page_call("instance_detail", R"({"id":"main"})");
     ASSERT_TRUE(detail.ok) << detail.value;
@@ -570,15 +591,17 @@ TEST_F(InstanceCommands, DetailGathersTheGameFolderIntoOneView) {
         R"("description":"Adds various food-related HUD improvements","enabled":true,"iconUrl":null,"fromPack":false,)"
         R"("itemId":null,"sizeBytes":)" +
         std::to_string(fs::file_size(game / "mods" / "appleskin.jar")) +
-        R"(,"projectId":null,"iconPath":null,"modSet":null},)"
+        R"(,"projectId":null,"iconPath":null,"modSet":{"id":"pvp-1","name":"PvP","purpose":"pvp"}},)"
         R"({"fileName":"plain.jar.disabled","name":"plain","version":"","authors":[],"description":"","enabled":false,)"
-        R"("iconUrl":null,"fromPack":false,"itemId":null,"sizeBytes":9,"projectId":null,"iconPath":null,"modSet":null}],)"
+        R"("iconUrl":null,"fromPack":true,"itemId":"plain-item","sizeBytes":9,"projectId":null,"iconPath":null,)"
+        R"("modSet":null}],)"
         R"("resourcePacks":[{"fileName":"A Pack","name":"A Pack","description":"Doku","enabled":true,)"
         R"("iconUrl":"data:image/png;base64,cG5n","sizeBytes":34,"projectId":null,"iconPath":null,"modSet":null},)"
         R"({"fileName":"b.zip.disabled","name":"b","description":"","enabled":true,"iconUrl":null,"sizeBytes":1,)"
-        R"("projectId":null,"iconPath":null,"modSet":null}],)"
-        R"("shaderPacks":[{"fileName":"Complementary.zip","name":"Complementary","description":"","enabled":true,)"
-        R"("iconUrl":null,"sizeBytes":4,"projectId":null,"iconPath":null,"modSet":null}],)"
+        R"("projectId":"PackId01","iconPath":null,"modSet":null}],)"
+        R"("shaderPacks":[{"fileName":"Complementary.zip","name":"Complementary Reimagined","description":"r5.2",)"
+        R"("enabled":true,"iconUrl":null,"sizeBytes":4,"projectId":"HVnmMxH1","iconPath":")" + icon.string() +
+        R"(","modSet":null}],)"
         R"("worlds":[{"folder":"Dunya","name":"Fabric","gameMode":"creative","lastPlayedAt":"2026-04-08T10:48:36.399Z",)"
         R"("sizeBytes":)" + std::to_string(world_size) + R"(,"iconUrl":null}],)"
         R"("screenshots":[{"fileName":"2025-01-01_10.00.00.png","path":")" +
@@ -625,22 +648,8 @@ TEST_F(InstanceCommands, DetailGathersTheGameFolderIntoOneView) {
 }
 
 TEST_F(InstanceCommands, VersionChoicesComeFromTheVersionServersOrTheKeptCopies) {
-    namespace java = zorvanta_launcher_lib::commands::java;
     zr_testkit::StandInServer server;
-    auto game = java::launcher_game_paths(*state_);
-    zr_net::client::ClientConfig config;
-    config.connect_timeout = std::chrono::seconds(1);
-    config.read_timeout = std::chrono::seconds(2);
-    config.retries = 0;
-    auto client = zr_net::client::HttpClient::create(config, zr_net::client::RedirectPolicy::none()).value();
-    client.retries = 0;
-    game.client = std::make_shared<const zr_net::client::HttpClient>(std::move(client));
-    game.servers.version_manifest = server.url("/mc/version_manifest_v2.json");
-    game.servers.loaders.fabric_meta = server.url("/fabric/v2");
-    java::install_service(std::make_shared<java::JavaService>(state_, game, nullptr));
-    struct Uninstall {
-        ~Uninstall() { java::install_service(nullptr); }
-    } uninstall;
+    zr_road_test::StandInVersionServers servers(state_, server);
     std::error_code ignored;
     fs::remove_all(state_->data_dir() / "meta", ignored);
 

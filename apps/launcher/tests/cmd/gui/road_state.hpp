@@ -7,9 +7,12 @@
 #include <filesystem>
 #include <memory>
 
+#include "commands/java/service.hpp"
 #include "state/app_state.hpp"
+#include "zr_net/client.hpp"
 #include "zr_shell/app.hpp"
 #include "zr_testkit/page_road.hpp"
+#include "zr_testkit/stand_in_server.hpp"
 
 namespace zr_road_test {
 
@@ -22,5 +25,29 @@ inline std::shared_ptr<zorvanta_launcher_lib::state::AppState> managed_state(con
     app->manage(*built);
     return app->state<state::AppState>();
 }
+
+// While it lives, the launcher's game paths reach the version servers (the version manifest
+// and the Fabric meta service) on the stand-in, with short time limits and no retries.
+class StandInVersionServers {
+public:
+    StandInVersionServers(const std::shared_ptr<zorvanta_launcher_lib::state::AppState>& state,
+                          zr_testkit::StandInServer& server) {
+        namespace java = zorvanta_launcher_lib::commands::java;
+        auto game = java::launcher_game_paths(*state);
+        zr_net::client::ClientConfig config;
+        config.connect_timeout = std::chrono::seconds(1);
+        config.read_timeout = std::chrono::seconds(2);
+        config.retries = 0;
+        auto client = zr_net::client::HttpClient::create(config, zr_net::client::RedirectPolicy::none()).value();
+        client.retries = 0;
+        game.client = std::make_shared<const zr_net::client::HttpClient>(std::move(client));
+        game.servers.version_manifest = server.url("/mc/version_manifest_v2.json");
+        game.servers.loaders.fabric_meta = server.url("/fabric/v2");
+        java::install_service(std::make_shared<java::JavaService>(state, game, nullptr));
+    }
+    ~StandInVersionServers() { zorvanta_launcher_lib::commands::java::install_service(nullptr); }
+    StandInVersionServers(const StandInVersionServers&) = delete;
+    StandInVersionServers& operator=(const StandInVersionServers&) = delete;
+};
 
 }  // namespace zr_road_test
