@@ -123,6 +123,18 @@ std::int64_t now_ms() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
+// The stand-in game, waiting for ever, as a child of this test.
+pid_t start_hanging_game() {
+    const auto& game = zr_testkit::stand_in_game();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::execl(game.java.c_str(), game.java.c_str(), "-cp", game.classes.c_str(), game.main_class.c_str(), "hang",
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    return pid;
+}
+
 // A start-up finds the note of games its last run left running: the stand-in game that still
 // runs as the same process is followed again and answered by `game_adopted`; a note whose
 // process id has another start time is never adopted, and its session is counted from its log.
@@ -131,13 +143,7 @@ TEST(PlayCommands, GamesLeftRunningAreAdoptedAtStartUp) {
     const auto data = l.app_state->data_dir();
     write_played_instance(data, "left");
     write_played_instance(data, "ended");
-    const auto& game = zr_testkit::stand_in_game();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::execl(game.java.c_str(), game.java.c_str(), "-cp", game.classes.c_str(), game.main_class.c_str(), "hang",
-                static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
+    const pid_t pid = start_hanging_game();
     ASSERT_GT(pid, 0);
     const auto process_started = zr_desktop::process_alive(static_cast<std::uint32_t>(pid));
     ASSERT_TRUE(process_started);
@@ -205,6 +211,57 @@ TEST(PlayCommands, GamesLeftRunningAreAdoptedAtStartUp) {
     runtime->shutdown();
 }
 
+// A launcher that quits while its game runs leaves the note from which a fresh start follows
+// the same game again; a game that ended before the quit is not noted.
+TEST(PlayCommands, AQuitLeavesRunningGamesForTheNextStart) {
+    zr_testkit::TempDir temp;
+    const auto data = temp.path() / "data";
+    auto quitting = state::AppState::create(data, {"1.0", {}}).value();
+    write_played_instance(data, "on");
+    const pid_t pid = start_hanging_game();
+    ASSERT_GT(pid, 0);
+    const auto started = now_ms() - 60'000;
+    {
+        std::lock_guard lock(quitting->running_games_mutex);
+        auto running = game_of("on", 7);
+        running.handle->pid = static_cast<std::uint32_t>(pid);
+        running.handle->window_shown = true;
+        running.handle->window_shown_ms = started + 4'000;
+        running.game_dir = data / "instances/on/minecraft";
+        running.started_ms = started;
+        running.account_id = "acc-1";
+        running.account_name = "Ece";
+        quitting->running_games.push_back(running);
+        auto ended = game_of("on", 8);
+        ended.handle->pid = static_cast<std::uint32_t>(pid);
+        ended.ended = true;
+        quitting->running_games.push_back(ended);
+    }
+    EXPECT_EQ(zorvanta_launcher_lib::commands::launch::leave_running_games_note(*quitting), 1u);
+    ASSERT_TRUE(fs::exists(data / "running-game.json"));
+
+    auto fresh = state::AppState::create(data, {"1.0", {}}).value();
+    auto runtime = zr_rt::Runtime::create({}).value();
+    zr_rt::block_on(*runtime, zorvanta_launcher_lib::commands::launch::adopt_detached(fresh, std::chrono::milliseconds(50)));
+    {
+        std::lock_guard lock(fresh->running_games_mutex);
+        ASSERT_EQ(fresh->running_games.size(), 1u);
+        const auto& adopted = fresh->running_games.front();
+        EXPECT_TRUE(adopted.adopted);
+        EXPECT_EQ(adopted.instance_id, "on");
+        EXPECT_EQ(adopted.handle->pid.load(), static_cast<std::uint32_t>(pid));
+        EXPECT_EQ(adopted.started_ms, started);
+        EXPECT_EQ(adopted.handle->window_shown_ms.load(), started + 4'000);
+        EXPECT_EQ(adopted.account_name, "Ece");
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    // Once the game is gone there is nothing to note, and the quit writes nothing.
+    EXPECT_EQ(zorvanta_launcher_lib::commands::launch::leave_running_games_note(*quitting), 0u);
+    EXPECT_FALSE(fs::exists(data / "running-game.json"));
+    runtime->shutdown();
+}
+
 TEST(PlayCommands, BackgroundPreparationChoiceAndStatus) {
     auto& l = launcher();
     const auto file = l.app_state->data_dir() / "prepare.json";
@@ -215,9 +272,9 @@ TEST(PlayCommands, BackgroundPreparationChoiceAndStatus) {
     EXPECT_EQ(json::parse(zr_testkit::read_file(file)), json::parse(R"({"enabled":true,"instanceId":"a"})"));
     {
         std::lock_guard lock(l.prepare->mutex);
-        ASSERT_TRUE(l.prepare->due);
-        EXPECT_GE(*l.prepare->due, before + std::chrono::milliseconds(2900));
-        l.prepare->due.reset();
+        ASSERT_TRUE(l.prepare->pacing.next_run);
+        EXPECT_GE(*l.prepare->pacing.next_run, before + std::chrono::milliseconds(2900));
+        l.prepare->pacing.next_run.reset();
     }
 
     // The same choice with another version: nothing is written, and a run is due again.
@@ -226,9 +283,9 @@ TEST(PlayCommands, BackgroundPreparationChoiceAndStatus) {
     EXPECT_FALSE(fs::exists(file));
     {
         std::lock_guard lock(l.prepare->mutex);
-        EXPECT_TRUE(l.prepare->due);
-        l.prepare->due.reset();
-        l.prepare->running = zorvanta_launcher_lib::prepare::Prepare::Run{"a", {}};
+        EXPECT_TRUE(l.prepare->pacing.next_run);
+        l.prepare->pacing.next_run.reset();
+        l.prepare->running = zorvanta_launcher_lib::prepare::Prepare::Run{"a", {}, {}};
         l.prepare->status = zorvanta_launcher_lib::prepare::PrepareStatusView{
             zorvanta_launcher_lib::prepare::PrepareStatusView::Preparing{"a", 42.5}};
     }
@@ -244,13 +301,13 @@ TEST(PlayCommands, BackgroundPreparationChoiceAndStatus) {
     // Switched off, or no instance: no run becomes due.
     {
         std::lock_guard lock(l.prepare->mutex);
-        l.prepare->due.reset();
+        l.prepare->pacing.next_run.reset();
     }
     page_call("prepare_configure", R"({"enabled":false,"instanceId":"b","version":null})");
     page_call("prepare_configure", R"({"enabled":true,"instanceId":null,"version":null})");
     EXPECT_EQ(json::parse(zr_testkit::read_file(file)), json::parse(R"({"enabled":true,"instanceId":null})"));
     std::lock_guard lock(l.prepare->mutex);
-    EXPECT_FALSE(l.prepare->due);
+    EXPECT_FALSE(l.prepare->pacing.next_run);
     l.prepare->running.reset();
     l.prepare->status = zorvanta_launcher_lib::prepare::PrepareStatusView{zorvanta_launcher_lib::prepare::PrepareStatusView::Idle{}};
 
