@@ -19,6 +19,7 @@
 #include "aot/aot.hpp"
 #include "commands/java/service.hpp"
 #include "commands/launch/run.hpp"
+#include "commands/versions/switch.hpp"
 #include "prepare/worker.hpp"
 #include "error/cmd_error.hpp"
 #include "state/app_state.hpp"
@@ -568,6 +569,40 @@ TEST(PlayEndToEnd, BackgroundPreparationGivesWayToPlayAndDeletion) {
         // A stopped run sets no new attempt.
         std::lock_guard lock(worker.prepare->mutex);
         EXPECT_FALSE(worker.prepare->pacing.next_run);
+    }
+    worker.close(*runtime);
+}
+
+// A version switch cut short is settled before anything is prepared; one that cannot be
+// finished stops Play and the background preparation before a single request.
+TEST(PlayEndToEnd, AnUnfinishedVersionSwitchComesBeforeThePreparation) {
+    OwnLauncher own;
+    const auto& [data, app_state, runtime] = std::tie(own.data, own.app_state, own.runtime);
+    zr_testkit::StandInServer server;
+    zr_play_stand_in::serve_manifest(server, {serve_version(server, "stand-half", {"exit:0"})});
+    zr_play_stand_in::use_stand_in_servers(app_state, server);
+    write_instance(data, "half", "stand-half", std::nullopt, zr_play_stand_in::Hooks::None);
+    zr_testkit::write_file(zorvanta_launcher_lib::commands::versions::switch_journal_path(data / "instances/half/minecraft"),
+                           "{}");
+    auto log = zr_testkit::LogCapture::install("info");
+
+    Recorder recorder;
+    zorvanta_launcher_lib::commands::launch::LaunchSettings settings{8, false};
+    auto ran = zr_rt::block_on(*runtime, zorvanta_launcher_lib::commands::launch::run_launch(
+                                              app_state, "half", false, settings, recorder.sink(), recorder.closer(), {},
+                                              std::make_shared<zorvanta_launcher_lib::commands::launch::LaunchTimings>()));
+    EXPECT_FALSE(ran.has_value());
+
+    BackgroundWorker worker(*runtime, app_state);
+    worker.prepare_now("half");
+    EXPECT_TRUE(wait_for_line(*log, "background preparation ended instance=half outcome=Failed"))
+        << testing::PrintToString(log->lines());
+    EXPECT_TRUE(server.requests().empty());
+    {
+        // A failed run is tried again after five minutes.
+        std::lock_guard lock(worker.prepare->mutex);
+        ASSERT_TRUE(worker.prepare->pacing.next_run);
+        EXPECT_GT(*worker.prepare->pacing.next_run, prep::Prepare::Clock::now() + std::chrono::seconds(290));
     }
     worker.close(*runtime);
 }

@@ -17,6 +17,7 @@
 #include "commands/launch/hooks.hpp"
 #include "commands/launch/installed_marker.hpp"
 #include "commands/launch/settings.hpp"
+#include "commands/versions/switch.hpp"
 #include "prepare/worker.hpp"
 #include "state/app_state.hpp"
 #include "zr_api/types.hpp"
@@ -142,6 +143,8 @@ struct PrepareMode {
     const LaunchSettings* settings = nullptr;
     LaunchTimings* timings = nullptr;
     BackgroundLock* background = nullptr;
+    // Another game runs from the same game folder: the folder stays as that game uses it.
+    bool beside = false;
 
     void mark(std::string_view step) const {
         if (timings) timings->mark(step);
@@ -181,7 +184,8 @@ bool same_setup(const zr_mc::instance::Instance& a, const zr_mc::instance::Insta
 // Fetches the manifest (the kept copy when offline), resolves and installs the instance's
 // version with progress, and records what is installed.
 // None when the player must answer the Java question first.
-asio::awaitable<std::expected<std::optional<Prepared>, CmdError>> prepare(const zr_mc::paths::GamePaths& game,
+asio::awaitable<std::expected<std::optional<Prepared>, CmdError>> prepare(const std::shared_ptr<state::AppState>& state,
+                                                           const zr_mc::paths::GamePaths& game,
                                                            zr_mc::instance::Instance instance,
                                                            const fs::path& instances_root,
                                                            const fs::path& instance_folder, const fs::path& game_folder,
@@ -192,6 +196,11 @@ asio::awaitable<std::expected<std::optional<Prepared>, CmdError>> prepare(const 
         auto guard = co_await lock_or_cancel(cancel, *mode.background->entry);
         if (!guard) co_return std::unexpected(launch_cancelled());
         held.take(std::move(*guard));
+    }
+    // A version switch that was cut short is finished first: the files below are the new version's.
+    if (!mode.beside) {
+        auto finished = co_await versions::finish_interrupted_switch(state, instance);
+        if (!finished) co_return std::unexpected(std::move(finished.error()));
     }
     if (cancel.is_cancelled()) co_return std::unexpected(launch_cancelled());
     mode.mark("switch");
@@ -413,8 +422,8 @@ asio::awaitable<std::expected<void, CmdError>> prepare_in_background(BackgroundL
     game.background = true;
     std::error_code made;
     std::filesystem::create_directories(game_folder, made);
-    auto prepared = co_await prepare(game, instance, state->data_dir() / "instances", instance_folder, game_folder,
-                                     PrepareMode{nullptr, nullptr, &lock}, events, cancel);
+    auto prepared = co_await prepare(state, game, instance, state->data_dir() / "instances", instance_folder,
+                                     game_folder, PrepareMode{nullptr, nullptr, &lock, false}, events, cancel);
     if (!prepared) co_return std::unexpected(std::move(prepared.error()));
     if (*prepared)
         cleanup::mark_game_files_used(state->data_dir(), (*prepared)->outcome.java.path, state->data_dir(),
@@ -516,8 +525,8 @@ asio::awaitable<std::expected<void, CmdError>> run_launch(std::shared_ptr<state:
     const auto game = launch_game_paths(*state);
     std::error_code made;
     std::filesystem::create_directories(game_folder, made);
-    auto preparing = co_await prepare(game, instance, instances, instance_folder, game_folder,
-                                      PrepareMode{&settings, timings.get(), nullptr}, events, cancel);
+    auto preparing = co_await prepare(state, game, instance, instances, instance_folder, game_folder,
+                                      PrepareMode{&settings, timings.get(), nullptr, beside}, events, cancel);
     if (!preparing) co_return std::unexpected(std::move(preparing.error()));
     // Asked about Java: the page answers that event, and the launch ends quietly.
     if (!*preparing) {
