@@ -59,7 +59,8 @@ void send_status(const PrepareStatusView& status) {
 // shell's main thread, and the preparation never waits for that answer.
 void send_status_when_in_sight(const PrepareStatusView& status) {
     auto app = zr_shell::App::current();
-    if (!app || !app->window("main")) return;
+    if (!app) return;
+    // The windows are the main thread's: even the lookup happens there.
     std::weak_ptr<zr_shell::App> weak = app;
     app->run_on_main([weak, status] {
         auto shell = weak.lock();

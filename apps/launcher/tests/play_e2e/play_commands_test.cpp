@@ -18,12 +18,14 @@
 #include "commands/server/status.hpp"
 #include "error/cmd_error.hpp"
 #include "prepare/prepare.hpp"
+#include "prepare/worker.hpp"
 #include "state/app_state.hpp"
 #include "zr_mc/game_paths.hpp"
 #include "zr_mc/instance/record.hpp"
 #include "zr_mc/nbt.hpp"
 #include "zr_mc/paths.hpp"
 #include "zr_shell/app.hpp"
+#include "zr_shell/window.hpp"
 #include "zr_testkit/files.hpp"
 #include "zr_desktop/process.hpp"
 #include "zr_mc/launch/detached.hpp"
@@ -312,6 +314,48 @@ TEST(PlayCommands, BackgroundPreparationChoiceAndStatus) {
     l.prepare->status = zorvanta_launcher_lib::prepare::PrepareStatusView{zorvanta_launcher_lib::prepare::PrepareStatusView::Idle{}};
 
     EXPECT_FALSE(page_call("prepare_configure", R"({"enabled":"yes","instanceId":null,"version":null})").ok);
+}
+
+// A run's progress is always the status; it goes to the page only while the main window is
+// shown and not minimized.
+TEST(PlayCommands, PreparationProgressReachesThePageOnlyWhileTheWindowIsInSight) {
+    namespace prep = zorvanta_launcher_lib::prepare;
+    using zorvanta_launcher_lib::commands::launch::LaunchEventView;
+    auto& l = launcher();
+    auto app = zr_testkit::page_road_app();
+    auto window = app->window("main");
+    ASSERT_TRUE(window);
+    std::vector<json> sent;
+    const auto listener = app->listen("prepare-status", [&](const std::string& payload) { sent.push_back(json::parse(payload)); });
+    auto report = [&](double percent) {
+        {
+            std::lock_guard lock(l.prepare->mutex);
+            l.prepare->last_emit.reset();
+        }
+        zorvanta_launcher_lib::commands::launch::ProgressView view;
+        view.percent = percent;
+        prep::take_run_event(*l.prepare, "a", LaunchEventView{LaunchEventView::Progress{view}});
+        // The page's calls turn the main loop, which asks the window.
+        for (int i = 0; i < 5; ++i) page_call("prepare_status");
+    };
+
+    report(10);  // the page road's window is hidden
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(json::parse(page_call("prepare_status").value), json::parse(R"({"state":"preparing","instanceId":"a","percent":10})"));
+    window->show();
+    report(20);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], json::parse(R"({"state":"preparing","instanceId":"a","percent":20})"));
+    window->minimize();
+    report(30);
+    EXPECT_EQ(sent.size(), 1u);
+    EXPECT_EQ(json::parse(page_call("prepare_status").value), json::parse(R"({"state":"preparing","instanceId":"a","percent":30})"));
+
+    window->unminimize();
+    window->hide();
+    app->unlisten(listener);
+    std::lock_guard lock(l.prepare->mutex);
+    l.prepare->status = prep::PrepareStatusView{prep::PrepareStatusView::Idle{}};
 }
 
 TEST(PlayCommands, ServerStatusOfAStandIn) {
