@@ -109,9 +109,11 @@ asio::awaitable<bool> wait_until_due(Prepare& prepare) {
             prepare.waiter = signal;
         }
         if (!due) {
-            co_await signal.wait();
+            auto woken = signal.wait();
+            co_await std::move(woken);
         } else {
-            co_await zr_rt::detail::race(signal.wait(), zr_rt::sleep_for(*due - Prepare::Clock::now()));
+            auto racing = zr_rt::detail::race(signal.wait(), zr_rt::sleep_for(*due - Prepare::Clock::now()));
+            co_await std::move(racing);
         }
     }
 }
@@ -161,7 +163,8 @@ asio::awaitable<Checked> check(Prepare& prepare, state::AppState& state) {
         co_return checked;
     }
     const auto instances = state.data_dir() / "instances";
-    auto loaded = co_await zr_mc::instance::store::load_instance(instances, checked.instance_id);
+    auto loading = zr_mc::instance::store::load_instance(instances, checked.instance_id);
+    auto loaded = co_await std::move(loading);
     if (!loaded) {
         checked.outcome = bg::Outcome::held(bg::Hold::Off);
         co_return checked;
@@ -211,8 +214,9 @@ asio::awaitable<bg::Outcome> run_once(std::shared_ptr<Prepare> prepare, std::sha
                 zr_rt::detail::Event event;
                 ~Finish() { event.set(); }
             } finish{finished};
-            auto prepared = co_await commands::launch::prepare_in_background(*shared, state, instance, instance_folder,
-                                                                            game_folder, sink, cancel);
+            auto preparing = commands::launch::prepare_in_background(*shared, state, instance, instance_folder,
+                                                                     game_folder, sink, cancel);
+            auto prepared = co_await std::move(preparing);
             *result = RunResult{prepared ? std::nullopt : std::optional<error::CmdError>(std::move(prepared.error()))};
         }(state, shared, std::move(checked.instance), checked.instance_folder, checked.game_folder, sink, cancel, result,
           finished),
@@ -222,10 +226,12 @@ asio::awaitable<bg::Outcome> run_once(std::shared_ptr<Prepare> prepare, std::sha
     bool looking = true;
     while (!finished.is_set()) {
         if (!looking) {
-            co_await finished.wait();
+            auto ending = finished.wait();
+            co_await std::move(ending);
             break;
         }
-        co_await zr_rt::detail::race(finished.wait(), zr_rt::sleep_for(look_interval));
+        auto looking_again = zr_rt::detail::race(finished.wait(), zr_rt::sleep_for(look_interval));
+        co_await std::move(looking_again);
         if (finished.is_set()) break;
         auto hold = hold_of(conditions(*prepare, *state));
         // The table and this run hold the entry; a third holder wants the instance.
@@ -291,7 +297,8 @@ asio::awaitable<void> stop_run(std::shared_ptr<Prepare> prepare, std::optional<s
     }
     if (!run) co_return;
     run->cancel.cancel();
-    const bool ended = co_await zr_rt::timeout(stop_wait, run->done.wait());
+    auto ending = zr_rt::timeout(stop_wait, run->done.wait());
+    const bool ended = co_await std::move(ending);
     if (ended) ZR_INFO(worker_target, stopped);
     else ZR_WARN(worker_target, late);
 }
@@ -337,9 +344,20 @@ Conditions conditions(Prepare& prepare, state::AppState& state) {
 }
 
 asio::awaitable<void> run_worker(std::shared_ptr<Prepare> prepare, std::shared_ptr<state::AppState> state) {
-    while (co_await wait_until_due(*prepare)) {
-        auto checked = co_await check(*prepare, *state);
-        bg::Outcome outcome = checked.outcome ? *checked.outcome : co_await run_once(prepare, state, std::move(checked));
+    // Every task is awaited by name: this compiler destroys temporaries of a co_await
+    // expression twice.
+    for (;;) {
+        auto waiting = wait_until_due(*prepare);
+        if (!co_await std::move(waiting)) break;
+        auto checking = check(*prepare, *state);
+        auto checked = co_await std::move(checking);
+        bg::Outcome outcome = bg::Outcome::ready();
+        if (checked.outcome) {
+            outcome = *checked.outcome;
+        } else {
+            auto running = run_once(prepare, state, std::move(checked));
+            outcome = co_await std::move(running);
+        }
         record(*prepare, outcome);
     }
 }
@@ -356,13 +374,16 @@ void close(Prepare& prepare) {
 }
 
 asio::awaitable<void> stop_for_launch(std::shared_ptr<Prepare> prepare) {
-    co_await stop_run(std::move(prepare), std::nullopt, "background preparation stopped for a launch",
-                      "background preparation still stopping when the launch began");
+    auto stopping = stop_run(std::move(prepare), std::nullopt, "background preparation stopped for a launch",
+                             "background preparation still stopping when the launch began");
+    co_await std::move(stopping);
 }
 
 asio::awaitable<void> stop_for_instance(std::shared_ptr<Prepare> prepare, std::string instance_id) {
-    co_await stop_run(std::move(prepare), std::move(instance_id), "background preparation stopped for a deletion",
-                      "background preparation still stopping when the deletion began");
+    std::optional<std::string> only = std::move(instance_id);
+    auto stopping = stop_run(std::move(prepare), std::move(only), "background preparation stopped for a deletion",
+                             "background preparation still stopping when the deletion began");
+    co_await std::move(stopping);
 }
 
 std::vector<LaunchEventView> take_launch_events(Prepare* prepare, const std::string& instance_id) {

@@ -157,7 +157,29 @@ TEST(PlayEndToEnd, InstallsStartsFollowsTheGameAndReportsItsEnd) {
 
     ASSERT_TRUE(app_state->auth()->store().add_or_find_offline("Ece"));
 
+    // A background run is under way: Play stops it first. A stand-in worker ends the run once
+    // it is stopped.
+    namespace prep = zorvanta_launcher_lib::prepare;
+    auto prepare = std::make_shared<prep::Prepare>();
+    zr_testkit::page_road_app()->manage(prepare);
+    const zorvanta_launcher_lib::commands::CancelToken run_cancel, run_done;
+    prepare->running = prep::Prepare::Run{"play", run_cancel, run_done};
+    std::thread([prepare, run_cancel, run_done] {
+        while (!run_cancel.is_cancelled()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        {
+            std::lock_guard lock(prepare->mutex);
+            prepare->running.reset();
+        }
+        run_done.cancel();
+    }).detach();
+
     auto first = page_call("launch_instance", play_args("play"), until_the_game_ends);
+    EXPECT_TRUE(run_cancel.is_cancelled());
+    {
+        // The game's end makes a background run due again.
+        std::lock_guard lock(prepare->mutex);
+        EXPECT_TRUE(prepare->pacing.next_run);
+    }
     ASSERT_TRUE(first.ok) << first.value;
     EXPECT_EQ(first.value, "null");
     auto events = events_of(first);

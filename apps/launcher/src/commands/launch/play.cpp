@@ -43,7 +43,10 @@ asio::awaitable<std::expected<void, CmdError>> play(std::string instance_id, boo
     cleanup_status_changed();
     auto app = zr_shell::App::current();
     // The launch has the network and the disk to itself.
-    co_await prepare::stop_for_launch(app ? app->state<prepare::Prepare>() : nullptr);
+    // Awaited as a named task: this compiler destroys temporaries of a co_await expression twice.
+    std::shared_ptr<prepare::Prepare> background = app ? app->state<prepare::Prepare>() : nullptr;
+    auto stopping = prepare::stop_for_launch(std::move(background));
+    co_await std::move(stopping);
 
     timings->mark("yield");
     const auto began = std::chrono::steady_clock::now();

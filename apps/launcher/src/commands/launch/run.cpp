@@ -199,7 +199,8 @@ asio::awaitable<std::expected<std::optional<Prepared>, CmdError>> prepare(const 
     }
     // A version switch that was cut short is finished first: the files below are the new version's.
     if (!mode.beside) {
-        auto finished = co_await versions::finish_interrupted_switch(state, instance);
+        auto finishing = versions::finish_interrupted_switch(state, instance);
+        auto finished = co_await std::move(finishing);
         if (!finished) co_return std::unexpected(std::move(finished.error()));
     }
     if (cancel.is_cancelled()) co_return std::unexpected(launch_cancelled());
@@ -297,7 +298,8 @@ asio::awaitable<std::expected<std::optional<Prepared>, CmdError>> prepare(const 
         auto guard = co_await lock_or_cancel(cancel, *mode.background->entry);
         if (!guard) co_return std::unexpected(launch_cancelled());
         held.take(std::move(*guard));
-        auto again = co_await zr_mc::instance::store::load_instance(instances_root, instance.id);
+        auto loading = zr_mc::instance::store::load_instance(instances_root, instance.id);
+        auto again = co_await std::move(loading);
         if (!again || !same_setup(*again, instance_before))
             co_return std::unexpected(CmdError::make("KURULUM-DEGISTI", "", "the instance changed meanwhile"));
     }
@@ -422,8 +424,10 @@ asio::awaitable<std::expected<void, CmdError>> prepare_in_background(BackgroundL
     game.background = true;
     std::error_code made;
     std::filesystem::create_directories(game_folder, made);
-    auto prepared = co_await prepare(state, game, instance, state->data_dir() / "instances", instance_folder,
-                                     game_folder, PrepareMode{nullptr, nullptr, &lock, false}, events, cancel);
+    const auto instances = state->data_dir() / "instances";
+    auto preparing = prepare(state, game, instance, instances, instance_folder, game_folder,
+                             PrepareMode{nullptr, nullptr, &lock, false}, events, cancel);
+    auto prepared = co_await std::move(preparing);
     if (!prepared) co_return std::unexpected(std::move(prepared.error()));
     if (*prepared)
         cleanup::mark_game_files_used(state->data_dir(), (*prepared)->outcome.java.path, state->data_dir(),
@@ -525,8 +529,9 @@ asio::awaitable<std::expected<void, CmdError>> run_launch(std::shared_ptr<state:
     const auto game = launch_game_paths(*state);
     std::error_code made;
     std::filesystem::create_directories(game_folder, made);
-    auto preparing = co_await prepare(state, game, instance, instances, instance_folder, game_folder,
-                                      PrepareMode{&settings, timings.get(), nullptr, beside}, events, cancel);
+    auto preparation = prepare(state, game, instance, instances, instance_folder, game_folder,
+                               PrepareMode{&settings, timings.get(), nullptr, beside}, events, cancel);
+    auto preparing = co_await std::move(preparation);
     if (!preparing) co_return std::unexpected(std::move(preparing.error()));
     // Asked about Java: the page answers that event, and the launch ends quietly.
     if (!*preparing) {
