@@ -13,6 +13,7 @@
 #include <thread>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -20,7 +21,13 @@
 namespace zr_desktop {
 namespace {
 
+std::function<std::optional<std::uint64_t>()>& boot_time_source() {
+    static std::function<std::optional<std::uint64_t>()> source;
+    return source;
+}
+
 std::optional<std::uint64_t> boot_time() {
+    if (const auto& source = boot_time_source()) return source();
     std::ifstream in("/proc/stat");
     std::string word;
     while (in >> word) {
@@ -45,10 +52,47 @@ std::optional<std::pair<std::string, std::string>> stat_of(std::uint32_t pid) {
     return std::pair{line.substr(open + 1, close - open - 1), line.substr(close + 1)};
 }
 
+// The process's start in clock ticks since boot, when it exists and is not a zombie. Unlike the
+// start time in seconds, it never changes while the process lives.
+std::optional<std::uint64_t> start_ticks(std::uint32_t pid) {
+    if (pid == 0) return std::nullopt;
+    auto stat = stat_of(pid);
+    if (!stat) return std::nullopt;
+    std::istringstream fields(stat->second);
+    std::string state;
+    fields >> state;
+    if (state.empty() || state == "Z" || state == "X") return std::nullopt;
+    // Fields 4..21 lie between the state (field 3) and the start time (field 22).
+    std::string skipped;
+    for (int i = 4; i <= 21; ++i) fields >> skipped;
+    std::uint64_t ticks = 0;
+    if (!(fields >> ticks)) return std::nullopt;
+    return ticks;
+}
+
+// Seconds since 1970 of a start in ticks. The boot time comes from the wall clock and moves
+// when the clock is set, so two readings may differ by a second for the same process.
+std::optional<std::uint64_t> start_seconds(std::uint64_t ticks) {
+    auto boot = boot_time();
+    long per_second = ::sysconf(_SC_CLK_TCK);
+    if (!boot || per_second <= 0) return std::nullopt;
+    return *boot + ticks / static_cast<std::uint64_t>(per_second);
+}
+
 }  // namespace
 
+void set_boot_time_source_for_test(std::function<std::optional<std::uint64_t>()> source) {
+    boot_time_source() = std::move(source);
+}
+
 void wait_process_exit(std::uint32_t pid, std::uint64_t start_time, std::chrono::milliseconds interval) {
-    while (process_alive(pid) == start_time) std::this_thread::sleep_for(interval);
+    // The identity is proved once; from then on the start in ticks is followed, so that a step
+    // of the wall clock is never taken for the end of the process.
+    const auto ticks = start_ticks(pid);
+    if (!ticks || start_seconds(*ticks) != start_time) return;
+    do {
+        std::this_thread::sleep_for(interval);
+    } while (start_ticks(pid) == ticks);
 }
 
 bool kill_process(std::uint32_t pid, std::uint64_t start_time) {
@@ -97,22 +141,9 @@ std::vector<GroupMember> process_group_members(std::uint32_t group) {
 }
 
 std::optional<std::uint64_t> process_alive(std::uint32_t pid) {
-    if (pid == 0) return std::nullopt;
-    auto stat = stat_of(pid);
-    if (!stat) return std::nullopt;
-    std::istringstream fields(stat->second);
-    std::string state;
-    fields >> state;
-    if (state.empty() || state == "Z" || state == "X") return std::nullopt;
-    // Fields 4..21 lie between the state (field 3) and the start time (field 22).
-    std::string skipped;
-    for (int i = 4; i <= 21; ++i) fields >> skipped;
-    std::uint64_t ticks = 0;
-    if (!(fields >> ticks)) return std::nullopt;
-    auto boot = boot_time();
-    long per_second = ::sysconf(_SC_CLK_TCK);
-    if (!boot || per_second <= 0) return std::nullopt;
-    return *boot + ticks / static_cast<std::uint64_t>(per_second);
+    const auto ticks = start_ticks(pid);
+    if (!ticks) return std::nullopt;
+    return start_seconds(*ticks);
 }
 
 }  // namespace zr_desktop

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -48,6 +49,45 @@ TEST(ProcessAlive, LivingZombieAndGone) {
     ::waitpid(child, nullptr, 0);
     EXPECT_FALSE(process_alive(static_cast<std::uint32_t>(child)));
     EXPECT_FALSE(process_alive(0));
+}
+
+// The boot time is read from the wall clock, which may be stepped while a game runs: the start
+// time in seconds then reads one more for the same process. A wait for the game's end must not
+// take that for its end; only the process's end ends it.
+TEST(WaitProcessExit, AClockStepIsNotTheEnd) {
+    std::ifstream stat("/proc/stat");
+    std::string word;
+    std::uint64_t booted = 0;
+    while (stat >> word)
+        if (word == "btime" && (stat >> booted)) break;
+    ASSERT_GT(booted, 0u);
+    std::atomic<std::uint64_t> step{0};
+    set_boot_time_source_for_test([&] { return std::optional<std::uint64_t>(booted + step.load()); });
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::execl("/bin/sleep", "sleep", "60", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    const auto started = process_alive(static_cast<std::uint32_t>(child));
+    ASSERT_TRUE(started);
+    std::atomic<bool> returned{false};
+    std::thread waiter([&] {
+        wait_process_exit(static_cast<std::uint32_t>(child), *started, std::chrono::milliseconds(10));
+        returned = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    step = 1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(returned.load());
+    // The stepped reading is what the process table says now; the identity check follows it.
+    EXPECT_EQ(process_alive(static_cast<std::uint32_t>(child)), *started + 1);
+
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    waiter.join();
+    EXPECT_TRUE(returned.load());
+    set_boot_time_source_for_test({});
 }
 
 // A shell that started `sleep 60` and waits for it; `own_group` makes the shell lead a

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,10 @@ std::optional<std::uint64_t> process_alive(std::uint32_t pid);
 // zombie or the id was reused), checking at once and then every `interval`.
 void wait_process_exit(std::uint32_t pid, std::uint64_t start_time,
                        std::chrono::milliseconds interval = std::chrono::seconds(5));
+
+// Replaces the source of the boot time (seconds since 1970) for tests; empty restores the
+// system's own.
+void set_boot_time_source_for_test(std::function<std::optional<std::uint64_t>()> source);
 
 // Sends SIGKILL to the process, and to the process group it leads, only when it still runs with
 // this start time; whether the process was signalled. The identity is pinned through a process

@@ -9,7 +9,17 @@ void nudge(zr_shell::App& app, zr_net::background::Nudge reason) {
     if (!state) return;
     std::lock_guard hold(state->mutex);
     state->pacing.nudge(reason, zr_net::background::Pacing::Clock::now());
-    state->woken = true;
+    wake_locked(*state);
+}
+
+void on_content_changed(zr_shell::App& app) {
+    auto state = app.state<Prepare>();
+    if (!state) return;
+    {
+        std::lock_guard hold(state->mutex);
+        if (state->running) return;
+    }
+    nudge(app, zr_net::background::Nudge::Content);
 }
 
 }  // namespace zorvanta_launcher_lib::prepare

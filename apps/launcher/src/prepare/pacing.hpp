@@ -13,5 +13,7 @@ namespace zorvanta_launcher_lib::prepare {
 // Brings the next pass forward for `reason` and wakes the worker; does nothing before the
 // state is registered.
 void nudge(zr_shell::App& app, zr_net::background::Nudge reason);
+// New content from the content service: a run soon, unless one is under way.
+void on_content_changed(zr_shell::App& app);
 
 }  // namespace zorvanta_launcher_lib::prepare

@@ -10,13 +10,14 @@ namespace zorvanta_launcher_lib::prepare {
 
 namespace {
 constexpr const char* target = "zorvanta_launcher_lib::prepare";
-// A changed choice gives the page a moment before a run starts.
-constexpr std::chrono::milliseconds choice_pause{3000};
 }  // namespace
 
-void pause_for(Prepare& prepare, std::chrono::milliseconds delay, Prepare::Clock::time_point now) {
-    const auto until = now + delay;
-    if (!prepare.due || *prepare.due < until) prepare.due = until;
+void wake_locked(Prepare& prepare) {
+    prepare.woken = true;
+    if (prepare.waiter) {
+        prepare.waiter->set();
+        prepare.waiter.reset();
+    }
 }
 
 void configure(Prepare& prepare, const std::filesystem::path& data_dir, bool enabled,
@@ -47,7 +48,8 @@ void configure(Prepare& prepare, const std::filesystem::path& data_dir, bool ena
     }
     if (enabled && instance_id && (choice_changed || version_changed)) {
         std::lock_guard lock(prepare.mutex);
-        pause_for(prepare, choice_pause);
+        prepare.pacing.nudge(zr_net::background::Nudge::Choice, Prepare::Clock::now());
+        wake_locked(prepare);
     }
 }
 

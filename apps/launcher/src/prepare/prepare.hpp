@@ -1,10 +1,15 @@
 // Background preparation's managed state: the player's choice ("Arka planda hazırla" and the
 // instance the command bar shows), the run under way, the status the command bar shows, when
-// the next run is due and the pacing of the background downloads. Every member is guarded by
+// the next run is due and the notices runs kept for the next launch. Every member is guarded by
 // `mutex`, which is never held across a wait.
 #pragma once
 
+#include <array>
 #include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <vector>
 #include <expected>
 #include <filesystem>
 #include <mutex>
@@ -15,14 +20,30 @@
 #include "startup/setup_support.hpp"
 #include "zr_api/types.hpp"
 #include "zr_net/background.hpp"
+#include "zr_rt/detail/event.hpp"
 
 namespace zorvanta_launcher_lib::prepare {
+
+// What the system's probe knows of the computer. On Linux it knows little: no full-screen
+// application, power saving and metering unknown, nothing confirms a free connection.
+struct SystemProbe {
+    enum class Answer : std::uint8_t { No, Yes, Unknown };
+    bool full_screen = false;
+    Answer power_saver = Answer::Unknown;
+    Answer metered = Answer::Unknown;
+    std::array<bool, 2> cost_flags{false, false};
+    bool cost_confirmed = false;
+    std::uint8_t connectivity = 0;  // 1 and 2 mean offline, 3 unknown
+};
 
 struct Prepare {
     using Clock = std::chrono::steady_clock;
     struct Run {
         std::string instance_id;
+        // Stops the run.
         commands::CancelToken cancel;
+        // Cancelled by the worker once the run has ended.
+        commands::CancelToken done;
     };
 
     std::mutex mutex;
@@ -31,16 +52,24 @@ struct Prepare {
     std::optional<std::string> version;
     std::optional<Run> running;
     PrepareStatusView status{PrepareStatusView::Idle{}};
-    // When the next run is due; none while nothing made one due.
-    std::optional<Clock::time_point> due;
-    // The background downloads' pacing: when their next pass is due.
+    // When the next run is due, and how holds and failures move it.
     zr_net::background::Pacing pacing;
-    // The worker's single stored wake-up: set by a nudge, taken by the worker's next wait.
+    // When progress last went to the page, and its whole percent then.
+    std::optional<Clock::time_point> last_emit;
+    std::uint32_t last_percent = 0;
+    // Notices of runs, kept for the next launch of each instance.
+    std::map<std::string, std::vector<commands::launch::LaunchEventView>> queued;
+    // The worker's single stored wake-up: set by every wake, taken by the worker's next wait.
     bool woken = false;
+    std::optional<zr_rt::detail::Event> waiter;
+    // The worker ends at its next wait.
+    bool closed = false;
+    // Answers the system's state; empty: this platform's answers.
+    std::function<SystemProbe()> probe;
 };
 
-// Holds background work back until `delay` from now, keeping a later hold already set.
-void pause_for(Prepare& prepare, std::chrono::milliseconds delay, Prepare::Clock::time_point now = Prepare::Clock::now());
+// Wakes the worker so it reads the due time again; `prepare.mutex` is held by the caller.
+void wake_locked(Prepare& prepare);
 
 // The page's choice: stops a run that no longer fits it, saves a changed choice to
 // `prepare.json` in `data_dir` and makes a run due in 3 seconds when the choice or the version

@@ -5,6 +5,7 @@
 #include "prepare/pacing.hpp"
 #include "commands/launch/adopted.hpp"
 #include "prepare/prepare.hpp"
+#include "prepare/worker.hpp"
 #include "startup/deep_link.hpp"
 #include "startup/identity.hpp"
 #include "commands/versions/switch.hpp"
@@ -175,7 +176,13 @@ std::optional<std::string> setup(zr_shell::App& app) {
     ZR_DEBUG("zorvanta_launcher_lib::prepare", "background preparation watches the system", {"network", false}, {"power", false});
 
     // 17. Content changes join with the background downloads; the first pass is due 45 s on.
+    std::weak_ptr<zr_shell::App> weak_app = app.shared_from_this();
+    app.listen("content-changed", [weak_app](const std::string&) {
+        if (auto shell = weak_app.lock()) prepare::on_content_changed(*shell);
+    });
     prepare::nudge(app, zr_net::background::Nudge::Startup);
+    if (auto runtime = zr_rt::current())
+        zr_rt::spawn(runtime->executor(), prepare::run_worker(prepare_state, state), "background preparation");
 
     // 18. The late show of the main window.
     if (!shell::starts_hidden(shell::process_arguments())) shell::show_window_later(app);

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "commands/launch/adopted.hpp"
 #include "startup/identity.hpp"
 #include "startup/plugins.hpp"
 #include "startup/shell.hpp"
@@ -104,6 +105,8 @@ bool main_window_visible(zr_shell::App& app) {
 
 void orderly_quit(zr_shell::App& app, int flag) {
     ZR_INFO(target, "quitting", {"flag", flag});
+    // Games play on after the launcher; the next start follows them again from this note.
+    if (auto state = app.state<state::AppState>()) commands::launch::leave_running_games_note(*state);
     app.exit(0);
 }
 

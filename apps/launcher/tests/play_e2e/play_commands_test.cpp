@@ -19,6 +19,7 @@
 #include "commands/server/status.hpp"
 #include "error/cmd_error.hpp"
 #include "prepare/prepare.hpp"
+#include "prepare/worker.hpp"
 #include "shot_copy/shot_copy.hpp"
 #include "state/app_state.hpp"
 #include "zr_mc/game_paths.hpp"
@@ -26,6 +27,7 @@
 #include "zr_mc/nbt.hpp"
 #include "zr_mc/paths.hpp"
 #include "zr_shell/app.hpp"
+#include "zr_shell/window.hpp"
 #include "zr_testkit/files.hpp"
 #include "zr_desktop/process.hpp"
 #include "zr_mc/launch/detached.hpp"
@@ -125,6 +127,18 @@ std::int64_t now_ms() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
+// The stand-in game, waiting for ever, as a child of this test.
+pid_t start_hanging_game() {
+    const auto& game = zr_testkit::stand_in_game();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::execl(game.java.c_str(), game.java.c_str(), "-cp", game.classes.c_str(), game.main_class.c_str(), "hang",
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    return pid;
+}
+
 // A start-up finds the note of games its last run left running: the stand-in game that still
 // runs as the same process is followed again and answered by `game_adopted`; a note whose
 // process id has another start time is never adopted, and its session is counted from its log.
@@ -133,13 +147,7 @@ TEST(PlayCommands, GamesLeftRunningAreAdoptedAtStartUp) {
     const auto data = l.app_state->data_dir();
     write_played_instance(data, "left");
     write_played_instance(data, "ended");
-    const auto& game = zr_testkit::stand_in_game();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::execl(game.java.c_str(), game.java.c_str(), "-cp", game.classes.c_str(), game.main_class.c_str(), "hang",
-                static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
+    const pid_t pid = start_hanging_game();
     ASSERT_GT(pid, 0);
     const auto process_started = zr_desktop::process_alive(static_cast<std::uint32_t>(pid));
     ASSERT_TRUE(process_started);
@@ -207,6 +215,57 @@ TEST(PlayCommands, GamesLeftRunningAreAdoptedAtStartUp) {
     runtime->shutdown();
 }
 
+// A launcher that quits while its game runs leaves the note from which a fresh start follows
+// the same game again; a game that ended before the quit is not noted.
+TEST(PlayCommands, AQuitLeavesRunningGamesForTheNextStart) {
+    zr_testkit::TempDir temp;
+    const auto data = temp.path() / "data";
+    auto quitting = state::AppState::create(data, {"1.0", {}}).value();
+    write_played_instance(data, "on");
+    const pid_t pid = start_hanging_game();
+    ASSERT_GT(pid, 0);
+    const auto started = now_ms() - 60'000;
+    {
+        std::lock_guard lock(quitting->running_games_mutex);
+        auto running = game_of("on", 7);
+        running.handle->pid = static_cast<std::uint32_t>(pid);
+        running.handle->window_shown = true;
+        running.handle->window_shown_ms = started + 4'000;
+        running.game_dir = data / "instances/on/minecraft";
+        running.started_ms = started;
+        running.account_id = "acc-1";
+        running.account_name = "Ece";
+        quitting->running_games.push_back(running);
+        auto ended = game_of("on", 8);
+        ended.handle->pid = static_cast<std::uint32_t>(pid);
+        ended.ended = true;
+        quitting->running_games.push_back(ended);
+    }
+    EXPECT_EQ(zorvanta_launcher_lib::commands::launch::leave_running_games_note(*quitting), 1u);
+    ASSERT_TRUE(fs::exists(data / "running-game.json"));
+
+    auto fresh = state::AppState::create(data, {"1.0", {}}).value();
+    auto runtime = zr_rt::Runtime::create({}).value();
+    zr_rt::block_on(*runtime, zorvanta_launcher_lib::commands::launch::adopt_detached(fresh, std::chrono::milliseconds(50)));
+    {
+        std::lock_guard lock(fresh->running_games_mutex);
+        ASSERT_EQ(fresh->running_games.size(), 1u);
+        const auto& adopted = fresh->running_games.front();
+        EXPECT_TRUE(adopted.adopted);
+        EXPECT_EQ(adopted.instance_id, "on");
+        EXPECT_EQ(adopted.handle->pid.load(), static_cast<std::uint32_t>(pid));
+        EXPECT_EQ(adopted.started_ms, started);
+        EXPECT_EQ(adopted.handle->window_shown_ms.load(), started + 4'000);
+        EXPECT_EQ(adopted.account_name, "Ece");
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    // Once the game is gone there is nothing to note, and the quit writes nothing.
+    EXPECT_EQ(zorvanta_launcher_lib::commands::launch::leave_running_games_note(*quitting), 0u);
+    EXPECT_FALSE(fs::exists(data / "running-game.json"));
+    runtime->shutdown();
+}
+
 TEST(PlayCommands, BackgroundPreparationChoiceAndStatus) {
     auto& l = launcher();
     const auto file = l.app_state->data_dir() / "prepare.json";
@@ -217,9 +276,9 @@ TEST(PlayCommands, BackgroundPreparationChoiceAndStatus) {
     EXPECT_EQ(json::parse(zr_testkit::read_file(file)), json::parse(R"({"enabled":true,"instanceId":"a"})"));
     {
         std::lock_guard lock(l.prepare->mutex);
-        ASSERT_TRUE(l.prepare->due);
-        EXPECT_GE(*l.prepare->due, before + std::chrono::milliseconds(2900));
-        l.prepare->due.reset();
+        ASSERT_TRUE(l.prepare->pacing.next_run);
+        EXPECT_GE(*l.prepare->pacing.next_run, before + std::chrono::milliseconds(2900));
+        l.prepare->pacing.next_run.reset();
     }
 
     // The same choice with another version: nothing is written, and a run is due again.
@@ -228,9 +287,9 @@ TEST(PlayCommands, BackgroundPreparationChoiceAndStatus) {
     EXPECT_FALSE(fs::exists(file));
     {
         std::lock_guard lock(l.prepare->mutex);
-        EXPECT_TRUE(l.prepare->due);
-        l.prepare->due.reset();
-        l.prepare->running = zorvanta_launcher_lib::prepare::Prepare::Run{"a", {}};
+        EXPECT_TRUE(l.prepare->pacing.next_run);
+        l.prepare->pacing.next_run.reset();
+        l.prepare->running = zorvanta_launcher_lib::prepare::Prepare::Run{"a", {}, {}};
         l.prepare->status = zorvanta_launcher_lib::prepare::PrepareStatusView{
             zorvanta_launcher_lib::prepare::PrepareStatusView::Preparing{"a", 42.5}};
     }
@@ -246,17 +305,59 @@ TEST(PlayCommands, BackgroundPreparationChoiceAndStatus) {
     // Switched off, or no instance: no run becomes due.
     {
         std::lock_guard lock(l.prepare->mutex);
-        l.prepare->due.reset();
+        l.prepare->pacing.next_run.reset();
     }
     page_call("prepare_configure", R"({"enabled":false,"instanceId":"b","version":null})");
     page_call("prepare_configure", R"({"enabled":true,"instanceId":null,"version":null})");
     EXPECT_EQ(json::parse(zr_testkit::read_file(file)), json::parse(R"({"enabled":true,"instanceId":null})"));
     std::lock_guard lock(l.prepare->mutex);
-    EXPECT_FALSE(l.prepare->due);
+    EXPECT_FALSE(l.prepare->pacing.next_run);
     l.prepare->running.reset();
     l.prepare->status = zorvanta_launcher_lib::prepare::PrepareStatusView{zorvanta_launcher_lib::prepare::PrepareStatusView::Idle{}};
 
     EXPECT_FALSE(page_call("prepare_configure", R"({"enabled":"yes","instanceId":null,"version":null})").ok);
+}
+
+// A run's progress is always the status; it goes to the page only while the main window is
+// shown and not minimized.
+TEST(PlayCommands, PreparationProgressReachesThePageOnlyWhileTheWindowIsInSight) {
+    namespace prep = zorvanta_launcher_lib::prepare;
+    using zorvanta_launcher_lib::commands::launch::LaunchEventView;
+    auto& l = launcher();
+    auto app = zr_testkit::page_road_app();
+    auto window = app->window("main");
+    ASSERT_TRUE(window);
+    std::vector<json> sent;
+    const auto listener = app->listen("prepare-status", [&](const std::string& payload) { sent.push_back(json::parse(payload)); });
+    auto report = [&](double percent) {
+        {
+            std::lock_guard lock(l.prepare->mutex);
+            l.prepare->last_emit.reset();
+        }
+        zorvanta_launcher_lib::commands::launch::ProgressView view;
+        view.percent = percent;
+        prep::take_run_event(*l.prepare, "a", LaunchEventView{LaunchEventView::Progress{view}});
+        // The page's calls turn the main loop, which asks the window.
+        for (int i = 0; i < 5; ++i) page_call("prepare_status");
+    };
+
+    report(10);  // the page road's window is hidden
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(json::parse(page_call("prepare_status").value), json::parse(R"({"state":"preparing","instanceId":"a","percent":10})"));
+    window->show();
+    report(20);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], json::parse(R"({"state":"preparing","instanceId":"a","percent":20})"));
+    window->minimize();
+    report(30);
+    EXPECT_EQ(sent.size(), 1u);
+    EXPECT_EQ(json::parse(page_call("prepare_status").value), json::parse(R"({"state":"preparing","instanceId":"a","percent":30})"));
+
+    window->unminimize();
+    window->hide();
+    app->unlisten(listener);
+    std::lock_guard lock(l.prepare->mutex);
+    l.prepare->status = prep::PrepareStatusView{prep::PrepareStatusView::Idle{}};
 }
 
 TEST(PlayCommands, ServerStatusOfAStandIn) {

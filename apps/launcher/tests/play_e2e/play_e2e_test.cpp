@@ -19,6 +19,8 @@
 #include "aot/aot.hpp"
 #include "commands/java/service.hpp"
 #include "commands/launch/run.hpp"
+#include "commands/versions/switch.hpp"
+#include "prepare/worker.hpp"
 #include "error/cmd_error.hpp"
 #include "state/app_state.hpp"
 #include "zr_auth/manager.hpp"
@@ -155,7 +157,29 @@ TEST(PlayEndToEnd, InstallsStartsFollowsTheGameAndReportsItsEnd) {
 
     ASSERT_TRUE(app_state->auth()->store().add_or_find_offline("Ece"));
 
+    // A background run is under way: Play stops it first. A stand-in worker ends the run once
+    // it is stopped.
+    namespace prep = zorvanta_launcher_lib::prepare;
+    auto prepare = std::make_shared<prep::Prepare>();
+    zr_testkit::page_road_app()->manage(prepare);
+    const zorvanta_launcher_lib::commands::CancelToken run_cancel, run_done;
+    prepare->running = prep::Prepare::Run{"play", run_cancel, run_done};
+    std::thread([prepare, run_cancel, run_done] {
+        while (!run_cancel.is_cancelled()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        {
+            std::lock_guard lock(prepare->mutex);
+            prepare->running.reset();
+        }
+        run_done.cancel();
+    }).detach();
+
     auto first = page_call("launch_instance", play_args("play"), until_the_game_ends);
+    EXPECT_TRUE(run_cancel.is_cancelled());
+    {
+        // The game's end makes a background run due again.
+        std::lock_guard lock(prepare->mutex);
+        EXPECT_TRUE(prepare->pacing.next_run);
+    }
     ASSERT_TRUE(first.ok) << first.value;
     EXPECT_EQ(first.value, "null");
     auto events = events_of(first);
@@ -427,17 +451,198 @@ void play_to_the_end(const std::shared_ptr<state::AppState>& app_state, zr_rt::R
     EXPECT_EQ(recorder.types().back(), "exited");
 }
 
+namespace prep = zorvanta_launcher_lib::prepare;
+
+// A launcher state of its own, with an offline account and a runtime, for the tests that drive
+// the launch run without the page.
+struct OwnLauncher {
+    zr_testkit::TempDir temp;
+    fs::path data = temp.path() / "data";
+    std::shared_ptr<state::AppState> app_state;
+    std::shared_ptr<zr_rt::Runtime> runtime;
+
+    OwnLauncher() {
+        zorvanta_launcher_lib::error::set_language_probe([] { return true; });
+        app_state = state::AppState::create(data, {"1.0", {}}).value();
+        runtime = zr_rt::Runtime::create({}).value();
+        EXPECT_TRUE(app_state->auth()->store().add_or_find_offline("Ece"));
+    }
+    ~OwnLauncher() {
+        zr_log::set_sink(nullptr);
+        runtime->shutdown();
+        java::install_service(nullptr);
+    }
+};
+
+// The background preparation's worker on a computer that lets it go, made due at once rather
+// than after its delays.
+struct BackgroundWorker {
+    std::shared_ptr<prep::Prepare> prepare = std::make_shared<prep::Prepare>();
+    zr_rt::JoinHandle<void> task;
+
+    BackgroundWorker(zr_rt::Runtime& runtime, const std::shared_ptr<state::AppState>& app_state) {
+        prepare->probe = [] {
+            prep::SystemProbe free;
+            free.power_saver = prep::SystemProbe::Answer::No;
+            free.metered = prep::SystemProbe::Answer::No;
+            free.cost_confirmed = true;
+            return free;
+        };
+        task = zr_rt::spawn(runtime.executor(), prep::run_worker(prepare, app_state), "background preparation");
+    }
+    void prepare_now(const std::string& instance) {
+        std::lock_guard lock(prepare->mutex);
+        prepare->settings = {true, instance};
+        prepare->pacing.next_run = prep::Prepare::Clock::now();
+        prep::wake_locked(*prepare);
+    }
+    bool wait_running(bool running) {
+        for (int i = 0; i < 1000; ++i) {
+            {
+                std::lock_guard lock(prepare->mutex);
+                if (prepare->running.has_value() == running) return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+    void close(zr_rt::Runtime& runtime) {
+        prep::close(*prepare);
+        zr_rt::block_on(runtime, task.join());
+    }
+};
+
+bool wait_for_line(zr_testkit::LogCapture& log, std::string_view text) {
+    for (int i = 0; i < 1500 && !log.contains(text); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return log.contains(text);
+}
+
+// A preparation in the background installs the chosen instance, so that its Play downloads
+// nothing but the manifest; the next run finds nothing to do.
+TEST(PlayEndToEnd, BackgroundPreparationFillsTheStoreAheadOfPlay) {
+    OwnLauncher own;
+    const auto& [data, app_state, runtime] = std::tie(own.data, own.app_state, own.runtime);
+    zr_testkit::StandInServer server;
+    zr_play_stand_in::serve_manifest(server, {serve_version(server, "stand-ahead", {"print:hello", "exit:0"})});
+    zr_play_stand_in::use_stand_in_servers(app_state, server);
+    write_instance(data, "ahead", "stand-ahead", std::nullopt, zr_play_stand_in::Hooks::None);
+    auto log = zr_testkit::LogCapture::install("debug");
+
+    BackgroundWorker worker(*runtime, app_state);
+    worker.prepare_now("ahead");
+    ASSERT_TRUE(wait_for_line(*log, "background preparation ended instance=ahead outcome=Ready"))
+        << testing::PrintToString(log->lines());
+    EXPECT_TRUE(fs::exists(data / "instances/ahead/.launcher/installed.json"));
+    EXPECT_EQ(to_json_text(prep::status_of(worker.prepare.get())), R"({"state":"idle"})");
+    {
+        std::lock_guard lock(worker.prepare->mutex);
+        EXPECT_FALSE(worker.prepare->pacing.next_run);
+    }
+    const auto prepared_requests = server.requests().size();
+    EXPECT_GT(prepared_requests, 2u);
+
+    worker.prepare_now("ahead");
+    EXPECT_TRUE(wait_for_line(*log, "background preparation: nothing to do instance=ahead"));
+    play_to_the_end(app_state, *runtime, "ahead");
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), prepared_requests + 1);
+    EXPECT_EQ(requests.back().path(), "/mc/game/version_manifest_v2.json");
+
+    worker.close(*runtime);
+}
+
+// A run under way gives way: a deletion of another instance leaves it, the deletion of its own
+// instance and a Play stop it within the wait, and neither leaves the instance marked ready.
+TEST(PlayEndToEnd, BackgroundPreparationGivesWayToPlayAndDeletion) {
+    OwnLauncher own;
+    const auto& [data, app_state, runtime] = std::tie(own.data, own.app_state, own.runtime);
+    zr_testkit::StandInServer server;
+    zr_play_stand_in::serve_manifest(
+        server, {serve_version(server, "stand-long", {"exit:0"}, std::chrono::milliseconds(20000))});
+    zr_play_stand_in::use_stand_in_servers(app_state, server);
+    write_instance(data, "long", "stand-long", std::nullopt, zr_play_stand_in::Hooks::None);
+    auto log = zr_testkit::LogCapture::install("info");
+    BackgroundWorker worker(*runtime, app_state);
+
+    worker.prepare_now("long");
+    ASSERT_TRUE(worker.wait_running(true));
+    zr_rt::block_on(*runtime, prep::stop_for_instance(worker.prepare, "other"));
+    {
+        std::lock_guard lock(worker.prepare->mutex);
+        EXPECT_TRUE(worker.prepare->running.has_value());
+    }
+    auto began = std::chrono::steady_clock::now();
+    zr_rt::block_on(*runtime, prep::stop_for_instance(worker.prepare, "long"));
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(3));
+    EXPECT_TRUE(log->contains("background preparation stopped for a deletion"));
+    EXPECT_TRUE(wait_for_line(*log, "background preparation ended instance=long outcome=Stopped"))
+        << testing::PrintToString(log->lines());
+
+    log->clear();
+    worker.prepare_now("long");
+    ASSERT_TRUE(worker.wait_running(true));
+    began = std::chrono::steady_clock::now();
+    zr_rt::block_on(*runtime, prep::stop_for_launch(worker.prepare));
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(3));
+    EXPECT_TRUE(log->contains("background preparation stopped for a launch")) << testing::PrintToString(log->lines());
+    EXPECT_TRUE(wait_for_line(*log, "outcome=Stopped"));
+    EXPECT_FALSE(fs::exists(data / "instances/long/.launcher/installed.json"));
+    {
+        // A stopped run sets no new attempt.
+        std::lock_guard lock(worker.prepare->mutex);
+        EXPECT_FALSE(worker.prepare->pacing.next_run);
+    }
+    worker.close(*runtime);
+}
+
+// A version switch cut short is settled before anything is prepared, by Play and by the
+// background preparation alike: a journal that does not read is set aside, and the start goes on.
+TEST(PlayEndToEnd, AnUnfinishedVersionSwitchComesBeforeThePreparation) {
+    OwnLauncher own;
+    const auto& [data, app_state, runtime] = std::tie(own.data, own.app_state, own.runtime);
+    zr_testkit::StandInServer server;
+    zr_play_stand_in::serve_manifest(server, {serve_version(server, "stand-half", {"exit:0"})});
+    zr_play_stand_in::use_stand_in_servers(app_state, server);
+    auto set_aside = [](const fs::path& game) {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(game / ".zorvanta", error))
+            if (entry.path().filename().string().starts_with("version-switch.corrupt-")) return true;
+        return false;
+    };
+    for (const char* id : {"half", "half-bg"}) {
+        write_instance(data, id, "stand-half", std::nullopt, zr_play_stand_in::Hooks::None);
+        zr_testkit::write_file(
+            zorvanta_launcher_lib::commands::versions::switch_journal_path(data / "instances" / id / "minecraft"), "{}");
+    }
+    auto log = zr_testkit::LogCapture::install("info");
+
+    BackgroundWorker worker(*runtime, app_state);
+    worker.prepare_now("half-bg");
+    EXPECT_TRUE(wait_for_line(*log, "background preparation ended instance=half-bg"))
+        << testing::PrintToString(log->lines());
+    const auto half_bg = data / "instances/half-bg/minecraft";
+    EXPECT_FALSE(fs::exists(zorvanta_launcher_lib::commands::versions::switch_journal_path(half_bg)));
+    EXPECT_TRUE(set_aside(half_bg));
+    worker.close(*runtime);
+
+    Recorder recorder;
+    zorvanta_launcher_lib::commands::launch::LaunchSettings settings{8, false};
+    auto ran = zr_rt::block_on(*runtime, zorvanta_launcher_lib::commands::launch::run_launch(
+                                              app_state, "half", false, settings, recorder.sink(), recorder.closer(), {},
+                                              std::make_shared<zorvanta_launcher_lib::commands::launch::LaunchTimings>()));
+    EXPECT_TRUE(ran.has_value());
+    const auto half = data / "instances/half/minecraft";
+    EXPECT_FALSE(fs::exists(zorvanta_launcher_lib::commands::versions::switch_journal_path(half)));
+    EXPECT_TRUE(set_aside(half));
+}
+
 TEST(PlayEndToEnd, AheadOfTimeCacheRecordsThenUsesACache) {
     const auto java_home = java25_home();
     if (!java_home) GTEST_SKIP() << "no Java 25 here";
-    zorvanta_launcher_lib::error::set_language_probe([] { return true; });
-    zr_testkit::TempDir temp;
-    const auto data = temp.path() / "data";
-    auto app_state = state::AppState::create(data, {"1.0", {}}).value();
-    auto runtime = zr_rt::Runtime::create({}).value();
-    ASSERT_TRUE(app_state->auth()->store().add_or_find_offline("Ece"));
+    OwnLauncher own;
+    const auto& [data, app_state, runtime] = std::tie(own.data, own.app_state, own.runtime);
     zr_testkit::StandInServer server;
-    const auto jar = knot_jar(*java_home, temp.path() / "knot");
+    const auto jar = knot_jar(*java_home, own.temp.path() / "knot");
     zr_play_stand_in::serve_manifest(
         server, {serve_version(server, "stand-fabric", {"print:hello", "exit:0"}, {},
                                {std::string(zr_mc::launch::aot::fabric_main_class), jar.string()})});
@@ -488,9 +693,6 @@ TEST(PlayEndToEnd, AheadOfTimeCacheRecordsThenUsesACache) {
     EXPECT_FALSE(has_prefix(using_cache, "-XX:AOTMode=record"));
 
     zorvanta_launcher_lib::aot::aot_cache_flag() = false;
-    zr_log::set_sink(nullptr);
-    runtime->shutdown();
-    java::install_service(nullptr);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include "commands/library/trash_purge.hpp"
 #include "prepare/prepare.hpp"
-#include "prepare/stop.hpp"
+#include "prepare/worker.hpp"
 #include "state/app_state.hpp"
 #include "zr_shell/app.hpp"
 #include "zr_log/log.hpp"
@@ -26,7 +26,6 @@ using error::CmdError;
 namespace {
 
 constexpr const char* log_target = "zorvanta_launcher_lib::commands::instances";
-constexpr const char* prepare_target = "zorvanta_launcher_lib::prepare";
 
 CmdError instance_busy(std::string details) {
     return CmdError::make("KURULUM-MESGUL",
@@ -87,12 +86,8 @@ asio::awaitable<std::expected<std::string, CmdError>> delete_instance(std::share
     if (game_running(*state, id)) co_return std::unexpected(instance_busy("the game of this instance is running"));
     // A background preparation of this instance stops first; the deletion goes on either way.
     if (auto app = zr_shell::App::current()) {
-        auto stopping = prepare::stop_run_of(app->state<prepare::Prepare>(), id, std::chrono::seconds(3));
-        const auto stopped = co_await std::move(stopping);
-        if (stopped == prepare::PrepareStop::Ended)
-            ZR_INFO(prepare_target, "background preparation stopped for a deletion", {"instance", id});
-        else if (stopped == prepare::PrepareStop::StillStopping)
-            ZR_WARN(prepare_target, "background preparation still stopping when the deletion began", {"instance", id});
+        auto stopping = prepare::stop_for_instance(app->state<prepare::Prepare>(), id);
+        co_await std::move(stopping);
     }
     auto instance_guard = state->content_jobs->instance_lock(id)->try_lock();
     if (!instance_guard) co_return std::unexpected(instance_busy("the instance is busy"));

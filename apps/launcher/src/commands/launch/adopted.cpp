@@ -10,6 +10,7 @@
 
 #include "commands/launch/game_end.hpp"
 #include "commands/launch/run.hpp"
+#include "prepare/pacing.hpp"
 #include "state/app_state.hpp"
 #include "zr_api/types.hpp"
 #include "zr_desktop/process.hpp"
@@ -96,6 +97,37 @@ asio::awaitable<void> adopt_detached(std::shared_ptr<state::AppState> state, std
     }
 }
 
+std::size_t leave_running_games_note(state::AppState& state) {
+    std::vector<zr_mc::launch::detached::DetachedGame> notes;
+    {
+        std::lock_guard lock(state.running_games_mutex);
+        for (const auto& game : state.running_games) {
+            const auto pid = game.handle->pid.load();
+            if (game.ended || pid == 0) continue;
+            const auto process_started = zr_desktop::process_alive(pid);
+            if (!process_started) continue;
+            zr_mc::launch::detached::DetachedGame note;
+            note.instance_id = game.instance_id;
+            note.pid = pid;
+            note.process_started = *process_started;
+            note.started_at_ms = std::max<std::int64_t>(game.started_ms, 0);
+            if (const auto shown = game.handle->window_shown_ms.load(); game.handle->window_shown.load() && shown > 0)
+                note.shown_at_ms = shown;
+            note.game_dir = game.game_dir.string();
+            if (game.account_id && game.account_name)
+                note.account = zr_mc::launch::detached::GameAccount{*game.account_id, *game.account_name};
+            notes.push_back(std::move(note));
+        }
+    }
+    if (notes.empty()) return 0;
+    if (auto saved = zr_mc::launch::detached::save_detached_games(state.data_dir(), notes); !saved) {
+        ZR_WARN(adopt_target, "the running games' note was not left", {"error", to_string(saved.error())});
+        return 0;
+    }
+    ZR_INFO(adopt_target, "the launcher quits while games run; they play on", {"games", notes.size()});
+    return notes.size();
+}
+
 asio::awaitable<void> count_detached_session(std::shared_ptr<state::AppState> state,
                                              zr_mc::launch::detached::DetachedGame note) {
     const auto log_ms = latest_log_ms(note.game_dir);
@@ -137,6 +169,8 @@ asio::awaitable<void> watch_adopted_game(std::shared_ptr<state::AppState> state,
     }
     cleanup::emit_status_changed();
     if (!games_left && state->java) state->java->wake_updates();
+    if (auto app = zr_shell::App::current(); app && !games_left)
+        prepare::nudge(*app, zr_net::background::Nudge::GameEnded);
 
     if (got_to_play(exit.played_secs, exit.diagnosis.has_value()))
         co_await record_play_session(*state, instance_id, started_at, exit.runtime_secs,

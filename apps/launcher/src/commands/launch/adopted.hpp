@@ -29,6 +29,11 @@ boost::asio::awaitable<void> adopt_detached(std::shared_ptr<state::AppState> sta
 boost::asio::awaitable<void> count_detached_session(std::shared_ptr<state::AppState> state,
                                                     zr_mc::launch::detached::DetachedGame note);
 
+// At quit: notes every game of the running list whose process still runs in
+// `running-game.json`, so that the next start follows it again. Nothing is written (and an
+// existing note stays) when no game runs. Answers how many games were noted.
+std::size_t leave_running_games_note(state::AppState& state);
+
 // Follows an adopted game to its end: the running list, play time and "adopted-game-exited".
 boost::asio::awaitable<void> watch_adopted_game(std::shared_ptr<state::AppState> state, std::string instance_id,
                                                 std::uint64_t number, zr_mc::launch::process::RunningGame game,

@@ -10,6 +10,7 @@
 #include <boost/asio/this_coro.hpp>
 
 #include "commands/troubleshoot/crashes.hpp"
+#include "prepare/pacing.hpp"
 #include "state/app_state.hpp"
 #include "zr_api/types.hpp"
 #include "zr_log/log.hpp"
@@ -163,6 +164,8 @@ asio::awaitable<void> run_game_end(GameEndInputs inputs) {
     ZR_INFO(target, "a game ended", {"game", inputs.number}, {"led", led}, {"games_left", games_left});
     cleanup::emit_status_changed();
     if (!games_left && state.java) state.java->wake_updates();
+    if (auto app = zr_shell::App::current(); app && !games_left)
+        prepare::nudge(*app, zr_net::background::Nudge::GameEnded);
 
     const bool crashed = exit.diagnosis.has_value();
     aot::after_game(inputs.state, inputs.aot_plan, aot_crash_facts(exit), got_to_play(exit.played_secs, crashed),

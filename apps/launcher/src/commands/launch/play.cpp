@@ -3,6 +3,8 @@
 #include "commands/cleanup/round.hpp"
 #include "commands/launch/run.hpp"
 #include "overlay/switches.hpp"
+#include "prepare/pacing.hpp"
+#include "prepare/worker.hpp"
 #include "state/app_state.hpp"
 #include "zr_api/types.hpp"
 #include "zr_log/log.hpp"
@@ -45,6 +47,12 @@ asio::awaitable<std::expected<void, CmdError>> play(std::string instance_id, boo
     }
     if (replaced) replaced->cancel.cancel();
     cleanup_status_changed();
+    auto app = zr_shell::App::current();
+    // The launch has the network and the disk to itself.
+    // Awaited as a named task: this compiler destroys temporaries of a co_await expression twice.
+    std::shared_ptr<prepare::Prepare> background = app ? app->state<prepare::Prepare>() : nullptr;
+    auto stopping = prepare::stop_for_launch(std::move(background));
+    co_await std::move(stopping);
 
     timings->mark("yield");
     const auto began = std::chrono::steady_clock::now();
@@ -57,6 +65,12 @@ asio::awaitable<std::expected<void, CmdError>> play(std::string instance_id, boo
         if (state->preparing_launch && state->preparing_launch->launch_id == number) state->preparing_launch.reset();
     }
     cleanup_status_changed();
+    bool games_run = false;
+    {
+        std::lock_guard lock(state->running_games_mutex);
+        games_run = !state->running_games.empty();
+    }
+    if (app && !games_run) prepare::nudge(*app, zr_net::background::Nudge::Launch);
 
     if (result) co_return result;
     if (was_cancelled) {

@@ -22,6 +22,8 @@
 #include "overlay/mod_install.hpp"
 #include "shot_copy/shot_copy.hpp"
 #include "commands/launch/settings.hpp"
+#include "commands/versions/switch.hpp"
+#include "prepare/worker.hpp"
 #include "state/app_state.hpp"
 #include "zr_api/types.hpp"
 #include "zr_auth/error.hpp"
@@ -139,23 +141,83 @@ struct Prepared {
     bool first_start = false;
 };
 
+// Who prepares: a launch (the player's settings and the timings, the instance lock already
+// held) or the background preparation (no settings; it takes the instance lock itself, around
+// the steps that read the instance, and not while the files download).
+struct PrepareMode {
+    const LaunchSettings* settings = nullptr;
+    LaunchTimings* timings = nullptr;
+    BackgroundLock* background = nullptr;
+    // Another game runs from the same game folder: the folder stays as that game uses it.
+    bool beside = false;
+
+    void mark(std::string_view step) const {
+        if (timings) timings->mark(step);
+    }
+};
+
+// The instance's lock, or none once the token is cancelled.
+asio::awaitable<std::optional<InstanceLock::Guard>> lock_or_cancel(const CancelToken& cancel, InstanceLock& lock) {
+    auto locked = co_await zr_rt::select(lock.lock(), [](CancelToken c) -> asio::awaitable<std::monostate> {
+        co_await c.wait();
+        co_return std::monostate{};
+    }(cancel));
+    if (locked.index() != 0) co_return std::nullopt;
+    co_return std::move(std::get<0>(locked));
+}
+
+// What the preparation holds of the instance lock in the background: released on every way out.
+struct BackgroundHold {
+    BackgroundLock* shared = nullptr;
+    InstanceLock::Guard guard;
+    void take(InstanceLock::Guard taken) {
+        guard = std::move(taken);
+        if (shared) shared->held = true;
+    }
+    void release() {
+        if (shared) shared->held = false;
+        guard = InstanceLock::Guard{};
+    }
+    ~BackgroundHold() { release(); }
+};
+
+bool same_setup(const zr_mc::instance::Instance& a, const zr_mc::instance::Instance& b) {
+    return a.mc_version == b.mc_version && a.loader.kind == b.loader.kind && a.loader.version == b.loader.version &&
+           a.managed_pack == b.managed_pack;
+}
+
 // Fetches the manifest (the kept copy when offline), resolves and installs the instance's
 // version with progress, and records what is installed.
 // None when the player must answer the Java question first.
-asio::awaitable<std::expected<std::optional<Prepared>, CmdError>> prepare(const zr_mc::paths::GamePaths& game,
+asio::awaitable<std::expected<std::optional<Prepared>, CmdError>> prepare(const std::shared_ptr<state::AppState>& state,
+                                                           const zr_mc::paths::GamePaths& game,
                                                            zr_mc::instance::Instance instance,
                                                            const fs::path& instances_root,
                                                            const fs::path& instance_folder, const fs::path& game_folder,
-                                                           const LaunchSettings& settings, const EventSink& events,
-                                                           const CancelToken& cancel, LaunchTimings& timings) {
+                                                           PrepareMode mode, const EventSink& events,
+                                                           const CancelToken& cancel) {
+    BackgroundHold held{mode.background, {}};
+    if (mode.background) {
+        auto guard = co_await lock_or_cancel(cancel, *mode.background->entry);
+        if (!guard) co_return std::unexpected(launch_cancelled());
+        held.take(std::move(*guard));
+    }
+    // A version switch that was cut short is finished first: the files below are the new version's.
+    if (!mode.beside) {
+        auto finishing = versions::finish_interrupted_switch(state, instance);
+        auto finished = co_await std::move(finishing);
+        if (!finished) co_return std::unexpected(std::move(finished.error()));
+    }
     if (cancel.is_cancelled()) co_return std::unexpected(launch_cancelled());
-    timings.mark("switch");
+    mode.mark("switch");
     bool offline = false;
     std::optional<zr_mc::version::manifest::VersionManifest> manifest;
     auto fetched = co_await zr_mc::version::manifest::fetch_version_manifest(game, false);
     if (fetched) {
         manifest = std::move(*fetched);
     } else if (fetched.error().kind == zr_mc::ErrorKind::Network || fetched.error().kind == zr_mc::ErrorKind::Offline) {
+        // Background work waits for the network rather than checking files without it.
+        if (mode.background) co_return std::unexpected(CmdError::make("CEVRIMDISI", "", "the network is gone"));
         offline = true;
         ZR_INFO(target, "the network is gone; launching with the installed files", {"instance", instance.id});
         send_event(events, LaunchEventView{LaunchEventView::Offline{}});
@@ -163,8 +225,11 @@ asio::awaitable<std::expected<std::optional<Prepared>, CmdError>> prepare(const 
     } else {
         co_return std::unexpected(CmdError::from_mc_error(fetched.error()));
     }
-    timings.mark("manifest");
+    mode.mark("manifest");
     if (cancel.is_cancelled()) co_return std::unexpected(launch_cancelled());
+    // The long steps run without the lock; the instance as it was is compared afterwards.
+    const auto instance_before = instance;
+    held.release();
 
     const auto marker = read_installed_marker(instance_folder);
     const bool marker_ok = marker && marker_matches(*marker, instance);
@@ -179,18 +244,19 @@ asio::awaitable<std::expected<std::optional<Prepared>, CmdError>> prepare(const 
     auto resolved = co_await zr_mc::version::resolve::resolve_version(game, instance.mc_version,
                                                                      manifest ? &*manifest : nullptr);
     if (!resolved) co_return std::unexpected(CmdError::from_mc_error(resolved.error()));
-    timings.mark("resolve");
+    mode.mark("resolve");
 
     // The instance's own Java is checked before anything is downloaded for it: a Java that
     // cannot run this game asks the player first.
-    if (const auto* custom = std::get_if<zr_mc::instance::JavaSetting::Custom>(&instance.java.value)) {
+    const auto* custom = mode.settings ? std::get_if<zr_mc::instance::JavaSetting::Custom>(&instance.java.value) : nullptr;
+    if (custom) {
         if (auto service = java::current_service()) {
             const std::filesystem::path path(custom->path);
             auto status = co_await zr_mc::java::prelaunch::check_custom_java(path, service->check_cache());
             const auto requirement = zr_mc::java::required_java(resolved->java_version, resolved->main_class,
                                                                 instance.loader.kind, instance.mc_version);
             auto decision = java::question::decide(instance.id, instance.name, path, status, requirement, std::nullopt,
-                                                   settings.java, service->answered_mutex, service->answered);
+                                                   mode.settings->java, service->answered_mutex, service->answered);
             if (decision.kind == java::question::Decision::Kind::Ask && decision.question) {
                 send_event(events, LaunchEventView{LaunchEventView::JavaMismatch{*decision.question}});
                 co_return std::optional<Prepared>{};
@@ -203,17 +269,17 @@ asio::awaitable<std::expected<std::optional<Prepared>, CmdError>> prepare(const 
             }
         }
     }
-    timings.mark("java_check");
+    mode.mark("java_check");
 
     zr_mc::install::InstallContext context;
     context.game_dir = game_folder;
     context.cancel = downloads;
-    context.concurrency = download_concurrency(&settings, game.background);
+    context.concurrency = download_concurrency(mode.settings, game.background);
     context.offline = offline;
     // Hashing every file is for a launch the player asked to verify, or one whose last
     // install is not known to match the instance; otherwise sizes suffice.
-    context.check = settings.verify_files || !marker_ok ? zr_mc::install::CheckLevel::Full
-                                                        : zr_mc::install::CheckLevel::SizeOnly;
+    const bool verify = mode.settings && mode.settings->verify_files;
+    context.check = verify || !marker_ok ? zr_mc::install::CheckLevel::Full : zr_mc::install::CheckLevel::SizeOnly;
     context.java_setting = instance.java;
     // The instance's own Java was just checked above: the install takes that check.
     const auto java_service = java::current_service();
@@ -230,7 +296,18 @@ asio::awaitable<std::expected<std::optional<Prepared>, CmdError>> prepare(const 
         if (cancel.is_cancelled()) co_return std::unexpected(launch_cancelled());
         co_return std::unexpected(CmdError::from_mc_error(installed.error()));
     }
-    timings.mark("files");
+    mode.mark("files");
+
+    if (mode.background) {
+        // What was installed must still be what the instance wants.
+        auto guard = co_await lock_or_cancel(cancel, *mode.background->entry);
+        if (!guard) co_return std::unexpected(launch_cancelled());
+        held.take(std::move(*guard));
+        auto loading = zr_mc::instance::store::load_instance(instances_root, instance.id);
+        auto again = co_await std::move(loading);
+        if (!again || !same_setup(*again, instance_before))
+            co_return std::unexpected(CmdError::make("KURULUM-DEGISTI", "", "the instance changed meanwhile"));
+    }
 
     InstalledMarker written{resolved->id, instance.mc_version, instance.loader.kind, instance.loader.version};
     if (auto saved = write_installed_marker(instance_folder, written); !saved)
@@ -342,6 +419,27 @@ void LaunchTimings::finish(std::string_view outcome) const {
     ZR_INFO(target, "launch timings", {"total_ms", total}, {"steps", steps}, {"outcome", std::string(outcome)});
 }
 
+asio::awaitable<std::expected<void, CmdError>> prepare_in_background(BackgroundLock& lock,
+                                                                     std::shared_ptr<state::AppState> state,
+                                                                     const zr_mc::instance::Instance& instance,
+                                                                     const fs::path& instance_folder,
+                                                                     const fs::path& game_folder, EventSink events,
+                                                                     CancelToken cancel) {
+    auto game = launch_game_paths(*state);
+    game.background = true;
+    std::error_code made;
+    std::filesystem::create_directories(game_folder, made);
+    const auto instances = state->data_dir() / "instances";
+    auto preparing = prepare(state, game, instance, instances, instance_folder, game_folder,
+                             PrepareMode{nullptr, nullptr, &lock, false}, events, cancel);
+    auto prepared = co_await std::move(preparing);
+    if (!prepared) co_return std::unexpected(std::move(prepared.error()));
+    if (*prepared)
+        cleanup::mark_game_files_used(state->data_dir(), (*prepared)->outcome.java.path, state->data_dir(),
+                                      (*prepared)->version.id);
+    co_return std::expected<void, CmdError>{};
+}
+
 zr_mc::paths::GamePaths launch_game_paths(const state::AppState& state) {
     if (auto service = java::current_service()) return service->game();
     return java::launcher_game_paths(state);
@@ -426,12 +524,9 @@ asio::awaitable<std::expected<void, CmdError>> run_launch(std::shared_ptr<state:
 
     auto instance_lock = state->content_jobs ? state->content_jobs->instance_lock(instance_id)
                                              : std::make_shared<InstanceLock>();
-    auto locked = co_await zr_rt::select(instance_lock->lock(), [](CancelToken c) -> asio::awaitable<std::monostate> {
-        co_await c.wait();
-        co_return std::monostate{};
-    }(cancel));
-    if (locked.index() != 0) co_return std::unexpected(launch_cancelled());
-    auto guard = std::move(std::get<0>(locked));
+    auto locked = co_await lock_or_cancel(cancel, *instance_lock);
+    if (!locked) co_return std::unexpected(launch_cancelled());
+    auto guard = std::move(*locked);
     timings->mark("lock");
 
     // A cache creation would compete with the game for the computer; it goes on after the game.
@@ -439,8 +534,9 @@ asio::awaitable<std::expected<void, CmdError>> run_launch(std::shared_ptr<state:
     const auto game = launch_game_paths(*state);
     std::error_code made;
     std::filesystem::create_directories(game_folder, made);
-    auto preparing = co_await prepare(game, instance, instances, instance_folder, game_folder, settings, events, cancel,
-                                      *timings);
+    auto preparation = prepare(state, game, instance, instances, instance_folder, game_folder,
+                               PrepareMode{&settings, timings.get(), nullptr, beside}, events, cancel);
+    auto preparing = co_await std::move(preparation);
     if (!preparing) co_return std::unexpected(std::move(preparing.error()));
     // Asked about Java: the page answers that event, and the launch ends quietly.
     if (!*preparing) {
@@ -448,6 +544,10 @@ asio::awaitable<std::expected<void, CmdError>> run_launch(std::shared_ptr<state:
         co_return std::expected<void, CmdError>{};
     }
     auto& prepared = **preparing;
+    // Notices the background preparation kept for this instance come first.
+    if (auto shell = zr_shell::App::current())
+        for (const auto& kept : prepare::take_launch_events(shell->state<prepare::Prepare>().get(), instance_id))
+            send_event(events, kept);
     timings->mark("options");
 
     // A named record: a temporary with members of its own is destroyed twice across co_await

@@ -2,6 +2,7 @@
 // task that follows it to its end. The page hears of each step as a launch event.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <expected>
@@ -21,6 +22,9 @@
 
 namespace zr_mc::paths {
 struct GamePaths;
+}
+namespace zr_mc::instance {
+struct Instance;
 }
 
 namespace zorvanta_launcher_lib::state {
@@ -70,6 +74,22 @@ boost::asio::awaitable<std::expected<void, error::CmdError>> run_launch(std::sha
                                                                         std::function<void()> close_events,
                                                                         CancelToken cancel,
                                                                         std::shared_ptr<LaunchTimings> timings);
+
+// The instance's lock entry as the background preparation shares it with its worker: the
+// preparation takes the lock in two phases and says while it holds it, so that the worker can
+// tell another holder of the entry from its own.
+struct BackgroundLock {
+    std::shared_ptr<InstanceLock> entry;
+    std::atomic<bool> held{false};
+};
+
+// Prepares an instance ahead of its launch, as a launch would but with two parallel downloads,
+// no Java question and the lock taken only around the steps that read the instance. Fails with
+// "CEVRIMDISI" without the network and "KURULUM-DEGISTI" when the instance changed meanwhile.
+boost::asio::awaitable<std::expected<void, error::CmdError>> prepare_in_background(
+    BackgroundLock& lock, std::shared_ptr<state::AppState> state, const zr_mc::instance::Instance& instance,
+    const std::filesystem::path& instance_folder, const std::filesystem::path& game_folder, EventSink events,
+    CancelToken cancel);
 
 // The next number the page names a game by; numbers are never reused in one run.
 std::uint64_t next_game_number();

@@ -221,16 +221,19 @@ TEST_F(LibraryCommands, ADeletionStopsTheInstancesPreparationAndPurgesTheTrash) 
         app->manage(std::make_shared<zorvanta_launcher_lib::prepare::Prepare>());
         prepare = app->state<zorvanta_launcher_lib::prepare::Prepare>();
     }
-    zorvanta_launcher_lib::commands::CancelToken token;
+    zorvanta_launcher_lib::commands::CancelToken token, done;
     {
         std::lock_guard lock(prepare->mutex);
-        prepare->running = zorvanta_launcher_lib::prepare::Prepare::Run{"main", token};
+        prepare->running = zorvanta_launcher_lib::prepare::Prepare::Run{"main", token, done};
     }
-    // The run ends soon after it is told to stop.
+    // The run ends soon after it is told to stop, as the worker ends one.
     std::thread run([&] {
         while (!token.is_cancelled()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        std::lock_guard lock(prepare->mutex);
-        prepare->running.reset();
+        {
+            std::lock_guard lock(prepare->mutex);
+            prepare->running.reset();
+        }
+        done.cancel();
     });
     // A stale item of the trash, long expired, goes with the purge the deletion starts.
     const auto stale = state_->data_dir() / "trash" / "20200101-000000-000-abcd";
@@ -255,7 +258,7 @@ TEST_F(LibraryCommands, ADeletionStopsTheInstancesPreparationAndPurgesTheTrash) 
     zorvanta_launcher_lib::commands::CancelToken other;
     {
         std::lock_guard lock(prepare->mutex);
-        prepare->running = zorvanta_launcher_lib::prepare::Prepare::Run{"other", other};
+        prepare->running = zorvanta_launcher_lib::prepare::Prepare::Run{"other", other, {}};
     }
     zr_testkit::write_file(instances_ / "second" / "instance.json", instance_json("second", "İkinci"));
     EXPECT_TRUE(page_call("instance_delete", R"({"id":"second"})").ok);
