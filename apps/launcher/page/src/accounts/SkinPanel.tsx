@@ -8,6 +8,7 @@ import { toast } from "sonner";
 import { backend } from "../backend";
 import type { AppearanceView, SkinVariant } from "../generated/bindings";
 import { usePrefs } from "../prefs/store";
+import { SkinHistory } from "./SkinHistory";
 
 const SkinModel3d = lazy(() => import("./SkinModel3d"));
 
@@ -54,7 +55,7 @@ const FRONT_PARTS = (slim: boolean) => {
   ] as const;
 };
 
-function SkinFront({ texture, variant, label }: { texture: string; variant: SkinVariant; label: string }) {
+export function SkinFront({ texture, variant, label }: { texture: string; variant: SkinVariant; label: string }) {
   const canvas = useRef<HTMLCanvasElement>(null);
   useEffect(() => {
     const image = new Image();
@@ -231,6 +232,7 @@ export function SkinPanel({ accountId }: { accountId: string }) {
           ))}
         </fieldset>
       </div>
+      <SkinHistory accountId={accountId} />
     </div>
   );
 }

@@ -61,4 +61,15 @@ export const SCREENS = [
       await page.click(".account-centre .account-row[data-kind='microsoft'] [data-action='skins']");
     },
   },
+  {
+    name: "account-centre-skin-history",
+    path: "/",
+    ready: ".account-centre .skin-history-entry[data-current] img",
+    open: async (page) => {
+      await page.click(".account-switcher");
+      await page.click(".account-centre .account-row[data-kind='microsoft'] [data-action='skins']");
+      await page.waitForSelector(".skin-history-entry img");
+      await page.$eval(".skin-history", (section) => section.scrollIntoView());
+    },
+  },
 ];
