@@ -91,3 +91,53 @@ describe("the skin history", () => {
     expect(prepare).not.toHaveBeenCalled();
   });
 });
+
+describe("the skin history over the launcher's commands", () => {
+  afterEach(() => {
+    delete window.__ZR_INTERNALS__;
+  });
+
+  it("asks for the missing pictures once and reads the history again, even when drawing fails", async () => {
+    const { createRealSkins } = await import("../backend/skins");
+    const texture = "3b60a1f6d562f52aaebbf1434f1de147933a3affe0e764fa49ea057536623cd3";
+    const calls: [string, Record<string, unknown>][] = [];
+    window.__ZR_INTERNALS__ = {
+      invoke: async (command, args) => {
+        calls.push([command, args]);
+        if (command === "skin_history")
+          return {
+            entries: [
+              {
+                id: texture,
+                url: `https://textures.minecraft.net/texture/${texture}`,
+                variant: "slim",
+                firstSeen: "2026-12-01T10:00:00Z",
+                lastWorn: "2026-12-17T10:00:00Z",
+                favorite: false,
+                thumbUrl: null,
+              },
+            ],
+            currentId: texture,
+          };
+        if (command === "skin_history_prepare") throw { code: "GENEL", message: "No connection.", details: null };
+        throw new Error(`unexpected ${command}`);
+      },
+      transformCallback: () => 1,
+      unregisterCallback: () => {},
+    };
+    const real = createRealSkins();
+    vi.spyOn(backend.skins, "history").mockImplementation(real.history);
+    vi.spyOn(backend.skins, "prepareHistory").mockImplementation(real.prepareHistory);
+    await mountPage(<SkinHistory accountId="acc-1" />);
+    await until(() => calls.filter(([command]) => command === "skin_history").length === 2);
+    expect(calls.slice(0, 3)).toEqual([
+      ["skin_history", { accountId: "acc-1" }],
+      ["skin_history_prepare", { accountId: "acc-1" }],
+      ["skin_history", { accountId: "acc-1" }],
+    ]);
+    // still without a picture: its place is held, and it is not asked for again
+    expect(document.querySelector(`[data-id="${texture}"] .skin-history-picture.skeleton[role="img"]`)).not.toBeNull();
+    expect(document.querySelector(`[data-id="${texture}"]`)!.getAttribute("data-current")).toBe("true");
+    expect(calls.filter(([command]) => command === "skin_history_prepare")).toHaveLength(1);
+  });
+});
