@@ -8,6 +8,7 @@ import { SkinError } from "../backend/errors";
 import { initLanguage } from "../i18n";
 import { mountPage, unmountPage, until } from "../testing/dom";
 import { SkinHistory } from "./SkinHistory";
+import { SkinPanel } from "./SkinPanel";
 
 beforeAll(async () => {
   await initLanguage("en");
@@ -82,6 +83,21 @@ describe("the skin history", () => {
     await until(() => reads.mock.calls.length > 0);
     expect(document.querySelector<HTMLElement>(".skin-history-entry[data-current]")!.dataset.id).toBe(current);
   }, 30_000);
+
+  it("shows an entry on the look's stage until it is chosen again", async () => {
+    const texture = vi.spyOn(backend.skins, "texture");
+    await mountPage(<SkinPanel accountId="demo-account" />);
+    const stage = () => document.querySelector<HTMLCanvasElement>(".skin-stage canvas.skin-front")?.getAttribute("aria-label");
+    await until(() => stage() === "Skin of ZorvantaOyuncu" && entries().length === 4, 10_000);
+    const other = entries().find((entry) => !entry.dataset.current)!;
+    const { url } = (await backend.skins.history("demo-account")).entries.find((entry) => entry.id === other.dataset.id)!;
+    await click(other.querySelector('[data-action="preview"]'));
+    await until(() => stage()?.startsWith("Skin worn on"));
+    expect(texture).toHaveBeenCalledWith(url);
+    expect(other.querySelector('[data-action="preview"]')!.getAttribute("aria-pressed")).toBe("true");
+    await click(other.querySelector('[data-action="preview"]'));
+    await until(() => stage() === "Skin of ZorvantaOyuncu");
+  }, 20_000);
 
   it("says so when the account has no history yet", async () => {
     vi.spyOn(backend.skins, "history").mockResolvedValue({ entries: [], currentId: null });

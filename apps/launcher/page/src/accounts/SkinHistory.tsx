@@ -12,7 +12,18 @@ import "./skins.css";
 
 const reasonOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
-export function SkinHistory({ accountId }: { accountId: string }) {
+export type HistoryPreview = { id: string; url: string; variant: SkinHistoryEntryView["variant"]; label: string };
+
+export function SkinHistory({
+  accountId,
+  previewed = null,
+  onPreview = () => {},
+}: {
+  accountId: string;
+  /** The entry shown on the look's stage in place of the skin worn now. */
+  previewed?: string | null;
+  onPreview?: (preview: HistoryPreview | null) => void;
+}) {
   const { t } = useTranslation();
   const queryClient = useQueryClient();
   const key = ["skin-history-pictures", accountId];
@@ -53,6 +64,7 @@ export function SkinHistory({ accountId }: { accountId: string }) {
   const wear = (entry: SkinHistoryEntryView) =>
     void act(entry, async () => {
       const look = await backend.skins.wearFromHistory(accountId, entry.id);
+      onPreview(null);
       queryClient.setQueryData(["skin-appearance", accountId], look);
       toast.success(t("skinHistory.worn"));
     });
@@ -60,6 +72,7 @@ export function SkinHistory({ accountId }: { accountId: string }) {
   const remove = (entry: SkinHistoryEntryView) =>
     void act(entry, () => backend.skins.removeFromHistory(accountId, entry.id)).then((removed) => {
       if (!removed) return;
+      if (previewed === entry.id) onPreview(null);
       showUndoToast({
         message: t("skinHistory.removed"),
         onUndo: () =>
@@ -95,11 +108,22 @@ export function SkinHistory({ accountId }: { accountId: string }) {
             const current = entry.id === history.data.currentId;
             return (
               <li key={entry.id} className="skin-history-entry" data-id={entry.id} data-current={current || undefined} data-favorite={entry.favorite || undefined}>
-                {entry.thumbUrl ? (
-                  <img className="skin-history-picture" src={entry.thumbUrl} alt={t("skinHistory.picture", { date })} width={32} height={64} />
-                ) : (
-                  <span className="skin-history-picture skeleton" role="img" aria-label={t("skinHistory.picture", { date })} />
-                )}
+                <button
+                  type="button"
+                  className="skin-history-look"
+                  data-action="preview"
+                  aria-pressed={previewed === entry.id}
+                  title={t("skinHistory.preview", { date })}
+                  onClick={() =>
+                    onPreview(previewed === entry.id ? null : { id: entry.id, url: entry.url, variant: entry.variant, label: t("skinHistory.picture", { date }) })
+                  }
+                >
+                  {entry.thumbUrl ? (
+                    <img className="skin-history-picture" src={entry.thumbUrl} alt={t("skinHistory.picture", { date })} width={32} height={64} />
+                  ) : (
+                    <span className="skin-history-picture skeleton" role="img" aria-label={t("skinHistory.picture", { date })} />
+                  )}
+                </button>
                 <span className="skin-history-date small">{date}</span>
                 {current ? (
                   <span className="badge">{t("skinHistory.current")}</span>

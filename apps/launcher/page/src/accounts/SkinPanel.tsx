@@ -121,7 +121,9 @@ export function SkinPanel({ accountId }: { accountId: string }) {
   const queryClient = useQueryClient();
   const key = ["skin-appearance", accountId];
   const look = useQuery({ queryKey: key, queryFn: () => backend.skins.appearance(accountId) });
-  const texture = useTexture(look.data?.skin?.url ?? null);
+  // a skin of the history can be looked at on the stage before it is worn
+  const [previewed, setPreviewed] = useState<{ id: string; url: string; variant: SkinVariant; label: string } | null>(null);
+  const texture = useTexture(previewed?.url ?? look.data?.skin?.url ?? null);
   const capeTexture = useTexture(look.data?.capes.find((cape) => cape.active)?.url ?? null);
   const [busy, setBusy] = useState<string | null>(null);
 
@@ -161,7 +163,12 @@ export function SkinPanel({ accountId }: { accountId: string }) {
     <div className="skin-panel">
       <div className="skin-stage">
         {texture.data ? (
-          <SkinStage texture={texture.data} cape={capeTexture.data ?? null} variant={variant} label={t("skins.preview", { name: view.username })} />
+          <SkinStage
+            texture={texture.data}
+            cape={capeTexture.data ?? null}
+            variant={previewed?.variant ?? variant}
+            label={previewed?.label ?? t("skins.preview", { name: view.username })}
+          />
         ) : (
           <div className="skin-front skeleton" aria-hidden="true" />
         )}
@@ -232,7 +239,7 @@ export function SkinPanel({ accountId }: { accountId: string }) {
           ))}
         </fieldset>
       </div>
-      <SkinHistory accountId={accountId} />
+      <SkinHistory accountId={accountId} previewed={previewed?.id ?? null} onPreview={setPreviewed} />
     </div>
   );
 }

@@ -8,6 +8,7 @@ const skinHistory = {
     empty: "No skins yet. Each skin this account wears is kept here.",
     drawing: "Drawing the pictures…",
     picture: "Skin worn on {{date}}",
+    preview: "Look at the skin from {{date}} on the model",
     current: "Worn now",
     wear: "Wear",
     wearNamed: "Wear the skin from {{date}}",

@@ -8,6 +8,7 @@ const skinHistory = {
     empty: "Henüz kostüm yok. Bu hesabın giydiği her kostüm burada tutulur.",
     drawing: "Resimler çiziliyor…",
     picture: "{{date}} tarihinde giyilen kostüm",
+    preview: "{{date}} tarihli kostüme modelde bak",
     current: "Şu an giyili",
     wear: "Giy",
     wearNamed: "{{date}} tarihli kostümü giy",
