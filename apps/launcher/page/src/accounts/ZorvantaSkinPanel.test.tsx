@@ -135,6 +135,21 @@ describe("the Zorvanta skin panel", () => {
     await type(pin, "12ab");
     await act(async () => pin.form!.requestSubmit());
     await until(() => document.querySelector("[role='alert']")?.textContent === "That link code is not right.");
+
+    // after too many tries the service names a time; until then a code cannot be sent
+    const ahead = Math.floor(Date.now() / 1000) + 600;
+    vi.mocked(skinService.state).mockImplementation(async () => ({
+      ...viewWithout("ready"),
+      accountId: AYSE,
+      name: "KaziciAyse",
+      link: { state: "none", name: null, at: null, checkedAt: 1 },
+      limits: { perDay: 3, left: 3, resetAt: 0, linkTriesLeft: 0, linkRetryAt: ahead },
+    }));
+    await unmountPage();
+    await mount(AYSE);
+    await type(await until(() => document.querySelector<HTMLInputElement>("[data-link='none'] input")), "123456");
+    expect(text()).toContain("Too many link tries. You can try again at");
+    expect(document.querySelector<HTMLButtonElement>("[data-link='none'] button[type='submit']")!.disabled).toBe(true);
   });
 });
 

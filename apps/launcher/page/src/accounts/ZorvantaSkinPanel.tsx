@@ -93,10 +93,15 @@ function LinkPart({ view, onOutcome }: { view: ZorvantaSkinView; onOutcome: (out
           {t("zorvantaSkin.link.pin")}
           <input className="input" inputMode="numeric" autoComplete="one-time-code" maxLength={8} value={pin} onChange={(event) => setPin(event.target.value)} />
         </label>
-        <button type="submit" className="button small" disabled={busy || pin.trim() === "" || view.limits.linkTriesLeft === 0}>
+        <button type="submit" className="button small" disabled={busy || pin.trim() === "" || view.limits.linkTriesLeft === 0 || view.limits.linkRetryAt !== null}>
           {t("zorvantaSkin.link.send")}
         </button>
       </div>
+      {view.limits.linkRetryAt !== null && (
+        <p className="warning-text small">
+          {t("zorvantaSkin.link.retryAt", { when: dateFormat({ timeStyle: "short" }).format(new Date(view.limits.linkRetryAt * 1000)) })}
+        </p>
+      )}
     </form>
   );
 }

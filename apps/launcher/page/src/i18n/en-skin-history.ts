@@ -58,6 +58,7 @@ const skinHistory = {
       send: "Link",
       unlink: "Unlink",
       sent: "The link request was sent",
+      retryAt: "Too many link tries. You can try again at {{when}}.",
       unlinked: "The unlink request was sent",
     },
     job: {

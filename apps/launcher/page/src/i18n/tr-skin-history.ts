@@ -58,6 +58,7 @@ const skinHistory = {
       send: "Bağla",
       unlink: "Bağlantıyı kaldır",
       sent: "Bağlama isteği gönderildi",
+      retryAt: "Çok fazla bağlama denemesi. {{when}} saatinde yeniden deneyebilirsin.",
       unlinked: "Bağlantıyı kaldırma isteği gönderildi",
     },
     job: {
