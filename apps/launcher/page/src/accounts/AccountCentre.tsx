@@ -16,6 +16,7 @@ import { Head } from "./Head";
 import { OfflineForm } from "./OfflineForm";
 import { SignIn } from "./SignIn";
 import { SkinPanel } from "./SkinPanel";
+import { ZorvantaSkinPanel } from "./ZorvantaSkinPanel";
 import { useAccountChange, useAccounts } from "./useAccounts";
 
 function reason(error: unknown): string {
@@ -148,17 +149,15 @@ function AccountRow({ account, accounts }: { account: AccountView; accounts: rea
             {t("accountEdit.edit")}
           </button>
         )}
-        {account.kind === "microsoft" && (
-          <button
-            type="button"
-            className="button secondary small"
-            data-action="skins"
-            aria-label={t("accounts.skinsNamed", { name })}
-            onClick={() => showCentreView({ kind: "skins", accountId: account.id })}
-          >
-            {t("accounts.skins")}
-          </button>
-        )}
+        <button
+          type="button"
+          className="button secondary small"
+          data-action="skins"
+          aria-label={account.kind === "offline" ? t("zorvantaSkin.openNamed", { name }) : t("accounts.skinsNamed", { name })}
+          onClick={() => showCentreView({ kind: "skins", accountId: account.id })}
+        >
+          {t("accounts.skins")}
+        </button>
         <button
           type="button"
           className="button danger small"
@@ -209,7 +208,7 @@ export function AccountCentre() {
   const edited = view.kind === "edit" ? accounts.data?.find((account) => account.id === view.accountId) : undefined;
   const title =
     view.kind === "skins"
-      ? `${t("skins.title")}${skinOwner ? ` · ${skinOwner.username}` : ""}`
+      ? `${skinOwner?.kind === "offline" ? t("zorvantaSkin.title") : t("skins.title")}${skinOwner ? ` · ${skinOwner.username}` : ""}`
       : view.kind === "edit"
         ? t("accountEdit.title")
         : view.kind === "list"
@@ -253,7 +252,7 @@ export function AccountCentre() {
         ) : (
           <p className="muted">{t("accounts.empty")}</p>
         ))}
-      {view.kind === "skins" && (skinOwner?.kind === "offline" ? <p className="muted">{t("skins.microsoftOnly")}</p> : <SkinPanel accountId={view.accountId} />)}
+      {view.kind === "skins" && (skinOwner?.kind === "offline" ? <ZorvantaSkinPanel accountId={view.accountId} /> : <SkinPanel accountId={view.accountId} />)}
     </Dialog>
   );
 }

@@ -8,6 +8,7 @@ import { toast } from "sonner";
 import { backend } from "../backend";
 import type { AppearanceView, SkinVariant } from "../generated/bindings";
 import { usePrefs } from "../prefs/store";
+import { SkinHistory } from "./SkinHistory";
 
 const SkinModel3d = lazy(() => import("./SkinModel3d"));
 
@@ -54,7 +55,7 @@ const FRONT_PARTS = (slim: boolean) => {
   ] as const;
 };
 
-function SkinFront({ texture, variant, label }: { texture: string; variant: SkinVariant; label: string }) {
+export function SkinFront({ texture, variant, label }: { texture: string; variant: SkinVariant; label: string }) {
   const canvas = useRef<HTMLCanvasElement>(null);
   useEffect(() => {
     const image = new Image();
@@ -120,7 +121,9 @@ export function SkinPanel({ accountId }: { accountId: string }) {
   const queryClient = useQueryClient();
   const key = ["skin-appearance", accountId];
   const look = useQuery({ queryKey: key, queryFn: () => backend.skins.appearance(accountId) });
-  const texture = useTexture(look.data?.skin?.url ?? null);
+  // a skin of the history can be looked at on the stage before it is worn
+  const [previewed, setPreviewed] = useState<{ id: string; url: string; variant: SkinVariant; label: string } | null>(null);
+  const texture = useTexture(previewed?.url ?? look.data?.skin?.url ?? null);
   const capeTexture = useTexture(look.data?.capes.find((cape) => cape.active)?.url ?? null);
   const [busy, setBusy] = useState<string | null>(null);
 
@@ -160,7 +163,12 @@ export function SkinPanel({ accountId }: { accountId: string }) {
     <div className="skin-panel">
       <div className="skin-stage">
         {texture.data ? (
-          <SkinStage texture={texture.data} cape={capeTexture.data ?? null} variant={variant} label={t("skins.preview", { name: view.username })} />
+          <SkinStage
+            texture={texture.data}
+            cape={capeTexture.data ?? null}
+            variant={previewed?.variant ?? variant}
+            label={previewed?.label ?? t("skins.preview", { name: view.username })}
+          />
         ) : (
           <div className="skin-front skeleton" aria-hidden="true" />
         )}
@@ -231,6 +239,7 @@ export function SkinPanel({ accountId }: { accountId: string }) {
           ))}
         </fieldset>
       </div>
+      <SkinHistory accountId={accountId} previewed={previewed?.id ?? null} onPreview={setPreviewed} />
     </div>
   );
 }

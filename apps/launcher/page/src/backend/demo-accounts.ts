@@ -19,6 +19,7 @@ import type {
 } from "../generated/bindings";
 import { createDemoImporter } from "./importer";
 import { createDemoSkins } from "./skins";
+import { demoSkinHistory } from "./demo-skin-history";
 import { BackendError, SkinError } from "./errors";
 import { later as after } from "./demo";
 
@@ -230,6 +231,7 @@ export function createDemoAccounts(delayMs: number, demoSwitch: DemoSwitch) {
         state.variant = variant;
         return appearance(id);
       }, delayMs * 3),
+    ...demoSkinHistory({ look, appearance, later, language: pageLanguage }),
   } as unknown as ReturnType<typeof createDemoSkins>;
 
   const scanFound = demoSwitch("import") === "found";

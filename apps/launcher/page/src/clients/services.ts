@@ -5,6 +5,7 @@ import { PageError, unwrapper } from "../backend/errors";
 import { events, type EventHub } from "../backend/events";
 import { pickPaths } from "../backend/dialogs";
 import { choose, noSubscription } from "./choose";
+import { createDemoSkinServiceClient } from "./demo-skin-service";
 
 export class OverlayError extends PageError {}
 export class DiscoveryError extends PageError {}
@@ -128,22 +129,7 @@ export function createRealSkinService(hub: Hub) {
   };
 }
 export type SkinServiceClient = ReturnType<typeof createRealSkinService>;
-export function createDemoSkinService(): SkinServiceClient {
-  return {
-    overview: async () => ({ linked: false, accounts: [] }),
-    state: async () => ({ look: null }),
-    defaultLook: async () => ({ variant: "classic" }),
-    readFile: async () => null,
-    pickFile: async () => null,
-    lookup: async () => null,
-    save: async () => ({ ok: true }),
-    cancel: async () => false,
-    link: async () => ({ ok: true }),
-    unlink: async () => ({ ok: true }),
-    linkCheck: async () => null,
-    onChange: noSubscription,
-  } as unknown as SkinServiceClient;
-}
+export const createDemoSkinService = createDemoSkinServiceClient;
 
 export const overlay = choose(() => createRealOverlay(events), createDemoOverlay);
 export const discovery = choose(createRealDiscovery, createDemoDiscovery);

@@ -5,6 +5,7 @@ import playTexts from "./en-play";
 import libraryTexts from "./en-library";
 import railTexts from "./en-rail";
 import accountEditTexts from "./en-account-edit";
+import skinHistoryTexts from "./en-skin-history";
 
 const en = {
   libraryDrop: {
@@ -176,6 +177,7 @@ const en = {
   ...libraryTexts,
   ...railTexts,
   ...accountEditTexts,
+  ...skinHistoryTexts,
 };
 
 export default en;

@@ -5,6 +5,7 @@ import playTexts from "./tr-play";
 import libraryTexts from "./tr-library";
 import railTexts from "./tr-rail";
 import accountEditTexts from "./tr-account-edit";
+import skinHistoryTexts from "./tr-skin-history";
 
 const tr = {
   libraryDrop: {
@@ -173,6 +174,7 @@ const tr = {
   ...libraryTexts,
   ...railTexts,
   ...accountEditTexts,
+  ...skinHistoryTexts,
 };
 
 export default tr;

@@ -61,4 +61,36 @@ export const SCREENS = [
       await page.click(".account-centre .account-row[data-kind='microsoft'] [data-action='skins']");
     },
   },
+  {
+    name: "account-centre-skin-history",
+    path: "/",
+    ready: ".account-centre .skin-history-entry[data-current] img",
+    open: async (page) => {
+      await page.click(".account-switcher");
+      await page.click(".account-centre .account-row[data-kind='microsoft'] [data-action='skins']");
+      await page.waitForSelector(".skin-history-entry img");
+      await page.$eval(".skin-history", (section) => section.scrollIntoView());
+    },
+  },
+  {
+    name: "account-centre-zorvanta-skin",
+    path: "/",
+    ready: ".account-centre .zorvanta-skin[data-access='ready'] [data-link='here'] ~ .zorvanta-skin-choice canvas",
+    open: async (page) => {
+      await page.click(".account-switcher");
+      await page.click(".account-centre .account-row[data-name='Madenci_Ali'] [data-action='skins']");
+      await page.waitForSelector(".zorvanta-skin [data-action='pick']:not([disabled])");
+      await page.click(".zorvanta-skin [data-action='pick']");
+    },
+  },
+  {
+    name: "account-centre-zorvanta-skin-signed-out",
+    path: "/",
+    query: "zskin=signedOut",
+    ready: ".account-centre .zorvanta-skin[data-access='signedOut'] .notice",
+    open: async (page) => {
+      await page.click(".account-switcher");
+      await page.click(".account-centre .account-row[data-name='Madenci_Ali'] [data-action='skins']");
+    },
+  },
 ];
