@@ -25,12 +25,11 @@ using zr_launcher_gui::wait_until;
 using zr_launcher_gui::WindowManager;
 using zr_testkit::read_file;
 
-// Places on the page at its first-start size: the rail's Library item and the Play button of
-// the first card of the library's own section.
+// A place on the page at its first-start size: the first card of the library's own section.
 struct Point {
     int x, y;
 };
-constexpr Point library_item{90, 170}, first_own_card{232, 558};
+constexpr Point first_own_card{232, 558};
 
 // The file's address as a drag carries it: every byte but the unreserved ones and "/" escaped.
 std::string file_address(const fs::path& path) {
@@ -192,19 +191,7 @@ private:
          targets_ = 0, aware_ = 0, stamp_ = 0;
 };
 
-class DropGui : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(screen_) << "no display";
-        if (!manager_.started()) GTEST_SKIP() << "no window manager (openbox) to test with";
-        ASSERT_TRUE(wait_until(10s, [&] { return screen_.window_manager_running(); }));
-    }
-
-    zr_testkit::TempDir home_;
-    fs::path data_ = home_.path() / "data";
-    Screen screen_;
-    WindowManager manager_{home_.path()};
-};
+class DropGui : public zr_launcher_gui::DesktopTest {};
 
 TEST_F(DropGui, AModDroppedOnAnInstallationsCardIsCopiedIntoItsMods) {
     const char* fixtures = std::getenv("ZR_FIXTURES_DIR");
@@ -223,22 +210,9 @@ TEST_F(DropGui, AModDroppedOnAnInstallationsCardIsCopiedIntoItsMods) {
     zr_play_stand_in::serve_manifest(servers, {zr_play_stand_in::serve_version(servers, "stand-drop", {"exit:0"})});
     Launcher launcher(home_.path(), {"ZORVANTA_LAUNCHER_DATA_DIR=" + data_.string(), "LANG=tr_TR.UTF-8", "LANGUAGE=", "LC_ALL=",
                                      "LC_MESSAGES=", "TZ=UTC", "ZORVANTA_LAUNCHER_STAND_IN_GAME_SERVERS=" + servers.origin()});
-    Window window = 0;
-    ASSERT_TRUE(wait_until(30s, [&] {
-        if (!window) window = screen_.launcher_window(launcher.pid());
-        auto log = only_log_file(data_ / "logs");
-        return window && screen_.viewable(window) && !log.empty() &&
-               read_file(log).find("listed the instances") != std::string::npos;
-    })) << "the window never showed its first screen\n"
-        << launcher.error_output();
-    std::this_thread::sleep_for(1s);
-    auto area = screen_.rect(window);
     // past the onboarding (which turns drops off), onto the library
-    screen_.key(XK_Tab);
-    screen_.key(XK_Return);
-    std::this_thread::sleep_for(800ms);
-    screen_.click(area.x + library_item.x, area.y + library_item.y);
-    std::this_thread::sleep_for(1500ms);
+    const auto [window, area] = open_library(launcher);
+    ASSERT_NE(window, 0u);
 
     DragSource source(file_address(mod) + "\r\n");
     ASSERT_TRUE(source);

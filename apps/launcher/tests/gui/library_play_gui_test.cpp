@@ -29,13 +29,12 @@ using zr_launcher_gui::wait_until;
 using zr_launcher_gui::WindowManager;
 using zr_testkit::read_file;
 
-// Places on the page at its first-start size, read from its screenshots: the rail's Library
-// item, and the Play button of the first card of the library's own section (below the
-// official section, which shows the offer to make the official installation).
+// A place on the page at its first-start size, read from its screenshots: the Play button of
+// the first card of the library's own section (below the official section).
 struct Point {
     int x, y;
 };
-constexpr Point library_item{90, 170}, first_own_card_play{232, 558};
+constexpr Point first_own_card_play{232, 558};
 
 void write_fixture_instance(const fs::path& data, const std::string& id, const std::string& version) {
     zr_mc::instance::Instance instance;
@@ -77,19 +76,7 @@ TEST(StandInGameServers, OnlyALoopbackOriginIsTaken) {
         EXPECT_EQ(loopback_game_origin(refused), std::nullopt) << refused;
 }
 
-class LibraryPlayGui : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(screen_) << "no display";
-        if (!manager_.started()) GTEST_SKIP() << "no window manager (openbox) to test with";
-        ASSERT_TRUE(wait_until(10s, [&] { return screen_.window_manager_running(); }));
-    }
-
-    zr_testkit::TempDir home_;
-    fs::path data_ = home_.path() / "data";
-    Screen screen_;
-    WindowManager manager_{home_.path()};
-};
+class LibraryPlayGui : public zr_launcher_gui::DesktopTest {};
 
 TEST_F(LibraryPlayGui, TheLibraryListsAFixtureInstallationAndItsPlayStartsTheStandInGame) {
     zr_testkit::StandInServer server;
@@ -103,24 +90,8 @@ TEST_F(LibraryPlayGui, TheLibraryListsAFixtureInstallationAndItsPlayStartsTheSta
 
     Launcher launcher(home_.path(), {"ZORVANTA_LAUNCHER_DATA_DIR=" + data_.string(), "LANG=tr_TR.UTF-8", "LANGUAGE=", "LC_ALL=",
                                      "LC_MESSAGES=", "TZ=UTC", "ZORVANTA_LAUNCHER_STAND_IN_GAME_SERVERS=" + server.origin()});
-    Window window = 0;
-    ASSERT_TRUE(wait_until(30s, [&] {
-        if (!window) window = screen_.launcher_window(launcher.pid());
-        auto log = only_log_file(data_ / "logs");
-        return window && screen_.viewable(window) && !log.empty() &&
-               read_file(log).find("listed the instances") != std::string::npos;
-    })) << "the window never showed its first screen\n"
-        << launcher.error_output();
-    std::this_thread::sleep_for(1s);  // the fonts and the first screen settle
-    auto area = screen_.rect(window);
-    // A first start shows the onboarding with its heading focused: Tab reaches "Kurulumu geç"
-    // (skip setup) and Enter takes it.
-    screen_.key(XK_Tab);
-    screen_.key(XK_Return);
-    std::this_thread::sleep_for(800ms);
-
-    screen_.click(area.x + library_item.x, area.y + library_item.y);
-    std::this_thread::sleep_for(1500ms);
+    const auto [window, area] = open_library(launcher);
+    ASSERT_NE(window, 0u);
     keep_screenshot(area, "library-tr.png");
     std::this_thread::sleep_for(500ms);
 

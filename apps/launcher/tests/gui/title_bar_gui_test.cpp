@@ -32,12 +32,11 @@ struct Point {
 };
 constexpr Point settings_item{48, 608}, english_choice{771, 189};
 
-class LauncherWindowGui : public ::testing::Test {
+class LauncherWindowGui : public zr_launcher_gui::DesktopTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(screen_) << "no display";
-        if (!manager_.started()) GTEST_SKIP() << "no window manager (openbox) to test with";
-        ASSERT_TRUE(wait_until(10s, [&] { return screen_.window_manager_running(); }));
+        DesktopTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         servers_.route("GET", "/mc/game/version_manifest_v2.json",
                        zr_testkit::Response::json(R"({"latest":{"release":"26.1.2","snapshot":"26.1.2"},"versions":[)"
                                                   R"({"id":"26.1.2","type":"release","url":"u",)"
@@ -73,10 +72,6 @@ protected:
         return window;
     }
 
-    TempDir home_;
-    fs::path data_ = home_.path() / "data";
-    Screen screen_;
-    WindowManager manager_{home_.path()};
     // The version list the launcher asks for (skipping the onboarding makes the official
     // instance) comes from a loopback stand-in, never from the internet.
     zr_testkit::StandInServer servers_;

@@ -14,8 +14,12 @@
 
 #include <cstdlib>
 #include <functional>
+#include <thread>
+#include <utility>
 
 #include "launcher_process.hpp"
+#include "zr_testkit/files.hpp"
+#include "zr_testkit/temp_dir.hpp"
 
 namespace zr_launcher_gui {
 
@@ -185,6 +189,47 @@ public:
 
 private:
     pid_t pid_ = -1;
+};
+
+// A test of the real launcher on the display: its own home and data folder, and a window manager.
+class DesktopTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(screen_) << "no display";
+        if (!manager_.started()) GTEST_SKIP() << "no window manager (openbox) to test with";
+        ASSERT_TRUE(wait_until(std::chrono::seconds(10), [&] { return screen_.window_manager_running(); }));
+    }
+
+    // Waits for a first start's first screen, skips the onboarding as a player would (its heading
+    // is focused: Tab reaches "Kurulumu geç", Enter takes it) and opens the library from the rail.
+    // Answers the window (0 when it never showed) and where it is.
+    std::pair<Window, Rect> open_library(Launcher& launcher) {
+        using namespace std::chrono_literals;
+        Window window = 0;
+        const bool shown = wait_until(30s, [&] {
+            if (!window) window = screen_.launcher_window(launcher.pid());
+            auto log = only_log_file(data_ / "logs");
+            return window && screen_.viewable(window) && !log.empty() &&
+                   zr_testkit::read_file(log).find("listed the instances") != std::string::npos;
+        });
+        if (!shown) {
+            ADD_FAILURE() << "the window never showed its first screen\n" << launcher.error_output();
+            return {0, {}};
+        }
+        std::this_thread::sleep_for(1s);  // the fonts and the first screen settle
+        auto area = screen_.rect(window);
+        screen_.key(XK_Tab);
+        screen_.key(XK_Return);
+        std::this_thread::sleep_for(800ms);
+        screen_.click(area.x + 90, area.y + 170);  // the rail's Library item at the first-start size
+        std::this_thread::sleep_for(1500ms);
+        return {window, area};
+    }
+
+    zr_testkit::TempDir home_;
+    fs::path data_ = home_.path() / "data";
+    Screen screen_;
+    WindowManager manager_{home_.path()};
 };
 
 // Keeps what the player sees beside the test's output.
