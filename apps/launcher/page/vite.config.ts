@@ -75,5 +75,7 @@ export default defineConfig({
   test: {
     environment: "jsdom",
     include: ["src/**/*.test.ts", "src/**/*.test.tsx"],
+    // DOM tests that walk a whole flow take a few seconds on a busy two-core machine.
+    testTimeout: 20000,
   },
 });
