@@ -344,6 +344,23 @@ public:
 
 }  // namespace
 
+Compound::Compound() = default;
+Compound::Compound(const Compound&) = default;
+Compound::Compound(Compound&&) noexcept = default;
+Compound& Compound::operator=(const Compound&) = default;
+Compound& Compound::operator=(Compound&&) noexcept = default;
+Compound::~Compound() = default;
+bool Compound::empty() const { return tags_.empty(); }
+std::size_t Compound::size() const { return tags_.size(); }
+
+List::List() = default;
+List::List(TagType element_type, std::vector<Value> values) : element(element_type), items(std::move(values)) {}
+List::List(const List&) = default;
+List::List(List&&) noexcept = default;
+List& List::operator=(const List&) = default;
+List& List::operator=(List&&) noexcept = default;
+List::~List() = default;
+
 const Value* Compound::find(std::string_view name) const {
     for (auto tag = tags_.rbegin(); tag != tags_.rend(); ++tag)
         if (tag->first == name)

@@ -38,6 +38,14 @@ struct Value;
 // A compound's tags in the order they were read or set.
 class Compound {
 public:
+    // Out of line: the members need the whole Value, which holds compounds itself.
+    Compound();
+    Compound(const Compound&);
+    Compound(Compound&&) noexcept;
+    Compound& operator=(const Compound&);
+    Compound& operator=(Compound&&) noexcept;
+    ~Compound();
+
     // The last tag of that name, as the game reads a name given twice.
     const Value* find(std::string_view name) const;
     Value* find(std::string_view name);
@@ -49,8 +57,8 @@ public:
     void drop_hidden();
     // Takes a tag out; none when there is no such tag.
     std::optional<Value> take(std::string_view name);
-    bool empty() const { return tags_.empty(); }
-    std::size_t size() const { return tags_.size(); }
+    bool empty() const;
+    std::size_t size() const;
     const std::vector<std::pair<std::string, Value>>& tags() const { return tags_; }
     bool operator==(const Compound&) const;
 
@@ -59,6 +67,14 @@ private:
 };
 
 struct List {
+    List();
+    List(TagType element, std::vector<Value> items);
+    List(const List&);
+    List(List&&) noexcept;
+    List& operator=(const List&);
+    List& operator=(List&&) noexcept;
+    ~List();
+
     TagType element = TagType::End;
     std::vector<Value> items;
     bool operator==(const List&) const;
