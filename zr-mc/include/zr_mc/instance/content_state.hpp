@@ -21,8 +21,15 @@ struct AddedSet {
     std::string name;
     std::string purpose;  // "pvp", "performance", "visual" or "other"
     PackFiles files;
+    // The titles of the items of the variant last applied, by item id.
+    std::map<std::string, std::string> item_names;
     bool operator==(const AddedSet&) const = default;
 };
+
+// The pack item ids under which the overlay mod is published: the launcher's own item and its
+// two Modrinth projects. A pack file of one of these items is the overlay mod's jar.
+inline constexpr std::string_view overlay_item_ids[] = {"zorvanta-overlay", "zRvOvLy1", "zRvOvLy2"};
+bool is_overlay_item(std::string_view item);
 // By set id, in byte order.
 using SetStates = std::map<std::string, AddedSet>;
 
