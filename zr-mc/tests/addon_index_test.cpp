@@ -90,6 +90,11 @@ TEST(ContentState, TheLaunchersOverlayJarsAreKnownByName) {
     ASSERT_TRUE(jars) << jars.error();
     EXPECT_EQ(*jars, (std::set<std::string>{"old.jar", "zorvanta-overlay-2.0.1.jar"}));
     EXPECT_TRUE(content::is_overlay_jar(*jars, "ZORVANTA-OVERLAY-2.0.1.JAR.DISABLED"));
+    // The form the launcher's overlay installer writes names the same jars.
+    auto short_form = content::parse_overlay_record(R"({"jars":["Zorvanta-Overlay-2.0.1.jar"]})");
+    ASSERT_TRUE(short_form) << short_form.error();
+    EXPECT_EQ(*short_form, (std::set<std::string>{"zorvanta-overlay-2.0.1.jar"}));
+    EXPECT_FALSE(content::parse_overlay_record(R"({"jars":[1]})"));
     EXPECT_TRUE(content::is_overlay_jar(*jars, "old.jar"));
     EXPECT_FALSE(content::is_overlay_jar(*jars, "old.jar.disabled.disabled"));
     EXPECT_FALSE(content::is_overlay_jar(*jars, "sodium.jar"));

@@ -103,6 +103,16 @@ std::expected<std::set<std::string>, std::string> parse_overlay_record(std::stri
             files = &document[0];
         } else if (document.is_object()) {
             if (auto found = document.find("files"); found != document.end()) files = &*found;
+            // The overlay installer's own short form: {"jars": [file names]}.
+            if (auto listed = document.find("jars"); !files && listed != document.end()) {
+                if (!listed->is_array()) throw Unreadable{"invalid type for `jars` in struct ModRecord"};
+                std::set<std::string> jars;
+                for (const auto& name : *listed) {
+                    if (!name.is_string()) throw Unreadable{"invalid type: expected a jar file name"};
+                    jars.insert(text::ascii_lower(name.get<std::string>()));
+                }
+                return jars;
+            }
         } else {
             throw Unreadable{"invalid type: expected struct ModRecord"};
         }

@@ -38,7 +38,8 @@ std::expected<PackFiles, std::string> parse_pack_files(std::string_view text);
 std::expected<SetStates, std::string> parse_set_states(std::string_view text);
 
 // The file names of the overlay jars the launcher placed in the mods folder (the keys of
-// `overlay-mod.json`'s `files`, ASCII lower-cased); the reason on failure.
+// `overlay-mod.json`'s `files`, or the names of its `jars` list, ASCII lower-cased); the reason
+// on failure.
 std::expected<std::set<std::string>, std::string> parse_overlay_record(std::string_view text);
 // From the game folder; a missing or damaged record holds none. Blocking.
 std::set<std::string> recorded_overlay_jars(const std::filesystem::path& game_dir);

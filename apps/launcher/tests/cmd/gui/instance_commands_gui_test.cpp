@@ -10,6 +10,7 @@
 #include "commands/java/service.hpp"
 #include "commands/jobs.hpp"
 #include "error/cmd_error.hpp"
+#include "overlay/record.hpp"
 #include "overlay/switches.hpp"
 #include "zr_mc/instance/content_state.hpp"
 #include "zr_mc/gamefiles/trash.hpp"
@@ -541,8 +542,8 @@ TEST_F(InstanceCommands, AModSwitchLeavesTheOverlayAndPackItemsWhereTheyAre) {
     zr_testkit::write_file(mods / "Zorvanta-Overlay-1.jar", "o");
     zr_testkit::write_file(mods / "published-overlay.jar.disabled", "o");
     zr_testkit::write_file(mods / "sodium.jar.disabled", "s");
-    zr_testkit::write_file(game / ".zorvanta" / "overlay-mod.json",
-                           R"({"files":{"zorvanta-overlay-1.jar":{"sha1":"ab","minecraft":"1.20.1"}}})");
+    // The record as the overlay installer writes it.
+    ASSERT_TRUE(overlay::write_overlay_record(game, {"zorvanta-overlay-1.jar"}));
     zr_testkit::write_file(game / ".zorvanta" / "pack-state.json",
                            R"({"packId":"zorvanta","files":{"mods/sodium.jar":{"sha1":"a","item":"sodium"},)"
                            R"("mods/published-overlay.jar":{"sha1":"b","item":")" +
