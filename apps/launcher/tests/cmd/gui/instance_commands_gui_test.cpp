@@ -592,6 +592,10 @@ TEST_F(InstanceCommands, AModSwitchLeavesTheOverlayAndPackItemsWhereTheyAre) {
     EXPECT_TRUE(fs::exists(mods / "sodium.jar.disabled"));
     EXPECT_FALSE(fs::exists(mods / "sodium.jar"));
 
+    auto unsafe = page_call("mod_set_enabled", R"({"instanceId":"..","fileName":"sodium.jar","enabled":true})");
+    EXPECT_NE(unsafe.value.find(R"("code":"OYUN")"), std::string::npos) << unsafe.value;
+    EXPECT_NE(unsafe.value.find("unsafe path component `..`"), std::string::npos) << unsafe.value;
+
     for (auto id : listeners) app->unlisten(id);
     overlay::overlay_hub().set_config(before);
 }
