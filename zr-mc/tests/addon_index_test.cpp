@@ -63,13 +63,19 @@ TEST(ContentState, PackFilesAndSetStatesReadTheirFileMaps) {
     EXPECT_FALSE(content::parse_pack_files(R"({"files":{"mods/a.jar":{"sha1":"a","item":3}}})"));
 
     auto sets = content::parse_set_states(
-        R"({"sets":{"pvp-1":{"name":"PvP","purpose":"pvp","state":{"files":{"mods/a.jar":{"sha1":"a","item":"a"}}}},)"
-        R"("empty":{"name":"Boş","purpose":"other"}}})");
+        R"({"sets":{"pvp-1":{"name":"PvP","purpose":"pvp","state":{"files":{"mods/a.jar":{"sha1":"a","item":"a"}}},)"
+        R"("applied":{"dependencies":{"minecraft":"1.20.1"},"items":[{"id":"a","path":"mods/a.jar","title":"Alpha"}]}},)"
+        R"("empty":{"name":"Boş","purpose":"other","applied":null}}})");
     ASSERT_TRUE(sets) << sets.error();
     ASSERT_EQ(sets->size(), 2u);
     EXPECT_EQ(sets->at("pvp-1").files.at("mods/a.jar"), "a");
+    EXPECT_EQ(sets->at("pvp-1").item_names, (std::map<std::string, std::string>{{"a", "Alpha"}}));
     EXPECT_TRUE(sets->at("empty").files.empty());
-    EXPECT_FALSE(content::parse_set_states(R"({"sets":{"x":{"name":"X","purpose":"fun"}}})"));
+    EXPECT_TRUE(sets->at("empty").item_names.empty());
+    for (std::string_view bad : {R"({"sets":{"x":{"name":"X","purpose":"fun"}}})",
+                                 R"({"sets":{"x":{"name":"X","purpose":"pvp","applied":{"items":[{"id":"a"}]}}}})",
+                                 R"({"sets":{"x":{"name":"X","purpose":"pvp","applied":{"items":{}}}}})"})
+        EXPECT_FALSE(content::parse_set_states(bad)) << bad;
     EXPECT_FALSE(content::parse_set_states(R"({"sets":{},"sets":{}})"));
 
     zr_testkit::TempDir dir;
@@ -84,6 +90,11 @@ TEST(ContentState, TheLaunchersOverlayJarsAreKnownByName) {
     ASSERT_TRUE(jars) << jars.error();
     EXPECT_EQ(*jars, (std::set<std::string>{"old.jar", "zorvanta-overlay-2.0.1.jar"}));
     EXPECT_TRUE(content::is_overlay_jar(*jars, "ZORVANTA-OVERLAY-2.0.1.JAR.DISABLED"));
+    // The form the launcher's overlay installer writes names the same jars.
+    auto short_form = content::parse_overlay_record(R"({"jars":["Zorvanta-Overlay-2.0.1.jar"]})");
+    ASSERT_TRUE(short_form) << short_form.error();
+    EXPECT_EQ(*short_form, (std::set<std::string>{"zorvanta-overlay-2.0.1.jar"}));
+    EXPECT_FALSE(content::parse_overlay_record(R"({"jars":[1]})"));
     EXPECT_TRUE(content::is_overlay_jar(*jars, "old.jar"));
     EXPECT_FALSE(content::is_overlay_jar(*jars, "old.jar.disabled.disabled"));
     EXPECT_FALSE(content::is_overlay_jar(*jars, "sodium.jar"));

@@ -41,6 +41,21 @@ PackFiles read_pack_files(const Json& state) {
     return files;
 }
 
+// The titles of the items of an added set's applied variant, by item id.
+std::map<std::string, std::string> read_item_names(const Json& variant) {
+    if (!variant.is_object()) throw Unreadable{"invalid type: expected struct ModSetVariant"};
+    std::map<std::string, std::string> names;
+    auto items = variant.find("items");
+    if (items == variant.end()) return names;
+    if (!items->is_array()) throw Unreadable{"invalid type for `items` in struct ModSetVariant"};
+    for (const auto& item : *items) {
+        if (!item.is_object()) throw Unreadable{"invalid type: expected struct PackItem"};
+        auto id = text_member(item, "id", "struct PackItem");
+        names.emplace(std::move(id), text_member(item, "title", "struct PackItem"));
+    }
+    return names;
+}
+
 template <class F>
 auto read_document(std::string_view text, F reader) -> std::expected<decltype(reader(std::declval<const Json&>())), std::string> {
     auto document = zr_json::parse_strict(text);
@@ -71,6 +86,8 @@ std::expected<SetStates, std::string> parse_set_states(std::string_view text) {
             if (set.purpose != "pvp" && set.purpose != "performance" && set.purpose != "visual" && set.purpose != "other")
                 throw Unreadable{"unknown variant `" + set.purpose + "`, expected one of `pvp`, `performance`, `visual`, `other`"};
             if (auto state = value.find("state"); state != value.end()) set.files = read_pack_files(*state);
+            if (auto applied = value.find("applied"); applied != value.end() && !applied->is_null())
+                set.item_names = read_item_names(*applied);
             sets.emplace(id, std::move(set));
         }
         return sets;
@@ -86,6 +103,16 @@ std::expected<std::set<std::string>, std::string> parse_overlay_record(std::stri
             files = &document[0];
         } else if (document.is_object()) {
             if (auto found = document.find("files"); found != document.end()) files = &*found;
+            // The overlay installer's own short form: {"jars": [file names]}.
+            if (auto listed = document.find("jars"); !files && listed != document.end()) {
+                if (!listed->is_array()) throw Unreadable{"invalid type for `jars` in struct ModRecord"};
+                std::set<std::string> jars;
+                for (const auto& name : *listed) {
+                    if (!name.is_string()) throw Unreadable{"invalid type: expected a jar file name"};
+                    jars.insert(text::ascii_lower(name.get<std::string>()));
+                }
+                return jars;
+            }
         } else {
             throw Unreadable{"invalid type: expected struct ModRecord"};
         }
@@ -119,6 +146,12 @@ bool is_overlay_jar(const std::set<std::string>& jars, std::string_view file_nam
     if (file_name.size() >= 9 && text::ascii_lower(file_name.substr(file_name.size() - 9)) == ".disabled")
         file_name.remove_suffix(9);
     return jars.contains(text::ascii_lower(file_name));
+}
+
+bool is_overlay_item(std::string_view item) {
+    for (auto id : overlay_item_ids)
+        if (item == id) return true;
+    return false;
 }
 
 std::optional<PackFiles> load_pack_files(const std::filesystem::path& game_dir) {

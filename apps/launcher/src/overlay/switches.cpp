@@ -7,6 +7,7 @@
 #include "overlay/settings.hpp"
 #include "state/app_state.hpp"
 #include "zr_log/log.hpp"
+#include "zr_shell/app.hpp"
 
 namespace zorvanta_launcher_lib::overlay {
 
@@ -87,6 +88,24 @@ void set_client_tweaks(const std::filesystem::path& data_dir, bool on) {
                 {"on", std::string(on ? "[\"dialog-focus\"]" : "[]")});
         return true;
     });
+}
+
+void sync_overlay_switch(const std::filesystem::path& data_dir, bool on) {
+    auto config = overlay_hub().config();
+    if (config.enabled != on || config.emoji != on || config.tweaks.dialog_focus != on) {
+        config.enabled = on;
+        config.emoji = on;
+        config.tweaks.dialog_focus = on;
+        ZR_INFO(switches_target, "the in-game overlay's mod switched outside Settings", {"enabled", on});
+        apply_overlay_config(data_dir, config);
+    }
+    // The page's Settings follow; a page that cannot be told reads them again when it next asks.
+    auto app = zr_shell::App::current();
+    if (!app) return;
+    const std::string value = on ? "true" : "false";
+    app->emit("overlay-enabled", value);
+    app->emit("overlay-emoji", value);
+    app->emit("overlay-tweaks", R"({"dialogFocus":)" + value + "}");
 }
 
 }  // namespace zorvanta_launcher_lib::overlay

@@ -38,4 +38,8 @@ void set_overlay_enabled(const std::filesystem::path& data_dir, bool on);
 void set_emoji_picker(const std::filesystem::path& data_dir, bool on);
 void set_client_tweaks(const std::filesystem::path& data_dir, bool on);
 
+// The overlay mod was switched in an instance's mod list: the overlay, its emoji picker and its
+// client tweaks all take that value, and the page's Settings are told in every case.
+void sync_overlay_switch(const std::filesystem::path& data_dir, bool on);
+
 }  // namespace zorvanta_launcher_lib::overlay

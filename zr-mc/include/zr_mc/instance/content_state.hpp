@@ -21,8 +21,15 @@ struct AddedSet {
     std::string name;
     std::string purpose;  // "pvp", "performance", "visual" or "other"
     PackFiles files;
+    // The titles of the items of the variant last applied, by item id.
+    std::map<std::string, std::string> item_names;
     bool operator==(const AddedSet&) const = default;
 };
+
+// The pack item ids under which the overlay mod is published: the launcher's own item and its
+// two Modrinth projects. A pack file of one of these items is the overlay mod's jar.
+inline constexpr std::string_view overlay_item_ids[] = {"zorvanta-overlay", "zRvOvLy1", "zRvOvLy2"};
+bool is_overlay_item(std::string_view item);
 // By set id, in byte order.
 using SetStates = std::map<std::string, AddedSet>;
 
@@ -31,7 +38,8 @@ std::expected<PackFiles, std::string> parse_pack_files(std::string_view text);
 std::expected<SetStates, std::string> parse_set_states(std::string_view text);
 
 // The file names of the overlay jars the launcher placed in the mods folder (the keys of
-// `overlay-mod.json`'s `files`, ASCII lower-cased); the reason on failure.
+// `overlay-mod.json`'s `files`, or the names of its `jars` list, ASCII lower-cased); the reason
+// on failure.
 std::expected<std::set<std::string>, std::string> parse_overlay_record(std::string_view text);
 // From the game folder; a missing or damaged record holds none. Blocking.
 std::set<std::string> recorded_overlay_jars(const std::filesystem::path& game_dir);

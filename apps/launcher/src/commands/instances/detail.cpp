@@ -88,17 +88,14 @@ DetailRecords detail_read_records(const fs::path& data_dir, const fs::path& inst
     return records;
 }
 
-// The first added set, by id, whose files hold the file's record key.
-std::optional<modsets::SetBadgeView> detail_set_badge(const DetailRecords& records, std::string_view folder,
-                                                      std::string_view file_name) {
+// The mark of the first added set, by id, whose files hold the file's record key.
+SetMark detail_set_mark(const DetailRecords& records, std::string_view folder, std::string_view file_name) {
     const auto key = zr_mc::addons::index::record_key(folder, file_name);
     for (const auto& [id, set] : records.sets) {
         if (!set.files.contains(key)) continue;
-        auto purpose = modsets::read_set_purpose(nlohmann::json(set.purpose));
-        if (!purpose) continue;
-        return modsets::SetBadgeView{id, set.name, *purpose};
+        return set_badge(folder, file_name, id, set);
     }
-    return std::nullopt;
+    return {};
 }
 
 std::optional<std::string> detail_project_icon(const DetailRecords& records,
@@ -109,8 +106,10 @@ std::optional<std::string> detail_project_icon(const DetailRecords& records,
     return detail_path_text(*found);
 }
 
-// The overlay mod's own item in the pack: its file is the overlay's, never listed.
-bool detail_overlay_item(const std::optional<std::string>& item) { return item && *item == "zorvanta-overlay"; }
+// The overlay mod's own items in the pack: their files are the overlay's, never listed.
+bool detail_overlay_item(const std::optional<std::string>& item) {
+    return item && zr_mc::instance::content_state::is_overlay_item(*item);
+}
 
 DetailListings detail_list_folder(const fs::path& game_dir) {
     DetailListings listed;
@@ -128,7 +127,9 @@ ModView detail_mod_view(zr_mc::gamefiles::fsops::ModFile file, const DetailRecor
     ModView view;
     const auto& metadata = file.metadata;
     const auto source = records.addons.fresh_record("mods", file.file_name, file.size, file.modified_ms);
+    auto mark = detail_set_mark(records, "mods", file.file_name);
     if (source && source->title) view.name = *source->title;
+    else if (mark.item_name) view.name = *mark.item_name;
     else if (metadata && metadata->name) view.name = *metadata->name;
     else view.name = detail_without_suffixes(detail_without_suffixes(file.file_name, ".disabled"), ".jar");
     if (metadata && metadata->version && !metadata->version->empty() &&
@@ -148,7 +149,7 @@ ModView detail_mod_view(zr_mc::gamefiles::fsops::ModFile file, const DetailRecor
         view.from_pack = true;
         view.item_id = found->second;
     }
-    view.mod_set = detail_set_badge(records, "mods", file.file_name);
+    view.mod_set = std::move(mark.badge);
     view.file_name = std::move(file.file_name);
     view.enabled = file.enabled;
     view.size_bytes = file.size;
@@ -160,20 +161,39 @@ PackView detail_pack_view(const std::string& file_name, std::string description,
                           const DetailRecords& records) {
     PackView view;
     const auto source = records.addons.fresh_record(folder, file_name, size, modified_ms);
+    auto mark = detail_set_mark(records, folder, file_name);
     view.file_name = file_name;
-    view.name = source && source->title ? *source->title : detail_pack_name(file_name);
+    view.name = source && source->title ? *source->title : mark.item_name.value_or(detail_pack_name(file_name));
     view.description = std::move(description);
     if (folder == "shaderpacks") view.description = source ? source->version_number.value_or("") : "";
     view.enabled = true;
     view.icon_url = std::move(icon_url);
     if (!view.icon_url) view.icon_path = detail_project_icon(records, source);
     if (source) view.project_id = source->project_id;
-    view.mod_set = detail_set_badge(records, folder, file_name);
+    view.mod_set = std::move(mark.badge);
     view.size_bytes = size;
     return view;
 }
 
 }  // namespace
+
+std::optional<std::string> set_item_name(const zr_mc::instance::content_state::AddedSet& set, std::string_view folder,
+                                         std::string_view file_name) {
+    auto file = set.files.find(zr_mc::addons::index::record_key(folder, file_name));
+    if (file == set.files.end() || !file->second) return std::nullopt;
+    auto item = set.item_names.find(*file->second);
+    if (item == set.item_names.end()) return std::nullopt;
+    return item->second;
+}
+
+SetMark set_badge(std::string_view folder, std::string_view file_name, const std::string& set_id,
+                  const zr_mc::instance::content_state::AddedSet& set) {
+    SetMark mark;
+    if (auto purpose = modsets::read_set_purpose(nlohmann::json(set.purpose)))
+        mark.badge = modsets::SetBadgeView{set_id, set.name, *purpose};
+    mark.item_name = set_item_name(set, folder, file_name);
+    return mark;
+}
 
 InstanceSettingsView settings_view(const zr_mc::instance::Instance& record) {
     InstanceSettingsView view;

@@ -13,6 +13,7 @@
 #include "error/cmd_error.hpp"
 #include "zr_api/types.hpp"
 #include "zr_mc/error.hpp"
+#include "zr_mc/instance/content_state.hpp"
 #include "zr_mc/instance/record.hpp"
 
 namespace zorvanta_launcher_lib::state {
@@ -23,6 +24,17 @@ namespace zorvanta_launcher_lib::commands::instances {
 
 // The editable settings of a record as the page shows them.
 InstanceSettingsView settings_view(const zr_mc::instance::Instance& record);
+
+// What an added set says of one of its files: its badge and the title it gives the file's item.
+struct SetMark {
+    std::optional<modsets::SetBadgeView> badge;
+    std::optional<std::string> item_name;
+};
+SetMark set_badge(std::string_view folder, std::string_view file_name, const std::string& set_id,
+                  const zr_mc::instance::content_state::AddedSet& set);
+// The title of the set's item that the file (folder and name, ".disabled" or not) belongs to.
+std::optional<std::string> set_item_name(const zr_mc::instance::content_state::AddedSet& set, std::string_view folder,
+                                         std::string_view file_name);
 
 // RFC 3339 in UTC ("Z"), fractional seconds only when the milliseconds are not zero; "" for no
 // time or one outside the years -9999 to 9999.

@@ -4,6 +4,7 @@
 #include "commands/instances/deletion.hpp"
 #include "commands/instances/detail.hpp"
 #include "commands/instances/graphics.hpp"
+#include "commands/instances/mod_switch.hpp"
 #include "commands/instances/servers.hpp"
 #include "commands/instances/settings.hpp"
 #include "commands/instances/shaders.hpp"
@@ -205,19 +206,10 @@ asio::awaitable<std::expected<void, CmdError>> save_settings(std::string id, Ins
 }
 
 asio::awaitable<std::expected<void, CmdError>> switch_mod(std::string instance_id, std::string file_name, bool enabled) {
-    // Only a file directly inside mods/ is ever renamed.
-    if (file_name.find_first_of("/\\") != std::string::npos || file_name.find("..") != std::string::npos)
-        co_return std::unexpected(CmdError::unexpected_with("invalid mod file name"));
-    auto instances = instances_folder();
-    if (!instances) co_return std::unexpected(instances.error());
-    auto game_dir = zr_mc::gamefiles::instance_game_dir(*instances, instance_id);
-    if (!game_dir) co_return std::unexpected(CmdError::from_mc_error(game_dir.error()));
-    auto renaming = zr_rt::spawn_blocking([file = *game_dir / "mods" / file_name, enabled] {
-        return zr_mc::gamefiles::fsops::set_mod_file_enabled(file, enabled);
-    });
-    if (auto renamed = co_await std::move(renaming); !renamed)
-        co_return std::unexpected(CmdError::from_mc_error(renamed.error()));
-    co_return std::expected<void, CmdError>{};
+    auto state = app_state();
+    if (!state) co_return std::unexpected(state.error());
+    auto task = set_mod_enabled(*state, std::move(instance_id), std::move(file_name), enabled);
+    co_return co_await std::move(task);
 }
 
 }  // namespace zorvanta_launcher_lib::commands::instances

@@ -10,6 +10,9 @@
 #include "commands/java/service.hpp"
 #include "commands/jobs.hpp"
 #include "error/cmd_error.hpp"
+#include "overlay/record.hpp"
+#include "overlay/switches.hpp"
+#include "zr_mc/instance/content_state.hpp"
 #include "zr_mc/gamefiles/trash.hpp"
 #include "zr_mc/instance/official.hpp"
 #include "zr_mc/instance/defaults.hpp"
@@ -530,6 +533,73 @@ TEST_F(InstanceCommands, AModSwitchRenamesOnlyAFileOfTheModsFolder) {
     EXPECT_TRUE(fs::exists(mods / "a.jar.disabled"));
 }
 
+// The overlay mod's jar and the files of official pack items are not the switch's to rename:
+// the first follows the overlay setting, the others the mod centre's choice of their item.
+TEST_F(InstanceCommands, AModSwitchLeavesTheOverlayAndPackItemsWhereTheyAre) {
+    namespace overlay = zorvanta_launcher_lib::overlay;
+    const auto game = instances_ / "main" / "minecraft";
+    const auto mods = game / "mods";
+    zr_testkit::write_file(mods / "Zorvanta-Overlay-1.jar", "o");
+    zr_testkit::write_file(mods / "published-overlay.jar.disabled", "o");
+    zr_testkit::write_file(mods / "sodium.jar.disabled", "s");
+    // The record as the overlay installer writes it.
+    ASSERT_TRUE(overlay::write_overlay_record(game, {"zorvanta-overlay-1.jar"}));
+    zr_testkit::write_file(game / ".zorvanta" / "pack-state.json",
+                           R"({"packId":"zorvanta","files":{"mods/sodium.jar":{"sha1":"a","item":"sodium"},)"
+                           R"("mods/published-overlay.jar":{"sha1":"b","item":")" +
+                               std::string(zr_mc::instance::content_state::overlay_item_ids[1]) + R"("}}})");
+    const auto before = overlay::overlay_hub().config();
+    auto config = before;
+    config.enabled = config.emoji = config.tweaks.dialog_focus = true;
+    overlay::overlay_hub().set_config(config);
+
+    auto app = zr_testkit::page_road_app();
+    std::vector<std::string> told;
+    std::vector<zr_shell::App::ListenerId> listeners;
+    for (std::string event : {"overlay-enabled", "overlay-emoji", "overlay-tweaks"})
+        listeners.push_back(app->listen(event, [&told, event](const std::string& payload) { told.push_back(event + " " + payload); }));
+    auto call = [](std::string_view file, bool enabled) {
+        return page_call("mod_set_enabled", R"({"instanceId":"main","fileName":")" + std::string(file) +
+                                                R"(","enabled":)" + (enabled ? "true" : "false") + "}");
+    };
+
+    // The launcher's jar, named in any letter case: the three overlay switches go off together.
+    EXPECT_EQ(call("zorvanta-overlay-1.jar.disabled", false).value, "null");
+    (void)page_call("instances_list");  // lets the posted events reach the listeners
+    EXPECT_EQ(told, (std::vector<std::string>{"overlay-enabled false", "overlay-emoji false",
+                                              R"(overlay-tweaks {"dialogFocus":false})"}));
+    auto now = overlay::overlay_hub().config();
+    EXPECT_FALSE(now.enabled || now.emoji || now.tweaks.dialog_focus);
+    EXPECT_TRUE(fs::exists(mods / "Zorvanta-Overlay-1.jar"));
+    EXPECT_NE(zr_testkit::read_file(state_->data_dir() / "overlay.json").find(R"("enabled":false)"), std::string::npos);
+
+    // A file of the pack's overlay item turns them back on and keeps its name.
+    told.clear();
+    EXPECT_EQ(call("published-overlay.jar.disabled", true).value, "null");
+    (void)page_call("instances_list");
+    EXPECT_EQ(told.size(), 3u);
+    EXPECT_TRUE(overlay::overlay_hub().config().enabled);
+    EXPECT_TRUE(fs::exists(mods / "published-overlay.jar.disabled"));
+
+    // A pack item's file, under either name, goes to the mod centre, which cannot plan without
+    // the pack's manifest; the file keeps its name.
+    for (std::string_view name : {"sodium.jar.disabled", "sodium.jar"}) {
+        auto refused = call(name, true);
+        EXPECT_FALSE(refused.ok);
+        EXPECT_NE(refused.value.find(R"("code":"PAKET-YOK")"), std::string::npos) << refused.value;
+        EXPECT_NE(refused.value.find("no pack manifest for this instance"), std::string::npos) << refused.value;
+    }
+    EXPECT_TRUE(fs::exists(mods / "sodium.jar.disabled"));
+    EXPECT_FALSE(fs::exists(mods / "sodium.jar"));
+
+    auto unsafe = page_call("mod_set_enabled", R"({"instanceId":"..","fileName":"sodium.jar","enabled":true})");
+    EXPECT_NE(unsafe.value.find(R"("code":"OYUN")"), std::string::npos) << unsafe.value;
+    EXPECT_NE(unsafe.value.find("unsafe path component `..`"), std::string::npos) << unsafe.value;
+
+    for (auto id : listeners) app->unlisten(id);
+    overlay::overlay_hub().set_config(before);
+}
+
 TEST_F(InstanceCommands, DetailGathersTheGameFolderIntoOneView) {
     zr_testkit::write_file(instances_ / "main" / "instance.json",
                            R"({"id":"main","name":"Ana","icon":{"kind":"file","path":"/p/icon.png"},"mcVersion":"1.20.1",)"
@@ -560,7 +630,10 @@ TEST_F(InstanceCommands, DetailGathersTheGameFolderIntoOneView) {
                            R"({"files":{"zorvanta-overlay-2.0.1.jar":{"sha1":"ab","minecraft":"1.20.1"}}})");
     zr_testkit::write_file(game / ".zorvanta" / "pack-state.json",
                            R"({"packId":"zorvanta","files":{"mods/PLAIN.jar":{"sha1":"a","item":"plain-item"},)"
-                           R"("mods/overlay.jar":{"sha1":"b","item":"zorvanta-overlay"}}})");
+                           R"("mods/overlay.jar":{"sha1":"b","item":"zorvanta-overlay"},)"
+                           R"("mods/published.jar":{"sha1":"c","item":")" +
+                               std::string(zr_mc::instance::content_state::overlay_item_ids[2]) + R"("}}})");
+    zr_testkit::write_file(game / "mods" / "published.jar", "o");
     zr_testkit::write_file(instances_ / "main" / ".launcher" / "addons.json",
                            R"({"schemaVersion":1,"files":{)"
                            R"("resourcepacks/b.zip":{"size":1,"modifiedMs":null,"sha1":"c","source":{"projectId":"PackId01",)"
@@ -572,7 +645,11 @@ TEST_F(InstanceCommands, DetailGathersTheGameFolderIntoOneView) {
     zr_testkit::write_file(icon, "png");
     zr_testkit::write_file(game / ".zorvanta" / "mod-sets.json",
                            R"({"sets":{"pvp-1":{"name":"PvP","purpose":"pvp","state":{"files":{)"
-                           R"("mods/appleskin.jar":{"sha1":"e","item":"appleskin"}}}}}})");
+                           R"("mods/appleskin.jar":{"sha1":"e","item":"appleskin"},)"
+                           R"("resourcepacks/A Pack":{"sha1":"f","item":"soft"}}},)"
+                           R"("applied":{"dependencies":{"minecraft":"1.20.1"},"items":[)"
+                           R"({"id":"appleskin","path":"mods/appleskin.jar","title":"Apple Skin"},)"
+                           R"({"id":"soft","path":"resourcepacks/A Pack","title":"Soft Pack"}]}}}})");
 
     auto detail = page_call("instance_detail", R"({"id":"main"})");
     ASSERT_TRUE(detail.ok) << detail.value;
@@ -587,7 +664,7 @@ TEST_F(InstanceCommands, DetailGathersTheGameFolderIntoOneView) {
         R"("settings":{"javaMode":"custom","javaPath":"/opt/java","minMemoryMb":1024,"maxMemoryMb":3072,)"
         R"("memoryAuto":false,"jvmArgs":"","width":1600,"height":720,"fullscreen":false,"preLaunch":"",)"
         R"("postExit":"echo bitti","wrapper":"","notes":""},)"
-        R"("mods":[{"fileName":"appleskin.jar","name":"AppleSkin","version":"1.0.8","authors":["squeek502"],)"
+        R"("mods":[{"fileName":"appleskin.jar","name":"Apple Skin","version":"1.0.8","authors":["squeek502"],)"
         R"("description":"Adds various food-related HUD improvements","enabled":true,"iconUrl":null,"fromPack":false,)"
         R"("itemId":null,"sizeBytes":)" +
         std::to_string(fs::file_size(game / "mods" / "appleskin.jar")) +
@@ -595,8 +672,9 @@ TEST_F(InstanceCommands, DetailGathersTheGameFolderIntoOneView) {
         R"({"fileName":"plain.jar.disabled","name":"plain","version":"","authors":[],"description":"","enabled":false,)"
         R"("iconUrl":null,"fromPack":true,"itemId":"plain-item","sizeBytes":9,"projectId":null,"iconPath":null,)"
         R"("modSet":null}],)"
-        R"("resourcePacks":[{"fileName":"A Pack","name":"A Pack","description":"Doku","enabled":true,)"
-        R"("iconUrl":"data:image/png;base64,cG5n","sizeBytes":34,"projectId":null,"iconPath":null,"modSet":null},)"
+        R"("resourcePacks":[{"fileName":"A Pack","name":"Soft Pack","description":"Doku","enabled":true,)"
+        R"("iconUrl":"data:image/png;base64,cG5n","sizeBytes":34,"projectId":null,"iconPath":null,)"
+        R"("modSet":{"id":"pvp-1","name":"PvP","purpose":"pvp"}},)"
         R"({"fileName":"b.zip.disabled","name":"b","description":"","enabled":true,"iconUrl":null,"sizeBytes":1,)"
         R"("projectId":"PackId01","iconPath":null,"modSet":null}],)"
         R"("shaderPacks":[{"fileName":"Complementary.zip","name":"Complementary Reimagined","description":"r5.2",)"
