@@ -10,6 +10,7 @@
 #include "commands/cleanup/trash_summary.hpp"
 #include "commands/data/jobs.hpp"
 #include "state/app_state.hpp"
+#include "telemetry/ledger.hpp"
 #include "zr_mc/gamefiles/trash.hpp"
 #include "zr_mc/instance/version_switch.hpp"
 #include "zr_testkit/runtime.hpp"
@@ -471,6 +472,35 @@ TEST(CleanupRound, AStoppedRoundTidiesLightlyAndTheWatchdogStopsIt) {
     watchdog.cancel();
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     EXPECT_FALSE(spared->load());
+}
+
+TEST(CleanupRound, TheDailyUsageReportWaitsForBothSwitches) {
+    namespace telemetry = zorvanta_launcher_lib::telemetry;
+    zr_testkit::TestRuntime runtime;
+    struct Case {
+        const char* name;
+        bool open, choice, flag, sent;
+    };
+    const Case cases[] = {
+        {"no ledger", false, true, true, false},
+        {"the player said no", true, false, true, false},
+        {"the operator console said no", true, true, false, false},
+        {"both said yes", true, true, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::shared_ptr<telemetry::Ledger> ledger;
+        if (c.open) {
+            ledger = std::make_shared<telemetry::Ledger>();
+            ledger->set_choice(c.choice);
+            ledger->set_flag(c.flag);
+        }
+        auto capture = zr_testkit::LogCapture::install();
+        EXPECT_EQ(telemetry::send_if_due(ledger, runtime.runtime->executor()), c.sent);
+        for (int i = 0; i < 200 && c.sent && !capture->contains("no usage report is due"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_EQ(capture->contains("no usage report is due"), c.sent);
+    }
 }
 
 TEST(TrashSummary, TimeTextsAndTheSizeCap) {

@@ -10,6 +10,7 @@
 #include "commands/cleanup/trash_summary.hpp"
 #include "commands/data/jobs.hpp"
 #include "state/app_state.hpp"
+#include "telemetry/ledger.hpp"
 #include "zr_data/files.hpp"
 #include "zr_log/log.hpp"
 #include "zr_mc/checked_paths.hpp"
@@ -373,6 +374,8 @@ asio::awaitable<void> daily_loop(std::weak_ptr<state::AppState> weak) {
     for (;;) {
         auto state = weak.lock();
         if (!state) co_return;
+        // The usage report goes its own way, whatever the round does.
+        telemetry::send_if_due(telemetry::ledger(), co_await asio::this_coro::executor);
         co_await auto_round(std::move(state));
         co_await zr_rt::sleep_for(round_times().every);
     }
