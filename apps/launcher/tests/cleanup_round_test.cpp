@@ -10,7 +10,9 @@
 #include "commands/cleanup/trash_summary.hpp"
 #include "commands/data/jobs.hpp"
 #include "state/app_state.hpp"
+#include "telemetry/ledger.hpp"
 #include "zr_mc/gamefiles/trash.hpp"
+#include "zr_mc/instance/version_switch.hpp"
 #include "zr_testkit/runtime.hpp"
 #include "zr_testkit/files.hpp"
 #include "zr_testkit/log_capture.hpp"
@@ -147,6 +149,74 @@ TEST(CleanupRound, GatheringWhatIsInUse) {
         fs::remove_all(folder.data / "instances/bad", ignored);
         fs::remove_all(folder.data / "instances/main/minecraft/.zorvanta", ignored);
     }
+}
+
+TEST(CleanupRound, AVersionSwitchUnderWayKeepsBothItsVersions) {
+    namespace vs = zr_mc::instance::version_switch;
+    auto versions_of = [](const cleanup::GameFileUse& use) {
+        std::vector<std::string> versions;
+        for (const auto& one : use.uses) versions.push_back(one.version);
+        std::sort(versions.begin(), versions.end());
+        return versions;
+    };
+    auto journal = [](const std::string& from, const std::string& to) {
+        vs::SwitchJournal written;
+        written.from = from;
+        written.to = to;
+        written.step = vs::SwitchStep::Restore;
+        return vs::write_journal(written);
+    };
+    struct Case {
+        const char* name;
+        std::string journal;  // empty: none
+        std::vector<std::string> versions;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"no journal", "", {"1.20.1"}, ""},
+        {"a switch from the instance's version", journal("1.20.1", "1.19.2"), {"1.19.2", "1.20.1", "1.20.1"}, ""},
+        {"a switch naming two other versions", journal("1.18.2", "1.16.5"), {"1.16.5", "1.18.2", "1.20.1"}, ""},
+        {"a blank version names nothing", journal("1.18.2", "  "), {"1.18.2", "1.20.1"}, ""},
+        {"a version that is no folder name", journal("../1.18.2", "1.16.5"), {}, "a version set could not be read; the game files wait"},
+        {"a journal that does not read", "{\"from\":", {}, "a version set could not be read; the game files wait"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RoundFolder folder;
+        folder.instance("main", "1.20.1");
+        const auto game = folder.data / "instances/main/minecraft";
+        const auto path = vs::journal_path(game);
+        if (!c.journal.empty()) zr_testkit::write_file(path, c.journal);
+        auto use = cleanup::gather_game_file_use(folder.data);
+        if (c.error.empty()) {
+            ASSERT_TRUE(use) << use.error();
+            EXPECT_EQ(versions_of(*use), c.versions);
+        } else {
+            ASSERT_FALSE(use);
+            EXPECT_EQ(use.error(), c.error);
+        }
+        // Only looked at: the switch finds its journal as it left it.
+        if (!c.journal.empty()) {
+            EXPECT_EQ(zr_testkit::read_file(path), c.journal);
+        }
+    }
+
+    // A deleted instance keeps the versions of its own switch and parked sets while it can come back.
+    RoundFolder folder;
+    folder.instance("main", "1.20.1");
+    folder.instance("gone", "1.8.9");
+    zr_testkit::write_file(vs::journal_path(folder.data / "instances/gone/minecraft"), journal("1.8.9", "1.12.2"));
+    zr_testkit::write_file(folder.data / "instances/gone/minecraft/.zorvanta/versions/1.7.10/mods/a.jar", "jar");
+    auto entry = zr_mc::gamefiles::trash::move_to_trash(folder.data / "trash", folder.data / "instances/gone",
+                                                         zr_mc::gamefiles::trash::TrashKind::Instance, "gone", "gone");
+    ASSERT_TRUE(entry);
+    auto use = cleanup::gather_game_file_use(folder.data);
+    ASSERT_TRUE(use) << use.error();
+    EXPECT_EQ(versions_of(*use), (std::vector<std::string>{"1.12.2", "1.20.1", "1.7.10", "1.8.9", "1.8.9"}));
+    zr_testkit::write_file(vs::journal_path(entry->item_path(folder.data / "trash") / "minecraft"), "[");
+    auto failed = cleanup::gather_game_file_use(folder.data);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error(), "a deleted instance's set could not be read; the game files wait");
 }
 
 TEST(CleanupRound, TheGameFileStepFollowsTheSwitchAndKeepsItsHistory) {
@@ -402,6 +472,35 @@ TEST(CleanupRound, AStoppedRoundTidiesLightlyAndTheWatchdogStopsIt) {
     watchdog.cancel();
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     EXPECT_FALSE(spared->load());
+}
+
+TEST(CleanupRound, TheDailyUsageReportWaitsForBothSwitches) {
+    namespace telemetry = zorvanta_launcher_lib::telemetry;
+    zr_testkit::TestRuntime runtime;
+    struct Case {
+        const char* name;
+        bool open, choice, flag, sent;
+    };
+    const Case cases[] = {
+        {"no ledger", false, true, true, false},
+        {"the player said no", true, false, true, false},
+        {"the operator console said no", true, true, false, false},
+        {"both said yes", true, true, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::shared_ptr<telemetry::Ledger> ledger;
+        if (c.open) {
+            ledger = std::make_shared<telemetry::Ledger>();
+            ledger->set_choice(c.choice);
+            ledger->set_flag(c.flag);
+        }
+        auto capture = zr_testkit::LogCapture::install();
+        EXPECT_EQ(telemetry::send_if_due(ledger, runtime.runtime->executor()), c.sent);
+        for (int i = 0; i < 200 && c.sent && !capture->contains("no usage report is due"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_EQ(capture->contains("no usage report is due"), c.sent);
+    }
 }
 
 TEST(TrashSummary, TimeTextsAndTheSizeCap) {

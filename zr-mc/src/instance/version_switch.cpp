@@ -277,14 +277,35 @@ std::string write_journal(const SwitchJournal& journal) {
 
 fs::path journal_path(const fs::path& game_dir) { return game_dir / ".zorvanta" / "version-switch.json"; }
 
-std::expected<std::optional<SwitchJournal>, Error> read_journal(const fs::path& game_dir) {
-    const auto path = journal_path(game_dir);
+namespace {
+
+// The journal's text, none without a journal.
+std::expected<std::optional<std::string>, Error> journal_text(const fs::path& path) {
     auto text = text::read_file(path);
     if (!text) {
-        if (text.error() == std::errc::no_such_file_or_directory) return std::optional<SwitchJournal>{};
+        if (text.error() == std::errc::no_such_file_or_directory) return std::optional<std::string>{};
         return std::unexpected(Error::io(path, text.error()));
     }
-    auto journal = parse_journal(*text);
+    return std::optional<std::string>(std::move(*text));
+}
+
+}  // namespace
+
+std::expected<std::optional<SwitchJournal>, Error> peek_journal(const fs::path& game_dir) {
+    auto text = journal_text(journal_path(game_dir));
+    if (!text) return std::unexpected(std::move(text.error()));
+    if (!*text) return std::optional<SwitchJournal>{};
+    auto journal = parse_journal(**text);
+    if (!journal) return std::unexpected(Error::invalid_json("version-switch.json", journal.error()));
+    return std::optional<SwitchJournal>(std::move(*journal));
+}
+
+std::expected<std::optional<SwitchJournal>, Error> read_journal(const fs::path& game_dir) {
+    const auto path = journal_path(game_dir);
+    auto text = journal_text(path);
+    if (!text) return std::unexpected(std::move(text.error()));
+    if (!*text) return std::optional<SwitchJournal>{};
+    auto journal = parse_journal(**text);
     if (journal) return std::optional<SwitchJournal>(std::move(*journal));
     ZR_WARN(switch_target, "setting aside an unreadable version switch journal", {"path", path}, {"error", journal.error()});
     const auto seconds =

@@ -151,6 +151,13 @@ struct ContentServer {
     bool featured = false;
 };
 
+// What cleaning the content cache removed from its `docs`, `media` and `overlay` folders.
+struct ContentCacheTrim {
+    std::uint64_t docs = 0;
+    std::uint64_t media = 0;
+    std::uint64_t overlay = 0;
+};
+
 class ContentSlot {
 public:
     virtual ~ContentSlot() = default;
@@ -165,6 +172,10 @@ public:
     // Starts a check of the signed content as a task; `done` runs when it has ended, on any
     // thread. Its outcome reaches the page as the content events.
     virtual void start_check(std::function<void()> done) = 0;
+    // Waits for the client's cache lock, loads the verified cache and removes the cached files
+    // that nothing in it refers to any more. None without a usable cache; the text of the
+    // first error when a folder could not be pruned. Blocking.
+    virtual std::optional<std::expected<ContentCacheTrim, std::string>> trim_cache() { return std::nullopt; }
 };
 
 // What a running game shares with its supervision.

@@ -51,6 +51,9 @@ std::filesystem::path journal_path(const std::filesystem::path& game_dir);
 // None without a journal. A journal that does not read is set aside as
 // "version-switch.corrupt-<seconds>" and counts as none. Blocking.
 std::expected<std::optional<SwitchJournal>, Error> read_journal(const std::filesystem::path& game_dir);
+// Reads the journal and changes nothing: none without a journal; a journal that does not read
+// is an error (invalid JSON naming "version-switch.json"). For those that only look. Blocking.
+std::expected<std::optional<SwitchJournal>, Error> peek_journal(const std::filesystem::path& game_dir);
 std::expected<void, Error> save_journal(const std::filesystem::path& game_dir, const SwitchJournal& journal);
 
 // Runs the journal's step and each one after it, writing the journal after each, up to

@@ -1,5 +1,6 @@
 // Measuring the leftovers: gathers the scan's inputs (the instances' game folders and last
 // plays, the games running now) and has the data folder library measure on the blocking pool.
+#include <algorithm>
 #include <cstdlib>
 
 #include "commands/cleanup/round.hpp"
@@ -8,6 +9,8 @@
 #include "generated/command_bodies.hpp"
 #include "state/app_state.hpp"
 #include "zr_data/housekeeping.hpp"
+#include "zr_log/log.hpp"
+#include "zr_mc/checked_paths.hpp"
 #include "zr_mc/gamefiles.hpp"
 #include "zr_mc/instance/store.hpp"
 #include "zr_rt/runtime.hpp"
@@ -49,6 +52,27 @@ asio::awaitable<LeftoverInputs> leftover_inputs(std::shared_ptr<state::AppState>
 }
 
 namespace {
+
+constexpr const char* leftovers_log_target = "zorvanta_launcher_lib::commands::cleanup";
+
+struct Removed {
+    std::uint64_t freed = 0;
+    std::uint64_t files = 0;
+};
+
+// The content cache's part of cleaning the cache: what the client no longer refers to goes.
+// The bytes are what its folder shrank by; the files, its documents and media. Blocking.
+Removed trim_content_cache(const std::shared_ptr<state::ContentSlot>& content, const std::filesystem::path& folder) {
+    Removed removed;
+    const auto before = zr_mc::gamefiles::dir_size(folder);
+    if (auto trimmed = content ? content->trim_cache() : std::nullopt) {
+        if (*trimmed) removed.files = (*trimmed)->docs + (*trimmed)->media;
+        else ZR_WARN(leftovers_log_target, "content cache cleanup failed", {"error", trimmed->error()});
+    }
+    const auto after = zr_mc::gamefiles::dir_size(folder);
+    if (before >= after) removed.freed = before - after;
+    return removed;
+}
 
 LeftoverKindView kind_view(housekeeping::LeftoverKind kind) {
     switch (kind) {
@@ -106,15 +130,22 @@ asio::awaitable<std::expected<CleanupResultView, CmdError>> cleanup_clean_leftov
 
     std::vector<housekeeping::LeftoverKind> chosen;
     for (auto kind : kinds) chosen.push_back(leftover_library_kind(kind));
-    auto gathering = leftover_inputs(state);
-    auto inputs = co_await std::move(gathering);
     try {
+        Removed content;
+        if (std::ranges::find(kinds, LeftoverKindView::Cache) != kinds.end()) {
+            auto trimming = zr_rt::spawn_blocking([slot = state->content, folder = state->data_dir() / "cache" / "content"] {
+                return trim_content_cache(slot, folder);
+            });
+            content = co_await std::move(trimming);
+        }
+        auto gathering = leftover_inputs(state);
+        auto inputs = co_await std::move(gathering);
         auto cleaning = zr_rt::spawn_blocking([&inputs, &chosen] {
             return housekeeping::clean_leftovers(inputs.context, housekeeping::Policy{}, inputs.in_use,
                                                  std::chrono::system_clock::now(), chosen);
         });
         auto removed = co_await std::move(cleaning);
-        co_return CleanupResultView{removed.bytes, removed.files};
+        co_return CleanupResultView{content.freed + removed.bytes, content.files + removed.files};
     } catch (const std::exception& failure) {
         co_return std::unexpected(CmdError::unexpected(failure));
     }

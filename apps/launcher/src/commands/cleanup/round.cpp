@@ -9,14 +9,15 @@
 #include "commands/cleanup/record.hpp"
 #include "commands/cleanup/trash_summary.hpp"
 #include "commands/data/jobs.hpp"
-#include "commands/versions/switch.hpp"
 #include "state/app_state.hpp"
+#include "telemetry/ledger.hpp"
 #include "zr_data/files.hpp"
 #include "zr_log/log.hpp"
 #include "zr_mc/checked_paths.hpp"
 #include "zr_mc/gamefiles.hpp"
 #include "zr_mc/gamefiles/trash.hpp"
 #include "zr_mc/instance/store.hpp"
+#include "zr_mc/instance/version_switch.hpp"
 #include "zr_rt/runtime.hpp"
 #include "zr_rt/time.hpp"
 #include "zr_shell/app.hpp"
@@ -52,13 +53,6 @@ void add_instance_use(GameFileUse& use, const zr_mc::instance::Instance& instanc
         use.java_paths.push_back(custom->path);
 }
 
-// A half-done version switch names versions the game folder may go back to; its journal is
-// not read here, so the game files wait until the switch is settled.
-bool switch_under_way(const fs::path& game_dir) {
-    std::error_code error;
-    return fs::exists(fs::symlink_status(versions::switch_journal_path(game_dir), error));
-}
-
 // A set named by its game version keeps that version (its loader profile may go; a switch
 // back installs it again).
 bool add_version_use(GameFileUse& use, const std::string& version) {
@@ -66,6 +60,19 @@ bool add_version_use(GameFileUse& use, const std::string& version) {
     zr_mc::shared_files::InstanceUse one;
     one.version = version;
     use.uses.push_back(std::move(one));
+    return true;
+}
+
+// A version switch under way keeps both of its versions: the game folder may end on either.
+// False when its journal cannot be read; it is only read, never set aside, here.
+bool add_switch_use(GameFileUse& use, const fs::path& game_dir) {
+    auto journal = zr_mc::instance::version_switch::peek_journal(game_dir);
+    if (!journal) return false;
+    if (!*journal) return true;
+    for (const auto* version : {&(*journal)->from, &(*journal)->to}) {
+        if (version->find_first_not_of(" \t\r\n") == std::string::npos) continue;
+        if (!add_version_use(use, *version)) return false;
+    }
     return true;
 }
 
@@ -209,9 +216,9 @@ std::expected<GameFileUse, std::string> gather_game_file_use(const fs::path& dat
     for (const auto& instance : *instances) {
         auto game_dir = zr_mc::gamefiles::instance_game_dir(instances_dir, instance.id);
         if (!game_dir) return std::unexpected(zr_mc::to_string(game_dir.error()));
-        if (switch_under_way(*game_dir)) return std::unexpected(unreadable("a version set"));
         add_instance_use(use, instance);
-        if (!add_parked_sets(use, *game_dir)) return std::unexpected(unreadable("a version set"));
+        if (!add_switch_use(use, *game_dir) || !add_parked_sets(use, *game_dir))
+            return std::unexpected(unreadable("a version set"));
     }
 
     const auto trash = data_dir / "trash";
@@ -241,8 +248,9 @@ std::expected<GameFileUse, std::string> gather_game_file_use(const fs::path& dat
         if (!text) return std::unexpected(unreadable("a deleted instance"));
         auto record = zr_mc::instance::read_instance(*text);
         if (!record) return std::unexpected(unreadable("a deleted instance"));
-        if (switch_under_way(item / "minecraft")) return std::unexpected(unreadable("a deleted instance's set"));
         add_instance_use(use, *record);
+        if (!add_switch_use(use, item / "minecraft") || !add_parked_sets(use, item / "minecraft"))
+            return std::unexpected(unreadable("a deleted instance's set"));
     }
     if (error) return std::unexpected(zr_mc::to_string(zr_mc::Error::io(trash, error)));
     return use;
@@ -366,6 +374,8 @@ asio::awaitable<void> daily_loop(std::weak_ptr<state::AppState> weak) {
     for (;;) {
         auto state = weak.lock();
         if (!state) co_return;
+        // The usage report goes its own way, whatever the round does.
+        telemetry::send_if_due(telemetry::ledger(), co_await asio::this_coro::executor);
         co_await auto_round(std::move(state));
         co_await zr_rt::sleep_for(round_times().every);
     }

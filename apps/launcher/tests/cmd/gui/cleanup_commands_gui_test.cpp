@@ -11,6 +11,7 @@
 #include "zr_mc/gamefiles/trash.hpp"
 #include "zr_shell/app.hpp"
 #include "zr_testkit/files.hpp"
+#include "zr_testkit/log_capture.hpp"
 #include "zr_testkit/page_road.hpp"
 #include "zr_testkit/temp_dir.hpp"
 
@@ -198,6 +199,68 @@ TEST_F(CleanupCommands, CleaningLeftoversPassesTheGateAndTheLockThenRemovesTheCh
     EXPECT_FALSE(fs::exists(data / "versions/1.21/deep"));
     EXPECT_TRUE(fs::exists(data / "versions/1.21"));
     EXPECT_FALSE(zorvanta_launcher_lib::commands::data::data_jobs()->is_busy());
+}
+
+// A content client that prunes what the test tells it to, or fails.
+struct PruningContent final : state::ContentSlot {
+    std::vector<fs::path> unreferenced;
+    std::optional<std::expected<state::ContentCacheTrim, std::string>> answer;
+    int calls = 0;
+    void apply_cached_index() override {}
+    void start_check(std::function<void()> done) override { done(); }
+    std::optional<std::expected<state::ContentCacheTrim, std::string>> trim_cache() override {
+        ++calls;
+        for (const auto& file : unreferenced) fs::remove(file);
+        return answer;
+    }
+};
+
+TEST_F(CleanupCommands, CleaningTheCacheAlsoPrunesTheContentCache) {
+    const auto content_dir = record_.parent_path() / "cache/content";
+    auto state = app_state();
+    auto content = std::make_shared<PruningContent>();
+    const auto kept_slot = state->content;
+    state->content = content;
+    const std::string digest(64, 'a');
+
+    struct Case {
+        const char* name;
+        const char* kinds;
+        std::optional<std::expected<state::ContentCacheTrim, std::string>> answer;
+        int calls;
+        std::string result;
+        bool warned;
+    };
+    const Case cases[] = {
+        // The folder's shrinkage counts, overlay builds too; the files count documents and media.
+        {"a usable cache", R"({"kinds":["cache"]})", state::ContentCacheTrim{1, 1, 1}, 1, R"({"freedBytes":17,"removedFiles":2})", false},
+        {"no usable cache", R"({"kinds":["cache","logs"]})", std::nullopt, 1, R"({"freedBytes":17,"removedFiles":0})", false},
+        {"a folder that could not be pruned", R"({"kinds":["cache"]})", std::unexpected(std::string("I/O error at media")), 1,
+         R"({"freedBytes":17,"removedFiles":0})", true},
+        {"the cache not chosen", R"({"kinds":["logs"]})", state::ContentCacheTrim{1, 1, 1}, 0, R"({"freedBytes":0,"removedFiles":0})", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto doc = content_dir / "docs" / digest, media = content_dir / "media" / (digest + ".png"),
+                   overlay = content_dir / "overlay" / (digest + ".jar"), referenced = content_dir / "media" / "kept.png";
+        zr_testkit::write_file(doc, "12345");
+        zr_testkit::write_file(media, "1234567");
+        zr_testkit::write_file(overlay, "12345");
+        zr_testkit::write_file(referenced, "kept");
+        content->unreferenced = {doc, media, overlay};
+        content->answer = c.answer;
+        content->calls = 0;
+        auto capture = zr_testkit::LogCapture::install();
+        auto cleaned = page_call("cleanup_clean_leftovers", c.kinds);
+        ASSERT_TRUE(cleaned.ok) << cleaned.value;
+        EXPECT_EQ(cleaned.value, c.result);
+        EXPECT_EQ(content->calls, c.calls);
+        EXPECT_EQ(capture->contains("content cache cleanup failed"), c.warned);
+        EXPECT_TRUE(fs::exists(referenced));
+        EXPECT_FALSE(zorvanta_launcher_lib::commands::data::data_jobs()->is_busy());
+    }
+    state->content = kept_slot;
+    fs::remove_all(content_dir);
 }
 
 TEST_F(CleanupCommands, TheStatusTellsWhatHoldsTheCleanupBackAndTheDisk) {
