@@ -2,6 +2,7 @@
 
 #include "text.hpp"
 #include "zr_mc/game_paths.hpp"
+#include "zr_mc/loaders/profile.hpp"
 #include "zr_mc/loaders/forge/libraries.hpp"
 #include "zr_mc/version/model.hpp"
 
@@ -100,43 +101,11 @@ std::optional<std::vector<std::string>> marker_files(std::string_view text) {
     return paths;
 }
 
-std::optional<std::string> profile_version_id(LoaderKind kind, std::string_view game, std::string_view loader) {
-    auto id = std::string(trim(game));
-    if (!safe_component(id))
-        return std::nullopt;
-    if (kind == LoaderKind::Vanilla)
-        return id;
-    std::string version(trim(loader));
-    bool drop_game = kind != LoaderKind::NeoForge || id == "1.20.1";
-    if (drop_game && version.starts_with(id + "-"))
-        version = version.substr(id.size() + 1);
-    if (kind == LoaderKind::Forge)
-        version = version.substr(0, version.find('-'));
-    if (version.empty() || std::any_of(version.begin(), version.end(), [](unsigned char c) {
-            return c <= 0x20 || c == 0x7F || c == '/' || c == ':' || c == '\\';
-        }))
-        return std::nullopt;
-    std::string name;
-    switch (kind) {
-    case LoaderKind::Fabric:
-        name = "fabric-loader-" + version + "-" + id;
-        break;
-    case LoaderKind::Quilt:
-        name = "quilt-loader-" + version + "-" + id;
-        break;
-    case LoaderKind::Forge:
-        name = id + "-forge-" + version;
-        break;
-    case LoaderKind::NeoForge:
-        name = id == "1.20.1" ? id + "-neoforge-" + version : "neoforge-" + version;
-        break;
-    case LoaderKind::Vanilla:
-        name = id;
-        break;
-    }
-    if (!safe_component(name))
-        return std::nullopt;
-    return name;
+// The loader profile's folder, or none when the instance's texts cannot make one.
+std::optional<std::string> loader_profile_folder(LoaderKind kind, std::string_view game, std::string_view loader) {
+    auto id = loaders::profile_version_id(kind, game, loader);
+    if (!id) return std::nullopt;
+    return std::move(*id);
 }
 
 }  // namespace
@@ -225,7 +194,7 @@ StoreUse find_store_use(const fs::path& root, const std::vector<InstanceUse>& in
             built_on(id);
             continue;
         }
-        if (auto profile = profile_version_id(*instance.loader, id, *instance.loader_version))
+        if (auto profile = loader_profile_folder(*instance.loader, id, *instance.loader_version))
             use.versions.insert(*profile);
         else
             built_on(id);

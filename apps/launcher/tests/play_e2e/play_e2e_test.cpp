@@ -695,4 +695,89 @@ TEST(PlayEndToEnd, AheadOfTimeCacheRecordsThenUsesACache) {
     zorvanta_launcher_lib::aot::aot_cache_flag() = false;
 }
 
+// A Fabric instance without a loader version takes the first stable one the loader lists, and
+// starts through the loader's profile: its main class runs, its library is on the class path.
+// With the servers gone the installed profile and the kept list serve.
+TEST(PlayEndToEnd, AFabricInstanceStartsThroughItsLoaderProfile) {
+    OwnLauncher own;
+    const auto& [data, app_state, runtime] = std::tie(own.data, own.app_state, own.runtime);
+    zr_testkit::StandInServer server;
+    zr_play_stand_in::serve_manifest(server, {serve_version(server, "stand-fab", {"print:hello", "exit:0"})});
+    zr_play_stand_in::use_stand_in_servers(app_state, server);
+    server.route("GET", "/fabric/v2/versions/loader/stand-fab",
+                 zr_testkit::Response::json(R"([{"loader":{"version":"0.17.0-beta.1","stable":false}},)"
+                                            R"({"loader":{"version":"0.16.0","stable":true}}])"));
+    const auto java_home = fs::canonical(zr_testkit::stand_in_game().java).parent_path().parent_path();
+    const auto jar = knot_jar(java_home, own.temp.path() / "knot");
+    const auto jar_bytes = zr_testkit::read_file(jar);
+    server.route("GET", "/maven/net/fabricmc/fabric-loader/0.16.0/fabric-loader-0.16.0.jar",
+                 zr_testkit::Response::file(jar_bytes));
+    // A profile of the shape the Fabric metadata service serves, its entry the Fabric-shaped jar.
+    const json profile = {
+        {"id", "fabric-loader-0.16.0-stand-fab"},
+        {"inheritsFrom", "stand-fab"},
+        {"releaseTime", "2026-08-17T10:00:00+0000"},
+        {"time", "2026-08-17T10:00:00+0000"},
+        {"type", "release"},
+        {"mainClass", std::string(zr_mc::launch::aot::fabric_main_class)},
+        {"arguments", {{"game", json::array()}, {"jvm", {"-DFabricMcEmu= net.minecraft.client.main.Main "}}}},
+        {"libraries", {{{"name", "net.fabricmc:fabric-loader:0.16.0"},
+                        {"url", server.url("/maven/")},
+                        {"sha1", zr_play_stand_in::sha1_hex(jar_bytes)},
+                        {"size", jar_bytes.size()}}}},
+    };
+    server.route("GET", "/fabric/v2/versions/loader/stand-fab/0.16.0/profile/json", zr_testkit::Response::json(profile.dump()));
+    write_instance(data, "fab", "stand-fab", std::nullopt, zr_play_stand_in::Hooks::None,
+                   {zr_mc::loaders::LoaderKind::Fabric, std::nullopt});
+    const auto game_folder = data / "instances/fab/minecraft";
+    const auto installed_jar = data / "libraries/net/fabricmc/fabric-loader/0.16.0/fabric-loader-0.16.0.jar";
+    auto log = zr_testkit::LogCapture::install("info");
+    zorvanta_launcher_lib::aot::aot_cache_flag() = false;
+
+    play_to_the_end(app_state, *runtime, "fab");
+    EXPECT_TRUE(log->contains("loader profile ready id=fabric-loader-0.16.0-stand-fab offline=false"))
+        << testing::PrintToString(log->lines());
+    const auto written = json::parse(zr_testkit::read_file(
+        data / "versions/fabric-loader-0.16.0-stand-fab/fabric-loader-0.16.0-stand-fab.json"));
+    EXPECT_EQ(written.at("inheritsFrom"), "stand-fab");
+    EXPECT_EQ(json::parse(zr_testkit::read_file(data / "instances/fab/.launcher/installed.json")).at("versionId"),
+              "fabric-loader-0.16.0-stand-fab");
+    // jvm-args.txt is written by the profile's main class only.
+    auto args = jvm_args_of(game_folder);
+    ASSERT_FALSE(args.empty());
+    EXPECT_NE(args.back().find(installed_jar.string()), std::string::npos) << args.back();
+
+    server.stop();
+    fs::remove(game_folder / "jvm-args.txt");
+    log->clear();
+    play_to_the_end(app_state, *runtime, "fab");
+    // The kept manifest serves, so the start is not offline; the installed profile is kept as it is.
+    EXPECT_TRUE(log->contains("loader profile ready id=fabric-loader-0.16.0-stand-fab offline=false"))
+        << testing::PrintToString(log->lines());
+    EXPECT_FALSE(log->contains("loader install failed"));
+    EXPECT_TRUE(fs::exists(game_folder / "jvm-args.txt"));
+}
+
+// A loader whose list has no stable version for the game version stops the start.
+TEST(PlayEndToEnd, ALoaderWithoutAStableVersionStopsTheStart) {
+    OwnLauncher own;
+    const auto& [data, app_state, runtime] = std::tie(own.data, own.app_state, own.runtime);
+    zr_testkit::StandInServer server;
+    zr_play_stand_in::serve_manifest(server, {serve_version(server, "stand-q", {"exit:0"})});
+    zr_play_stand_in::use_stand_in_servers(app_state, server);
+    server.route("GET", "/quilt/v3/versions/loader/stand-q",
+                 zr_testkit::Response::json(R"([{"loader":{"version":"0.27.0-beta.1"}}])"));
+    write_instance(data, "q", "stand-q", std::nullopt, zr_play_stand_in::Hooks::None,
+                   {zr_mc::loaders::LoaderKind::Quilt, std::string("  ")});
+    Recorder recorder;
+    zorvanta_launcher_lib::commands::launch::LaunchSettings settings{8, false};
+    auto ran = zr_rt::block_on(*runtime, zorvanta_launcher_lib::commands::launch::run_launch(
+                                             app_state, "q", false, settings, recorder.sink(), recorder.closer(), {},
+                                             std::make_shared<zorvanta_launcher_lib::commands::launch::LaunchTimings>()));
+    ASSERT_FALSE(ran);
+    EXPECT_EQ(ran.error().code, "YUKLEYICI-YOK");
+    EXPECT_EQ(ran.error().details, "Quilt for stand-q");
+    EXPECT_EQ(ran.error().message, "The chosen mod loader wasn't found for this Minecraft version.");
+}
+
 }  // namespace

@@ -32,6 +32,9 @@ inline void use_stand_in_servers(const std::shared_ptr<zorvanta_launcher_lib::st
     game.servers.version_manifest = server.url("/mc/game/version_manifest_v2.json");
     game.servers.asset_objects = server.url("/objects");
     game.servers.libraries = server.url("/no-libraries");
+    game.servers.maven_central = server.url("/no-maven");
+    game.servers.loaders.fabric_meta = server.url("/fabric/v2");
+    game.servers.loaders.quilt_meta = server.url("/quilt/v3");
     game.java_runtime_index_url = server.url("/no-runtimes.json");
     auto service = std::make_shared<java::JavaService>(app_state, game, nullptr);
     app_state->java = service;
@@ -42,11 +45,13 @@ inline void use_stand_in_servers(const std::shared_ptr<zorvanta_launcher_lib::st
 enum class Hooks { Marks, None };
 
 inline void write_instance(const std::filesystem::path& data, const std::string& id, const std::string& version,
-                           std::optional<std::string> java_path = std::nullopt, Hooks hooks = Hooks::Marks) {
+                           std::optional<std::string> java_path = std::nullopt, Hooks hooks = Hooks::Marks,
+                           zr_mc::instance::InstanceLoader loader = {}) {
     zr_mc::instance::Instance instance;
     instance.id = id;
     instance.name = id;
     instance.mc_version = version;
+    instance.loader = std::move(loader);
     instance.java = {zr_mc::instance::JavaSetting::Custom{java_path.value_or(zr_testkit::stand_in_game().java.string())}};
     instance.memory = {256, 512};
     if (hooks == Hooks::Marks) {

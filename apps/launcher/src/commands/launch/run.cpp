@@ -17,6 +17,7 @@
 #include "commands/launch/game_end.hpp"
 #include "commands/launch/hooks.hpp"
 #include "commands/launch/installed_marker.hpp"
+#include "commands/launch/loader_step.hpp"
 #include "commands/launch/mod_checks.hpp"
 #include "commands/launch/overlay_stage.hpp"
 #include "overlay/mod_install.hpp"
@@ -241,7 +242,13 @@ asio::awaitable<std::expected<std::optional<Prepared>, CmdError>> prepare(const 
         ~StopFollowing() { token.cancel(); }
     } stop_following{downloads};
 
-    auto resolved = co_await zr_mc::version::resolve::resolve_version(game, instance.mc_version,
+    // A game with a mod loader resolves through the loader's profile.
+    auto loading = loader_step(game, instance,
+                               LoaderInstall{offline, mode.settings && mode.settings->verify_files, !marker_ok, downloads, nullptr});
+    auto version_id = co_await std::move(loading);
+    if (!version_id) co_return std::unexpected(std::move(version_id.error()));
+    mode.mark("loader");
+    auto resolved = co_await zr_mc::version::resolve::resolve_version(game, *version_id,
                                                                      manifest ? &*manifest : nullptr);
     if (!resolved) co_return std::unexpected(CmdError::from_mc_error(resolved.error()));
     mode.mark("resolve");
