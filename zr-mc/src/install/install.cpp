@@ -221,6 +221,7 @@ boost::asio::awaitable<std::expected<void, Error>> ensure_files(const paths::Gam
     announce(context, set.stage);
     auto level = effective_level(context);
     std::vector<Download> generated, downloadable;
+    downloadable.reserve(set.items.size());
     for (auto& item : set.items) (item.urls.empty() ? generated : downloadable).push_back(std::move(item));
 
     auto mode = verify_mode(level);
