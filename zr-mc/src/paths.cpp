@@ -90,7 +90,11 @@ std::expected<fs::path, Error> asset_object_path(const fs::path& data_dir, std::
     bool hex = hash.size() >= 2;
     for (char c : hash) hex = hex && std::isxdigit(static_cast<unsigned char>(c));
     if (!hex) return std::unexpected(Error::invalid_data("asset hash `" + std::string(hash) + "`"));
-    return data_dir / "assets" / "objects" / std::string(hash.substr(0, 2)) / std::string(hash);
+    // One text for the whole tail: an install builds this for thousands of objects.
+    std::string tail;
+    tail.reserve(18 + hash.size());
+    tail.append("assets/objects/").append(hash.substr(0, 2)).append("/").append(hash);
+    return data_dir / tail;
 }
 
 fs::path temp_path_beside(const fs::path& target) {

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace fs = std::filesystem;
 using namespace zr_mc;
 
@@ -99,6 +101,42 @@ TEST(FileSets, GeneratedFilesCancellationAndOfflineChecks) {
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().kind, ErrorKind::Offline);
     EXPECT_TRUE(capture->contains("missing=3"));
+}
+
+// A set that starts with absent files is handed to the download layer whole; its present files
+// further on are still checked there and only the absent and the damaged ones are fetched.
+TEST(FileSets, AbsentFirstFilesStillLeavePresentOnesUnfetched) {
+    zr_mc_test::Runtime rt;
+    zr_testkit::TempDir dir;
+    zr_testkit::StandInServer server;
+    auto game = game_at(dir.path(), "http://127.0.0.1:1/none");
+    std::vector<zr_net::download::Download> items;
+    std::set<std::string> expected_targets;
+    for (int i = 0; i < 40; ++i) {
+        auto name = "f" + std::to_string(i);
+        auto bytes = "bytes of " + name;
+        server.route("GET", "/" + name, zr_testkit::Response::file(bytes));
+        auto path = dir.path() / "libraries" / name;
+        if (i >= 20) zr_testkit::write_file(path, i == 30 ? std::string(bytes.size(), 'x') : bytes);
+        if (i < 20 || i == 30) expected_targets.insert("/" + name);
+        auto item = zr_net::download::Download::with_sha1(server.url("/" + name), path, zr_mc_test::sha1_hex(bytes));
+        item.size = bytes.size();
+        items.push_back(std::move(item));
+    }
+    for (auto level : {install::CheckLevel::Full, install::CheckLevel::SizeOnly}) {
+        install::InstallContext context;
+        context.check = level;
+        server.clear_requests();
+        auto done = rt.run(install::ensure_files(game, context, install::FileSet{items, install::InstallStage::Libraries, 4}));
+        ASSERT_TRUE(done) << to_string(done.error());
+        std::set<std::string> targets;
+        for (const auto& request : server.requests()) targets.insert(request.path());
+        // The damaged file has the right size: only the full check finds it, and the second
+        // round finds everything in place.
+        EXPECT_EQ(targets, level == install::CheckLevel::Full ? expected_targets : std::set<std::string>{});
+    }
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(zr_testkit::read_file(dir.path() / "libraries" / ("f" + std::to_string(i))), "bytes of f" + std::to_string(i));
 }
 
 TEST(InstallOffline, OldVersionGetsItsResourcesCopyFromLocalFiles) {

@@ -25,7 +25,7 @@
 #include <limits>
 #include <map>
 #include <mutex>
-#include <set>
+#include <unordered_set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -1036,12 +1036,28 @@ asio::awaitable<void> report_progress(std::chrono::milliseconds interval, std::s
 
 namespace {
 
+// The text two paths share when they name the same elements: runs of separators count as one,
+// as they do when paths are compared. A hashed set of these texts costs a fraction of an
+// ordered set of paths, whose comparisons walk the elements of both.
+std::string path_key(const std::filesystem::path& path) {
+    const auto& text = path.native();
+    if (text.find("//") == std::string::npos)
+        return text;
+    std::string key;
+    key.reserve(text.size());
+    for (char c : text)
+        if (c != '/' || key.empty() || key.back() != '/')
+            key.push_back(c);
+    return key;
+}
+
 std::vector<Download> distinct_by_path(std::vector<Download> entries) {
-    std::set<std::filesystem::path> seen;
+    std::unordered_set<std::string> seen;
+    seen.reserve(entries.size());
     std::vector<Download> out;
     out.reserve(entries.size());
     for (auto& entry : entries)
-        if (seen.insert(entry.path).second)
+        if (seen.insert(path_key(entry.path)).second)
             out.push_back(std::move(entry));
     return out;
 }

@@ -98,6 +98,7 @@ TEST(DownloadAll, FetchesASetWithProgressAndReplacesInOneStep) {
     // A size the set learns from the answer, and a duplicate destination.
     entries[4].size.reset();
     entries.push_back(entries[0]);
+    entries.back().path = dir.path() / "lib//f0.jar";  // the same file, spelled with a doubled separator
     write_file(dir.path() / "lib/f1.jar", "old content");
 
     Sink sink;

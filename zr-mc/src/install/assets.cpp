@@ -167,6 +167,7 @@ std::expected<std::vector<zr_net::download::Download>, Error> object_downloads(c
     std::vector<zr_net::download::Download> items;
     items.reserve(index.objects.size());
     std::unordered_set<std::string> seen;
+    seen.reserve(index.objects.size());
     std::string trimmed_base(base);
     while (!trimmed_base.empty() && trimmed_base.back() == '/') trimmed_base.pop_back();
     for (const auto& [name, object] : index.objects) {
@@ -174,7 +175,9 @@ std::expected<std::vector<zr_net::download::Download>, Error> object_downloads(c
         if (!seen.insert(hash).second) continue;
         auto destination = paths::asset_object_path(root, hash);
         if (!destination) return std::unexpected(destination.error());
-        auto url = trimmed_base + "/" + hash.substr(0, 2) + "/" + hash;
+        std::string url;
+        url.reserve(trimmed_base.size() + hash.size() + 4);
+        url.append(trimmed_base).append("/").append(std::string_view(hash).substr(0, 2)).append("/").append(hash);
         auto item = zr_net::download::Download::with_sha1(std::move(url), std::move(*destination), hash);
         item.size = object.size;
         items.push_back(std::move(item));

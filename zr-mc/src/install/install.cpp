@@ -105,13 +105,27 @@ bool passes_without_digest(const Download& item, VerifyMode mode) {
 // costs the checks alone.
 std::vector<Download> not_in_place(std::vector<Download> items, VerifyMode mode, const zr_net::download::CancelToken& cancel) {
     std::vector<char> passes(items.size(), 0);
-    std::atomic<std::size_t> next{0};
+    auto passes_now = [&](std::size_t i) {
+        return mode == VerifyMode::Full
+                   ? zr_net::hash::file_matches_blocking(items[i].path, items[i].size, items[i].expected, mode)
+                   : passes_without_digest(items[i], mode);
+    };
+    // A set whose first files all fail is taken for a fresh install and handed over whole:
+    // the download layer checks every file itself before fetching it, so a pass over the rest
+    // here would only repeat those checks ahead of the transfers.
+    constexpr std::size_t sample = 16;
+    bool any_in_place = false;
+    for (std::size_t i = 0; i < std::min(sample, items.size()); ++i) {
+        if (cancel.is_cancelled()) return items;
+        passes[i] = passes_now(i);
+        any_in_place = any_in_place || passes[i];
+    }
+    if (!any_in_place) return items;
+    std::atomic<std::size_t> next{std::min(sample, items.size())};
     auto work = [&] {
         for (std::size_t i; (i = next.fetch_add(1)) < items.size();) {
             if (cancel.is_cancelled()) return;
-            passes[i] = mode == VerifyMode::Full ? zr_net::hash::file_matches_blocking(items[i].path, items[i].size,
-                                                                                        items[i].expected, mode)
-                                                 : passes_without_digest(items[i], mode);
+            passes[i] = passes_now(i);
         }
     };
     // A digest spreads over the cores from 64 files on; a stat is so short that a helper thread
@@ -207,6 +221,7 @@ boost::asio::awaitable<std::expected<void, Error>> ensure_files(const paths::Gam
     announce(context, set.stage);
     auto level = effective_level(context);
     std::vector<Download> generated, downloadable;
+    downloadable.reserve(set.items.size());
     for (auto& item : set.items) (item.urls.empty() ? generated : downloadable).push_back(std::move(item));
 
     auto mode = verify_mode(level);

@@ -34,25 +34,27 @@ public:
     bool end_object() override { return pop(); }
     bool end_array() override { return pop(); }
     bool key(string_t& key) override {
-        auto& frame = frames_.back();
-        if (frame.tracked && refuse_(frame.path, key)) {
+        auto& frame = frames_[depth_ - 1];
+        if (!frame.tracked) return true;
+        if (refuse_(path_, key)) {
             if (std::find(frame.refused_keys.begin(), frame.refused_keys.end(), key) != frame.refused_keys.end()) {
                 duplicate = key;
                 return false;
             }
             frame.refused_keys.push_back(key);
         }
-        if (frame.tracked) frame.last_key = key;
+        frame.last_key = key;
         return true;
     }
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
 
 private:
     // The policies look at the first few levels only; deeper frames keep no path. Only keys
-    // the policy would refuse to see twice are remembered.
+    // the policy would refuse to see twice are remembered. Frames and path texts are reused
+    // from one object to the next, so that an index of thousands of objects is checked without
+    // an allocation per object.
     static constexpr std::size_t tracked_depth = 4;
     struct Frame {
-        std::vector<std::string> path;
         bool tracked = true;
         bool array = false;
         std::string last_key;
@@ -60,26 +62,44 @@ private:
     };
 
     bool push(bool array) {
-        Frame frame;
-        frame.array = array;
-        if (!frames_.empty()) {
-            const auto& parent = frames_.back();
-            frame.tracked = parent.tracked && parent.path.size() < tracked_depth;
-            if (frame.tracked) {
-                frame.path = parent.path;
-                frame.path.push_back(parent.array ? std::string("[]") : parent.last_key);
+        bool tracked = true;
+        if (depth_ > 0) {
+            const auto& parent = frames_[depth_ - 1];
+            tracked = parent.tracked && path_.size() < tracked_depth;
+            if (tracked) {
+                std::string step;
+                if (!spare_.empty()) {
+                    step = std::move(spare_.back());
+                    spare_.pop_back();
+                }
+                if (parent.array) step.assign("[]");
+                else step.assign(parent.last_key);
+                path_.push_back(std::move(step));
             }
         }
-        frames_.push_back(std::move(frame));
+        if (frames_.size() == depth_) frames_.emplace_back();
+        auto& frame = frames_[depth_++];
+        frame.tracked = tracked;
+        frame.array = array;
+        frame.last_key.clear();
+        frame.refused_keys.clear();
         return true;
     }
     bool pop() {
-        frames_.pop_back();
+        if (depth_ == 0) return true;
+        --depth_;
+        if (depth_ > 0 && frames_[depth_].tracked && !path_.empty()) {
+            spare_.push_back(std::move(path_.back()));
+            path_.pop_back();
+        }
         return true;
     }
 
     DuplicatePolicy refuse_;
-    std::vector<Frame> frames_;
+    std::vector<Frame> frames_;  // the first `depth_` are open
+    std::size_t depth_ = 0;
+    std::vector<std::string> path_;   // the keys leading to the innermost tracked frame
+    std::vector<std::string> spare_;  // texts of closed path steps, kept for their room
 };
 
 }  // namespace
