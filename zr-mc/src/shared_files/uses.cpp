@@ -100,6 +100,9 @@ std::optional<std::vector<std::string>> marker_files(std::string_view text) {
     return paths;
 }
 
+
+}  // namespace
+
 std::optional<std::string> profile_version_id(LoaderKind kind, std::string_view game, std::string_view loader) {
     auto id = std::string(trim(game));
     if (!safe_component(id))
@@ -138,8 +141,6 @@ std::optional<std::string> profile_version_id(LoaderKind kind, std::string_view 
         return std::nullopt;
     return name;
 }
-
-}  // namespace
 
 std::optional<LibraryFile> library_download(const Json& library, const LibraryServers& servers) {
     auto read = version::model::library_from_value(library);
