@@ -106,6 +106,17 @@ TEST_F(LaunchRoom, GameFolderOnItsOwnDisk) {
     EXPECT_TRUE(check({100ull << 30, 100 * room_mib}, std::nullopt, 10 * room_mib));
 }
 
+TEST_F(LaunchRoom, JavaRuntimeWithoutItsIndexIsGuessed) {
+    auto log = zr_testkit::LogCapture::install();
+    instance.java = {zr_mc::instance::JavaSetting::Auto{}};
+    game.java_runtime_index_url = "http://127.0.0.1:1/runtimes.json";
+    auto short_java = check({300 * room_mib, 300 * room_mib});
+    ASSERT_FALSE(short_java);
+    EXPECT_EQ(short_java.error().details,
+              "not enough room: 440401920 bytes needed for 209715200 bytes to download, 314572800 bytes free");
+    EXPECT_TRUE(log->contains("Java runtime index unknown; guessing its size"));
+}
+
 TEST(LaunchRoomTexts, SizesAndTheShortMessage) {
     struct Case {
         std::uint64_t bytes;

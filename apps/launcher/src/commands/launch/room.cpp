@@ -4,6 +4,7 @@
 
 #include "state/app_state.hpp"
 #include "zr_log/log.hpp"
+#include "zr_mc/checked_paths.hpp"
 #include "zr_mc/game_paths.hpp"
 #include "zr_mc/install/assets.hpp"
 #include "zr_mc/install/space.hpp"
@@ -42,18 +43,60 @@ std::uint64_t loader_allowance(zr_mc::loaders::LoaderKind kind) {
     return 0;
 }
 
-// The Java runtime a version still needs: nothing for the instance's own Java or an installed
-// runtime, else the size the room check assumes for a runtime.
+std::string java_component(const zr_mc::version::resolve::ResolvedVersion& version) {
+    if (version.java_version && version.java_version->component && !version.java_version->component->empty())
+        return *version.java_version->component;
+    return "jre-legacy";
+}
+
+// The Java runtime's share of the estimate: nothing for the instance's own Java or an
+// installed runtime, else the size assumed for a runtime.
 boost::asio::awaitable<std::uint64_t> java_room(const zr_mc::paths::GamePaths& game,
                                                 const zr_mc::instance::Instance& instance,
                                                 const zr_mc::version::resolve::ResolvedVersion& version) {
     if (std::holds_alternative<zr_mc::instance::JavaSetting::Custom>(instance.java.value)) co_return 0;
-    std::string component = version.java_version && version.java_version->component &&
-                                    !version.java_version->component->empty()
-                                ? *version.java_version->component
-                                : std::string("jre-legacy");
-    if (co_await zr_mc::java::runtime::installed_runtime(game.data_dir, game.platform, component)) co_return 0;
+    auto installed = co_await zr_mc::java::runtime::installed_runtime(game.data_dir, game.platform, java_component(version));
+    if (installed) co_return 0;
     co_return space::java_runtime_guess;
+}
+
+// The bytes of the runtime's files not yet in place, from its file list; the assumed size when
+// the index or the list cannot be had.
+boost::asio::awaitable<std::expected<std::uint64_t, zr_mc::Error>> java_room_exact(
+    const zr_mc::paths::GamePaths& game, const zr_mc::instance::Instance& instance,
+    const zr_mc::version::resolve::ResolvedVersion& version, zr_net::download::CancelToken cancel) {
+    namespace runtime = zr_mc::java::runtime;
+    const std::uint64_t estimate = co_await java_room(game, instance, version);
+    if (estimate == 0) co_return 0;
+    const auto component = java_component(version);
+    auto index = co_await runtime::fetch_runtime_index(game, false);
+    if (cancel.is_cancelled()) co_return std::unexpected(zr_mc::Error::cancelled());
+    if (!index) {
+        ZR_DEBUG(room_target, "Java runtime index unknown; guessing its size", {"error", to_string(index.error())});
+        co_return space::java_runtime_guess;
+    }
+    auto entry = runtime::select_runtime_entry(*index, game.platform, component);
+    if (!entry) co_return 0;
+    auto folder = runtime::runtime_dir(game.data_dir, component, entry->first);
+    if (!folder) co_return std::unexpected(folder.error());
+    auto manifest = co_await runtime::fetch_runtime_manifest(game, entry->second.manifest, *folder, cancel);
+    if (cancel.is_cancelled()) co_return std::unexpected(zr_mc::Error::cancelled());
+    if (!manifest) {
+        ZR_DEBUG(room_target, "Java runtime file list unknown; guessing its size", {"error", to_string(manifest.error())});
+        co_return space::java_runtime_guess;
+    }
+    std::vector<zr_net::download::Download> items;
+    for (const auto& [name, file] : manifest->files) {
+        if (file.type != "file" || !file.downloads) continue;
+        auto place = zr_mc::safe_join_relative(*folder, name);
+        if (!place) continue;
+        auto item = zr_net::download::Download::from_url(file.downloads->raw.url, *place);
+        item.size = file.downloads->raw.size;
+        items.push_back(std::move(item));
+    }
+    auto missing = co_await zr_net::download::missing_bytes(std::move(items), cancel);
+    if (!missing) co_return std::unexpected(zr_mc::Error::cancelled());
+    co_return *missing;
 }
 
 // Every file the version names, present or not, when the asset index states its total.
@@ -145,11 +188,13 @@ boost::asio::awaitable<std::expected<void, CmdError>> check_disk_room_with(
     }
 
     auto missing = co_await space::version_missing_bytes(game, *resolved, game.platform, cancel);
-    if (!missing) {
+    auto java_missing = co_await java_room_exact(game, instance, *resolved, cancel);
+    if (!missing || !java_missing) {
         if (cancel.is_cancelled()) co_return std::unexpected(CmdError::cancelled("launch cancelled"));
-        co_return unknown("room check skipped: the missing files are unknown", missing.error());
+        co_return unknown("room check skipped: the missing files are unknown",
+                          !missing ? missing.error() : java_missing.error());
     }
-    const auto shared = room_add(room_add(*missing, java_need), allowance);
+    const auto shared = room_add(room_add(*missing, *java_missing), allowance);
     const auto shortfall = judge_room(free, shared, pack_bytes, strict);
     ZR_INFO(room_target, "room on the disk checked", {"shared", shared}, {"game", pack_bytes},
             {"shared_free", free.shared ? std::to_string(*free.shared) : std::string("unknown")},
