@@ -4,6 +4,7 @@
 #include <zr_mc/install/assets.hpp>
 #include <zr_mc/install/install.hpp>
 #include <zr_mc/install/natives.hpp>
+#include <zr_mc/install/progress_plan.hpp>
 #include <zr_mc/install/space.hpp>
 #include <zr_mc/paths.hpp>
 #include <zr_mc/safe_path.hpp>
@@ -292,3 +293,43 @@ TEST(VersionLoading, ChainsLoopsAndOffline) {
     EXPECT_EQ(to_string(resolve("../x").error()), "invalid data: unsafe path component `../x`");
 }
 
+
+TEST(ProgressPlan, BandsByWeightAndAFigureThatNeverGoesBack) {
+    using install::InstallStage;
+    using install::LaunchPhase;
+    using install::ProgressPlan;
+    {
+        ProgressPlan all({LaunchPhase::Java, LaunchPhase::Loader, LaunchPhase::Files, LaunchPhase::Pack});
+        const double ends[] = {100.0 * 10 / 110, 100.0 * 22 / 110, 100.0 * 92 / 110, 100.0};
+        auto bands = all.bands();
+        ASSERT_EQ(bands.size(), 4u);
+        for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(bands[i].end, ends[i], 1e-9) << i;
+        // Java phase counts only the Java stage.
+        EXPECT_EQ(all.report(InstallStage::Loader, 1), 0);
+        EXPECT_NEAR(all.report(InstallStage::Java, 0.5), ends[0] / 2, 1e-9);
+        // Entering the pack phase lifts the figure to its start; reports there change nothing.
+        all.enter(LaunchPhase::Pack);
+        EXPECT_NEAR(all.percent(), ends[2], 1e-9);
+        EXPECT_NEAR(all.report(InstallStage::Done, 1), ends[2], 1e-9);
+    }
+    {
+        ProgressPlan files({LaunchPhase::Files});
+        EXPECT_DOUBLE_EQ(files.report(InstallStage::Assets, 0.5), 64);
+        EXPECT_DOUBLE_EQ(files.report(InstallStage::Libraries, 0.2), 64);  // an earlier stage does not lower it
+        EXPECT_DOUBLE_EQ(files.report(InstallStage::Loader, 1), 64);       // the loader stage is not the files'
+        EXPECT_DOUBLE_EQ(files.report(InstallStage::Client, 7), 93);        // fractions above 1 count as 1
+        EXPECT_DOUBLE_EQ(files.report(InstallStage::Done, 0), 100);
+    }
+    {
+        ProgressPlan loader({LaunchPhase::Loader, LaunchPhase::Files});
+        EXPECT_NEAR(loader.report(InstallStage::Loader, 0.5), 100.0 * 6 / 82, 1e-9);
+        loader.enter(LaunchPhase::Files);
+        EXPECT_NEAR(loader.percent(), 100.0 * 12 / 82, 1e-9);
+        EXPECT_NEAR(loader.report(InstallStage::Metadata, -1), 100.0 * 12 / 82, 1e-9);
+        loader.enter(LaunchPhase::Pack);  // not in the plan: the figure stays
+        EXPECT_NEAR(loader.percent(), 100.0 * 12 / 82, 1e-9);
+    }
+    ProgressPlan empty({});
+    EXPECT_TRUE(empty.bands().empty());
+    EXPECT_EQ(empty.report(InstallStage::Assets, 1), 0);
+}

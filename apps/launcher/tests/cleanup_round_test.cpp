@@ -410,7 +410,10 @@ TEST(CleanupRound, ARefusedRoundIsOwedAndRunsOnceNothingBlocks) {
     EXPECT_FALSE(cleanup::owed_round_scheduled());
     EXPECT_FALSE(fs::exists(s.data / "versions/1.21/1.21.jar.part"));
     EXPECT_FALSE(fs::exists(s.data / "trash/broken"));
-    // The round's lock is free again.
+    // The round's lock is free again once the round has ended (it stores its time first).
+    const auto freed_by = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (zorvanta_launcher_lib::commands::data::data_jobs()->is_busy() && std::chrono::steady_clock::now() < freed_by)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_FALSE(zorvanta_launcher_lib::commands::data::data_jobs()->is_busy());
 }
 

@@ -226,4 +226,8 @@ std::expected<RemovalStats, Error> delete_unused_shared_files(const std::filesys
                                                               const std::function<bool()>& stopped,
                                                               const RemovalProgress& progress);
 
+// The version folder a loader's installation creates for a game version; none for a name that
+// is not a safe folder name.
+std::optional<std::string> profile_version_id(LoaderKind kind, std::string_view game, std::string_view loader);
+
 }  // namespace zr_mc::shared_files

@@ -110,6 +110,10 @@ std::optional<std::string> loader_profile_folder(LoaderKind kind, std::string_vi
 
 }  // namespace
 
+std::optional<std::string> profile_version_id(LoaderKind kind, std::string_view game, std::string_view loader) {
+    return loader_profile_folder(kind, game, loader);
+}
+
 std::optional<LibraryFile> library_download(const Json& library, const LibraryServers& servers) {
     auto read = version::model::library_from_value(library);
     if (!read)

@@ -1,6 +1,7 @@
 #include <atomic>
 
 #include "commands/cleanup/round.hpp"
+#include "commands/launch/room.hpp"
 #include "commands/launch/run.hpp"
 #include "overlay/switches.hpp"
 #include "prepare/pacing.hpp"
@@ -8,6 +9,7 @@
 #include "state/app_state.hpp"
 #include "zr_api/types.hpp"
 #include "zr_log/log.hpp"
+#include "zr_mc/checked_paths.hpp"
 #include "zr_shell/app.hpp"
 
 namespace zorvanta_launcher_lib::commands::launch {
@@ -80,7 +82,10 @@ asio::awaitable<std::expected<void, CmdError>> play(std::string instance_id, boo
         if (close_events) close_events();
         co_return std::expected<void, CmdError>{};
     }
-    auto failure = std::move(result.error());
+    // A launch that failed on a full disk says so, whatever step met it.
+    std::optional<std::filesystem::path> game_folder;
+    if (zr_mc::check_component(instance_id)) game_folder = state->data_dir() / "instances" / instance_id / "minecraft";
+    auto failure = full_disk_error(std::move(result.error()), launch_game_paths(*state).data_dir, game_folder);
     send_event(events, LaunchEventView{LaunchEventView::Error{failure.code, failure.message, failure.details}});
     if (close_events) close_events();
     co_return std::unexpected(std::move(failure));

@@ -20,6 +20,7 @@
 #include "commands/launch/loader_step.hpp"
 #include "commands/launch/mod_checks.hpp"
 #include "commands/launch/overlay_stage.hpp"
+#include "commands/launch/room.hpp"
 #include "overlay/mod_install.hpp"
 #include "shot_copy/shot_copy.hpp"
 #include "commands/launch/settings.hpp"
@@ -89,51 +90,6 @@ zr_mc::version::model::VersionJson version_json_of(const zr_mc::version::resolve
     json.java_version = resolved.java_version;
     json.logging = resolved.logging;
     return json;
-}
-
-std::string_view stage_word(zr_mc::install::InstallStage stage) {
-    using S = zr_mc::install::InstallStage;
-    switch (stage) {
-        case S::Loader: return "loader";
-        case S::Metadata: return "metadata";
-        case S::Java: return "java";
-        case S::Libraries: return "libraries";
-        case S::Assets: return "assets";
-        case S::Client: return "client";
-        case S::Natives: return "natives";
-        case S::Done: break;
-    }
-    return "checking";
-}
-
-// One figure for the whole preparation that never goes back: each install stage owns an equal
-// band, filled by its share of bytes (or files when the size is not known).
-class ProgressFigure {
-public:
-    double report(const zr_mc::install::InstallProgress& progress) {
-        constexpr double stages = 6.0;  // metadata .. natives
-        const auto index = std::clamp<int>(static_cast<int>(progress.stage) - 1, 0, 6);
-        const auto& f = progress.figures;
-        double share = 0;
-        if (f.bytes_total > 0) share = static_cast<double>(f.bytes_done) / static_cast<double>(f.bytes_total);
-        else if (f.files_total > 0) share = static_cast<double>(f.files_done) / static_cast<double>(f.files_total);
-        const double figure = std::min(100.0, (index + std::clamp(share, 0.0, 1.0)) * 100.0 / stages);
-        std::lock_guard lock(mutex_);
-        best_ = std::max(best_, figure);
-        return best_;
-    }
-
-private:
-    std::mutex mutex_;
-    double best_ = 0;
-};
-
-ProgressView progress_view(const zr_mc::install::InstallProgress& progress, double percent) {
-    const auto& f = progress.figures;
-    std::optional<std::uint64_t> eta;
-    if (f.bytes_per_sec > 0 && f.bytes_total >= f.bytes_done)
-        eta = (f.bytes_total - f.bytes_done) / f.bytes_per_sec;
-    return ProgressView{std::string(stage_word(progress.stage)), percent, f.files_done, f.files_total, f.bytes_per_sec, eta};
 }
 
 struct Prepared {
@@ -278,6 +234,29 @@ asio::awaitable<std::expected<std::optional<Prepared>, CmdError>> prepare(const 
     }
     mode.mark("java_check");
 
+    // One figure for the whole preparation: the phases this launch has, by their weight.
+    using zr_mc::install::LaunchPhase;
+    std::vector<LaunchPhase> phases;
+    if (custom && mode.settings->java == java::JavaChoice::Install) phases.push_back(LaunchPhase::Java);
+    const bool with_loader = instance.loader.kind != zr_mc::loaders::LoaderKind::Vanilla;
+    if (with_loader) phases.push_back(LaunchPhase::Loader);
+    phases.push_back(LaunchPhase::Files);
+    auto plan = std::make_shared<zr_mc::install::ProgressPlan>(phases);
+    std::optional<std::string> loader_version;
+    if (with_loader && instance.loader.version &&
+        instance.loader.version->find_first_not_of(" \t\r\n") != std::string::npos)
+        loader_version = instance.loader.version;
+    mode.mark("loader_list");
+    if (!offline) {
+        auto room = co_await check_disk_room(game, instance, loader_version, game_folder, manifest ? &*manifest : nullptr,
+                                             0, downloads);
+        if (!room) co_return std::unexpected(std::move(room.error()));
+    }
+    mode.mark("room");
+    if (with_loader) plan->enter(LaunchPhase::Loader);
+    mode.mark("loader");
+    plan->enter(LaunchPhase::Files);
+
     zr_mc::install::InstallContext context;
     context.game_dir = game_folder;
     context.cancel = downloads;
@@ -291,12 +270,9 @@ asio::awaitable<std::expected<std::optional<Prepared>, CmdError>> prepare(const 
     // The instance's own Java was just checked above: the install takes that check.
     const auto java_service = java::current_service();
     if (java_service) context.java_checks = &java_service->check_cache();
-    auto figure = std::make_shared<ProgressFigure>();
     context.progress = std::make_shared<std::function<void(const zr_mc::install::InstallProgress&)>>(
-        [events, figure](const zr_mc::install::InstallProgress& progress) {
-            if (progress.stage == zr_mc::install::InstallStage::Done) return;
-            const double percent = figure->report(progress);
-            send_event(events, LaunchEventView{LaunchEventView::Progress{progress_view(progress, percent)}});
+        [events, plan](const zr_mc::install::InstallProgress& progress) {
+            send_event(events, LaunchEventView{LaunchEventView::Progress{progress_view_from_report(progress, *plan)}});
         });
     auto installed = co_await zr_mc::install::install_version(game, context, *resolved);
     if (!installed) {
