@@ -432,9 +432,8 @@ class Cpp:
         p = ' ' * indent
         if t.kind == 'prim':
             r = self.fresh('r')
-            return [p + 'auto %s = zr_json::read_%s(%s);' % (r, t.name, src),
-                    p + 'if (!%s) %s' % (r, fail('std::move(%s).error()' % r)),
-                    p + '%s = std::move(*%s);' % (dst, r)]
+            return [p + 'if (auto %s = zr_json::read_%s_into(%s, %s)) %s'
+                    % (r, t.name, src, dst, fail('std::move(*%s)' % r))]
         if t.kind == 'json':
             return [p + '%s = zr_json::raw_json(%s);' % (dst, src)]
         if t.kind == 'named':
@@ -535,7 +534,8 @@ def language_defaults(cpp, nt):
     return declarations, definitions
 
 
-def fields_reader(cpp, nt, fields, dst, source_var, struct_name, indent, tag=None, assign_defaults=False):
+def fields_reader(cpp, nt, fields, dst, source_var, struct_name, indent, tag=None, assign_defaults=False,
+                  refuse=lambda msg: 'return std::unexpected(%s);' % msg):
     """Reads the members of a record (or of a tagged variant) from a RecordSource."""
     p = ' ' * indent
     lines = []
@@ -544,14 +544,14 @@ def fields_reader(cpp, nt, fields, dst, source_var, struct_name, indent, tag=Non
         # A known key that a lenient parse saw twice is refused; other repeats were skipped.
         keys_var = cpp.fresh('keys')
         lines.append(p + 'static constexpr std::string_view %s[] = {%s};' % (keys_var, ', '.join(map(c_string, keys))))
-        lines.append(p + 'if (auto repeated = %s.repeated(%s)) return std::unexpected(std::move(*repeated));'
-                     % (source_var, keys_var))
+        lines.append(p + 'if (auto repeated = %s.repeated(%s)) %s'
+                     % (source_var, keys_var, refuse('std::move(*repeated)')))
     for i, f in enumerate(fields):
         if f['skip']:
             continue
         if f['flatten']:
             lines += cpp.read(f['type'], '%s.whole()' % source_var, '%s.%s' % (dst, cpp_ident(f['name'])),
-                              lambda msg: 'return std::unexpected(%s);' % msg, indent)
+                              refuse, indent)
             continue
         ptr = cpp.fresh('m')
         lines.append(p + 'const nlohmann::json* %s = %s.find(%s, %d);' % (ptr, source_var, c_string(f['key']), i))
@@ -574,7 +574,7 @@ def fields_reader(cpp, nt, fields, dst, source_var, struct_name, indent, tag=Non
             lines.append(p + 'if (%s != nullptr) {' % ptr)
             lines.append(p + '    %s %s{};' % (cpp.type(f['type'].args[0]), inner))
             lines += cpp.read(f['type'].args[0], '(*%s)' % ptr, inner,
-                              lambda msg: 'return std::unexpected(%s);' % msg, indent + 4)
+                              refuse, indent + 4)
             lines.append(p + '    %s.%s = std::move(%s);' % (dst, cpp_ident(f['name']), inner))
             lines.append(p + '}')
             continue
@@ -590,10 +590,8 @@ def fields_reader(cpp, nt, fields, dst, source_var, struct_name, indent, tag=Non
             lines.append(p + 'if (%s != nullptr && !%s->is_null()) {' % (ptr, ptr))
         else:
             lines.append(p + 'if (%s == nullptr) {' % ptr)
-            lines.append(p + '    if (%s.is_array())' % source_var)
-            lines.append(p + '        return std::unexpected(zr_json::invalid_length(%s.array_length(), %s));'
-                         % (source_var, c_string('struct %s with %d elements' % (struct_name, len(fields)))))
-            lines.append(p + '    return std::unexpected(zr_json::missing_field(%s));' % c_string(f['key']))
+            lines.append(p + '    %s' % refuse('zr_json::missing_member(%s, %s, %s)' % (
+                source_var, c_string(f['key']), c_string('struct %s with %d elements' % (struct_name, len(fields))))))
             lines.append(p + '} else {')
         target = '%s.%s' % (dst, cpp_ident(f['name']))
         read_type = f['type']
@@ -601,7 +599,7 @@ def fields_reader(cpp, nt, fields, dst, source_var, struct_name, indent, tag=Non
             # A member that may be missing but is not nullable keeps its default.
             pass
         lines += cpp.read(read_type, '(*%s)' % ptr, target,
-                          lambda msg: 'return std::unexpected(%s);' % msg, indent + 4)
+                          refuse, indent + 4)
         lines.append(p + '}')
     return lines
 
@@ -736,12 +734,22 @@ def type_io(nt, cpp):
                 '}',
                 'void write_json(zr_json::Writer& w, const %s& value) { w.string(to_word(value)); }' % nt.name]
     elif nt.form == 'struct':
-        out += ['zr_json::Read<%s> %s(const nlohmann::json& value) {' % (nt.name, fn),
+        # The members are read in place and a failure is only a text, so no error path builds a
+        # Read<T> of the record: that code, once per member, was most of what these files cost.
+        fill = 'fill_' + snake(nt.name)
+        out += ['namespace {',
+                'std::optional<std::string> %s(const nlohmann::json& value, %s& out) {' % (fill, nt.name),
                 '    auto source = zr_json::RecordSource::open(value, %s, %d);' % (c_string(nt.name), len(nt.fields)),
-                '    if (!source) return std::unexpected(std::move(source).error());',
-                '    %s out{};' % nt.name]
-        out += fields_reader(cpp, nt, nt.fields, 'out', '(*source)', nt.name, 4)
-        out += ['    return out;', '}',
+                '    if (!source) return std::move(source).error();']
+        if all(f['skip'] for f in nt.fields):
+            out += ['    (void)out;']
+        out += fields_reader(cpp, nt, nt.fields, 'out', '(*source)', nt.name, 4,
+                             refuse=lambda msg: 'return %s;' % msg)
+        out += ['    return std::nullopt;', '}', '}  // namespace',
+                'zr_json::Read<%s> %s(const nlohmann::json& value) {' % (nt.name, fn),
+                '    %s out{};' % nt.name,
+                '    if (auto error = %s(value, out)) return std::unexpected(std::move(*error));' % fill,
+                '    return out;', '}',
                 'void write_json(zr_json::Writer& w, const %s& value) {' % nt.name, '    w.begin_object();']
         out += fields_writer(cpp, nt.fields, 'value', 4)
         out += ['    w.end_object();', '}']
@@ -926,7 +934,7 @@ def io_parts(types, cpp, parts):
 def gen_types_io(types_header, chunks, assigned, part):
     """The readers and writers of the types assigned to `part`, in declaration order."""
     out = ['// Generated from api/ by tools/zr_api_gen.py. Do not edit.',
-           '#include "%s"' % types_header, '', '#include "zr_json/json.hpp"', '']
+           '#include "%s"' % types_header, '', '#include "zr_json/json.hpp"', '#include "zr_json/read_into.hpp"', '']
     if any(target == part and any('::zr_lang::' in line for line in chunk) for chunk, target in zip(chunks, assigned)):
         out += ['#include "zr_lang/lang.hpp"', '']
     for chunk, target in zip(chunks, assigned):
@@ -988,7 +996,7 @@ def gen_dispatch(commands, cpp, table_function, header):
            '#include <optional>', '#include <span>', '',
            '#include "%s"' % header,
            '#include "dispatch/arguments.hpp"', '#include "dispatch/dispatcher.hpp"',
-           '#include "zr_json/json.hpp"', '', 'namespace {', '',
+           '#include "zr_json/json.hpp"', '#include "zr_json/read_into.hpp"', '', 'namespace {', '',
            'using ::zorvanta_launcher_lib::dispatch::Arguments;',
            'using ::zorvanta_launcher_lib::dispatch::Call;', '']
     table = []

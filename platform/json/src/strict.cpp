@@ -1,5 +1,7 @@
 #include "zr_json/strict.hpp"
 
+#include "zr_json/read_into.hpp"
+
 #include <charconv>
 #include <cmath>
 #include <algorithm>
@@ -285,6 +287,29 @@ Read<double> read_f64(const Json& value) {
     return std::unexpected(invalid_type(value, "f64"));
 }
 
+namespace {
+template <class T>
+std::optional<std::string> read_in_place(Read<T> read, T& out) {
+    if (!read) return std::move(read).error();
+    out = std::move(*read);
+    return std::nullopt;
+}
+}  // namespace
+
+std::optional<std::string> read_bool_into(const Json& value, bool& out) { return read_in_place(read_bool(value), out); }
+std::optional<std::string> read_string_into(const Json& value, std::string& out) {
+    if (!value.is_string()) return invalid_type(value, "a string");
+    out = value.get_ref<const std::string&>();
+    return std::nullopt;
+}
+std::optional<std::string> read_u8_into(const Json& value, std::uint8_t& out) { return read_in_place(read_u8(value), out); }
+std::optional<std::string> read_u16_into(const Json& value, std::uint16_t& out) { return read_in_place(read_u16(value), out); }
+std::optional<std::string> read_u32_into(const Json& value, std::uint32_t& out) { return read_in_place(read_u32(value), out); }
+std::optional<std::string> read_u64_into(const Json& value, std::uint64_t& out) { return read_in_place(read_u64(value), out); }
+std::optional<std::string> read_i32_into(const Json& value, std::int32_t& out) { return read_in_place(read_i32(value), out); }
+std::optional<std::string> read_i64_into(const Json& value, std::int64_t& out) { return read_in_place(read_i64(value), out); }
+std::optional<std::string> read_f64_into(const Json& value, double& out) { return read_in_place(read_f64(value), out); }
+
 Read<std::size_t> read_word(const Json& value, std::span<const std::string_view> words) {
     const std::string* word = nullptr;
     if (value.is_string()) {
@@ -345,6 +370,10 @@ const Json* RecordSource::find(std::string_view key, std::size_t index) const {
     if (array_) return index < array_length_ ? &(*value_)[index] : nullptr;
     auto member = value_->find(key);
     return member == value_->end() ? nullptr : &*member;
+}
+
+std::string missing_member(const RecordSource& source, std::string_view key, std::string_view shape) {
+    return source.is_array() ? invalid_length(source.array_length(), shape) : missing_field(key);
 }
 
 std::optional<std::string> RecordSource::repeated(std::span<const std::string_view> keys) const {
