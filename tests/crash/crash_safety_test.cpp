@@ -34,6 +34,7 @@
 #include "zr_mc/instance/keys.hpp"
 #include "zr_mc/instance/official.hpp"
 #include "zr_mc/loaders/listing.hpp"
+#include "zr_mc/loaders/profile.hpp"
 #include "zr_mc/instance/store.hpp"
 #include "zr_mc/instance/version_switch.hpp"
 #include "zr_mc/java/runtime.hpp"
@@ -194,6 +195,13 @@ std::vector<StateFile> state_files() {
              std::vector<std::string> jars{"zorvanta-overlay-0a1b2c3d4e5f.jar"};
              if (version == 1) jars = {"zorvanta-overlay-9f8e7d6c5b4a.jar", "zorvanta-overlay-own.jar"};
              return zorvanta_launcher_lib::overlay::write_overlay_record(path.parent_path().parent_path(), jars).has_value();
+         }},
+        {"versions/fabric-loader-0.16.0-1.21/fabric-loader-0.16.0-1.21.json", [](const fs::path& path, int version) {
+             const std::string text = version == 0 ? R"({"id": "fabric-loader-0.16.0-1.21", "inheritsFrom": "1.21"})"
+                                                   : R"({"id": "fabric-loader-0.16.0-1.21", "inheritsFrom": "1.21", "mainClass": "x"})";
+             return zr_mc::loaders::write_loader_profile(path.parent_path().parent_path().parent_path(),
+                                                          "fabric-loader-0.16.0-1.21", text)
+                 .has_value();
          }},
         {"fast-packs.json", [](const fs::path& path, int version) {
              return zorvanta_launcher_lib::fastpack::write_fast_packs_file(path.parent_path(), version == 0, version == 1)

@@ -14,6 +14,7 @@
 #include "zr_mc/text.hpp"
 #include "zr_mc/version/resolve.hpp"
 #include "zr_net/client.hpp"
+#include "zr_rt/runtime.hpp"
 
 namespace zr_mc::loaders {
 
@@ -149,15 +150,20 @@ asio::awaitable<std::expected<void, Error>> ensure_loader_profile(const paths::G
     auto rewritten = version::model::rewrite_profile_json(std::move(value), id, game, label);
     if (!rewritten) co_return std::unexpected(rewritten.error());
 
-    auto path = paths::version_json_path(context.data_dir, id);
-    if (!path) co_return std::unexpected(path.error());
-    const auto text = rewritten->dump(2);
-    auto writing = paths::write_file_atomic_async(*path, std::vector<std::uint8_t>(text.begin(), text.end()));
+    auto writing = zr_rt::spawn_blocking(
+        [data_dir = context.data_dir, id, text = rewritten->dump(2)] { return write_loader_profile(data_dir, id, text); });
     auto written = co_await std::move(writing);
     if (!written) co_return std::unexpected(written.error());
     send_profile_progress(options, 1);
     ZR_INFO(fabric_log, "loader profile written", {"id", id});
     co_return std::expected<void, Error>{};
+}
+
+std::expected<void, Error> write_loader_profile(const std::filesystem::path& data_dir, const std::string& id,
+                                                std::string_view text) {
+    auto path = paths::version_json_path(data_dir, id);
+    if (!path) return std::unexpected(path.error());
+    return paths::write_file_atomic(*path, text);
 }
 
 }  // namespace zr_mc::loaders

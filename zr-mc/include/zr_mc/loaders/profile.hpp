@@ -6,6 +6,7 @@
 #include <boost/asio/awaitable.hpp>
 
 #include <expected>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +41,10 @@ std::expected<std::string, Error> profile_version_id(LoaderKind kind, std::strin
 // The installed profile when its id, its parent and its main class say it belongs here.
 boost::asio::awaitable<std::optional<version::model::VersionJson>> check_existing_profile(
     const paths::GamePaths& context, std::string id, std::string game);
+
+// Writes a loader profile's text as versions/<id>/<id>.json, replacing it atomically. Blocking.
+std::expected<void, Error> write_loader_profile(const std::filesystem::path& data_dir, const std::string& id,
+                                                std::string_view text);
 
 // Makes sure versions/<id>/<id>.json holds the Fabric or Quilt profile of this loader version.
 // A usable profile is kept as it is offline or on a size-only check; otherwise it is fetched
