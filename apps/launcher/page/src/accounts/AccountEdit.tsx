@@ -1,12 +1,13 @@
 // A username account's own page in the account centre: its player name and the picture shown in
 // place of its head.
-import { useId, useState, type FormEvent } from "react";
+import { useId, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
 import { backend } from "../backend";
 import type { AccountView } from "../generated/bindings";
 import { AVATAR_SLUGS, AvatarPicture, avatarSlug, avatarTextKey, type AvatarSlug } from "./avatars";
 import { Head } from "./Head";
+import { PlayerNameForm } from "./PlayerNameForm";
 import { useAccountChange } from "./useAccounts";
 
 function reason(error: unknown): string {
@@ -16,50 +17,20 @@ function reason(error: unknown): string {
 function RenameForm({ account }: { account: AccountView }) {
   const { t } = useTranslation();
   const change = useAccountChange();
-  const [name, setName] = useState(account.username);
-  const [problem, setProblem] = useState<string | null>(null);
-  const [busy, setBusy] = useState(false);
-  const inputId = useId();
-  const hintId = useId();
-
-  const submit = async (event: FormEvent) => {
-    event.preventDefault();
-    if (busy) return;
-    setBusy(true);
-    setProblem(null);
-    try {
-      const renamed = await change(() => backend.renameAccount(account.id, name));
-      setName(renamed.username);
-      if (renamed.username !== account.username) toast.success(t("accountEdit.renamed", { name: renamed.username }));
-    } catch (error) {
-      setProblem(reason(error));
-    } finally {
-      setBusy(false);
-    }
-  };
-
   return (
-    <form className="rename-form card" onSubmit={(event) => void submit(event)}>
-      <label htmlFor={inputId}>{t("accountEdit.name")}</label>
-      <div className="field-row">
-        <input
-          id={inputId}
-          value={name}
-          maxLength={32}
-          autoComplete="off"
-          spellCheck={false}
-          aria-describedby={hintId}
-          aria-invalid={problem !== null}
-          onChange={(event) => setName(event.target.value)}
-        />
-        <button type="submit" className="button" disabled={busy || name.trim() === account.username}>
-          {busy ? t("accountEdit.saving") : t("accountEdit.save")}
-        </button>
-      </div>
-      <p id={hintId} className={problem ? "field-error" : "muted small"} role={problem ? "alert" : undefined}>
-        {problem ?? t("accountEdit.renameNote")}
-      </p>
-    </form>
+    <PlayerNameForm
+      className="rename-form card"
+      initial={account.username}
+      label={t("accountEdit.name")}
+      hint={t("accountEdit.renameNote")}
+      button={(busy) => (busy ? t("accountEdit.saving") : t("accountEdit.save"))}
+      unchanged={(name) => name.trim() === account.username}
+      submit={async (name) => {
+        const renamed = await change(() => backend.renameAccount(account.id, name));
+        if (renamed.username !== account.username) toast.success(t("accountEdit.renamed", { name: renamed.username }));
+        return renamed.username;
+      }}
+    />
   );
 }
 
