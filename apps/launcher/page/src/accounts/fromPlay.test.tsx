@@ -1,47 +1,25 @@
 // Play's account requests open the account centre at the right place: adding an account, or the
 // sign-in of the account whose session ran out.
 import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
-import { I18nextProvider } from "react-i18next";
-import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { afterEach, beforeAll, describe, expect, it } from "vitest";
-import { i18n, initLanguage } from "../i18n";
+import { initLanguage } from "../i18n";
+import { mountPage, unmountPage } from "../testing/dom";
 import { accountCentre, openAccountCentre as askFromPlay } from "../play/surfaces";
 import { centre, closeAccountCentre } from "./centre";
 import { AccountCentreHost } from "./CentreHost";
 import { viewForPlayRequest } from "./fromPlay";
-
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-let root: Root | null = null;
-let host: HTMLElement | null = null;
 
 beforeAll(async () => {
   await initLanguage("tr");
 });
 
 afterEach(async () => {
-  await act(async () => root?.unmount());
-  host?.remove();
-  root = null;
+  await unmountPage();
   closeAccountCentre();
   accountCentre.setState({ request: null });
 });
 
-async function mount(covered = false) {
-  host = document.createElement("div");
-  document.body.append(host);
-  root = createRoot(host);
-  await act(async () => {
-    root!.render(
-      <I18nextProvider i18n={i18n}>
-        <QueryClientProvider client={new QueryClient()}>
-          <AccountCentreHost covered={covered} />
-        </QueryClientProvider>
-      </I18nextProvider>,
-    );
-  });
-}
+const mount = (covered = false) => mountPage(<AccountCentreHost covered={covered} />);
 
 const dialog = () => document.querySelector<HTMLElement>('[role="dialog"]');
 
