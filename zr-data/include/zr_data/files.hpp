@@ -9,6 +9,8 @@
 #include <string>
 #include <system_error>
 
+#include "zr_mc/tree_walk.hpp"
+
 namespace zr_data {
 
 // Removes a file or link itself, never what a link points at. A missing path is fine; a real
@@ -23,17 +25,15 @@ std::expected<std::uint64_t, std::error_code> total_space(const std::filesystem:
 // cannot be opened or read. Callers treat an unreadable file like a missing one.
 std::optional<std::string> read_text(const std::filesystem::path& path);
 
-enum class WalkOrder { ParentsFirst, ContentsFirst };
+using zr_mc::tree_walk::WalkEntry;
+using zr_mc::tree_walk::WalkOrder;
 
-struct WalkEntry {
-    std::filesystem::path path;
-    std::filesystem::file_type type;  // the entry's own type: links are not followed
-    std::uint64_t size;               // regular files: the size the entry reports, else 0
-};
-
-// Walks the tree below `root` (the root itself excluded) without following links and
-// without a depth limit, handing the visitor every entry it could read; entries that vanish
-// or cannot be read are passed over silently.
-void walk_readable(const std::filesystem::path& root, WalkOrder order, const std::function<void(const WalkEntry&)>& visit);
+// Walks the tree below `root` (the root itself excluded, a link to a folder followed at the
+// root only) without following links and without a depth limit, handing the visitor every
+// entry it could read; entries that vanish or cannot be read are passed over silently.
+inline void walk_readable(const std::filesystem::path& root, WalkOrder order,
+                          const std::function<void(const WalkEntry&)>& visit) {
+    zr_mc::tree_walk::walk(root, order, visit);
+}
 
 }  // namespace zr_data

@@ -1,30 +1,9 @@
 #include "walk.hpp"
 
-#include <dirent.h>
 #include <sys/stat.h>
-
-#include <string_view>
-#include <vector>
 
 namespace zr_mc::shared_files::detail {
 namespace fs = std::filesystem;
-
-namespace {
-
-fs::file_type own_type(const fs::path& path) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0)
-        return fs::file_type::not_found;
-    if (S_ISDIR(info.st_mode))
-        return fs::file_type::directory;
-    if (S_ISREG(info.st_mode))
-        return fs::file_type::regular;
-    if (S_ISLNK(info.st_mode))
-        return fs::file_type::symlink;
-    return fs::file_type::unknown;
-}
-
-}  // namespace
 
 std::optional<struct stat> own_status(const fs::path& path) {
     struct stat info {};
@@ -56,49 +35,8 @@ std::chrono::system_clock::time_point modified(const struct stat& info) {
 }
 
 void walk(const fs::path& root, WalkOrder order, const std::function<void(const WalkEntry&)>& visit) {
-    struct Frame {
-        WalkEntry entry;
-        bool expanded;
-    };
-    std::vector<Frame> stack;
-    auto push_children = [&](const fs::path& folder) {
-        DIR* dir = ::opendir(folder.c_str());
-        if (dir == nullptr)
-            return;
-        std::vector<Frame> children;
-        while (auto* item = ::readdir(dir)) {
-            std::string_view name(item->d_name);
-            if (name == "." || name == "..")
-                continue;
-            auto path = folder / std::string(name);
-            auto type = own_type(path);
-            if (type != fs::file_type::not_found)
-                children.push_back({{std::move(path), type}, false});
-        }
-        ::closedir(dir);
-        for (auto child = children.rbegin(); child != children.rend(); ++child)
-            stack.push_back(std::move(*child));
-    };
-    if (own_type(root) != fs::file_type::directory)
-        return;
-    push_children(root);
-    while (!stack.empty()) {
-        Frame frame = std::move(stack.back());
-        stack.pop_back();
-        if (frame.entry.type != fs::file_type::directory) {
-            visit(frame.entry);
-        } else if (order == WalkOrder::ParentsFirst) {
-            visit(frame.entry);
-            push_children(frame.entry.path);
-        } else if (frame.expanded) {
-            visit(frame.entry);
-        } else {
-            auto path = frame.entry.path;
-            frame.expanded = true;
-            stack.push_back(std::move(frame));
-            push_children(path);
-        }
-    }
+    auto info = own_status(root);
+    if (info && S_ISDIR(info->st_mode)) tree_walk::walk(root, order, visit);
 }
 
 }  // namespace zr_mc::shared_files::detail

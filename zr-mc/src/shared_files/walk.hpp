@@ -1,5 +1,4 @@
-// The tree walk of the shared files store: links are never followed, unreadable entries are
-// passed over, and an explicit stack takes any depth.
+// File facts of the shared files store, and the tree walk it uses.
 #pragma once
 
 #include <sys/stat.h>
@@ -9,16 +8,14 @@
 #include <functional>
 #include <optional>
 
+#include "zr_mc/tree_walk.hpp"
+
 namespace zr_mc::shared_files::detail {
 
-enum class WalkOrder { ParentsFirst, ContentsFirst };
+using tree_walk::WalkEntry;
+using tree_walk::WalkOrder;
 
-struct WalkEntry {
-    std::filesystem::path path;
-    std::filesystem::file_type type;  // the entry's own type
-};
-
-// Every entry below `root` (the root itself excluded).
+// Every entry below `root`, which is walked only when it is itself a folder, not a link to one.
 void walk(const std::filesystem::path& root, WalkOrder order, const std::function<void(const WalkEntry&)>& visit);
 
 // A path's own metadata (a link is not followed), and the metadata of what it names.
