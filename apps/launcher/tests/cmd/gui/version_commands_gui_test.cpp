@@ -204,6 +204,17 @@ TEST_F(VersionCommands, ASwitchIsRefusedWithItsReasonAndWaitsForTheInstance) {
         }
     }
 
+    // A switch an earlier run left that cannot be finished now stops a new one.
+    zr_testkit::write_file(vs::journal_path(game_), R"({"from":"1.19","to":"1.20","step":"park","firstVisit":false,)"
+                                                    R"("parkedInfo":{},"activeInfo":{},"startedAt":"2026-12-18T00:00:00Z"})");
+    zr_testkit::write_file(game_ / ".zorvanta" / "versions" / "1.19", "in the way of the parked folder");
+    auto pending = page_call("instance_switch_version", R"({"instanceId":"main","minecraft":"1.21.4","jobId":"p","onProgress":$channel})");
+    EXPECT_FALSE(pending.ok);
+    EXPECT_NE(pending.value.find(R"("details":"the version switch from 1.19 to 1.20 is not finished")"), std::string::npos)
+        << pending.value;
+    EXPECT_TRUE(fs::exists(game_ / "mods" / "a.jar"));
+    fs::remove(vs::journal_path(game_));
+
     set_running(true);
     auto open = page_call("instance_switch_version", R"({"instanceId":"main","minecraft":"1.21.4","jobId":"r","onProgress":$channel})");
     set_running(false);
