@@ -46,7 +46,7 @@ CmdError switch_error(const zr_mc::Error& failure) {
     return CmdError::from_mc_error(failure);
 }
 
-bool game_running(state::AppState& state, const std::string& id) {
+bool game_of_instance_running(state::AppState& state, const std::string& id) {
     std::lock_guard lock(state.running_games_mutex);
     return std::ranges::any_of(state.running_games, [&](const state::RunningGame& game) { return game.instance_id == id; });
 }
@@ -129,7 +129,7 @@ asio::awaitable<std::expected<VersionOptionsView, CmdError>> instance_versions(d
     view.current = instance.mc_version;
     view.managed = instance.managed_pack.has_value();
     view.loader = instance.loader.kind;
-    view.game_running = game_running(*state, instance_id);
+    view.game_running = game_of_instance_running(*state, instance_id);
     const auto recommended = content::recommended_minecraft_version(state);
     const auto current = std::string(zr_mc::text::trim(instance.mc_version));
     std::set<std::string> listed;
