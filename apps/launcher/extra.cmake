@@ -136,3 +136,10 @@ zr_test(library_gui_tests
   DEPS zr_page_road zr_testkit
   GUI TIMEOUT 240)
 target_compile_options(library_gui_tests PRIVATE -Wno-mismatched-new-delete)
+
+# The version tab's commands of an instance on the page road.
+zr_test(version_commands_gui_tests
+  SOURCES tests/cmd/gui/version_commands_gui_test.cpp
+  DEPS zr_page_road zr_testkit
+  GUI TIMEOUT 240)
+target_compile_options(version_commands_gui_tests PRIVATE -Wno-mismatched-new-delete)

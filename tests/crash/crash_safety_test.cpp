@@ -217,6 +217,13 @@ std::vector<StateFile> state_files() {
              journal.started_at = "2026-12-18T00:00:00Z";
              return zr_mc::instance::version_switch::save_journal(path.parent_path().parent_path(), journal).has_value();
          }},
+        {"instances/main/minecraft/.zorvanta/versions/1.20.1/set.json", [](const fs::path& path, int version) {
+             zr_mc::instance::version_switch::SetInfo info;
+             info.minecraft = "1.20.1";
+             info.size_bytes = version == 0 ? 6 : 123456;
+             if (version == 1) info.loader = "fabric";
+             return zr_mc::instance::version_switch::write_set_record(path, info).has_value();
+         }},
         {"overlay.json", [](const fs::path& path, int version) {
              zr_overlay::hub::OverlayConfig config;
              config.emoji = version == 0;

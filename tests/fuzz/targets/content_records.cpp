@@ -1,5 +1,5 @@
 // The records an instance's screens read from its folders (the add-on index, the pack state,
-// the mod set states, the overlay record and the version switch journal): any text reads or is
+// the mod set states, the overlay record, the version switch journal and the set record): any text reads or is
 // refused, never a crash, and a record read is whole.
 #include "fuzz_support.hpp"
 #include "zr_mc/addons/index.hpp"
@@ -26,6 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (auto journal = zr_mc::instance::version_switch::parse_journal(text)) {
         auto again = zr_mc::instance::version_switch::parse_journal(zr_mc::instance::version_switch::write_journal(*journal));
         ZR_FUZZ_CHECK(again && *again == *journal);
+    }
+    // So does a set record.
+    if (auto info = zr_mc::instance::version_switch::parse_set_info(text)) {
+        auto again = zr_mc::instance::version_switch::parse_set_info(zr_mc::instance::version_switch::write_set_info(*info));
+        ZR_FUZZ_CHECK(again && *again == *info);
     }
     return 0;
 }

@@ -9,6 +9,8 @@
 #include "zr_log/log.hpp"
 #include "zr_mc/checked_paths.hpp"
 #include "zr_mc/gamefiles.hpp"
+#include "zr_mc/instance/content_state.hpp"
+#include "zr_mc/loaders.hpp"
 #include "zr_mc/paths.hpp"
 #include "../text.hpp"
 
@@ -95,19 +97,6 @@ std::expected<void, Error> remove_file(const fs::path& path) {
 }
 
 std::string pretty(const std::string& json_text) { return Ordered::parse(json_text).dump(2); }
-
-// Moves `folder` into `parked` under "<name>.aside-<seconds>" (then "-2", "-3" ...); gives the
-// new place relative to the game folder.
-std::expected<std::string, Error> move_aside(const fs::path& game_dir, const fs::path& folder, const fs::path& parked,
-                                             std::int64_t seconds) {
-    const auto base = folder.filename().string() + ".aside-" + std::to_string(seconds);
-    auto candidate = parked / base;
-    for (int n = 2; exists_here(candidate); ++n) candidate = parked / (base + "-" + std::to_string(n));
-    ZR_WARN(switch_target, "moving a folder that is in the way aside", {"from", folder}, {"to", candidate});
-    if (auto moved = rename_path(folder, candidate); !moved) return std::unexpected(moved.error());
-    auto relative = candidate.lexically_relative(game_dir).generic_string();
-    return relative.empty() || relative.starts_with("..") ? candidate.generic_string() : relative;
-}
 
 std::expected<void, Error> park(const fs::path& game_dir, const fs::path& parked) {
     std::error_code error;
@@ -355,5 +344,285 @@ std::expected<void, Error> swap_addon_indexes(const fs::path& instance_dir, cons
 }
 
 std::expected<void, Error> remove_journal(const fs::path& game_dir) { return remove_file(journal_path(game_dir)); }
+
+// Moves `folder` into `parked` under "<name>.aside-<seconds>" (then "-2", "-3" ...); gives the
+// new place relative to the game folder.
+std::expected<std::string, Error> move_aside(const fs::path& game_dir, const fs::path& folder, const fs::path& parked,
+                                             std::int64_t seconds) {
+    const auto base = folder.filename().string() + ".aside-" + std::to_string(seconds);
+    auto candidate = parked / base;
+    for (int n = 2; exists_here(candidate); ++n) candidate = parked / (base + "-" + std::to_string(n));
+    ZR_WARN(switch_target, "moving a folder that is in the way aside", {"from", folder}, {"to", candidate});
+    if (auto moved = rename_path(folder, candidate); !moved) return std::unexpected(moved.error());
+    auto relative = candidate.lexically_relative(game_dir).generic_string();
+    return relative.empty() || relative.starts_with("..") ? candidate.generic_string() : relative;
+}
+
+namespace {
+
+std::string set_text(const nlohmann::json& object, const char* key) {
+    auto found = object.find(key);
+    if (found == object.end()) return {};
+    if (!found->is_string()) throw Unreadable{std::string("invalid type for `") + key + "`"};
+    return found->get<std::string>();
+}
+
+std::optional<Instant> set_time(const nlohmann::json& object, const char* key) {
+    auto found = object.find(key);
+    if (found == object.end() || found->is_null()) return std::nullopt;
+    if (!found->is_string()) throw Unreadable{std::string("invalid type for `") + key + "`"};
+    auto instant = parse_timestamp(found->get<std::string>());
+    if (!instant) throw Unreadable{std::string("invalid timestamp for `") + key + "`"};
+    return instant;
+}
+
+// A JSON object's text from a file, none for a missing file or one that is not an object.
+std::expected<std::optional<std::string>, Error> object_file(const fs::path& path, const char* warning) {
+    auto text = text::read_file(path);
+    if (!text) {
+        if (text.error() == std::errc::no_such_file_or_directory) return std::optional<std::string>{};
+        return std::unexpected(Error::io(path, text.error()));
+    }
+    auto parsed = zr_json::parse_strict(*text);
+    if (!parsed || !parsed->is_object()) {
+        ZR_WARN(switch_target, warning, {"path", path});
+        return std::optional<std::string>{};
+    }
+    return std::optional<std::string>(Ordered::parse(*text).dump());
+}
+
+// The choices of the set left, carried to a version visited the first time: nothing of it is
+// installed there yet.
+std::string carried_state(const std::string& state) {
+    auto carried = Ordered::parse(state);
+    carried["files"] = Ordered::object();
+    carried["versionId"] = "";
+    for (const char* key : {"minecraft", "manual", "itemMods"}) carried.erase(key);
+    return carried.dump();
+}
+
+bool is_mod_file(const fs::path& path) {
+    auto name = text::ascii_lower(path.filename().string());
+    if (name.ends_with(".disabled")) name.resize(name.size() - 9);
+    return name.ends_with(".jar");
+}
+
+std::vector<std::string> mod_files(const fs::path& mods) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (fs::directory_iterator it(mods, error), end; !error && it != end; it.increment(error)) {
+        std::error_code status_error;
+        if (it->is_regular_file(status_error) && is_mod_file(it->path())) names.push_back(it->path().filename().string());
+    }
+    return names;
+}
+
+}  // namespace
+
+std::expected<SetInfo, std::string> parse_set_info(std::string_view text) {
+    auto parsed = zr_json::parse_strict(text);
+    if (!parsed) return std::unexpected(parsed.error().message);
+    try {
+        const auto& object = *parsed;
+        if (!object.is_object()) throw Unreadable{"invalid type: expected struct SetInfo"};
+        SetInfo info;
+        info.minecraft = set_text(object, "minecraft");
+        info.loader = set_text(object, "loader");
+        info.loader_version = set_text(object, "loaderVersion");
+        info.pack_id = set_text(object, "packId");
+        info.last_played_at = set_time(object, "lastPlayedAt");
+        info.parked_at = set_time(object, "parkedAt");
+        if (auto found = object.find("sizeBytes"); found != object.end()) {
+            if (!found->is_number_unsigned()) throw Unreadable{"invalid type for `sizeBytes`"};
+            info.size_bytes = found->get<std::uint64_t>();
+        }
+        if (auto found = object.find("seeded"); found != object.end()) info.seeded = flag_of(*found, "seeded");
+        return info;
+    } catch (const Unreadable& unreadable) {
+        return std::unexpected(unreadable.message);
+    }
+}
+
+std::string write_set_info(const SetInfo& info) {
+    Ordered out = Ordered::object();
+    out["minecraft"] = info.minecraft;
+    if (!info.loader.empty()) out["loader"] = info.loader;
+    if (!info.loader_version.empty()) out["loaderVersion"] = info.loader_version;
+    if (!info.pack_id.empty()) out["packId"] = info.pack_id;
+    if (info.last_played_at) out["lastPlayedAt"] = format_timestamp(*info.last_played_at);
+    if (info.parked_at) out["parkedAt"] = format_timestamp(*info.parked_at);
+    out["sizeBytes"] = info.size_bytes;
+    if (info.seeded) out["seeded"] = true;
+    return out.dump(2);
+}
+
+std::string set_loader_word(loaders::LoaderKind kind) {
+    if (kind == loaders::LoaderKind::Vanilla) return {};
+    return text::ascii_lower(std::string(loaders::loader_kind_words[static_cast<std::size_t>(kind)]));
+}
+
+std::expected<std::optional<SetInfo>, Error> read_set_file(const fs::path& path) {
+    auto text = text::read_file(path);
+    if (!text) {
+        if (text.error() == std::errc::no_such_file_or_directory) return std::optional<SetInfo>{};
+        return std::unexpected(Error::io(path, text.error()));
+    }
+    auto info = parse_set_info(*text);
+    if (!info) {
+        ZR_WARN(switch_target, "ignoring unreadable set metadata", {"path", path}, {"error", info.error()});
+        return std::optional<SetInfo>{};
+    }
+    return std::optional<SetInfo>(std::move(*info));
+}
+
+std::expected<void, Error> write_set_record(const fs::path& path, const SetInfo& info) {
+    return write_text(path, write_set_info(info));
+}
+
+std::expected<std::optional<SetInfo>, Error> parked_set_for_version(const fs::path& game_dir, std::string_view minecraft) {
+    const auto parked = versions_dir(game_dir, minecraft);
+    auto record = read_set_file(parked / "set.json");
+    if (!record || *record) return record;
+    if (!exists_here(parked / "mods") && !exists_here(parked / "config")) return std::optional<SetInfo>{};
+    SetInfo bare;
+    bare.minecraft = std::string(minecraft);
+    return std::optional<SetInfo>(std::move(bare));
+}
+
+std::expected<std::vector<SetInfo>, Error> scan_parked_sets(const fs::path& game_dir) {
+    const auto root = game_dir / ".zorvanta" / "versions";
+    std::vector<SetInfo> sets;
+    std::error_code error;
+    fs::directory_iterator listing(root, error);
+    if (error) {
+        if (error == std::errc::no_such_file_or_directory) return sets;
+        return std::unexpected(Error::io(root, error));
+    }
+    for (fs::directory_iterator end; listing != end; listing.increment(error)) {
+        if (error) return std::unexpected(Error::io(root, error));
+        std::error_code status_error;
+        if (!listing->is_directory(status_error)) continue;
+        const auto folder = listing->path();
+        auto record = read_set_file(folder / "set.json");
+        if (!record) return std::unexpected(record.error());
+        if (*record && !(*record)->minecraft.empty()) {
+            sets.push_back(std::move(**record));
+        } else if (exists_here(folder / "mods") || exists_here(folder / "config")) {
+            SetInfo bare;
+            bare.minecraft = folder.filename().string();
+            sets.push_back(std::move(bare));
+        }
+    }
+    return sets;
+}
+
+std::optional<std::string> switch_refusal(std::string_view from, std::string_view to) {
+    const auto current = text::trim(from);
+    const auto wanted = text::trim(to);
+    if (current.empty() || wanted.empty()) return "a version switch needs both versions";
+    if (current == wanted || version_dir(current) == version_dir(wanted))
+        return std::string(current) + " is already the active version";
+    return std::nullopt;
+}
+
+std::expected<SwitchJournal, Error> begin_switch(const fs::path& game_dir, const SwitchStart& start) {
+    auto pending = read_journal(game_dir);
+    if (!pending) return std::unexpected(pending.error());
+    if (*pending)
+        return std::unexpected(Error::invalid_data("the version switch from " + (*pending)->from + " to " + (*pending)->to +
+                                                   " is not finished"));
+    if (auto refused = switch_refusal(start.from, start.to)) return std::unexpected(Error::invalid_data(*refused));
+
+    SwitchJournal journal;
+    journal.from = std::string(text::trim(start.from));
+    journal.to = std::string(text::trim(start.to));
+    const auto parked = versions_dir(game_dir, journal.from);
+    const auto target = versions_dir(game_dir, journal.to);
+    // Folders an earlier switch left in the parked place of the version left would stop it
+    // from parking the active ones.
+    for (auto name : set_folders) {
+        if (!exists_here(parked / name)) continue;
+        auto aside = move_aside(game_dir, parked / name, parked, start.now.seconds);
+        if (!aside) return std::unexpected(aside.error());
+        journal.moved_aside.push_back(std::move(*aside));
+    }
+
+    auto coming = parked_set_for_version(game_dir, journal.to);
+    if (!coming) return std::unexpected(coming.error());
+    journal.first_visit = !*coming || (*coming)->seeded;
+    journal.prepared = *coming && (*coming)->seeded;
+
+    auto active_record = read_set_file(game_dir / ".zorvanta" / "set.json");
+    if (!active_record) return std::unexpected(active_record.error());
+    SetInfo leaving = start.leaving;
+    leaving.minecraft = journal.from;
+    leaving.parked_at = start.now;
+    if (!leaving.last_played_at && *active_record) leaving.last_played_at = (*active_record)->last_played_at;
+    leaving.size_bytes = 0;
+    leaving.seeded = false;
+    SetInfo arriving = start.arriving;
+    arriving.minecraft = journal.to;
+    arriving.parked_at.reset();
+    arriving.last_played_at = *coming && !(*coming)->seeded ? (*coming)->last_played_at : std::nullopt;
+    arriving.size_bytes = 0;
+    arriving.seeded = false;
+    // Kept compact, as the journal's reader keeps nested records.
+    journal.parked_info = Ordered::parse(write_set_info(leaving)).dump();
+    journal.active_info = Ordered::parse(write_set_info(arriving)).dump();
+
+    const auto hidden = game_dir / ".zorvanta";
+    auto current_state = object_file(hidden / "pack-state.json", "ignoring a corrupt pack state");
+    if (!current_state) return std::unexpected(current_state.error());
+    auto target_state = object_file(target / "pack-state.json", "ignoring a corrupt pack state");
+    if (!target_state) return std::unexpected(target_state.error());
+    journal.parked_state = *current_state;
+    if (*target_state) journal.active_state = *target_state;
+    else if (journal.first_visit && *current_state) journal.active_state = carried_state(**current_state);
+    auto current_sets = object_file(hidden / "mod-sets.json", "ignoring corrupt mod set states");
+    if (!current_sets) return std::unexpected(current_sets.error());
+    auto target_sets = object_file(target / "mod-sets.json", "ignoring corrupt mod set states");
+    if (!target_sets) return std::unexpected(target_sets.error());
+    journal.parked_mod_sets = *current_sets;
+    journal.active_mod_sets = *target_sets;
+
+    journal.context = start.context;
+    journal.started_at = format_timestamp(start.now);
+    journal.step = SwitchStep::Park;
+    if (auto saved = save_journal(game_dir, journal); !saved) return std::unexpected(saved.error());
+    return journal;
+}
+
+std::expected<SwitchCounts, Error> count_switch(const fs::path& game_dir, std::string_view to) {
+    SwitchCounts counts;
+    auto coming = parked_set_for_version(game_dir, text::trim(to));
+    if (!coming) return std::unexpected(coming.error());
+    counts.target = *coming;
+    counts.first_visit = !*coming || (*coming)->seeded;
+    if (*coming && !(*coming)->seeded) counts.restored_last_played_at = (*coming)->last_played_at;
+    const auto mods = mod_files(game_dir / "mods");
+    counts.parked_mods = static_cast<std::uint32_t>(mods.size());
+    counts.parked_bytes = gamefiles::dir_size(game_dir / "mods") + gamefiles::dir_size(game_dir / "config");
+    std::error_code error;
+    counts.has_config = fs::is_directory(game_dir / "config", error);
+    counts.restored_mods = static_cast<std::uint32_t>(mod_files(versions_dir(game_dir, text::trim(to)) / "mods").size());
+
+    // The player's own: not installed by the pack, by a mod set or as the launcher's overlay.
+    const auto pack = content_state::load_pack_files(game_dir).value_or(content_state::PackFiles{});
+    const auto sets = content_state::load_set_states(game_dir);
+    const auto overlay = content_state::recorded_overlay_jars(game_dir);
+    auto installed = [&](const std::string& name) {
+        auto enabled = name;
+        if (text::ascii_lower(enabled).ends_with(".disabled")) enabled.resize(enabled.size() - 9);
+        for (const auto& key : {"mods/" + name, "mods/" + enabled}) {
+            if (pack.contains(key)) return true;
+            for (const auto& [id, set] : sets)
+                if (set.files.contains(key)) return true;
+        }
+        return content_state::is_overlay_jar(overlay, name);
+    };
+    for (const auto& name : mods)
+        if (!installed(name)) ++counts.own_mods;
+    return counts;
+}
 
 }  // namespace zr_mc::instance::version_switch

@@ -4951,21 +4951,37 @@ export type SupportBundleView = {
 export type SuspectReason = "requiresMissing" | "missing" | "requiresOtherVersion" | "wrongVersion" | "incompatibleMinecraft" | "needsNewerLoader" | "needsNewerJava" | "declaresIncompatible" | "incompatible" | "duplicate" | "mixinFailed" | "loadingFailed" | "namedInReport" | "inStackTrace" | "corruptFile";
 
 export type SwitchPreviewView = {
+  /** The version the instance is on. */
   from: string;
+  /** The version the switch moves to. */
   to: string;
+  /** The instance never was on `to`: its mods start fresh and the settings are copied. */
   firstVisit: boolean;
+  /** Mods put aside with the current set. */
   parkedMods: number;
+  /** Size in bytes of the current set's mods and settings. */
   parkedBytes: number;
+  /** The current set has a config folder, which a first visit copies. */
   hasConfig: boolean;
+  /** Mods that come back with the set of `to`, or that were moved into it in advance. */
   restoredMods: number;
+  /** When the set that comes back was last played; null when there is no such time. */
   restoredLastPlayedAt: string | null;
+  /** Official pack files that the switch downloads. */
   downloadFiles: number;
+  /** The bytes that the switch downloads. */
   downloadBytes: number;
+  /** Recommended mods that stay on because they were on before (first visit). */
   carriedChoices: number;
+  /** Recommended mods that `to` offers and the player has not seen yet. */
   newItems: number;
+  /** The player's own mods in the current set; they stay with it. */
   ownMods: number;
+  /** Minecraft `to` is not downloaded yet: it comes with the first launch. */
   gameDownload: boolean;
+  /** The loader of the previewed switch. */
   loader: LoaderKind;
+  /** Its loader version. */
   loaderVersion: string | null;
   /** `to` has no set, but cleanup moved its old one to the launcher trash; "Eski seti geri getir" (the command `instance_restore_trashed_set`, then the switch) brings it back instead of a first visit. Null in every other case. */
   trashedSet: SwitchTrashedSetView | null;
@@ -5307,12 +5323,17 @@ export type VersionOptionView = {
 };
 
 export type VersionOptionsView = {
+  /** The version the instance is on now. */
   current: string;
+  /** The instance follows a pack. */
   managed: boolean;
+  /** The instance's loader. */
   loader: LoaderKind;
   /** Newest first. */
   options: VersionOptionView[];
+  /** The list could only be partly loaded: no network and nothing cached. */
   partial: boolean;
+  /** The game of this instance is running. */
   gameRunning: boolean;
 };
 

@@ -32,6 +32,15 @@ asio::awaitable<std::expected<InstanceLock::Guard, CmdError>> ensure_game_closed
     co_return std::move(guard);
 }
 
+std::expected<void, CmdError> ensure_game_closed_for_mods(state::AppState& state, const std::string& instance_id) {
+    if (auto closed = no_game(state, instance_id, {}); closed) return {};
+    return std::unexpected(CmdError::make("OYUN-ACIK-MOD",
+                                          error::pick("You can't change mods or the version while the game is open. "
+                                                      "Close the game first.",
+                                                      "Oyun açıkken modlar ve sürüm değiştirilemez. Önce oyunu kapat."),
+                                          "the game of this instance is running"));
+}
+
 asio::awaitable<std::expected<InstanceLock::Guard, CmdError>> ensure_game_closed_for_graphics(
     std::shared_ptr<state::AppState> state, std::string instance_id) {
     auto task = ensure_game_closed(std::move(state), std::move(instance_id), graphics_setting);

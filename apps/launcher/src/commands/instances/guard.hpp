@@ -34,6 +34,10 @@ inline constexpr BlockedSetting graphics_setting{
 boost::asio::awaitable<std::expected<InstanceLock::Guard, error::CmdError>> ensure_game_closed(
     std::shared_ptr<state::AppState> state, std::string instance_id, BlockedSetting setting);
 
+// "OYUN-ACIK-MOD" while a game of the instance runs: its mods, version and keys stay as the game
+// loaded them.
+std::expected<void, error::CmdError> ensure_game_closed_for_mods(state::AppState& state, const std::string& instance_id);
+
 // The graphics and shader edits' guard.
 boost::asio::awaitable<std::expected<InstanceLock::Guard, error::CmdError>> ensure_game_closed_for_graphics(
     std::shared_ptr<state::AppState> state, std::string instance_id);

@@ -75,7 +75,6 @@ asio::awaitable<std::expected<void, CmdError>> finish_interrupted_switch(std::sh
     // Another caller may have finished the switch while this one waited.
     auto second_look = journal_present(journal_file);
     if (!co_await std::move(second_look)) co_return std::expected<void, CmdError>{};
-    const auto instances = state->data_dir() / "instances";
     const auto fail = [&](const zr_mc::Error& failure) {
         ZR_WARN(log_target, "could not finish a version switch", {"instance", instance.id},
                 {"error", zr_mc::to_string(failure)});
@@ -89,29 +88,41 @@ asio::awaitable<std::expected<void, CmdError>> finish_interrupted_switch(std::sh
     ZR_INFO(log_target, "finishing an interrupted version switch", {"instance", instance.id}, {"from", journal.from},
             {"to", journal.to}, {"step", static_cast<int>(journal.step)});
 
-    // The folders and state files first, then the add-on indexes, then the instance's record;
-    // the journal goes last, so a finish cut short is carried out again.
-    auto running = zr_rt::spawn_blocking([&, dir = *game_dir]() -> std::expected<void, zr_mc::Error> {
-        auto ran = zr_mc::instance::version_switch::run_switch(dir, journal);
-        if (!ran) return std::unexpected(ran.error());
-        journal = std::move(*ran);
-        auto instance_dir = zr_mc::gamefiles::child_path(instances, instance.id);
-        if (!instance_dir) return std::unexpected(instance_dir.error());
-        return zr_mc::instance::version_switch::swap_addon_indexes(*instance_dir, journal);
-    });
-    if (auto ran = co_await std::move(running); !ran) co_return fail(ran.error());
-
-    auto loading = zr_mc::instance::store::load_instance(instances, instance.id);
-    auto record = co_await std::move(loading);
-    if (!record) co_return fail(record.error());
-    apply_switch_context(*record, journal);
-    auto saving = zr_mc::instance::store::update_instance(instances, *record);
-    if (auto saved = co_await std::move(saving); !saved) co_return fail(saved.error());
-    auto removing = zr_rt::spawn_blocking([dir = *game_dir] { return zr_mc::instance::version_switch::remove_journal(dir); });
-    if (auto removed = co_await std::move(removing); !removed) co_return fail(removed.error());
+    auto completing = complete_switch(state, instance.id, *game_dir, std::move(journal));
+    auto completed = co_await std::move(completing);
+    if (!completed) co_return fail(completed.error());
+    journal = std::move(*completed);
     ZR_INFO(log_target, "finished an interrupted version switch", {"instance", instance.id}, {"from", journal.from},
             {"to", journal.to});
     co_return std::expected<void, CmdError>{};
+}
+
+asio::awaitable<std::expected<zr_mc::instance::version_switch::SwitchJournal, zr_mc::Error>> complete_switch(
+    std::shared_ptr<state::AppState> state, std::string instance_id, fs::path game_dir,
+    zr_mc::instance::version_switch::SwitchJournal journal) {
+    using Completed = std::expected<zr_mc::instance::version_switch::SwitchJournal, zr_mc::Error>;
+    const auto instances = state->data_dir() / "instances";
+    // The folders and state files first, then the add-on indexes, then the instance's record;
+    // the journal goes last, so a finish cut short is carried out again.
+    auto running = zr_rt::spawn_blocking([&]() -> std::expected<void, zr_mc::Error> {
+        auto ran = zr_mc::instance::version_switch::run_switch(game_dir, journal);
+        if (!ran) return std::unexpected(ran.error());
+        journal = std::move(*ran);
+        auto instance_dir = zr_mc::gamefiles::child_path(instances, instance_id);
+        if (!instance_dir) return std::unexpected(instance_dir.error());
+        return zr_mc::instance::version_switch::swap_addon_indexes(*instance_dir, journal);
+    });
+    if (auto ran = co_await std::move(running); !ran) co_return Completed(std::unexpected(ran.error()));
+
+    auto loading = zr_mc::instance::store::load_instance(instances, instance_id);
+    auto record = co_await std::move(loading);
+    if (!record) co_return Completed(std::unexpected(record.error()));
+    apply_switch_context(*record, journal);
+    auto saving = zr_mc::instance::store::update_instance(instances, *record);
+    if (auto saved = co_await std::move(saving); !saved) co_return Completed(std::unexpected(saved.error()));
+    auto removing = zr_rt::spawn_blocking([&] { return zr_mc::instance::version_switch::remove_journal(game_dir); });
+    if (auto removed = co_await std::move(removing); !removed) co_return Completed(std::unexpected(removed.error()));
+    co_return Completed(std::move(journal));
 }
 
 asio::awaitable<void> finish_pending_switch(std::shared_ptr<state::AppState> state) {

@@ -30,6 +30,13 @@ std::filesystem::path switch_journal_path(const std::filesystem::path& game_dir)
 boost::asio::awaitable<std::expected<void, error::CmdError>> finish_interrupted_switch(
     std::shared_ptr<state::AppState> state, zr_mc::instance::Instance instance);
 
+// Carries a journal already on disk to its end, under the switch lock the caller holds: the
+// remaining steps, the add-on indexes, the instance's record, then the journal removed. Gives
+// the journal as it ended.
+boost::asio::awaitable<std::expected<zr_mc::instance::version_switch::SwitchJournal, zr_mc::Error>> complete_switch(
+    std::shared_ptr<state::AppState> state, std::string instance_id, std::filesystem::path game_dir,
+    zr_mc::instance::version_switch::SwitchJournal journal);
+
 // Run once at start: settles the interrupted switch of every instance that has one. Failures
 // are logged ("could not finish a version switch") and the instance is left as it is.
 boost::asio::awaitable<void> finish_pending_switch(std::shared_ptr<state::AppState> state);
