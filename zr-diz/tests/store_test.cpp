@@ -5,6 +5,8 @@
 #include <cmath>
 #include <functional>
 
+#include "zr_lang/lang.hpp"
+
 namespace {
 
 using zr_diz::store::parse_accounts;
@@ -63,7 +65,7 @@ TEST(DizAccountFile, AnEmptyObjectGetsEveryDefault) {
     EXPECT_EQ(a.anti_diz.walk_retries, 20);
     EXPECT_EQ(a.auto_relog.retries, -1);
     EXPECT_EQ(a.auto_relog.delay_min, 5.0);
-    EXPECT_EQ(a.auto_relog.kick_messages, zr_diz::model::default_kick_messages(zr_lang::Lang::En));
+    EXPECT_EQ(a.auto_relog.kick_messages, (std::vector<std::string>{"Connection has been lost", "Server is restarting", "Server is full", "Too Many people"}));
     EXPECT_EQ(a.auto_eat.threshold, 6);
     EXPECT_EQ(a.chat_log.filter, "messages");
     EXPECT_TRUE(a.chat_log.add_date_time);
