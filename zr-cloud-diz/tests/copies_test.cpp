@@ -2,10 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
-#include <set>
-
-#include "zr_keyring/keyring.hpp"
+#include "map_keyring.hpp"
 #include "zr_testkit/files.hpp"
 #include "zr_testkit/temp_dir.hpp"
 
@@ -13,26 +10,7 @@ namespace {
 
 namespace copies = zr_cloud_diz::copies;
 
-class RowsKeyring final : public zr_keyring::Backend {
-public:
-    std::map<std::string, std::string, std::less<>> entries;
-    std::set<std::string, std::less<>> refuse;
-
-    std::expected<std::optional<zr_keyring::Bytes>, zr_keyring::KeyringError> get(std::string_view name) override {
-        auto found = entries.find(name);
-        if (found == entries.end()) return std::nullopt;
-        return zr_keyring::Bytes(found->second.begin(), found->second.end());
-    }
-    std::expected<void, zr_keyring::KeyringError> set(std::string_view name, const zr_keyring::Bytes& secret) override {
-        entries[std::string(name)] = std::string(secret.begin(), secret.end());
-        return {};
-    }
-    std::expected<void, zr_keyring::KeyringError> remove(std::string_view name) override {
-        if (refuse.contains(name)) return std::unexpected(zr_keyring::KeyringError{"refused", false});
-        entries.erase(std::string(name));
-        return {};
-    }
-};
+using RowsKeyring = zr_diz_test::MapKeyring;
 
 TEST(CloudDizCopies, ListFileShapes) {
     struct Case {

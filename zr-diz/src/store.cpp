@@ -7,7 +7,20 @@
 
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include <ctime>
+#include <set>
+
+#include "zr_auth/store.hpp"
+#include "zr_diz/secrets.hpp"
 #include "zr_json/strict.hpp"
+#include "zr_keyring/keyring.hpp"
+#include "zr_log/log.hpp"
+#include "zr_mc/paths.hpp"
 #include "zr_mc/text.hpp"
 
 namespace zr_diz::store {
@@ -15,6 +28,7 @@ namespace {
 
 using Json = nlohmann::json;
 
+constexpr const char* target = "zr_diz::store";
 constexpr std::string_view accounts_file_name = "accounts.json";
 // Far deeper than any account file; a deeper text is not one.
 constexpr std::size_t max_nesting = 64;
@@ -274,6 +288,312 @@ std::expected<std::vector<StoredAccount>, DizError> parse_accounts(std::string_v
     for (const auto& element : *document)
         if (element.is_object()) accounts.push_back(read_account(element));
     return accounts;
+}
+
+namespace {
+
+void write_texts(zr_json::Writer& w, const std::vector<std::string>& texts) {
+    w.begin_array();
+    for (const auto& text : texts) w.string(text);
+    w.end_array();
+}
+
+void write_account(zr_json::Writer& w, const model::DizAccount& a, const std::vector<std::string>* pending) {
+    w.begin_object();
+    w.key("Id"), w.string(a.id);
+    w.key("Nickname"), w.string(a.nickname);
+    w.key("ServerHost"), w.string(a.server_host);
+    w.key("ServerPort"), w.number(a.server_port);
+    w.key("AutoStart"), w.boolean(a.auto_start);
+    w.key("MinecraftVersion"), w.string(a.minecraft_version);
+    w.key("AllowResourcePacks"), w.boolean(a.allow_resource_packs);
+
+    w.key("AntiDiz"), w.begin_object();
+    w.key("Enabled"), w.boolean(a.anti_diz.enabled);
+    w.key("DelayMin"), w.number(a.anti_diz.delay_min);
+    w.key("DelayMax"), w.number(a.anti_diz.delay_max);
+    w.key("Command"), w.string(a.anti_diz.command);
+    w.key("UseSneak"), w.boolean(a.anti_diz.use_sneak);
+    w.key("UseTerrainHandling"), w.boolean(a.anti_diz.use_terrain_handling);
+    w.key("WalkRange"), w.number(a.anti_diz.walk_range);
+    w.key("WalkRetries"), w.number(a.anti_diz.walk_retries);
+    w.end_object();
+
+    w.key("AutoRelog"), w.begin_object();
+    w.key("Enabled"), w.boolean(a.auto_relog.enabled);
+    w.key("DelayMin"), w.number(a.auto_relog.delay_min);
+    w.key("DelayMax"), w.number(a.auto_relog.delay_max);
+    w.key("Retries"), w.number(a.auto_relog.retries);
+    w.key("IgnoreKickMessage"), w.boolean(a.auto_relog.ignore_kick_message);
+    w.key("KickMessages"), write_texts(w, a.auto_relog.kick_messages);
+    w.end_object();
+
+    w.key("AutoEat"), w.begin_object();
+    w.key("Enabled"), w.boolean(a.auto_eat.enabled);
+    w.key("Threshold"), w.number(a.auto_eat.threshold);
+    w.end_object();
+
+    w.key("AutoRespond"), w.begin_object();
+    w.key("Enabled"), w.boolean(a.auto_respond.enabled);
+    w.key("MatchColors"), w.boolean(a.auto_respond.match_colors);
+    w.key("SoundEnabled"), w.boolean(a.auto_respond.sound_enabled);
+    w.key("Matches"), w.begin_array();
+    for (const auto& m : a.auto_respond.matches) {
+        w.begin_object();
+        w.key("Pattern"), w.string(m.pattern);
+        w.key("IsRegex"), w.boolean(m.is_regex);
+        w.key("Action"), w.string(m.action);
+        w.key("PrivateAction"), w.string(m.private_action);
+        w.key("OtherAction"), w.string(m.other_action);
+        w.key("OwnersOnly"), w.boolean(m.owners_only);
+        w.key("CooldownSeconds"), w.number(m.cooldown_seconds);
+        w.end_object();
+    }
+    w.end_array();
+    w.end_object();
+
+    w.key("ChatLog"), w.begin_object();
+    w.key("Enabled"), w.boolean(a.chat_log.enabled);
+    w.key("AddDateTime"), w.boolean(a.chat_log.add_date_time);
+    w.key("ShowDate"), w.boolean(a.chat_log.show_date);
+    w.key("Filter"), w.string(a.chat_log.filter);
+    w.end_object();
+
+    w.key("Alerts"), w.begin_object();
+    w.key("Enabled"), w.boolean(a.alerts.enabled);
+    w.key("BeepEnabled"), w.boolean(a.alerts.beep_enabled);
+    w.key("TriggerByWords"), w.boolean(a.alerts.trigger_by_words);
+    w.key("LogToFile"), w.boolean(a.alerts.log_to_file);
+    w.key("Matches"), write_texts(w, a.alerts.matches);
+    w.key("Excludes"), write_texts(w, a.alerts.excludes);
+    w.end_object();
+
+    w.key("Scheduler"), w.begin_object();
+    w.key("Enabled"), w.boolean(a.scheduler.enabled);
+    w.key("Tasks"), w.begin_array();
+    for (const auto& t : a.scheduler.tasks) {
+        w.begin_object();
+        w.key("Name"), w.string(t.name);
+        w.key("Action"), w.string(t.action);
+        w.key("OnLogin"), w.boolean(t.on_login);
+        w.key("OnFirstLogin"), w.boolean(t.on_first_login);
+        w.key("IntervalEnabled"), w.boolean(t.interval_enabled);
+        w.key("MinSeconds"), w.number(t.min_seconds);
+        w.key("MaxSeconds"), w.number(t.max_seconds);
+        w.end_object();
+    }
+    w.end_array();
+    w.end_object();
+
+    w.key("LoginCommands"), w.begin_object();
+    w.key("Enabled"), w.boolean(a.login_commands.enabled);
+    w.key("OnlyFirstLogin"), w.boolean(a.login_commands.only_first_login);
+    w.key("DelaySeconds"), w.number(a.login_commands.delay_seconds);
+    w.key("Commands"), write_texts(w, pending ? *pending : std::vector<std::string>{});
+    w.end_object();
+
+    auto host = zr_mc::text::trim(a.server_host);
+    w.key("EffectiveHost"), w.string(host.empty() ? default_server_host : host);
+    w.end_object();
+}
+
+// 1 to 64 bytes of ASCII letters, digits, "-" and "_".
+bool usable_id(std::string_view id) {
+    if (id.empty() || id.size() > 64) return false;
+    return std::all_of(id.begin(), id.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+    });
+}
+
+std::string fresh_id() {
+    std::string id = zr_auth::store::random_uuid().to_string();
+    std::erase(id, '-');
+    return id;
+}
+
+std::string local_stamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    return text;
+}
+
+std::string json_text_array(const std::vector<std::string>& texts) {
+    zr_json::Writer w(zr_json::Layout::Compact);
+    write_texts(w, texts);
+    return std::move(w).text();
+}
+
+}  // namespace
+
+std::string write_accounts_text(const std::vector<model::DizAccount>& accounts,
+                                const std::map<std::string, std::vector<std::string>, std::less<>>& pending) {
+    zr_json::Writer w(zr_json::Layout::Pretty);
+    w.begin_array();
+    for (const auto& account : accounts) {
+        auto found = pending.find(account.id);
+        write_account(w, account, found == pending.end() ? nullptr : &found->second);
+    }
+    w.end_array();
+    return std::move(w).text();
+}
+
+model::DizSettings read_settings(const std::filesystem::path& path) {
+    model::DizSettings settings;
+    auto bytes = zr_mc::text::read_file(path);
+    if (!bytes) return settings;
+    std::string text = zr_mc::text::replace_invalid_utf8(*bytes);
+    std::string_view rest = text;
+    while (rest.starts_with("\xEF\xBB\xBF")) rest.remove_prefix(3);
+    zr_json::ParseOptions options;
+    options.repeated_keys = zr_json::RepeatedKeys::LastWins;
+    options.max_depth = max_nesting;
+    auto document = zr_json::parse_strict(rest, options);
+    if (!document || !document->is_object()) return settings;
+    settings.show_script_commands = read_bool(member(*document, "ShowScriptCommands"), false);
+    settings.console_looks = read_bool(member(*document, "ConsoleLooks"), false);
+    settings.dialog_cards = read_bool(member(*document, "DialogCards"), false);
+    return settings;
+}
+
+std::vector<model::DizAccount> DizStore::accounts() const {
+    std::lock_guard lock(mutex_);
+    return accounts_;
+}
+
+std::optional<std::vector<std::string>> DizStore::pending_login_commands(std::string_view account_id) const {
+    std::lock_guard lock(mutex_);
+    auto found = pending_.find(account_id);
+    if (found == pending_.end()) return std::nullopt;
+    return found->second;
+}
+
+model::DizSettings DizStore::settings() const {
+    std::lock_guard lock(mutex_);
+    return settings_;
+}
+
+std::expected<void, DizError> DizStore::save_accounts() {
+    std::lock_guard lock(mutex_);
+    return save_accounts_locked();
+}
+
+std::expected<void, DizError> DizStore::save_accounts_locked() {
+    const auto path = folder_ / accounts_file_name;
+    const auto text = write_accounts_text(accounts_, pending_);
+    auto temporary = path;
+    temporary += ".tmp";
+    // Pending login commands may carry passwords: the file is then the user's alone, and so is
+    // its temporary file from the start (the write keeps the mode of a file it finds). A
+    // temporary file left by an earlier write goes first, so it never lends its mode.
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+    std::filesystem::create_directories(folder_, ignored);
+    if (!pending_.empty()) {
+        int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) return std::unexpected(DizError::io(path, std::error_code(errno, std::generic_category())));
+        ::close(fd);
+    }
+    std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    auto written = zr_mc::paths::replace_through_temporary(path, temporary, bytes, false);
+    if (!written) return std::unexpected(DizError::io(path, written.error().code));
+    return {};
+}
+
+std::expected<void, DizError> store_login_commands(zr_keyring::Backend& keychain, std::string_view account_id,
+                                                   const std::vector<std::string>& commands) {
+    const auto name = secrets::login_commands_entry(account_id);
+    auto text = json_text_array(commands);
+    auto saved = secrets::write_entry(keychain, name, text);
+    if (!saved) {
+        std::fill(text.begin(), text.end(), '\0');
+        return saved;
+    }
+    auto back = secrets::read_entry(keychain, name);
+    const bool kept = back && *back && **back == text;
+    std::fill(text.begin(), text.end(), '\0');
+    if (back && *back) std::fill((*back)->begin(), (*back)->end(), '\0');
+    if (!back) return std::unexpected(back.error());
+    if (!kept) return std::unexpected(DizError::secret("the keychain did not keep the login commands"));
+    return {};
+}
+
+std::expected<std::pair<std::shared_ptr<DizStore>, LoadReport>, DizError> load(
+    const std::filesystem::path& folder, std::shared_ptr<zr_keyring::Backend> keychain, bool keychain_lasts) {
+    LoadReport report;
+    const auto path = folder / accounts_file_name;
+    std::vector<StoredAccount> stored;
+    auto bytes = zr_mc::text::read_file(path);
+    if (!bytes && bytes.error() != std::errc::no_such_file_or_directory) return std::unexpected(DizError::io(path, bytes.error()));
+    if (bytes) {
+        auto parsed = parse_accounts(*bytes);
+        if (parsed) {
+            stored = std::move(*parsed);
+        } else {
+            ZR_WARN(target, "accounts.json is unreadable, starting empty", {"error", to_string(parsed.error())});
+            auto backup = path;
+            backup += ".bozuk-" + local_stamp();
+            std::error_code error;
+            std::filesystem::rename(path, backup, error);
+            if (error) ZR_WARN(target, "could not back up the corrupt accounts.json", {"error", error.message()});
+            else report.corrupt_backup = backup;
+        }
+    }
+
+    auto store = std::shared_ptr<DizStore>(new DizStore());
+    store->folder_ = folder;
+    store->keychain_ = keychain;
+    bool changed = false;
+    std::set<std::string, std::less<>> taken;
+    for (auto& [account, commands] : stored) {
+        if (!usable_id(account.id) || taken.contains(account.id)) {
+            account.id = fresh_id();
+            ++report.regenerated_ids;
+            changed = true;
+        }
+        taken.insert(account.id);
+
+        auto& kicks = account.auto_relog.kick_messages;
+        std::vector<std::string> unique;
+        for (auto& kick : kicks)
+            if (std::find(unique.begin(), unique.end(), kick) == unique.end()) unique.push_back(std::move(kick));
+        if (unique.size() != kicks.size()) {
+            report.removed_duplicate_kick_messages += kicks.size() - unique.size();
+            changed = true;
+        }
+        kicks = std::move(unique);
+
+        if (!commands.empty()) {
+            const bool any = std::any_of(commands.begin(), commands.end(), [](const std::string& c) { return !zr_mc::text::is_blank(c); });
+            if (!any) {
+                changed = true;
+            } else {
+                // A keychain of this session only would take them out of the file and lose them
+                // at exit: they stay in the file, as with a keychain that refuses them.
+                auto kept = keychain && keychain_lasts
+                                ? store_login_commands(*keychain, account.id, commands)
+                                : std::expected<void, DizError>(std::unexpected(DizError::secret("the keychain lasts only this session")));
+                if (kept) {
+                    ++report.migrated_login_commands;
+                    changed = true;
+                } else {
+                    ZR_WARN(target, "login commands stay in accounts.json until the keychain works", {"account", account.id},
+                            {"error", to_string(kept.error())});
+                    ++report.pending_migrations;
+                    store->pending_[account.id] = std::move(commands);
+                }
+            }
+        }
+        store->accounts_.push_back(std::move(account));
+    }
+    store->settings_ = read_settings(folder / "settings.json");
+    if (changed) {
+        std::lock_guard lock(store->mutex_);
+        if (auto saved = store->save_accounts_locked(); !saved) return std::unexpected(saved.error());
+    }
+    return std::pair{std::move(store), std::move(report)};
 }
 
 }  // namespace zr_diz::store

@@ -5,34 +5,13 @@
 #include <map>
 #include <set>
 
-#include "zr_keyring/keyring.hpp"
+#include "map_keyring.hpp"
 
 namespace {
 
 namespace secrets = zr_diz::secrets;
 
-// Entries in memory; a name in `refuse` fails every call.
-class MapKeyring final : public zr_keyring::Backend {
-public:
-    std::map<std::string, std::string, std::less<>> entries;
-    std::set<std::string, std::less<>> refuse;
-
-    std::expected<std::optional<zr_keyring::Bytes>, zr_keyring::KeyringError> get(std::string_view name) override {
-        if (refuse.contains(name)) return std::unexpected(zr_keyring::KeyringError{"the keyring is locked", false});
-        auto found = entries.find(name);
-        if (found == entries.end()) return std::nullopt;
-        return zr_keyring::Bytes(found->second.begin(), found->second.end());
-    }
-    std::expected<void, zr_keyring::KeyringError> set(std::string_view name, const zr_keyring::Bytes& secret) override {
-        entries[std::string(name)] = std::string(secret.begin(), secret.end());
-        return {};
-    }
-    std::expected<void, zr_keyring::KeyringError> remove(std::string_view name) override {
-        if (refuse.contains(name)) return std::unexpected(zr_keyring::KeyringError{"the keyring is locked", false});
-        entries.erase(std::string(name));
-        return {};
-    }
-};
+using zr_diz_test::MapKeyring;
 
 TEST(LoginCommandSecrets, HeaderFormats) {
     struct Case {
@@ -106,6 +85,64 @@ TEST(LoginCommandSecrets, AKeyringFailureIsReportedAndAFailedPartOnlyStays) {
     EXPECT_EQ(zr_diz::to_string(refused.error()), "secret store error: the keyring is locked");
     EXPECT_TRUE(keyring.entries.contains(head));
     EXPECT_TRUE(keyring.entries.contains(head + "#1.1"));
+}
+
+TEST(LoginCommandSecrets, LongValuesAreKeptInPartsAndReadBackWhole) {
+    MapKeyring keyring;
+    const std::string name = "diz-login-commands/abc";
+    auto stored = [&](const std::string& value) {
+        EXPECT_TRUE(secrets::write_entry(keyring, name, value));
+        auto back = secrets::read_entry(keyring, name);
+        EXPECT_TRUE(back && *back && **back == value);
+    };
+    const std::string emoji = "\xF0\x9F\x98\x80";  // U+1F600, two UTF-16 units
+
+    stored(std::string(1000, 'a'));
+    EXPECT_EQ(keyring.entries.size(), 1u);
+    EXPECT_EQ(keyring.entries[name], std::string(1000, 'a'));
+
+    stored(std::string(1000, 'a') + "b");
+    EXPECT_EQ(keyring.entries[name], "#zr-parts/1 1 2\n" + std::string(1000, 'a'));
+    EXPECT_EQ(keyring.entries[name + "#1.1"], "b");
+
+    // A character is never split: 999 units, then the two-unit character in the next part.
+    stored(std::string(999, 'a') + emoji);
+    EXPECT_EQ(keyring.entries[name], "#zr-parts/1 2 2\n" + std::string(999, 'a'));
+    EXPECT_EQ(keyring.entries[name + "#2.1"], emoji);
+    EXPECT_FALSE(keyring.entries.contains(name + "#1.1"));  // the old generation's part went
+
+    stored("");
+    EXPECT_EQ(keyring.entries, (std::map<std::string, std::string, std::less<>>{{name, ""}}));
+
+    // A short value that looks like a header is kept as a value of one part.
+    stored("#zr-parts/1 9 9\nx");
+    EXPECT_EQ(keyring.entries[name], "#zr-parts/1 1 1\n#zr-parts/1 9 9\nx");
+
+    stored(std::string(32000, 'c'));
+    EXPECT_EQ(keyring.entries.size(), 32u);
+    auto too_long = secrets::write_entry(keyring, name, std::string(32001, 'd'));
+    ASSERT_FALSE(too_long);
+    EXPECT_EQ(zr_diz::to_string(too_long.error()), "secret store error: value too long for the keychain (32001 UTF-16 units)");
+    EXPECT_EQ(secrets::read_entry(keyring, name).value(), std::string(32000, 'c'));
+}
+
+TEST(LoginCommandSecrets, AHeadWithAMissingPartOrAnUnknownHeaderReadsAsNothing) {
+    MapKeyring keyring;
+    const std::string name = "diz-login-commands/abc";
+    keyring.entries[name] = "#zr-parts/1 5 3\nx";
+    keyring.entries[name + "#5.1"] = "y";
+    EXPECT_EQ(secrets::read_entry(keyring, name).value(), std::nullopt);
+    keyring.entries[name + "#5.2"] = "z";
+    EXPECT_EQ(secrets::read_entry(keyring, name).value(), "xyz");
+    keyring.entries[name] = "#zr-parts/1 x 2\ntext";
+    EXPECT_EQ(secrets::read_entry(keyring, name).value(), std::nullopt);
+    EXPECT_EQ(secrets::read_entry(keyring, "diz-login-commands/none").value(), std::nullopt);
+
+    // A failed write of a part leaves the old value and none of the new parts.
+    keyring.entries = {{name, "old"}};
+    keyring.refuse.insert(name + "#1.2");
+    EXPECT_FALSE(secrets::write_entry(keyring, name, std::string(2500, 'n')));
+    EXPECT_EQ(keyring.entries, (std::map<std::string, std::string, std::less<>>{{name, "old"}}));
 }
 
 }  // namespace
