@@ -480,9 +480,12 @@ std::expected<void, DizError> DizStore::save_accounts() {
     return save_accounts_locked();
 }
 
-std::expected<void, DizError> DizStore::save_accounts_locked() {
-    const auto path = folder_ / accounts_file_name;
-    const auto text = write_accounts_text(accounts_, pending_);
+std::expected<void, DizError> DizStore::save_accounts_locked() { return write_accounts_file(folder_, accounts_, pending_); }
+
+std::expected<void, DizError> write_accounts_file(const std::filesystem::path& folder, const std::vector<model::DizAccount>& accounts,
+                                                  const std::map<std::string, std::vector<std::string>, std::less<>>& pending) {
+    const auto path = folder / accounts_file_name;
+    const auto text = write_accounts_text(accounts, pending);
     auto temporary = path;
     temporary += ".tmp";
     // Pending login commands may carry passwords: the file is then the user's alone, and so is
@@ -490,8 +493,8 @@ std::expected<void, DizError> DizStore::save_accounts_locked() {
     // temporary file left by an earlier write goes first, so it never lends its mode.
     std::error_code ignored;
     std::filesystem::remove(temporary, ignored);
-    std::filesystem::create_directories(folder_, ignored);
-    if (!pending_.empty()) {
+    std::filesystem::create_directories(folder, ignored);
+    if (!pending.empty()) {
         int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0) return std::unexpected(DizError::io(path, std::error_code(errno, std::generic_category())));
         ::close(fd);

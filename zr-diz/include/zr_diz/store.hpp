@@ -47,6 +47,13 @@ std::expected<std::vector<StoredAccount>, DizError> parse_accounts(std::string_v
 std::string write_accounts_text(const std::vector<model::DizAccount>& accounts,
                                 const std::map<std::string, std::vector<std::string>, std::less<>>& pending);
 
+// Writes `accounts.json` in `folder` through "accounts.json.tmp", renamed over it; created
+// private to the user (0600) while any account has pending login commands, with the
+// ordinary mode otherwise. A missing folder is made. "I/O error at <accounts.json>: <reason>".
+std::expected<void, DizError> write_accounts_file(const std::filesystem::path& folder,
+                                                  const std::vector<model::DizAccount>& accounts,
+                                                  const std::map<std::string, std::vector<std::string>, std::less<>>& pending);
+
 // `settings.json`: all three switches false when the file is missing, unreadable, not JSON
 // or not an object, and each one false when missing or unusable.
 model::DizSettings read_settings(const std::filesystem::path& path);
@@ -69,8 +76,8 @@ public:
     std::optional<std::vector<std::string>> pending_login_commands(std::string_view account_id) const;
     model::DizSettings settings() const;
 
-    // Writes `accounts.json` from the accounts and the pending login commands: private to the
-    // user while any account has pending commands. "I/O error at <accounts.json>: <reason>".
+    // Writes `accounts.json` from the accounts and the pending login commands
+    // (write_accounts_file), under the store's lock.
     std::expected<void, DizError> save_accounts();
 
 private:
