@@ -97,7 +97,8 @@ std::optional<PendingSecrets> read_note(const fs::path& path) {
     return note;
 }
 
-void add_missing(std::vector<std::string>& names, std::vector<std::string> more) {
+template <typename Name>
+void add_missing(std::vector<Name>& names, std::vector<Name> more) {
     for (auto& name : more)
         if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
 }
@@ -109,9 +110,9 @@ bool keep_names(const fs::path& data_dir) {
     auto note_path = data_dir / pending_secrets_note;
     PendingSecrets note = read_note(note_path).value_or(PendingSecrets{});
     if (auto loaded = zr_auth::store::load_accounts_file(data_dir / "accounts.json")) {
-        for (const auto& account : loaded->accounts)
-            if (std::find(note.account_sessions.begin(), note.account_sessions.end(), account.id) == note.account_sessions.end())
-                note.account_sessions.push_back(account.id);
+        std::vector<zr_auth::model::Uuid> ids;
+        for (const auto& account : loaded->accounts) ids.push_back(account.id);
+        add_missing(note.account_sessions, std::move(ids));
     }
     add_missing(note.diz_logins, diz_account_ids(data_dir / "diz" / "accounts.json"));
     add_missing(note.cloud_rows, zr_cloud_diz::copies::read_index(data_dir / "cloud-diz" / "copies.json").accounts);
