@@ -21,6 +21,8 @@
 #include "prepare/prepare.hpp"
 #include "interpose.hpp"
 #include "zr_auth/history.hpp"
+#include "zr_cloud_diz/copies.hpp"
+#include "zr_diz/store.hpp"
 #include "zr_social/minecraft/store.hpp"
 #include "zr_auth/store.hpp"
 #include "zr_data/relocate.hpp"
@@ -278,6 +280,21 @@ std::vector<StateFile> state_files() {
              zr_data::housekeeping::mark_used(record, "1.21.4", std::string("java-runtime-delta"), record.last_round_ms);
              if (version == 1) record.unused = {{"assets", 1741944413000}, {"version:1.8.9", 1741944413000}};
              return zr_mc::paths::write_file_synced(path, record.serialize()).has_value();
+         }},
+        {"diz/accounts.json", [](const fs::path& path, int version) {
+             zr_diz::model::DizAccount account;
+             account.id = "3f2a9c0d5b7e4f1a8c6d2e0b9a7f5c3d";
+             account.nickname = version == 0 ? "Kaan_07" : "Ece_42";
+             // The newer list has a login command the keychain refused, so it is written private.
+             std::map<std::string, std::vector<std::string>, std::less<>> pending;
+             if (version == 1) pending[account.id] = {"/login gizli"};
+             return zr_diz::store::write_accounts_file(path.parent_path(), {account}, pending).has_value();
+         }},
+        {"cloud-diz/copies.json", [](const fs::path& path, int version) {
+             zr_cloud_diz::copies::Index index{"p1", {"acc-1"}};
+             if (version == 1) index = {"", {"acc-2", "acc-3"}};
+             zr_cloud_diz::copies::write_index(path, index);
+             return true;
          }},
         {"cleanup-kept.json", [](const fs::path& path, int version) {
              zr_data::housekeeping::KeptSets kept{{{"inst-1/1.20.1", 1741944413000}}};

@@ -33,16 +33,28 @@ public:
         removed.push_back(account.username.empty() ? account.id.to_string() : account.username);
         return true;
     }
-    std::pair<std::uint64_t, std::uint64_t> forget_diz_logins(const fs::path& file) override {
-        return fs::exists(file) ? std::pair<std::uint64_t, std::uint64_t>{2, 0} : std::pair<std::uint64_t, std::uint64_t>{0, 0};
+    // DIZ logins and cloud copies, as "diz:<id>", "cloud:<id>" and "cloud list" for a list file.
+    std::vector<std::string> entries;
+    std::string fail_diz = "(none)";
+    bool forget_diz_login(std::string_view id) override {
+        if (id == fail_diz) return false;
+        entries.push_back("diz:" + std::string(id));
+        return true;
     }
-    void forget_cloud_copies(const fs::path&) override {}
+    void forget_cloud_copies(const fs::path& file) override {
+        if (fs::exists(file)) entries.push_back("cloud list");
+    }
+    bool forget_cloud_copy(std::string_view id) override {
+        entries.push_back("cloud:" + std::string(id));
+        return true;
+    }
     void forget_social_session() override { social = true; }
 };
 
 void fill(const fs::path& data) {
     write_file(data / "accounts.json", two_accounts);
-    write_file(data / "diz" / "accounts.json", "[]");
+    write_file(data / "diz" / "accounts.json", "\xEF\xBB\xBF[{\"Id\":\"d1\"}, 7, {\"id\":\"d2\",\"LoginCommands\":{\"Commands\":[\"/login x\"]}}]");
+    write_file(data / "cloud-diz" / "copies.json", R"({"owner":"p1","accounts":["c1","c2"]})");
     write_file(data / "logs" / "launcher.2025-01-01.log", "x");
     write_file(data / "instances" / "main" / "minecraft" / "saves" / "w" / "level.dat", "world");
 }
@@ -66,12 +78,14 @@ TEST(PendingReset, RemovesSecretsThenFilesAndKeepsTheGame) {
     ASSERT_TRUE(zr_data::reset::write_request(dir.path(), {1234, zr_data::reset::AskedBy{own_pid(), 1}}));
     FakeKeychain keychain;
     keychain.fail_for = "b";
+    keychain.fail_diz = "d1";
     auto result = reset::carry_out(dir.path(), keychain, own_pid());
     ASSERT_TRUE(result.outcome);
     EXPECT_EQ(result.outcome->at_ms, 1234);
-    EXPECT_EQ(result.outcome->secrets, 3u);  // account a and two DIZ logins
-    EXPECT_EQ(result.outcome->secrets_kept, 1u);
-    EXPECT_EQ(result.outcome->files, 3u);
+    EXPECT_EQ(result.outcome->secrets, 2u);  // account a and DIZ account d2
+    EXPECT_EQ(result.outcome->secrets_kept, 2u);  // account b and DIZ account d1
+    EXPECT_EQ(keychain.entries, (std::vector<std::string>{"diz:d2", "cloud list"}));
+    EXPECT_EQ(result.outcome->files, 4u);
     EXPECT_FALSE(result.outcome->secrets_deferred);
     EXPECT_TRUE(keychain.social);
     EXPECT_FALSE(fs::exists(dir.path() / "accounts.json"));
@@ -83,8 +97,8 @@ TEST(PendingReset, RemovesSecretsThenFilesAndKeepsTheGame) {
     auto capture = LogCapture::install();
     reset::log_outcome(result);
     EXPECT_TRUE(capture->contains("INFO zorvanta_launcher_lib::reset: the launcher was reset: accounts, settings and logs removed, "
-                                  "the game kept files=3 bytes="));
-    EXPECT_TRUE(capture->contains("secrets=3 secrets_kept=1"));
+                                  "the game kept files=4 bytes="));
+    EXPECT_TRUE(capture->contains("secrets=2 secrets_kept=2"));
     zr_log::set_sink(nullptr);
 }
 
@@ -101,14 +115,20 @@ TEST(PendingReset, WithoutKeychainTheListsGoAndOnlyTheSessionNamesWaitForALaterS
     EXPECT_EQ(result.outcome->secrets_kept, 0u);
     EXPECT_FALSE(fs::exists(dir.path() / "accounts.json"));
     EXPECT_FALSE(fs::exists(dir.path() / "diz" / "accounts.json"));
+    EXPECT_FALSE(fs::exists(dir.path() / "cloud-diz"));
     EXPECT_FALSE(fs::exists(dir.path() / "reset-request.json"));
     EXPECT_FALSE(fs::exists(dir.path() / reset::legacy_pending_secrets_folder));
-    // The note names the sessions by account id and holds nothing else of the accounts.
+    EXPECT_TRUE(keychain.entries.empty());
+    // The note names the secrets by account id and holds nothing else of the accounts: no
+    // name, no login command.
     auto note = read_file(dir.path() / reset::pending_secrets_note);
     EXPECT_EQ(note, reset::write_note({{*zr_auth::model::Uuid::parse("11111111-1111-1111-1111-111111111111"),
                                         *zr_auth::model::Uuid::parse("33333333-3333-3333-3333-333333333333")},
-                                       true}));
+                                       true,
+                                       {"d1", "d2"},
+                                       {"c1", "c2"}}));
     EXPECT_EQ(note.find("\"username\""), std::string::npos);
+    EXPECT_EQ(note.find("/login"), std::string::npos);
 
     auto capture = LogCapture::install();
     reset::log_outcome(result);
@@ -117,6 +137,7 @@ TEST(PendingReset, WithoutKeychainTheListsGoAndOnlyTheSessionNamesWaitForALaterS
     // A second reset while the keychain is still closed adds its accounts to the same note.
     write_file(dir.path() / "accounts.json", R"({"activeAccountId":null,"accounts":[
       {"id":"55555555-5555-5555-5555-555555555555","kind":"offline","username":"c","uuid":"66666666-6666-6666-6666-666666666666","addedAt":"2025-01-01T00:00:00Z"}]})");
+    write_file(dir.path() / "diz" / "accounts.json", R"([{"Id":"d2"},{"Id":"d3"}])");
     ASSERT_TRUE(zr_data::reset::write_request(dir.path(), {100, std::nullopt}));
     auto still = reset::carry_out(dir.path(), keychain, own_pid());
     ASSERT_TRUE(still.deferred);
@@ -129,10 +150,11 @@ TEST(PendingReset, WithoutKeychainTheListsGoAndOnlyTheSessionNamesWaitForALaterS
     auto later = reset::carry_out(dir.path(), keychain, own_pid());
     ASSERT_TRUE(later.deferred);
     EXPECT_TRUE(later.deferred->finished);
-    EXPECT_EQ(later.deferred->secrets, 3u);
+    EXPECT_EQ(later.deferred->secrets, 6u);
     EXPECT_EQ(keychain.removed, (std::vector<std::string>{"11111111-1111-1111-1111-111111111111",
                                                           "33333333-3333-3333-3333-333333333333",
                                                           "55555555-5555-5555-5555-555555555555"}));
+    EXPECT_EQ(keychain.entries, (std::vector<std::string>{"diz:d1", "diz:d2", "diz:d3", "cloud:c1", "cloud:c2"}));
     EXPECT_TRUE(keychain.social);
     EXPECT_FALSE(fs::exists(dir.path() / reset::pending_secrets_note));
     EXPECT_FALSE(later.outcome);

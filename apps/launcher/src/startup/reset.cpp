@@ -8,6 +8,10 @@
 
 #include "state/app_state.hpp"
 #include "zr_auth/store.hpp"
+#include "zr_cloud_diz/copies.hpp"
+#include "zr_diz/secrets.hpp"
+#include "zr_diz/store.hpp"
+#include "zr_keyring/keyring.hpp"
 #include "zr_data/files.hpp"
 #include "zr_data/reset.hpp"
 #include "zr_json/strict.hpp"
@@ -38,6 +42,17 @@ void wait_for_asker(const zr_data::reset::AskedBy& asker, std::chrono::milliseco
     }
 }
 
+// The local DIZ accounts' ids, in file order; none when the file is missing, unreadable or
+// does not parse.
+std::vector<std::string> diz_account_ids(const fs::path& diz_accounts_file) {
+    std::vector<std::string> ids;
+    auto text = zr_data::read_text(diz_accounts_file);
+    if (!text) return ids;
+    if (auto accounts = zr_diz::store::parse_accounts(*text))
+        for (auto& stored : *accounts) ids.push_back(std::move(stored.account.id));
+    return ids;
+}
+
 // Removes the secrets the lists name: (removed, failed).
 std::pair<std::uint64_t, std::uint64_t> clean_secrets(SecretCleanup& secrets, const fs::path& accounts_file,
                                                       const fs::path& diz_accounts_file, const fs::path& copies_file) {
@@ -48,9 +63,10 @@ std::pair<std::uint64_t, std::uint64_t> clean_secrets(SecretCleanup& secrets, co
             else ++failed;
         }
     }
-    auto [diz_removed, diz_failed] = secrets.forget_diz_logins(diz_accounts_file);
-    removed += diz_removed;
-    failed += diz_failed;
+    for (const auto& id : diz_account_ids(diz_accounts_file)) {
+        if (secrets.forget_diz_login(id)) ++removed;
+        else ++failed;
+    }
     secrets.forget_cloud_copies(copies_file);
     secrets.forget_social_session();
     return {removed, failed};
@@ -72,20 +88,34 @@ std::optional<PendingSecrets> read_note(const fs::path& path) {
     }
     if (auto social = document->find("socialSession"); social != document->end() && social->is_boolean())
         note.social_session = social->get<bool>();
+    for (auto [key, names] : {std::pair{"dizLoginCommands", &note.diz_logins}, std::pair{"cloudDizRows", &note.cloud_rows}}) {
+        auto list = document->find(key);
+        if (list == document->end() || !list->is_array()) continue;
+        for (const auto& id : *list)
+            if (id.is_string()) names->push_back(id.get<std::string>());
+    }
     return note;
 }
 
-// Keeps the names of the saved accounts' sessions (their ids, nothing else of the accounts)
-// so that a later start with a keychain can remove them; the account list itself goes with
-// the reset. Names already waiting from an earlier reset stay in the note.
+template <typename Name>
+void add_missing(std::vector<Name>& names, std::vector<Name> more) {
+    for (auto& name : more)
+        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
+}
+
+// Keeps the names of the secrets (the accounts' ids, nothing else of them) so that a later
+// start with a keychain can remove them; the account lists themselves go with the reset.
+// Names already waiting from an earlier reset stay in the note.
 bool keep_names(const fs::path& data_dir) {
     auto note_path = data_dir / pending_secrets_note;
     PendingSecrets note = read_note(note_path).value_or(PendingSecrets{});
     if (auto loaded = zr_auth::store::load_accounts_file(data_dir / "accounts.json")) {
-        for (const auto& account : loaded->accounts)
-            if (std::find(note.account_sessions.begin(), note.account_sessions.end(), account.id) == note.account_sessions.end())
-                note.account_sessions.push_back(account.id);
+        std::vector<zr_auth::model::Uuid> ids;
+        for (const auto& account : loaded->accounts) ids.push_back(account.id);
+        add_missing(note.account_sessions, std::move(ids));
     }
+    add_missing(note.diz_logins, diz_account_ids(data_dir / "diz" / "accounts.json"));
+    add_missing(note.cloud_rows, zr_cloud_diz::copies::read_index(data_dir / "cloud-diz" / "copies.json").accounts);
     note.social_session = true;
     return zr_mc::paths::write_file_atomic(note_path, write_note(note)).has_value();
 }
@@ -124,6 +154,11 @@ std::optional<Deferred> finish_deferred(const fs::path& data_dir, SecretCleanup&
             if (secrets.delete_account_session(account)) ++done.secrets;
             else ++done.secrets_kept;
         }
+        for (const auto& id : note->diz_logins) {
+            if (secrets.forget_diz_login(id)) ++done.secrets;
+            else ++done.secrets_kept;
+        }
+        for (const auto& id : note->cloud_rows) secrets.forget_cloud_copy(id);
         if (note->social_session) secrets.forget_social_session();
     }
     // Worked through once: a removal that failed is counted, not retried for ever.
@@ -140,8 +175,21 @@ bool DesktopKeychain::available() {
     if (!probed_) {
         probed_ = true;
         store_ = state::desktop_keychain_store(service_);
+        if (store_) entries_ = zr_keyring::desktop_backend(service_);
     }
     return store_ != nullptr;
+}
+
+bool DesktopKeychain::forget_diz_login(std::string_view account_id) {
+    return available() && zr_diz::secrets::forget_login_commands(*entries_, account_id).has_value();
+}
+
+void DesktopKeychain::forget_cloud_copies(const fs::path& copies_file) {
+    if (available()) zr_cloud_diz::copies::forget_all(copies_file, *entries_);
+}
+
+bool DesktopKeychain::forget_cloud_copy(std::string_view account_id) {
+    return available() && zr_cloud_diz::copies::forget_copy(*entries_, account_id);
 }
 
 bool DesktopKeychain::delete_account_session(const zr_auth::model::Account& account) {
@@ -157,6 +205,12 @@ std::string write_note(const PendingSecrets& note) {
     writer.end_array();
     writer.key("socialSession");
     writer.boolean(note.social_session);
+    for (auto [key, names] : {std::pair{"dizLoginCommands", &note.diz_logins}, std::pair{"cloudDizRows", &note.cloud_rows}}) {
+        writer.key(key);
+        writer.begin_array();
+        for (const auto& id : *names) writer.string(id);
+        writer.end_array();
+    }
     writer.end_object();
     return std::move(writer).text();
 }

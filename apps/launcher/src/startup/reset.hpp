@@ -18,6 +18,9 @@
 namespace zorvanta_launcher_lib::state {
 class SecretStore;
 }
+namespace zr_keyring {
+class Backend;
+}
 
 namespace zorvanta_launcher_lib::reset {
 
@@ -30,33 +33,37 @@ public:
     virtual bool available() = 0;
     // Removes one saved account's stored session; false when that failed.
     virtual bool delete_account_session(const zr_auth::model::Account& account) = 0;
-    // Removes "diz-login-commands/<id>" for each local DIZ account the file lists, in file
-    // order: (removed, failed). A missing or unreadable list gives (0, 0).
-    virtual std::pair<std::uint64_t, std::uint64_t> forget_diz_logins(const std::filesystem::path& diz_accounts_file) = 0;
-    // Removes the secret rows of the cloud DIZ copies the file lists.
+    // Removes a local DIZ account's login commands ("diz-login-commands/<id>"); false when
+    // that failed.
+    virtual bool forget_diz_login(std::string_view account_id) = 0;
+    // Removes the cloud DIZ copies the list file names, and updates the list.
     virtual void forget_cloud_copies(const std::filesystem::path& copies_file) = 0;
+    // Removes one cloud account's copies ("cloud-diz-rows/<id>"); false when that failed.
+    virtual bool forget_cloud_copy(std::string_view account_id) = 0;
     // Removes the social session.
     virtual void forget_social_session() = 0;
 };
 
 // The desktop keyring under the launcher's keychain service. It is probed only when a reset,
 // or the clean-up an earlier one left, asks for it, so an ordinary start never waits for it.
-// The saved accounts' sessions are its entries; this build keeps no DIZ login commands, cloud
-// rows or social session there, so there is nothing of those to remove.
+// The saved accounts' sessions, the DIZ login commands and the cloud DIZ copies are its
+// entries; this build keeps no social session there, so there is nothing of that to remove.
 class DesktopKeychain final : public SecretCleanup {
 public:
     explicit DesktopKeychain(std::string service);
     ~DesktopKeychain() override;
     bool available() override;
     bool delete_account_session(const zr_auth::model::Account& account) override;
-    std::pair<std::uint64_t, std::uint64_t> forget_diz_logins(const std::filesystem::path&) override { return {0, 0}; }
-    void forget_cloud_copies(const std::filesystem::path&) override {}
+    bool forget_diz_login(std::string_view account_id) override;
+    void forget_cloud_copies(const std::filesystem::path& copies_file) override;
+    bool forget_cloud_copy(std::string_view account_id) override;
     void forget_social_session() override {}
 
 private:
     std::string service_;
     bool probed_ = false;
     std::unique_ptr<state::SecretStore> store_;
+    std::shared_ptr<zr_keyring::Backend> entries_;  // the same keyring, by entry name
 };
 
 struct Outcome {
@@ -94,8 +101,9 @@ struct StartReset {
 };
 
 // The note in the data folder that names the secrets a reset without a keychain could not
-// remove: the saved accounts' ids and whether the social session is among them. It holds no
-// other account data.
+// remove: the ids of the saved accounts, of the local DIZ accounts and of the cloud DIZ
+// accounts with copies, and whether the social session is among them. It holds no other
+// account data.
 inline constexpr std::string_view pending_secrets_note = "reset-pending-secrets.json";
 // Where earlier builds moved whole account lists instead; worked through and removed.
 inline constexpr std::string_view legacy_pending_secrets_folder = "reset-pending-secrets";
@@ -103,6 +111,8 @@ inline constexpr std::string_view legacy_pending_secrets_folder = "reset-pending
 struct PendingSecrets {
     std::vector<zr_auth::model::Uuid> account_sessions;
     bool social_session = false;
+    std::vector<std::string> diz_logins;  // local DIZ account ids
+    std::vector<std::string> cloud_rows;  // cloud DIZ account ids
 };
 std::string write_note(const PendingSecrets& note);
 

@@ -9,6 +9,7 @@
 #include "startup/reset.hpp"
 #include "state/app_state.hpp"
 #include "zr_data/reset.hpp"
+#include "zr_keyring/keyring.hpp"
 #include "zr_testkit/display.hpp"
 #include "zr_testkit/files.hpp"
 #include "zr_testkit/keyring.hpp"
@@ -68,17 +69,38 @@ TEST(StateKeychain, AResetRemovesTheSavedSessionsAndWhatAResetWithoutAKeyringLef
     // named another in its note; the third belongs to neither.
     zr_testkit::write_file(data.path() / "accounts.json", R"({"activeAccountId":null,"accounts":[{"id":")" + listed.to_string() +
                                                               R"(","kind":"offline","username":"ece","uuid":"22222222-2222-2222-2222-222222222222","addedAt":"2025-01-01T00:00:00Z"}]})");
-    zr_testkit::write_file(data.path() / std::string(reset::pending_secrets_note), reset::write_note({{noted}, true}));
+    // Local DIZ login commands (one kept as a head with a part beside it) and cloud DIZ copies,
+    // listed by their files or named by the note; the unlisted ones stay.
+    auto entries = zr_keyring::desktop_backend("gg.zorvanta.test");
+    auto bytes = [](std::string_view text) { return zr_keyring::Bytes(text.begin(), text.end()); };
+    const std::vector<std::pair<std::string, std::string>> diz_entries = {
+        {"diz-login-commands/d1", "#zr-parts/1 1 2\n[\"/login "},
+        {"diz-login-commands/d1#1.1", "gizli\"]"},
+        {"diz-login-commands/d9", "[\"/login noted\"]"},
+        {"diz-login-commands/kept", "[\"/login kept\"]"},
+        {"cloud-diz-rows/c1", R"({"v":1,"owner":"p1","rows":{}})"},
+        {"cloud-diz-rows/c9", R"({"v":1,"owner":"p1","rows":{}})"},
+        {"cloud-diz-rows/kept", R"({"v":1,"owner":"p1","rows":{}})"},
+    };
+    for (const auto& [name, value] : diz_entries) ASSERT_TRUE(entries->set(name, bytes(value))) << name;
+    zr_testkit::write_file(data.path() / "diz" / "accounts.json", R"([{"Id":"d1","Nickname":"Kaan_07"}])");
+    zr_testkit::write_file(data.path() / "cloud-diz" / "copies.json", R"({"owner":"p1","accounts":["c1"]})");
+    zr_testkit::write_file(data.path() / std::string(reset::pending_secrets_note), reset::write_note({{noted}, true, {"d9"}, {"c9"}}));
     ASSERT_TRUE(zr_data::reset::write_request(data.path(), {42, std::nullopt}));
 
     reset::DesktopKeychain keychain("gg.zorvanta.test");
     auto result = reset::carry_out(data.path(), keychain, static_cast<std::uint32_t>(::getpid()));
     ASSERT_TRUE(result.outcome && result.deferred);
-    EXPECT_EQ(result.outcome->secrets, 1u);
+    EXPECT_EQ(result.outcome->secrets, 2u);
     EXPECT_EQ(result.outcome->secrets_kept, 0u);
     EXPECT_FALSE(result.outcome->secrets_deferred);
     EXPECT_TRUE(result.deferred->finished);
-    EXPECT_EQ(result.deferred->secrets, 1u);
+    EXPECT_EQ(result.deferred->secrets, 2u);
+    for (const auto& [name, value] : diz_entries) {
+        auto left = entries->get(name);
+        ASSERT_TRUE(left) << name;
+        EXPECT_EQ(left->has_value(), name.ends_with("/kept")) << name;
+    }
     EXPECT_FALSE(std::filesystem::exists(data.path() / std::string(reset::pending_secrets_note)));
     EXPECT_FALSE(std::filesystem::exists(data.path() / "accounts.json"));
 
