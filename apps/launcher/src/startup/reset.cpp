@@ -12,6 +12,7 @@
 #include "zr_diz/secrets.hpp"
 #include "zr_diz/store.hpp"
 #include "zr_keyring/keyring.hpp"
+#include "zr_social/auth.hpp"
 #include "zr_data/files.hpp"
 #include "zr_data/reset.hpp"
 #include "zr_json/strict.hpp"
@@ -190,6 +191,10 @@ void DesktopKeychain::forget_cloud_copies(const fs::path& copies_file) {
 
 bool DesktopKeychain::forget_cloud_copy(std::string_view account_id) {
     return available() && zr_cloud_diz::copies::forget_copy(*entries_, account_id);
+}
+
+void DesktopKeychain::forget_social_session() {
+    if (available()) zr_social::auth::forget_session(*entries_);
 }
 
 bool DesktopKeychain::delete_account_session(const zr_auth::model::Account& account) {

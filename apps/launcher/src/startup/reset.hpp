@@ -46,8 +46,8 @@ public:
 
 // The desktop keyring under the launcher's keychain service. It is probed only when a reset,
 // or the clean-up an earlier one left, asks for it, so an ordinary start never waits for it.
-// The saved accounts' sessions, the DIZ login commands and the cloud DIZ copies are its
-// entries; this build keeps no social session there, so there is nothing of that to remove.
+// The saved accounts' sessions, the DIZ login commands, the cloud DIZ copies and the social
+// session are its entries.
 class DesktopKeychain final : public SecretCleanup {
 public:
     explicit DesktopKeychain(std::string service);
@@ -57,7 +57,7 @@ public:
     bool forget_diz_login(std::string_view account_id) override;
     void forget_cloud_copies(const std::filesystem::path& copies_file) override;
     bool forget_cloud_copy(std::string_view account_id) override;
-    void forget_social_session() override {}
+    void forget_social_session() override;
 
 private:
     std::string service_;

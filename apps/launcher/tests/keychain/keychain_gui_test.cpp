@@ -70,7 +70,7 @@ TEST(StateKeychain, AResetRemovesTheSavedSessionsAndWhatAResetWithoutAKeyringLef
     zr_testkit::write_file(data.path() / "accounts.json", R"({"activeAccountId":null,"accounts":[{"id":")" + listed.to_string() +
                                                               R"(","kind":"offline","username":"ece","uuid":"22222222-2222-2222-2222-222222222222","addedAt":"2025-01-01T00:00:00Z"}]})");
     // Local DIZ login commands (one kept as a head with a part beside it) and cloud DIZ copies,
-    // listed by their files or named by the note; the unlisted ones stay.
+    // listed by their files or named by the note, and the friends session; the unlisted ones stay.
     auto entries = zr_keyring::desktop_backend("gg.zorvanta.test");
     auto bytes = [](std::string_view text) { return zr_keyring::Bytes(text.begin(), text.end()); };
     const std::vector<std::pair<std::string, std::string>> diz_entries = {
@@ -81,6 +81,7 @@ TEST(StateKeychain, AResetRemovesTheSavedSessionsAndWhatAResetWithoutAKeyringLef
         {"cloud-diz-rows/c1", R"({"v":1,"owner":"p1","rows":{}})"},
         {"cloud-diz-rows/c9", R"({"v":1,"owner":"p1","rows":{}})"},
         {"cloud-diz-rows/kept", R"({"v":1,"owner":"p1","rows":{}})"},
+        {"social:session", "zrs_0123456789abcdefghijklmnopqrstuvwxyzABCDEFG"},
     };
     for (const auto& [name, value] : diz_entries) ASSERT_TRUE(entries->set(name, bytes(value))) << name;
     zr_testkit::write_file(data.path() / "diz" / "accounts.json", R"([{"Id":"d1","Nickname":"Kaan_07"}])");
