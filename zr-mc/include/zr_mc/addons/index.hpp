@@ -37,6 +37,7 @@ struct AddonIndex {
     std::uint32_t schema_version = 1;
     std::map<std::string, AddonRecord> files;  // by record key, in byte order
     std::optional<AddonSource> modpack;        // the Modrinth pack the instance's files came from
+    bool operator==(const AddonIndex&) const = default;
 
     // The source of the file when its record still matches it: the same size, and the same
     // modification time where both sides know one.
