@@ -33,19 +33,26 @@ asio::awaitable<FabricApiOutcome> install_fabric_api(const FabricApiInstall& ins
     }
     auto progress = std::make_shared<std::atomic<std::uint64_t>>(0);
     const auto child = launch.child();
-    auto watching = [](std::shared_ptr<std::atomic<std::uint64_t>> counter,
-                       FabricApiLimits limits) -> asio::awaitable<FabricApiWatch::Verdict> {
+    // On a verdict the install is told to stop and given a little time to wind down; what it
+    // answers then no longer counts.
+    auto verdict = std::make_shared<std::optional<FabricApiWatch::Verdict>>();
+    auto watching = [](std::shared_ptr<std::atomic<std::uint64_t>> counter, FabricApiLimits limits, CancelToken install,
+                       std::shared_ptr<std::optional<FabricApiWatch::Verdict>> verdict) -> asio::awaitable<std::monostate> {
         FabricApiWatch watch(FabricApiWatch::Clock::now(), counter->load(), limits);
         for (;;) {
             co_await zr_rt::sleep_for(limits.tick);
-            const auto verdict = watch.at(FabricApiWatch::Clock::now(), counter->load());
-            if (verdict != FabricApiWatch::Verdict::Waiting) co_return verdict;
+            const auto now = watch.at(FabricApiWatch::Clock::now(), counter->load());
+            if (now == FabricApiWatch::Verdict::Waiting) continue;
+            *verdict = now;
+            install.cancel();
+            co_await zr_rt::sleep_for(limits.wind_down);
+            co_return std::monostate{};
         }
     };
     auto installing = install(progress, child);
-    auto waiting = watching(progress, limits);
+    auto waiting = watching(progress, limits, child, verdict);
     auto ended = co_await zr_rt::select(std::move(installing), std::move(waiting));
-    if (auto* answer = std::get_if<0>(&ended)) {
+    if (auto* answer = std::get_if<0>(&ended); answer && !*verdict) {
         if (!*answer) {
             ZR_INFO(overlay_target, "Fabric API not installed; the game starts without the overlay",
                     {"error", answer->error()});
@@ -56,9 +63,8 @@ asio::awaitable<FabricApiOutcome> install_fabric_api(const FabricApiInstall& ins
         ZR_INFO(overlay_target, "Fabric API installed for the in-game overlay", {"installed", names});
         co_return FabricApiOutcome::Installed;
     }
-    // The install has ended with the race; its token tells whatever it started to stop.
     child.cancel();
-    if (std::get<1>(ended) == FabricApiWatch::Verdict::Stalled) {
+    if (*verdict == FabricApiWatch::Verdict::Stalled) {
         ZR_INFO(overlay_target, "Fabric API stalled; the game starts without the overlay");
         co_return FabricApiOutcome::Stalled;
     }
@@ -66,10 +72,11 @@ asio::awaitable<FabricApiOutcome> install_fabric_api(const FabricApiInstall& ins
     co_return FabricApiOutcome::TookTooLong;
 }
 
-// Ends the Modrinth token once the launch's token fires, then waits for the install to wind
-// down with its own cancellation.
+// Ends the Modrinth token once the launch's token fires, then leaves the install to wind down
+// with its own cancellation. It looks at the token on a timer, so that ending this wait leaves
+// nothing behind.
 asio::awaitable<std::monostate> pass_cancellation(CancelToken launch, zr_net::download::CancelToken modrinth) {
-    co_await launch.wait();
+    while (!launch.is_cancelled()) co_await zr_rt::sleep_for(std::chrono::milliseconds(100));
     modrinth.cancel();
     co_await zr_rt::sleep_for(std::chrono::hours(24));
     co_return std::monostate{};

@@ -51,6 +51,7 @@ struct FabricApiLimits {
     std::chrono::steady_clock::duration tick = std::chrono::milliseconds(500);
     std::chrono::steady_clock::duration stall = std::chrono::seconds(15);
     std::chrono::steady_clock::duration total = std::chrono::seconds(150);
+    std::chrono::steady_clock::duration wind_down = std::chrono::seconds(2);  // for a stopped install to end
 };
 
 class FabricApiWatch {
