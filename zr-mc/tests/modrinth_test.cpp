@@ -14,6 +14,7 @@
 #include <zr_net/client.hpp>
 #include <zr_net/hash.hpp>
 #include <zr_testkit/files.hpp>
+#include <zr_testkit/log_capture.hpp>
 #include <zr_testkit/stand_in_server.hpp>
 #include <zr_testkit/temp_dir.hpp>
 
@@ -220,6 +221,19 @@ TEST_F(ModrinthStandIn, RetriesServerFailuresThenAnswersAndStopsAtOnceOnOtherSta
     const auto target = server_.requests().back().target;
     EXPECT_EQ(target, "/v2/project/P7dR8mSH/version?include_changelog=false&loaders=%5B%22fabric%22%5D"
                       "&game_versions=%5B%221.21%22%5D");
+
+    // A busy Modrinth: the wait its header asks for (at least a second), then the answer.
+    std::atomic<int> busy{0};
+    server_.route("GET", "/v2/project/busy/version", [&](const zr_testkit::Request&) {
+        return ++busy == 1 ? zr_testkit::Response::status_only(429).with_header("x-ratelimit-reset", "0")
+                           : zr_testkit::Response::json(body);
+    });
+    auto logs = zr_testkit::LogCapture::install("warn");
+    auto waited = runtime_.run(modrinth::latest_compatible_version(*client_, "busy", {}));
+    ASSERT_TRUE(waited) << zr_mc::to_string(waited.error());
+    EXPECT_EQ(busy.load(), 2);
+    EXPECT_TRUE(logs->contains("Modrinth rate limit hit, waiting")) << testing::PrintToString(logs->lines());
+    EXPECT_TRUE(logs->contains("wait_secs=1"));
 
     server_.route("GET", "/v2/project/gone/version", zr_testkit::Response::status_only(404));
     server_.route("GET", "/v2/project/denied/version", zr_testkit::Response::status_only(403));
