@@ -30,6 +30,7 @@
 #include "zr_data/reset.hpp"
 #include "zr_data/restart.hpp"
 #include "zr_lang/lang.hpp"
+#include "zr_mc/addons/index.hpp"
 #include "zr_mc/gamefiles.hpp"
 #include "zr_mc/gamefiles/trash.hpp"
 #include "zr_mc/paths.hpp"
@@ -204,6 +205,13 @@ std::vector<StateFile> state_files() {
              return zr_mc::loaders::write_loader_profile(path.parent_path().parent_path().parent_path(),
                                                           "fabric-loader-0.16.0-1.21", text)
                  .has_value();
+         }},
+        {"instances/fab/.launcher/addons.json", [](const fs::path& path, int version) {
+             zr_mc::addons::index::AddonIndex index;
+             index.files["mods/fabric-api-0.92.2.jar"] = {12, 1700000000000, std::string(40, 'a'),
+                                                         zr_mc::addons::index::AddonSource{"P7dR8mSH", "Lbj6xUbG"}, 1};
+             if (version == 1) index.files["mods/sodium.jar"] = {34, std::nullopt, std::string(40, 'b'), std::nullopt, 2};
+             return zr_mc::addons::index::write_index(path, index).has_value();
          }},
         {"fast-packs.json", [](const fs::path& path, int version) {
              return zorvanta_launcher_lib::fastpack::write_fast_packs_file(path.parent_path(), version == 0, version == 1)

@@ -15,6 +15,10 @@
 #include "zr_testkit/runtime.hpp"
 #include "zr_testkit/stand_in_server.hpp"
 #include "zr_testkit/temp_dir.hpp"
+#include "zr_mc/addons/index.hpp"
+#include "zr_mc/game_paths.hpp"
+
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -259,6 +263,149 @@ TEST(OverlayLaunch, TheFetchedJarGoesInOnlyWithItsHashesAndFabricApi) {
     ASSERT_EQ(recorded.size(), 1u);
     EXPECT_EQ(zr_testkit::read_file(game / "mods" / recorded[0]), bytes);
     ov::replace_published_overlay_jars({});
+}
+
+// A Fabric game that wants the overlay gets Fabric API from a stand-in Modrinth (the API and
+// its file host on one loopback https server), recorded in the instance's add-on index; an
+// install that stands still or takes too long is given up with the short limits given here.
+class OverlayFabricApi : public ::testing::Test {
+protected:
+    void SetUp() override {
+        zr_net::client::ClientConfig config;
+        config.extra_ca_file = server_.ca_file();
+        config.connect_timeout = std::chrono::seconds(2);
+        auto http = zr_net::client::HttpClient::create(config, zr_net::client::RedirectPolicy::limited(1)).value();
+        http.retries = 0;
+        http_ = std::make_shared<zr_net::client::HttpClient>(std::move(http));
+        game_paths_.data_dir = folder_.path();
+        game_paths_.client = http_;
+        game_paths_.servers.modrinth_api = server_.url("/v2");
+        game_ = folder_.path() / "instances" / "fab" / "minecraft";
+        fs::create_directories(game_ / "mods");
+        instance_.mc_version = "1.20.1";
+        instance_.loader.kind = LoaderKind::Fabric;
+        auto on = all_off();
+        on.enabled = true;
+        ov::apply_overlay_config(folder_.path(), on);
+
+        // The overlay's jar, which needs Fabric API.
+        server_.route("GET", "/overlay/mod.jar", zr_testkit::Response::file(overlay_bytes_));
+        auto published = jar(digest_of(zr_net::hash::HashKind::Sha1, overlay_bytes_),
+                             digest_of(zr_net::hash::HashKind::Sha256, overlay_bytes_), "overlay/mod.jar",
+                             {server_.url("/overlay/mod.jar")});
+        published.file.size = overlay_bytes_.size();
+        published.fabric_api = true;
+        ov::replace_published_overlay_jars({published});
+
+        const auto api_jar = zorvanta_launcher_lib::testing::jar_with(R"({"id":"fabric-api","version":"0.92.2"})");
+        api_jar_ = api_jar;
+        nlohmann::json version = {
+            {"id", "Lbj6xUbG"}, {"project_id", "P7dR8mSH"}, {"name", "[1.20.1] Fabric API 0.92.2"},
+            {"version_number", "0.92.2+1.20.1"}, {"dependencies", nlohmann::json::array()},
+            {"game_versions", {"1.20.1"}}, {"version_type", "release"}, {"loaders", {"fabric"}},
+            {"featured", false}, {"status", "listed"}, {"date_published", "2024-06-13T19:15:31Z"},
+            {"downloads", 100u},
+            {"files", {{{"hashes", {{"sha1", digest_of(zr_net::hash::HashKind::Sha1, api_jar)},
+                                    {"sha512", digest_of(zr_net::hash::HashKind::Sha512, api_jar)}}},
+                        {"url", server_.url("/files/fabric-api-0.92.2+1.20.1.jar")},
+                        {"filename", "fabric-api-0.92.2+1.20.1.jar"}, {"primary", true}, {"size", api_jar.size()},
+                        {"file_type", nullptr}}}}};
+        // A newer beta for another game version, which does not fit.
+        auto other = version;
+        other["id"] = "beta121";
+        other["version_type"] = "beta";
+        other["game_versions"] = {"1.21"};
+        server_.route("GET", "/v2/project/P7dR8mSH/version",
+                      zr_testkit::Response::json(nlohmann::json::array({other, version}).dump()));
+    }
+    void TearDown() override { ov::replace_published_overlay_jars({}); }
+
+    zorvanta_launcher_lib::commands::launch::OverlayStageInputs inputs() {
+        zorvanta_launcher_lib::commands::launch::OverlayStageInputs in{game_, folder_.path() / "cache", http_.get(),
+                                                                       false, {}};
+        in.install_fabric_api = zorvanta_launcher_lib::commands::launch::fabric_api_install_for(game_paths_, instance_, game_);
+        return in;
+    }
+
+    zr_testkit::TempDir folder_;
+    zr_testkit::TestRuntime rt_;
+    zr_testkit::StandInServer server_{{.scheme = zr_testkit::Scheme::Https}};
+    std::shared_ptr<zr_net::client::HttpClient> http_;
+    zr_mc::paths::GamePaths game_paths_;
+    fs::path game_;
+    zr_mc::instance::Instance instance_;
+    std::string overlay_bytes_ = "overlay jar bytes";
+    std::string api_jar_;
+};
+
+TEST_F(OverlayFabricApi, IsInstalledFromModrinthAndRecordedSoTheOverlayGoesIn) {
+    server_.route("GET", "/files/fabric-api-0.92.2+1.20.1.jar", zr_testkit::Response::file(api_jar_));
+    auto logs = zr_testkit::LogCapture::install("info");
+    auto flags = rt_.run(zorvanta_launcher_lib::commands::launch::overlay_stage(instance_, inputs()));
+    EXPECT_TRUE(flags.ready && flags.mod_in_place);
+    EXPECT_TRUE(logs->contains("Fabric API installed for the in-game overlay"));
+    EXPECT_TRUE(logs->contains("fabric-api-0.92.2+1.20.1.jar"));
+    EXPECT_EQ(zr_testkit::read_file(game_ / "mods" / "fabric-api-0.92.2+1.20.1.jar"), api_jar_);
+    const auto index = zr_mc::addons::index::load_index(folder_.path() / "instances" / "fab" / ".launcher" / "addons.json");
+    ASSERT_TRUE(index.files.contains("mods/fabric-api-0.92.2+1.20.1.jar"));
+    const auto& source = index.files.at("mods/fabric-api-0.92.2+1.20.1.jar").source;
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->project_id, "P7dR8mSH");
+    EXPECT_EQ(source->version_id, "Lbj6xUbG");
+    auto asked = server_.wait_for_request([](const zr_testkit::Request& r) { return r.path() == "/v2/project/P7dR8mSH/version"; });
+    ASSERT_TRUE(asked);
+    EXPECT_NE(asked->target.find("loaders=%5B%22fabric%22%5D&game_versions=%5B%221.20.1%22%5D"), std::string::npos);
+}
+
+TEST_F(OverlayFabricApi, AWrongJarOrNoFittingVersionLeavesTheOverlayOut) {
+    auto logs = zr_testkit::LogCapture::install("info");
+    // The size Modrinth named, other bytes.
+    server_.route("GET", "/files/fabric-api-0.92.2+1.20.1.jar", zr_testkit::Response::file(std::string(api_jar_.size(), 'x')));
+    auto flags = rt_.run(zorvanta_launcher_lib::commands::launch::overlay_stage(instance_, inputs()));
+    EXPECT_FALSE(flags.mod_in_place);
+    EXPECT_TRUE(logs->contains("Fabric API not installed; the game starts without the overlay"));
+    EXPECT_TRUE(logs->contains("checksum mismatch"));
+    EXPECT_FALSE(fs::exists(game_ / "mods" / "fabric-api-0.92.2+1.20.1.jar"));
+
+    instance_.mc_version = "1.19.2";
+    ov::replace_published_overlay_jars({});
+    auto published = jar(digest_of(zr_net::hash::HashKind::Sha1, overlay_bytes_),
+                         digest_of(zr_net::hash::HashKind::Sha256, overlay_bytes_), "overlay/mod.jar",
+                         {server_.url("/overlay/mod.jar")});
+    published.minecraft = "1.19.2";
+    published.file.size = overlay_bytes_.size();
+    published.fabric_api = true;
+    ov::replace_published_overlay_jars({published});
+    flags = rt_.run(zorvanta_launcher_lib::commands::launch::overlay_stage(instance_, inputs()));
+    EXPECT_FALSE(flags.mod_in_place);
+    EXPECT_TRUE(logs->contains("Fabric API for this version not found"));
+}
+
+TEST_F(OverlayFabricApi, AnInstallThatStandsStillOrTakesTooLongIsGivenUp) {
+    // The jar never comes within the test's limits.
+    server_.route("GET", "/files/fabric-api-0.92.2+1.20.1.jar",
+                  zr_testkit::Response::file(api_jar_).with_delay(std::chrono::seconds(4)));
+    struct Case {
+        const char* what;
+        std::chrono::milliseconds stall, total;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"stalled", std::chrono::milliseconds(300), std::chrono::seconds(30), "Fabric API stalled; the game starts without the overlay"},
+        {"too long", std::chrono::seconds(30), std::chrono::milliseconds(400), "Fabric API took too long; the game starts without the overlay"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto logs = zr_testkit::LogCapture::install("info");
+        auto in = inputs();
+        in.fabric_api_limits = {std::chrono::milliseconds(50), c.stall, c.total};
+        const auto started = std::chrono::steady_clock::now();
+        auto flags = rt_.run(zorvanta_launcher_lib::commands::launch::overlay_stage(instance_, in));
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+        EXPECT_FALSE(flags.mod_in_place);
+        EXPECT_TRUE(logs->contains(c.line));
+        EXPECT_FALSE(fs::exists(game_ / "mods" / "fabric-api-0.92.2+1.20.1.jar"));
+    }
 }
 
 TEST(OverlayLaunch, TheFastPacksPropertyNeedsTheModTheOfficialPackAndBothSwitches) {

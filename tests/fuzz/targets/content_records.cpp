@@ -16,6 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ZR_FUZZ_CHECK(index.fresh_record(key.substr(0, slash), key.substr(slash + 1), record.size, record.modified_ms) ==
                       record.source);
     }
+    // An index that reads is written back to a text that reads the same.
+    if (!index.files.empty() || index.modpack)
+        ZR_FUZZ_CHECK(zr_mc::addons::index::parse_index(zr_mc::addons::index::write_index_text(index), "addons.json") ==
+                      index);
     (void)zr_mc::instance::content_state::parse_pack_files(text);
     if (auto jars = zr_mc::instance::content_state::parse_overlay_record(text))
         for (const auto& name : *jars)

@@ -33,6 +33,7 @@ struct GameServers {
     std::string asset_objects = "https://resources.download.minecraft.net";
     std::string libraries = "https://libraries.minecraft.net";
     std::string maven_central = "https://repo1.maven.org/maven2";
+    std::string modrinth_api = "https://api.modrinth.com/v2";
     loaders::listing::LoaderEndpoints loaders;
 };
 

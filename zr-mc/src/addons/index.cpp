@@ -2,10 +2,13 @@
 
 #include <limits>
 
+#include <nlohmann/json.hpp>
+
 #include "zr_json/json.hpp"
 #include "zr_json/strict.hpp"
 #include "zr_log/log.hpp"
 #include "../text.hpp"
+#include "zr_mc/paths.hpp"
 
 namespace zr_mc::addons::index {
 
@@ -56,7 +59,7 @@ AddonRecord read_record(const Json& value) {
     record.size = size->get<std::uint64_t>();
     record.sha1 = required_text(value, "sha1", "AddonRecord");
     record.modified_ms = optional_i64(value, "modifiedMs", "AddonRecord");
-    (void)optional_i64(value, "lookedUpMs", "AddonRecord");
+    record.looked_up_ms = optional_i64(value, "lookedUpMs", "AddonRecord");
     if (auto source = value.find("source"); source != value.end() && !source->is_null()) record.source = read_source(*source);
     return record;
 }
@@ -95,6 +98,8 @@ AddonIndex parse_index(std::string_view text, const std::filesystem::path& path)
             if (!files->is_object()) throw Unreadable{"invalid type for `files` in struct AddonIndex"};
             for (const auto& [key, value] : files->items()) index.files[key] = read_record(value);
         }
+        if (auto pack = document->find("modpack"); pack != document->end() && !pack->is_null())
+            index.modpack = read_source(*pack);
         return index;
     } catch (const Unreadable& unreadable) {
         return warn(unreadable.message);
@@ -105,6 +110,52 @@ AddonIndex load_index(const std::filesystem::path& path) {
     auto text = text::read_file(path);
     if (!text) return AddonIndex{};
     return parse_index(*text, path);
+}
+
+namespace {
+
+using Ordered = nlohmann::ordered_json;
+
+Ordered optional_json(const std::optional<std::string>& text) { return text ? Ordered(*text) : Ordered(nullptr); }
+Ordered optional_json(const std::optional<std::int64_t>& number) { return number ? Ordered(*number) : Ordered(nullptr); }
+
+Ordered source_json(const std::optional<AddonSource>& source) {
+    if (!source) return nullptr;
+    auto out = Ordered::object();
+    out["projectId"] = source->project_id;
+    out["versionId"] = source->version_id;
+    out["versionNumber"] = optional_json(source->version_number);
+    out["title"] = optional_json(source->title);
+    out["iconUrl"] = optional_json(source->icon_url);
+    return out;
+}
+
+}  // namespace
+
+std::string write_index_text(const AddonIndex& index) {
+    auto files = Ordered::object();
+    for (const auto& [key, record] : index.files) {
+        auto entry = Ordered::object();
+        entry["size"] = record.size;
+        entry["modifiedMs"] = optional_json(record.modified_ms);
+        entry["sha1"] = record.sha1;
+        entry["source"] = source_json(record.source);
+        entry["lookedUpMs"] = optional_json(record.looked_up_ms);
+        files[key] = std::move(entry);
+    }
+    auto document = Ordered::object();
+    document["schemaVersion"] = index.schema_version;
+    document["files"] = std::move(files);
+    document["modpack"] = source_json(index.modpack);
+    return document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+std::expected<void, Error> write_index(const std::filesystem::path& path, const AddonIndex& index) {
+    return paths::write_file_synced(path, write_index_text(index));
+}
+
+std::filesystem::path index_path_for(const std::filesystem::path& game_folder) {
+    return game_folder.parent_path() / ".launcher" / "addons.json";
 }
 
 }  // namespace zr_mc::addons::index

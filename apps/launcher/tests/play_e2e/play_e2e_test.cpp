@@ -35,6 +35,10 @@
 #include "zr_testkit/stand_in_server.hpp"
 #include "zr_testkit/temp_dir.hpp"
 
+#include "../mod_jar.hpp"
+#include "overlay/mod_install.hpp"
+#include "overlay/settings.hpp"
+#include "overlay/switches.hpp"
 #include "play_stand_in.hpp"
 
 namespace {
@@ -695,20 +699,14 @@ TEST(PlayEndToEnd, AheadOfTimeCacheRecordsThenUsesACache) {
     zorvanta_launcher_lib::aot::aot_cache_flag() = false;
 }
 
-// A Fabric instance without a loader version takes the first stable one the loader lists, and
-// starts through the loader's profile: its main class runs, its library is on the class path.
-// With the servers gone the installed profile and the kept list serve.
-TEST(PlayEndToEnd, AFabricInstanceStartsThroughItsLoaderProfile) {
-    OwnLauncher own;
-    const auto& [data, app_state, runtime] = std::tie(own.data, own.app_state, own.runtime);
-    zr_testkit::StandInServer server;
-    zr_play_stand_in::serve_manifest(server, {serve_version(server, "stand-fab", {"print:hello", "exit:0"})});
-    zr_play_stand_in::use_stand_in_servers(app_state, server);
+// Fabric 0.16.0 for the stand-in version "stand-fab" on the stand-in: its loader list (a beta
+// listed first), its profile and its Fabric-shaped loader jar. The jar's bytes.
+std::string serve_stand_in_fabric(zr_testkit::StandInServer& server, const fs::path& knot_folder) {
     server.route("GET", "/fabric/v2/versions/loader/stand-fab",
                  zr_testkit::Response::json(R"([{"loader":{"version":"0.17.0-beta.1","stable":false}},)"
                                             R"({"loader":{"version":"0.16.0","stable":true}}])"));
     const auto java_home = fs::canonical(zr_testkit::stand_in_game().java).parent_path().parent_path();
-    const auto jar = knot_jar(java_home, own.temp.path() / "knot");
+    const auto jar = knot_jar(java_home, knot_folder);
     const auto jar_bytes = zr_testkit::read_file(jar);
     server.route("GET", "/maven/net/fabricmc/fabric-loader/0.16.0/fabric-loader-0.16.0.jar",
                  zr_testkit::Response::file(jar_bytes));
@@ -727,6 +725,19 @@ TEST(PlayEndToEnd, AFabricInstanceStartsThroughItsLoaderProfile) {
                         {"size", jar_bytes.size()}}}},
     };
     server.route("GET", "/fabric/v2/versions/loader/stand-fab/0.16.0/profile/json", zr_testkit::Response::json(profile.dump()));
+    return jar_bytes;
+}
+
+// A Fabric instance without a loader version takes the first stable one the loader lists, and
+// starts through the loader's profile: its main class runs, its library is on the class path.
+// With the servers gone the installed profile and the kept list serve.
+TEST(PlayEndToEnd, AFabricInstanceStartsThroughItsLoaderProfile) {
+    OwnLauncher own;
+    const auto& [data, app_state, runtime] = std::tie(own.data, own.app_state, own.runtime);
+    zr_testkit::StandInServer server;
+    zr_play_stand_in::serve_manifest(server, {serve_version(server, "stand-fab", {"print:hello", "exit:0"})});
+    zr_play_stand_in::use_stand_in_servers(app_state, server);
+    serve_stand_in_fabric(server, own.temp.path() / "knot");
     write_instance(data, "fab", "stand-fab", std::nullopt, zr_play_stand_in::Hooks::None,
                    {zr_mc::loaders::LoaderKind::Fabric, std::nullopt});
     const auto game_folder = data / "instances/fab/minecraft";
@@ -756,6 +767,63 @@ TEST(PlayEndToEnd, AFabricInstanceStartsThroughItsLoaderProfile) {
         << testing::PrintToString(log->lines());
     EXPECT_FALSE(log->contains("loader install failed"));
     EXPECT_TRUE(fs::exists(game_folder / "jvm-args.txt"));
+}
+
+// A Fabric game that wants the overlay gets Fabric API from Modrinth before it starts (the
+// newest release for its game version), recorded in the instance's add-on index, and the
+// overlay mod beside it.
+TEST(PlayEndToEnd, AFabricGameWantingTheOverlayGetsFabricApiFromModrinth) {
+    namespace ov = zorvanta_launcher_lib::overlay;
+    OwnLauncher own;
+    const auto& [data, app_state, runtime] = std::tie(own.data, own.app_state, own.runtime);
+    zr_testkit::StandInServer server;
+    zr_testkit::StandInServer modrinth{{.scheme = zr_testkit::Scheme::Https}};
+    zr_play_stand_in::serve_manifest(server, {serve_version(server, "stand-fab", {"print:hello", "exit:0"})});
+    zr_play_stand_in::use_stand_in_servers(app_state, server, &modrinth);
+    serve_stand_in_fabric(server, own.temp.path() / "knot");
+
+    const auto before = ov::overlay_hub().config();
+    auto wanted = before;
+    wanted.enabled = true;
+    ov::apply_overlay_config(data, wanted);
+    const auto overlay_jar = zorvanta_launcher_lib::testing::jar_with(R"({"id":"zorvanta-overlay","version":"2.1.0"})");
+    server.route("GET", "/overlay/mod.jar", zr_testkit::Response::file(overlay_jar));
+    ov::OverlayJar published;
+    published.minecraft = "stand-fab";
+    published.version = "2.1.0";
+    published.fabric_api = true;
+    published.file = ov::FileRef{"overlay/mod.jar", overlay_jar.size(), zr_play_stand_in::sha1_hex(overlay_jar),
+                                 zr_play_stand_in::digest_hex(zr_net::hash::HashKind::Sha256, overlay_jar),
+                                 {server.url("/overlay/mod.jar"), "https://127.0.0.1:1/overlay/mod.jar"}};
+    ov::replace_published_overlay_jars({published});
+
+    const auto api_jar = zorvanta_launcher_lib::testing::jar_with(R"({"id":"fabric-api","version":"0.92.2"})");
+    modrinth.route("GET", "/files/fabric-api-0.92.2.jar", zr_testkit::Response::file(api_jar));
+    const json version = {
+        {"id", "Lbj6xUbG"}, {"project_id", "P7dR8mSH"}, {"name", "Fabric API 0.92.2"}, {"version_number", "0.92.2"},
+        {"dependencies", json::array()}, {"game_versions", {"stand-fab"}}, {"version_type", "release"},
+        {"loaders", {"fabric"}}, {"featured", true}, {"date_published", "2024-06-13T19:15:31Z"}, {"downloads", 7u},
+        {"files", {{{"hashes", {{"sha1", zr_play_stand_in::sha1_hex(api_jar)},
+                                {"sha512", zr_play_stand_in::digest_hex(zr_net::hash::HashKind::Sha512, api_jar)}}},
+                    {"url", modrinth.url("/files/fabric-api-0.92.2.jar")}, {"filename", "fabric-api-0.92.2.jar"},
+                    {"primary", true}, {"size", api_jar.size()}}}}};
+    modrinth.route("GET", "/v2/project/P7dR8mSH/version", zr_testkit::Response::json(json::array({version}).dump()));
+
+    write_instance(data, "fab", "stand-fab", std::nullopt, zr_play_stand_in::Hooks::None,
+                   {zr_mc::loaders::LoaderKind::Fabric, std::nullopt});
+    const auto game_folder = data / "instances/fab/minecraft";
+    auto log = zr_testkit::LogCapture::install("info");
+    zorvanta_launcher_lib::aot::aot_cache_flag() = false;
+    play_to_the_end(app_state, *runtime, "fab");
+    ov::replace_published_overlay_jars({});
+    ov::apply_overlay_config(data, before);
+
+    EXPECT_TRUE(log->contains("Fabric API installed for the in-game overlay")) << testing::PrintToString(log->lines());
+    EXPECT_EQ(zr_testkit::read_file(game_folder / "mods/fabric-api-0.92.2.jar"), api_jar);
+    const auto index = json::parse(zr_testkit::read_file(data / "instances/fab/.launcher/addons.json"));
+    EXPECT_EQ(index.at("files").at("mods/fabric-api-0.92.2.jar").at("source").at("versionId"), "Lbj6xUbG");
+    ASSERT_EQ(ov::recorded_jars(game_folder).size(), 1u);
+    EXPECT_TRUE(fs::exists(game_folder / "mods" / ov::recorded_jars(game_folder)[0]));
 }
 
 // A loader whose list has no stable version for the game version stops the start.

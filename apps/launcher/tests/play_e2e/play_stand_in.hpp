@@ -15,6 +15,7 @@
 #include "commands/java/service.hpp"
 #include "state/app_state.hpp"
 #include "zr_mc/instance/record.hpp"
+#include "zr_net/client.hpp"
 #include "zr_net/hash.hpp"
 #include "zr_testkit/files.hpp"
 #include "zr_testkit/stand_in_game.hpp"
@@ -24,11 +25,23 @@
 
 namespace zr_play_stand_in {
 
-// Points the launcher's Java service, and with it every launch, at the stand-in server.
+// Points the launcher's Java service, and with it every launch, at the stand-in server; Modrinth
+// at the https stand-in given (its certificate authority trusted), else at the plain stand-in,
+// whose http address the Modrinth client refuses.
 inline void use_stand_in_servers(const std::shared_ptr<zorvanta_launcher_lib::state::AppState>& app_state,
-                                 zr_testkit::StandInServer& server) {
+                                 zr_testkit::StandInServer& server,
+                                 const zr_testkit::StandInServer* modrinth = nullptr) {
     namespace java = zorvanta_launcher_lib::commands::java;
     auto game = java::launcher_game_paths(*app_state);
+    game.servers.modrinth_api = server.url("/modrinth/v2");
+    if (modrinth) {
+        auto config = game.client->config();
+        config.extra_ca_file = modrinth->ca_file();
+        auto client = zr_net::client::HttpClient::create(config, zr_net::client::RedirectPolicy::limited(10)).value();
+        client.retries = game.client->retries;
+        game.client = std::make_shared<const zr_net::client::HttpClient>(std::move(client));
+        game.servers.modrinth_api = modrinth->url("/v2");
+    }
     game.servers.version_manifest = server.url("/mc/game/version_manifest_v2.json");
     game.servers.asset_objects = server.url("/objects");
     game.servers.libraries = server.url("/no-libraries");

@@ -15,11 +15,13 @@
 
 namespace zr_play_stand_in {
 
-inline std::string sha1_hex(std::string_view bytes) {
-    zr_net::hash::Hasher hasher(zr_net::hash::HashKind::Sha1);
+inline std::string digest_hex(zr_net::hash::HashKind kind, std::string_view bytes) {
+    zr_net::hash::Hasher hasher(kind);
     hasher.update(bytes);
     return zr_net::hash::hex_digest(std::move(hasher));
 }
+
+inline std::string sha1_hex(std::string_view bytes) { return digest_hex(zr_net::hash::HashKind::Sha1, bytes); }
 
 // Where a version's game begins: its main class and the class path in front of the installed
 // one. Empty parts are the stand-in game's own.

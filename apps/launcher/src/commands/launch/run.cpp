@@ -536,6 +536,7 @@ asio::awaitable<std::expected<void, CmdError>> run_launch(std::shared_ptr<state:
     // A named record: a temporary with members of its own is destroyed twice across co_await
     // by this compiler.
     OverlayStageInputs overlay_inputs{game_folder, state->data_dir() / "cache", state->http().get(), beside, cancel};
+    overlay_inputs.install_fabric_api = fabric_api_install_for(game, instance, game_folder);
     const auto overlay_flags = co_await overlay_stage(instance, std::move(overlay_inputs));
     timings->mark("overlay");
     if (cancel.is_cancelled()) co_return std::unexpected(launch_cancelled());

@@ -43,6 +43,7 @@ public:
         game.client = std::make_shared<const zr_net::client::HttpClient>(std::move(client));
         game.servers.version_manifest = server.url("/mc/version_manifest_v2.json");
         game.servers.loaders.fabric_meta = server.url("/fabric/v2");
+        game.servers.modrinth_api = server.url("/modrinth/v2");
         java::install_service(std::make_shared<java::JavaService>(state, game, nullptr));
     }
     ~StandInVersionServers() { zorvanta_launcher_lib::commands::java::install_service(nullptr); }
