@@ -22,6 +22,9 @@ struct LoaderEndpoints {
     std::string forge_promotions = "https://files.minecraftforge.net/net/minecraftforge/forge/promotions_slim.json";
     std::string neoforge_maven_metadata = "https://maven.neoforged.net/releases/net/neoforged/neoforge/maven-metadata.xml";
     std::string neoforge_legacy_maven_metadata = "https://maven.neoforged.net/releases/net/neoforged/forge/maven-metadata.xml";
+    // The repositories the installer jars are fetched from.
+    std::string forge_maven = "https://maven.minecraftforge.net/";
+    std::string neoforge_maven = "https://maven.neoforged.net/releases/";
 };
 
 }  // namespace zr_mc::loaders::listing
