@@ -396,7 +396,14 @@ asio::awaitable<std::expected<std::vector<fs::path>, Error>> run_processors(cons
         send_loader_progress(options, install::InstallStage::Loader, std::min(run.total, run.base + i), run.total);
         auto prepared = prepare_processor(processor, *map, libraries);
         if (!prepared) co_return std::unexpected(prepared.error());
-        for (const auto& [path, sha1] : prepared->outputs) outputs.push_back(path);
+        // A step's outputs are checked, and deleted when wrong: each must lie in the data folder.
+        for (const auto& [path, sha1] : prepared->outputs) {
+            const bool climbs = std::ranges::any_of(path, [](const fs::path& part) { return part == ".."; });
+            if (!path.is_absolute() || climbs || !relative_slash_path(run.root, path))
+                co_return std::unexpected(Error::invalid_data("installer step " + prepared->label + " names the output " +
+                                                              path.string() + " outside the data folder"));
+            outputs.push_back(path);
+        }
 
         // Outputs an earlier run left, all with their digests: the step is done already.
         if (!prepared->outputs.empty()) {

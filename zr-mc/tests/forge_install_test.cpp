@@ -1,0 +1,415 @@
+// The Forge and NeoForge installer's readers and its argument language: the published install
+// profiles, the profile reader's edge cases, patterns and data values, prepared processors, the
+// loader marker, and the manifest's main class.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "support.hpp"
+#include "zr_mc/loaders/forge/install.hpp"
+#include "zr_testkit/files.hpp"
+#include "zr_testkit/temp_dir.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace forge = zr_mc::loaders::forge;
+
+fs::path forge_fixtures() { return zr_mc_test::fixtures_dir() / "loader-profiles"; }
+
+std::string error_text(const zr_mc::Error& error) { return zr_mc::to_string(error); }
+
+// A jar that holds only `version.json` with `text`.
+forge::EntryReader one_entry(std::string name, std::string text) {
+    return [name, text](const std::string& asked) -> std::expected<std::optional<std::string>, zr_mc::Error> {
+        if (asked == name) return std::optional<std::string>(text);
+        return std::optional<std::string>{};
+    };
+}
+
+forge::DataMap sample_map() {
+    return {{"SIDE", "client"}, {"ROOT", "/data/game"}, {"BRACED", "{ROOT}"}};
+}
+
+// Every published profile reads, and every client-side processor of it prepares against the
+// run's values: its jar and class path under libraries/, each pattern expanded.
+TEST(ForgeInstallProfile, ThePublishedProfilesReadAndTheirClientStepsPrepare) {
+    struct Case {
+        const char* folder;
+        std::size_t client_steps;
+        std::size_t outputs;
+    };
+    const Case cases[] = {{"forge/1.20.1-47.4.10", 6, 2},
+                          {"forge/1.12.2-14.23.5.2860", 0, 0},
+                          {"neoforge/1.20.1-47.1.12", 6, 2},
+                          {"neoforge/21.1.248", 6, 0},
+                          {"neoforge/26.2.0.66", 1, 0}};
+    const fs::path libraries = "/data/game/libraries";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const auto folder = forge_fixtures() / c.folder;
+        auto read = forge::read_install_profile(zr_testkit::read_file(folder / "install_profile.json"),
+                                                one_entry("version.json", zr_testkit::read_file(folder / "version.json")));
+        ASSERT_TRUE(read) << error_text(read.error());
+        const auto* modern = std::get_if<forge::ModernInstall>(&*read);
+        ASSERT_NE(modern, nullptr);
+        EXPECT_TRUE(modern->version_json.contains("mainClass"));
+        EXPECT_FALSE(modern->profile.libraries.empty());
+        auto data = forge::parse_data_entries(modern->profile.data, libraries);
+        ASSERT_TRUE(data) << error_text(data.error());
+        std::map<std::string, fs::path> extracted;
+        for (const auto& [key, value] : *data)
+            if (const auto* file = std::get_if<forge::InstallerFileValue>(&value))
+                extracted[file->name] = "/data/game/cache/loader-install/w" / fs::path(file->name);
+        auto map = forge::build_data_map(*data, extracted,
+                                         {"/data/game/versions/1.20.1/1.20.1.jar", "1.20.1", modern->profile.minecraft,
+                                          "/data/game", "/data/game/libraries/installer.jar", libraries});
+        ASSERT_TRUE(map) << error_text(map.error());
+        std::size_t steps = 0, outputs = 0;
+        for (const auto& processor : modern->profile.processors) {
+            if (!forge::runs_on_client(processor)) continue;
+            ++steps;
+            auto prepared = forge::prepare_processor(processor, *map, libraries);
+            ASSERT_TRUE(prepared) << error_text(prepared.error());
+            EXPECT_EQ(prepared->classpath.front(), prepared->jar);
+            EXPECT_EQ(prepared->jar.string().rfind(libraries.string() + "/", 0), 0u) << prepared->jar;
+            for (const auto& arg : prepared->args) EXPECT_EQ(arg.find('{'), std::string::npos) << arg;
+            for (const auto& [path, sha1] : prepared->outputs) {
+                EXPECT_EQ(path.string().rfind("/data/game/", 0), 0u) << path;
+                EXPECT_EQ(sha1.size(), 40u) << sha1;
+                ++outputs;
+            }
+        }
+        EXPECT_EQ(steps, c.client_steps);
+        EXPECT_EQ(outputs, c.outputs);
+    }
+}
+
+TEST(ForgeInstallProfile, ShapesAndRefusals) {
+    const std::string version = R"({"id":"x"})";
+    struct Case {
+        std::string profile;
+        std::string entry;  // the jar's one member besides the profile
+        std::string expect;  // "modern", "legacy" or the error's text
+    };
+    const std::vector<Case> cases = {
+        {"{}", "version.json", "modern"},
+        {R"({"install":{"path":"a:b:1","filePath":"u.jar"},"versionInfo":{},"processors":[]})", "", "legacy"},
+        {R"({"install":{"path":"a:b:1"},"versionInfo":{}})", "",
+         "invalid JSON in install_profile.json `install`: missing field `filePath`"},
+        {R"({"install":{"path":"a:b:1","filePath":"u"},"versionInfo":[]})", "", "invalid data: install_profile.json `versionInfo`"},
+        {R"({"install":{}})", "other.json", "invalid data: installer has no `version.json`"},
+        {R"({"json":null})", "version.json", "modern"},
+        {R"({"json":"//data/v.json"})", "data/v.json", "modern"},
+        {R"({"json":""})", "version.json", "invalid data: installer has no ``"},
+        {R"({"processors":[{"args":[]}]})", "version.json", "invalid JSON in install_profile.json: missing field `jar`"},
+        {R"({"processors":[["a:b:1",[],["--x"],{},["server"]]]})", "version.json", "modern"},
+        {R"({"processors":[["a:b:1",[],[],{},null,1]]})", "version.json",
+         "invalid JSON in install_profile.json: invalid length 6, expected struct Processor with 5 elements"},
+        {R"({"libraries":[{"name":"a:b:1"},{"name":7},"junk"]})", "version.json", "modern"},
+        {R"({"spec":-1})", "version.json", "invalid JSON in install_profile.json: invalid value for `spec`, expected u32"},
+        {R"({"spec":1.5})", "version.json", "invalid JSON in install_profile.json: invalid value for `spec`, expected u32"},
+        {R"({"spec":4294967296})", "version.json", "invalid JSON in install_profile.json: invalid value for `spec`, expected u32"},
+        {R"({} x)", "version.json", "invalid JSON in install_profile.json"},
+        {"[]", "version.json", "modern"},
+        {"7", "version.json", "invalid JSON in install_profile.json"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.profile);
+        auto read = forge::read_install_profile(c.profile, one_entry(c.entry, version));
+        if (c.expect == "modern" || c.expect == "legacy") {
+            ASSERT_TRUE(read) << error_text(read.error());
+            EXPECT_EQ(std::holds_alternative<forge::LegacyProfile>(*read), c.expect == "legacy");
+        } else {
+            ASSERT_FALSE(read);
+            EXPECT_EQ(error_text(read.error()).rfind(c.expect, 0), 0u) << error_text(read.error());
+        }
+    }
+    // A malformed library is dropped, a data entry keeps only its client value, a repeated key
+    // keeps its last value.
+    auto read = forge::read_install_profile(
+        R"({"minecraft":"1.0","minecraft":"1.20.1","libraries":[{"name":"a:b:1"},"junk"],)"
+        R"("data":{"A":{"server":"/s"},"B":{"client":"'x'","server":"'y'"}}})",
+        one_entry("version.json", version));
+    ASSERT_TRUE(read);
+    const auto& profile = std::get<forge::ModernInstall>(*read).profile;
+    EXPECT_EQ(profile.minecraft, "1.20.1");
+    EXPECT_EQ(profile.libraries.size(), 1u);
+    EXPECT_EQ(profile.data.at("A").client, std::nullopt);
+    EXPECT_EQ(profile.data.at("B").client, "'x'");
+}
+
+// The jar itself: its profile, the files it carries under maven/, and a jar without a profile.
+TEST(ForgeInstallProfile, AnInstallerJar) {
+    zr_testkit::TempDir temp;
+    const auto jar = temp.path() / "installer.jar";
+    zr_testkit::write_file(jar, zr_mc_test::make_zip({{"install_profile.json", R"({"json":"/v.json"})"},
+                                                      {"v.json", R"({"id":"x"})"},
+                                                      {"maven/", ""},
+                                                      {"maven/net/", ""},
+                                                      {"maven/a/b.jar", "b"},
+                                                      {"Maven/a.jar", "a"}}));
+    auto read = forge::read_installer(jar);
+    ASSERT_TRUE(read) << error_text(read.error());
+    EXPECT_EQ(read->maven_files, (std::set<std::string>{"a/b.jar"}));
+    EXPECT_EQ(std::get<forge::ModernInstall>(read->profile).version_json.at("id"), "x");
+
+    const auto old = temp.path() / "old.jar";
+    zr_testkit::write_file(old, zr_mc_test::make_zip({{"a.txt", "x"}}));
+    auto refused = forge::read_installer(old);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(error_text(refused.error()), "not supported: " + old.string() + " has no install_profile.json (installer too old)");
+}
+
+TEST(ForgeInstallArguments, PatternsExpandOrAreRefused) {
+    const auto map = sample_map();
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"{ROOT}/x", "/data/game/x"},
+        {"--side={SIDE}", "--side=client"},
+        {"'{ROOT}'", "{ROOT}"},
+        {R"(a\{b)", "a{b"},
+        {"{BRACED}", "{ROOT}"},  // a value is not expanded again
+        {"", ""},
+        {"}", "}"},
+        {"[a:b:c]x", "[a:b:c]x"},
+        {"{ROOT", "error: invalid data: installer pattern `{ROOT`: unclosed {"},
+        {"'open", "error: invalid data: installer pattern `'open`: unclosed '"},
+        {R"(x\)", R"(error: invalid data: installer pattern `x\`: bad escape)"},
+        {R"('a\)", R"(error: invalid data: installer pattern `'a\`: bad escape)"},
+        {"{NOPE}", "error: invalid data: installer pattern `{NOPE}`: unknown key NOPE"},
+    };
+    for (const auto& [pattern, expect] : cases) {
+        SCOPED_TRACE(pattern);
+        auto expanded = forge::expand_pattern(pattern, map);
+        if (expect.starts_with("error: ")) {
+            ASSERT_FALSE(expanded);
+            EXPECT_EQ(error_text(expanded.error()), expect.substr(7));
+        } else {
+            ASSERT_TRUE(expanded) << error_text(expanded.error());
+            EXPECT_EQ(*expanded, expect);
+        }
+    }
+}
+
+TEST(ForgeInstallArguments, DataValuesAndTheRunMap) {
+    const fs::path libraries = "/r/libraries";
+    auto entries = forge::parse_data_entries(
+        {{"ART", {"[g.h:a:1:client@txt]"}},
+         {"LIT", {R"('a\{b}')"}},
+         {"EMPTY_LIT", {"''"}},
+         {"FILE", {"/data/client.lzma"}},
+         {"SAME", {"data/client.lzma"}},
+         {"SIDE", {"'server'"}},
+         {"SERVER_ONLY", {std::nullopt}}},
+        libraries);
+    ASSERT_TRUE(entries) << error_text(entries.error());
+    auto map = forge::build_data_map(*entries, {{"data/client.lzma", "/w/data/client.lzma"}},
+                                     {"/r/versions/1/1.jar", "1.20.4", std::nullopt, "/r", "/r/i.jar", libraries});
+    ASSERT_TRUE(map) << error_text(map.error());
+    EXPECT_EQ(map->at("ART"), "/r/libraries/g/h/a/1/a-1-client.txt");
+    EXPECT_EQ(map->at("LIT"), R"(a\{b})");
+    EXPECT_EQ(map->at("EMPTY_LIT"), "");
+    EXPECT_EQ(map->at("FILE"), "/w/data/client.lzma");
+    EXPECT_EQ(map->at("SAME"), "/w/data/client.lzma");
+    EXPECT_EQ(map->at("SIDE"), "client");  // the run's own keys win
+    EXPECT_EQ(map->at("MINECRAFT_VERSION"), "1.20.4");
+    EXPECT_EQ(map->at("LIBRARY_DIR"), "/r/libraries");
+    EXPECT_FALSE(map->contains("SERVER_ONLY"));
+
+    const std::vector<std::pair<std::string, std::string>> refused = {
+        {"[]", "invalid data: maven coordinate ``"},
+        {"['x']", "invalid data: maven coordinate `'x'`"},
+        {"[g:a:..]", "invalid data: maven coordinate `g:a:..`"},
+        {"///", "invalid data: installer data value `///`"},
+        {"", "invalid data: installer data value ``"},
+    };
+    for (const auto& [value, expect] : refused) {
+        SCOPED_TRACE(value);
+        auto parsed = forge::parse_data_entries({{"K", {value}}}, libraries);
+        ASSERT_FALSE(parsed);
+        EXPECT_EQ(error_text(parsed.error()), expect);
+    }
+    // A name that has no extracted file.
+    auto missing = forge::build_data_map({{"F", forge::InstallerFileValue{"data/x"}}}, {}, {});
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(error_text(missing.error()), "invalid data: installer file `data/x` missing");
+}
+
+TEST(ForgeInstallArguments, APreparedProcessor) {
+    forge::Processor processor;
+    processor.jar = "net.minecraftforge:installertools:1.4.1";
+    processor.classpath = {"net.minecraftforge:installertools:1.4.1", "a:b:1", "a:b:1"};
+    processor.args = {"--task", "MCP_DATA", "[a:b:1]", "--in=[a:b:1]", "{ROOT}"};
+    processor.outputs = {{"[a:b:1:out]", "  ABCDEF0123ABCDEF0123ABCDEF0123ABCDEF0123 "}};
+    auto prepared = forge::prepare_processor(processor, sample_map(), "/r/libraries");
+    ASSERT_TRUE(prepared) << error_text(prepared.error());
+    EXPECT_EQ(prepared->label, "installertools (MCP_DATA)");
+    EXPECT_EQ(prepared->classpath, (std::vector<fs::path>{"/r/libraries/net/minecraftforge/installertools/1.4.1/installertools-1.4.1.jar",
+                                                          "/r/libraries/a/b/1/b-1.jar"}));
+    EXPECT_EQ(prepared->args, (std::vector<std::string>{"--task", "MCP_DATA", "/r/libraries/a/b/1/b-1.jar", "--in=[a:b:1]",
+                                                        "/data/game"}));
+    ASSERT_EQ(prepared->outputs.size(), 1u);
+    EXPECT_EQ(prepared->outputs[0].first, fs::path("/r/libraries/a/b/1/b-1-out.jar"));
+    EXPECT_EQ(prepared->outputs[0].second, "abcdef0123abcdef0123abcdef0123abcdef0123");
+
+    const std::vector<std::pair<forge::Processor, std::string>> labels = {
+        {{"plain", {}, {}, {}, {}}, "plain"},
+        {{"g:a:1", {}, {"x", "--task"}, {}, {}}, "a"},
+        {{"g:a:1", {}, {"--task", "ONE", "--task", "TWO"}, {}, {}}, "a (ONE)"},
+    };
+    for (const auto& [labelled, expect] : labels) EXPECT_EQ(forge::processor_label(labelled), expect);
+    forge::Processor server_only{"g:a:1", {}, {}, {}, std::vector<std::string>{"server"}};
+    forge::Processor no_sides{"g:a:1", {}, {}, {}, std::vector<std::string>{}};
+    EXPECT_FALSE(forge::runs_on_client(server_only));
+    EXPECT_FALSE(forge::runs_on_client(no_sides));
+    EXPECT_TRUE(forge::runs_on_client(processor));
+}
+
+TEST(ForgeInstallMarker, ReadsOnlyAWholeMarker) {
+    const std::string file = R"({"path":"libraries/a.jar","sha1":"AB","size":3})";
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {R"({"format":1,"kind":"neoForge","minecraft":"1.20.4","loader":"20.4.1","files":[)" + file + "]}", true},
+        {R"( {"format":2,"kind":"forge","minecraft":"m","loader":"l","files":[],"extra":1} )", true},
+        {R"({"format":1,"kind":"forge","minecraft":"m","loader":"l","files":[{"path":"p","sha1":"s","size":1,"x":0}]})", true},
+        {"", false},
+        {R"({"format":1,"kind":"forge","minecraft":"m","loader":"l","files":[]} x)", false},
+        {R"({"format":1,"kind":"forge","minecraft":"m","loader":"l","files":[{"path":"p","sha1":"s"}]})", false},
+        {R"({"format":1,"kind":"forge","kind":"forge","minecraft":"m","loader":"l","files":[]})", false},
+        {R"({"format":1,"kind":"rift","minecraft":"m","loader":"l","files":[]})", false},
+        {R"({"format":-1,"kind":"forge","minecraft":"m","loader":"l","files":[]})", false},
+    };
+    for (const auto& [text, reads] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(forge::parse_marker(text).has_value(), reads);
+    }
+    forge::Marker marker{1, zr_mc::loaders::LoaderKind::NeoForge, "1.20.4", "20.4.1", {{"libraries/a.jar", "ab", 3}}};
+    const auto text = forge::marker_text(marker);
+    EXPECT_EQ(text, R"({
+  "format": 1,
+  "kind": "neoForge",
+  "minecraft": "1.20.4",
+  "loader": "20.4.1",
+  "files": [
+    {
+      "path": "libraries/a.jar",
+      "sha1": "ab",
+      "size": 3
+    }
+  ]
+})");
+    auto again = forge::parse_marker(text);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->files[0].path, "libraries/a.jar");
+    EXPECT_EQ(again->kind, zr_mc::loaders::LoaderKind::NeoForge);
+}
+
+TEST(ForgeInstallMarker, FilesAreCheckedByMode) {
+    zr_testkit::TempDir temp;
+    const auto root = temp.path();
+    zr_testkit::write_file(root / "libraries/a.jar", "abc");
+    const std::string abc_sha1 = "A9993E364706816ABA3E25717850C26C9CD0D89D";  // upper case on purpose
+    using forge::FileCheck;
+    struct Case {
+        forge::MarkerFile file;
+        bool presence, size, full;
+    };
+    const std::vector<Case> cases = {
+        {{"libraries/a.jar", abc_sha1, 3}, true, true, true},
+        {{"libraries/a.jar", abc_sha1, 4}, true, false, false},
+        {{"libraries/a.jar", std::string(40, '0'), 3}, true, true, false},
+        {{"libraries/missing.jar", abc_sha1, 3}, false, false, false},
+        {{"../" + root.filename().string() + "/libraries/a.jar", abc_sha1, 3}, false, false, false},
+        {{(root / "libraries/a.jar").string(), abc_sha1, 3}, false, false, false},
+    };
+    zr_mc_test::Runtime rt;
+    auto run = [&](std::vector<forge::MarkerFile> files, FileCheck mode) {
+        return rt.run(forge::verify_marker_files(root, std::move(files), mode));
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.path);
+        EXPECT_EQ(run({c.file}, FileCheck::Presence), c.presence);
+        EXPECT_EQ(run({c.file}, FileCheck::Size), c.size);
+        EXPECT_EQ(run({c.file}, FileCheck::Full), c.full);
+    }
+    EXPECT_TRUE(run({}, FileCheck::Full));
+    EXPECT_FALSE(run({cases[0].file, cases[3].file}, FileCheck::Presence));
+}
+
+TEST(ForgeInstallMarker, RelativePaths) {
+    const std::vector<std::pair<fs::path, std::optional<std::string>>> cases = {
+        {"/r/libraries/a/b.jar", "libraries/a/b.jar"},
+        {"/r", std::nullopt},
+        {"/r/", std::nullopt},
+        {"/other/x", std::nullopt},
+        {"/rr/x", std::nullopt},
+        {"/r/a/../b", std::nullopt},
+        {"/r/./b", std::nullopt},
+    };
+    for (const auto& [path, expect] : cases) {
+        EXPECT_EQ(forge::relative_slash_path("/r", path), expect) << path;
+        EXPECT_EQ(forge::relative_slash_path("/r/", path), expect) << path;
+    }
+}
+
+TEST(ForgeInstallProcessorJar, MainClassAndOutputTail) {
+    const std::vector<std::pair<std::string, std::optional<std::string>>> manifests = {
+        {"Manifest-Version: 1.0\nMain-Class: a.B\n", "a.B"},
+        {"main-class: a.B\n", "a.B"},
+        {"Main-Class: net.example.Very\n LongName\n", "net.example.VeryLongName"},
+        {"Main-Class: a.B\r\nX: y\r\n", "a.B"},
+        {"Main-Class:    \n", std::nullopt},
+        {"Manifest-Version: 1.0\n", std::nullopt},
+        {" Main-Class: a.B\n", "a.B"},
+    };
+    for (const auto& [text, expect] : manifests) EXPECT_EQ(forge::read_main_class(text), expect) << text;
+
+    zr_testkit::TempDir temp;
+    zr_testkit::write_file(temp.path() / "bare.jar", zr_mc_test::make_zip({{"a.txt", "x"}}));
+    auto bare = forge::processor_main_class(temp.path() / "bare.jar");
+    ASSERT_FALSE(bare);
+    EXPECT_EQ(error_text(bare.error()), "invalid data: " + (temp.path() / "bare.jar").string() + " has no manifest");
+    zr_testkit::write_file(temp.path() / "tool.jar",
+                           zr_mc_test::make_zip({{"META-INF/MANIFEST.MF", "Manifest-Version: 1.0\r\nMain-Class: t.Tool\r\n"}}));
+    EXPECT_EQ(forge::processor_main_class(temp.path() / "tool.jar"), "t.Tool");
+    zr_testkit::write_file(temp.path() / "not-a-jar.jar", "plain text");
+    auto not_zip = forge::processor_main_class(temp.path() / "not-a-jar.jar");
+    ASSERT_FALSE(not_zip);
+    EXPECT_EQ(not_zip.error().kind, zr_mc::ErrorKind::Archive);
+    auto missing = forge::processor_main_class(temp.path() / "missing.jar");
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().kind, zr_mc::ErrorKind::Io);
+
+    std::string thirty;
+    for (int i = 1; i <= 30; ++i) thirty += "line " + std::to_string(i) + "\n\n";
+    auto tail = forge::output_tail(thirty, "");
+    EXPECT_EQ(tail.substr(0, 7), "line 6\n");
+    EXPECT_TRUE(tail.ends_with("line 30"));
+    EXPECT_EQ(forge::output_tail(" \n\t\n", "out\r\n"), "out");
+    EXPECT_EQ(forge::output_tail(std::string(5000, 'x') + "\n", "").size(), 4000u);
+    EXPECT_EQ(forge::output_tail(std::string(4000, 'x') + "é", ""), std::string(3999, 'x') + "é");
+}
+
+TEST(ForgeInstallCoordinates, InstallerCoordinateAndLabel) {
+    using zr_mc::loaders::LoaderKind;
+    struct Case {
+        forge::LoaderRequest request;
+        std::string installer_version;
+        std::string path;
+    };
+    const std::vector<Case> cases = {
+        {{"1.20.1", "47.2.0", "1.20.1-forge-47.2.0", LoaderKind::Forge}, "1.20.1-47.2.0",
+         "net/minecraftforge/forge/1.20.1-47.2.0/forge-1.20.1-47.2.0-installer.jar"},
+        {{"1.20.1", "47.1.106", "1.20.1-neoforge-47.1.106", LoaderKind::NeoForge}, "1.20.1-47.1.106",
+         "net/neoforged/forge/1.20.1-47.1.106/forge-1.20.1-47.1.106-installer.jar"},
+        {{"1.20.4", "20.4.237", "neoforge-20.4.237", LoaderKind::NeoForge}, "20.4.237",
+         "net/neoforged/neoforge/20.4.237/neoforge-20.4.237-installer.jar"},
+    };
+    for (const auto& c : cases) {
+        auto coordinate = forge::installer_coordinate(c.request, c.installer_version);
+        ASSERT_TRUE(coordinate);
+        EXPECT_EQ(forge::maven_path(*coordinate), c.path);
+    }
+    EXPECT_EQ(forge::loader_label(cases[0].request), "Forge 47.2.0 for Minecraft 1.20.1");
+}
+
+}  // namespace
