@@ -33,6 +33,7 @@
 #include "zr_mc/paths.hpp"
 #include "zr_mc/instance/keys.hpp"
 #include "zr_mc/instance/official.hpp"
+#include "zr_mc/loaders/forge/install.hpp"
 #include "zr_mc/loaders/listing.hpp"
 #include "zr_mc/loaders/profile.hpp"
 #include "zr_mc/instance/store.hpp"
@@ -201,6 +202,14 @@ std::vector<StateFile> state_files() {
                                                    : R"({"id": "fabric-loader-0.16.0-1.21", "inheritsFrom": "1.21", "mainClass": "x"})";
              return zr_mc::loaders::write_loader_profile(path.parent_path().parent_path().parent_path(),
                                                           "fabric-loader-0.16.0-1.21", text)
+                 .has_value();
+         }},
+        {"versions/neoforge-21.1.5/zorvanta-loader.json", [](const fs::path& path, int version) {
+             zr_mc::loaders::forge::Marker marker{1, zr_mc::loaders::LoaderKind::NeoForge, "1.21.1", "21.1.5", {}};
+             if (version == 1) marker.files.push_back({"libraries/net/neoforged/neoforge/21.1.5/neoforge-21.1.5-client.jar",
+                                                       std::string(40, 'a'), 7});
+             return zr_mc::loaders::forge::write_marker(path.parent_path().parent_path().parent_path(), "neoforge-21.1.5",
+                                                        marker)
                  .has_value();
          }},
         {"fast-packs.json", [](const fs::path& path, int version) {
