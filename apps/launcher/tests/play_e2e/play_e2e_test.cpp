@@ -769,7 +769,8 @@ struct NeoForgeInstaller {
 
 NeoForgeInstaller neoforge_installer(zr_testkit::StandInServer& server, const fs::path& java_home, const fs::path& folder,
                                      const std::string& loader, const std::string& client_bytes,
-                                     const std::vector<std::string>& extra_args, std::optional<std::string> claimed_sha1) {
+                                     const std::vector<std::string>& extra_args, std::optional<std::string> claimed_sha1,
+                                     const std::string& output_key = "{PATCHED}") {
     const auto sources = folder / "src";
     const auto tool_classes = folder / "tool-classes";
     const auto loader_classes = folder / "loader-classes";
@@ -839,7 +840,7 @@ public final class Entry {
           {{"jar", "net.neoforged.installertools:installertools:2.1.2"},
            {"classpath", {"net.neoforged.installertools:installertools:2.1.2"}},
            {"args", patch_args},
-           {"outputs", {{"{PATCHED}", "{PATCHED_SHA}"}}}}}},
+           {"outputs", {{output_key, "{PATCHED_SHA}"}}}}}},
         {"libraries",
          {{{"name", "net.neoforged.installertools:installertools:2.1.2"},
            {"downloads",
@@ -947,15 +948,18 @@ TEST(PlayEndToEnd, AFailingInstallerStepLeavesNoMarker) {
         std::vector<std::string> extra_args;
         std::optional<std::string> claimed_sha1;
         std::string error;
+        std::string output_key = "{PATCHED}";
     };
     const std::vector<Case> cases = {
         {"20.4.238", {"--fail", "client"}, std::nullopt, "installer step installertools (PATCH) failed (exit status: 3):\nno patch for client"},
         {"20.4.239", {}, std::string(40, 'a'), "installer step installertools (PATCH) created "},
+        // An output the step would be checked on, and a wrong one deleted, outside the data folder.
+        {"20.4.240", {}, std::nullopt, "installer step installertools (PATCH) names the output ", "{ROOT}/../outside.jar"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.loader);
         neoforge_installer(server, java_home, own.temp.path() / c.loader, c.loader, "client of 1.20.4", c.extra_args,
-                           c.claimed_sha1);
+                           c.claimed_sha1, c.output_key);
         write_instance(data, "neo-" + c.loader, "1.20.4", std::nullopt, zr_play_stand_in::Hooks::None,
                        {zr_mc::loaders::LoaderKind::NeoForge, c.loader});
         Recorder recorder;
@@ -971,6 +975,7 @@ TEST(PlayEndToEnd, AFailingInstallerStepLeavesNoMarker) {
         EXPECT_FALSE(fs::exists(folder / ("neoforge-" + c.loader + ".json")));
         EXPECT_FALSE(fs::exists(data / ("libraries/net/neoforged/neoforge/" + c.loader + "/neoforge-" + c.loader + "-client.jar")));
     }
+    EXPECT_FALSE(fs::exists(data.parent_path() / "outside.jar"));
 }
 
 // A loader whose list has no stable version for the game version stops the start.
