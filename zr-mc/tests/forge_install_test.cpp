@@ -4,10 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <thread>
+
+#include <nlohmann/json.hpp>
 
 #include "support.hpp"
+#include "zr_mc/game_paths.hpp"
+#include "zr_mc/install/install.hpp"
 #include "zr_mc/loaders/forge/install.hpp"
 #include "zr_testkit/files.hpp"
+#include "zr_testkit/stand_in_game.hpp"
 #include "zr_testkit/temp_dir.hpp"
 
 namespace {
@@ -413,3 +419,115 @@ TEST(ForgeInstallCoordinates, InstallerCoordinateAndLabel) {
 }
 
 }  // namespace
+
+namespace {
+
+// A data folder with an installed game version whose client jar is in place, and a processor
+// jar made of the stand-in game: its arguments are the stand-in's steps ("hang", "exit:3").
+struct RunnerFolder {
+    zr_testkit::TempDir temp;
+    fs::path root = temp.path();
+    zr_mc::paths::GamePaths game = zr_mc_test::quick_game_paths(temp.path());
+    std::vector<forge::Processor> processors;
+
+    RunnerFolder() {
+        const std::string client = "client bytes";
+        const nlohmann::json version = {
+            {"id", "1.20.4"},
+            {"type", "release"},
+            {"mainClass", "x.Main"},
+            {"downloads", {{"client", {{"url", "http://127.0.0.1:9/client.jar"}, {"sha1", zr_mc_test::sha1_hex(client)}, {"size", client.size()}}}}},
+            {"libraries", nlohmann::json::array()},
+        };
+        zr_testkit::write_file(root / "versions/1.20.4/1.20.4.json", version.dump());
+        zr_testkit::write_file(root / "versions/1.20.4/1.20.4.jar", client);
+        std::vector<zr_mc_test::ZipEntry> entries = {{"META-INF/MANIFEST.MF", "Main-Class: StandInGame\n"}};
+        for (const auto& file : fs::recursive_directory_iterator(zr_testkit::stand_in_game().classes))
+            if (file.is_regular_file())
+                entries.push_back({fs::relative(file.path(), zr_testkit::stand_in_game().classes).string(),
+                                   zr_mc_test::read_text(file.path())});
+        zr_testkit::write_file(root / "libraries/g/tool/1/tool-1.jar", zr_mc_test::make_zip(entries));
+        zr_testkit::write_file(root / "libraries/installer.jar", zr_mc_test::make_zip({{"data/x.lzma", "x"}}));
+    }
+
+    forge::ProcessorRun run(std::vector<std::string> args, std::map<std::string, std::string> outputs = {}) {
+        processors = {forge::Processor{"g:tool:1", {}, std::move(args), std::move(outputs), std::nullopt}};
+        forge::ProcessorRun run;
+        run.root = root;
+        run.minecraft = "1.20.4";
+        run.id = "neoforge-20.4.1";
+        run.installer = root / "libraries/installer.jar";
+        run.data = {{"FILE", forge::InstallerFileValue{"data/x.lzma"}}};
+        run.processors = {&processors.front()};
+        run.total = 1;
+        return run;
+    }
+
+    zr_mc::install::InstallContext options() const {
+        zr_mc::install::InstallContext context;
+        context.offline = true;
+        context.check = zr_mc::install::CheckLevel::PresenceOnly;
+        context.java_setting = {zr_mc::instance::JavaSetting::Custom{zr_testkit::stand_in_game().java.string()}};
+        return context;
+    }
+
+    bool work_folders_left() const {
+        std::error_code error;
+        return fs::exists(root / "cache/loader-install", error) && !fs::is_empty(root / "cache/loader-install", error);
+    }
+};
+
+}  // namespace
+
+TEST(ForgeInstallRunner, StepsFailAreTimedOutOrCancelledAndLeaveNoWorkFolder) {
+    RunnerFolder folder;
+    zr_mc_test::Runtime rt;
+    // A step that ends badly: its standard error is the tail.
+    auto failed = rt.run(forge::run_processors(folder.game, folder.options(), folder.run({"exit:3"})));
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(error_text(failed.error()).rfind("process error: installer step tool failed (exit status: 3):", 0), 0u)
+        << error_text(failed.error());
+    EXPECT_FALSE(folder.work_folders_left());
+
+    // A step past its time limit is killed.
+    auto run = folder.run({"hang"});
+    run.time_limit = std::chrono::milliseconds(1500);
+    const auto began = std::chrono::steady_clock::now();
+    auto timed_out = rt.run(forge::run_processors(folder.game, folder.options(), std::move(run)));
+    ASSERT_FALSE(timed_out);
+    EXPECT_EQ(error_text(timed_out.error()), "process error: installer step tool did not finish within 0 minutes");
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(20));
+    EXPECT_FALSE(folder.work_folders_left());
+
+    // Cancelling while it runs ends it at once.
+    auto options = folder.options();
+    std::thread canceller([token = options.cancel] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        token.cancel();
+    });
+    auto cancelled = rt.run(forge::run_processors(folder.game, options, folder.run({"hang"})));
+    canceller.join();
+    ASSERT_FALSE(cancelled);
+    EXPECT_EQ(cancelled.error().kind, zr_mc::ErrorKind::Cancelled);
+    EXPECT_FALSE(folder.work_folders_left());
+}
+
+TEST(ForgeInstallRunner, ValidOutputsSkipTheStepAndAMissingJarStopsIt) {
+    RunnerFolder folder;
+    zr_mc_test::Runtime rt;
+    zr_testkit::write_file(folder.root / "libraries/out.bin", "made");
+    const std::map<std::string, std::string> outputs = {{"{ROOT}/libraries/out.bin", "'" + zr_mc_test::sha1_hex("made") + "'"}};
+    // "exit:3" would fail: the step is not run at all.
+    auto skipped = rt.run(forge::run_processors(folder.game, folder.options(), folder.run({"exit:3"}, outputs)));
+    ASSERT_TRUE(skipped) << error_text(skipped.error());
+    EXPECT_EQ(*skipped, std::vector<fs::path>{folder.root / "libraries/out.bin"});
+
+    // A stale output is deleted before the step runs; the step's own jar missing stops it.
+    zr_testkit::write_file(folder.root / "libraries/out.bin", "stale");
+    fs::remove(folder.root / "libraries/g/tool/1/tool-1.jar");
+    auto missing = rt.run(forge::run_processors(folder.game, folder.options(), folder.run({"exit:0"}, outputs)));
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(error_text(missing.error()),
+              (folder.root / "libraries/g/tool/1/tool-1.jar").string() + " (needed by installer step tool) not found");
+    EXPECT_FALSE(fs::exists(folder.root / "libraries/out.bin"));
+}

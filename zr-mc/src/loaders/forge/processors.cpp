@@ -1,4 +1,4 @@
-#include "loaders/forge/run.hpp"
+#include "zr_mc/loaders/forge/install.hpp"
 
 #include <algorithm>
 #include <csignal>

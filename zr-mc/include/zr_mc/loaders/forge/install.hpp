@@ -33,6 +33,9 @@ struct GamePaths;
 namespace zr_mc::install {
 struct InstallContext;
 }
+namespace zr_mc::version::manifest {
+struct VersionManifest;
+}
 
 namespace zr_mc::loaders::forge {
 
@@ -197,6 +200,26 @@ std::string loader_label(const LoaderRequest& request);
 
 // How long one processor may run.
 inline constexpr std::chrono::seconds processor_time_limit{1800};
+
+struct ProcessorRun {
+    std::filesystem::path root;  // absolute
+    std::string minecraft;
+    std::string id;
+    const version::manifest::VersionManifest* manifest = nullptr;
+    std::optional<std::string> profile_minecraft;
+    std::filesystem::path installer;
+    DataEntries data;
+    std::vector<const Processor*> processors;  // the client's, in profile order
+    std::uint64_t base = 0;
+    std::uint64_t total = 0;
+    std::chrono::steady_clock::duration time_limit = processor_time_limit;
+};
+
+// Runs the processors one after another in the instance's Java, each in its own process group
+// in a work folder of its own; a step whose outputs already carry their digests is skipped.
+// Answers every output path, in run order.
+boost::asio::awaitable<std::expected<std::vector<std::filesystem::path>, Error>> run_processors(
+    const paths::GamePaths& game, const install::InstallContext& options, ProcessorRun run);
 
 // Makes sure the loader's profile and every file it needs are in the data folder; answers the
 // version id of the profile. The game version underneath is installed by the caller.
