@@ -924,6 +924,21 @@ TEST(PlayEndToEnd, ANeoForgeInstanceIsInstalledByItsInstallerAndStarts) {
     EXPECT_EQ(marker.at("files")[1].at("sha1"), made.patched_sha1);
     EXPECT_TRUE(fs::is_empty(data / "cache/loader-install"));
 
+    // The marker gone and the kept installer damaged: the installer is fetched again, and the
+    // step whose output is still valid is not run again.
+    fs::remove(data / "versions/neoforge-20.4.237/zorvanta-loader.json");
+    zr_testkit::write_file(data / "libraries/net/neoforged/neoforge/20.4.237/neoforge-20.4.237-installer.jar", "damaged");
+    fs::remove(game_folder / "loader-entry.txt");
+    log->clear();
+    play_to_the_end(app_state, *runtime, "neo");
+    EXPECT_TRUE(log->contains("cached installer is unreadable, downloading it again")) << testing::PrintToString(log->lines());
+    EXPECT_TRUE(log->contains("outputs already valid, skipping processor=\"installertools (PATCH)\""));
+    EXPECT_FALSE(log->contains("installer step finished"));
+    EXPECT_EQ(zr_testkit::read_file(data / "libraries/net/neoforged/neoforge/20.4.237/neoforge-20.4.237-installer.jar"),
+              made.jar_bytes);
+    EXPECT_TRUE(fs::exists(data / "versions/neoforge-20.4.237/zorvanta-loader.json"));
+    EXPECT_TRUE(fs::exists(game_folder / "loader-entry.txt"));
+
     // A second Play with the servers gone: the marker's files are present, nothing runs again.
     server.stop();
     fs::remove(game_folder / "loader-entry.txt");
