@@ -14,6 +14,7 @@
 #include "zr_mc/loaders/forge/install.hpp"
 #include "zr_testkit/files.hpp"
 #include "zr_testkit/stand_in_game.hpp"
+#include "zr_testkit/stand_in_server.hpp"
 #include "zr_testkit/temp_dir.hpp"
 
 namespace {
@@ -530,4 +531,57 @@ TEST(ForgeInstallRunner, ValidOutputsSkipTheStepAndAMissingJarStopsIt) {
     EXPECT_EQ(error_text(missing.error()),
               (folder.root / "libraries/g/tool/1/tool-1.jar").string() + " (needed by installer step tool) not found");
     EXPECT_FALSE(fs::exists(folder.root / "libraries/out.bin"));
+}
+
+// The driver's own decisions before anything is installed, against a loopback stand-in of the
+// version manifest, the Forge version list and the loader repositories.
+TEST(ForgeInstallDriver, WhichInstallerAndWhyNot) {
+    using zr_mc::loaders::LoaderKind;
+    zr_testkit::TempDir data;
+    zr_testkit::StandInServer server;
+    zr_mc_test::Runtime rt;
+    auto game = zr_mc_test::quick_game_paths(data.path());
+    game.servers.version_manifest = server.url("/manifest.json");
+    game.servers.loaders.forge_maven_metadata = server.url("/forge-maven/net/minecraftforge/forge/maven-metadata.xml");
+    game.servers.loaders.forge_promotions = server.url("/promotions.json");
+    game.servers.loaders.forge_maven = server.url("/forge-maven/");
+    game.servers.loaders.neoforge_maven = server.url("/neoforge/releases/");
+    server.route("GET", "/manifest.json", zr_testkit::Response::json(R"({"latest":{"release":"1.20.1","snapshot":"1.20.1"},"versions":[]})"));
+    server.route("GET", "/forge-maven/net/minecraftforge/forge/maven-metadata.xml",
+                 zr_testkit::Response::text("<metadata><versioning><versions><version>1.20.1-47.2.0</version>"
+                                            "</versions></versioning></metadata>"));
+    // The listed version has neither a published checksum nor an installer.
+    const std::string jar = "/forge-maven/net/minecraftforge/forge/1.20.1-47.2.0/forge-1.20.1-47.2.0-installer.jar";
+    server.route("GET", jar + ".sha1", zr_testkit::Response::text("no", 404));
+    server.route("GET", jar, zr_testkit::Response::text("no", 404));
+    // A published checksum the jar does not have.
+    const std::string neo = "/neoforge/releases/net/neoforged/neoforge/20.4.9/neoforge-20.4.9-installer.jar";
+    server.route("GET", neo + ".sha1", zr_testkit::Response::text(std::string(40, 'b')));
+    server.route("GET", neo, zr_testkit::Response::text("not this"));
+
+    struct Case {
+        forge::LoaderRequest request;
+        bool offline;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {{"1.20.1", "1.2.3", "1.20.1-forge-1.2.3", LoaderKind::Forge}, false, "Forge 1.2.3 for Minecraft 1.20.1 not found"},
+        {{"1.20.1", "47.2.0", "1.20.1-forge-47.2.0", LoaderKind::Forge}, false, "Forge 47.2.0 for Minecraft 1.20.1 not found"},
+        {{"1.20.4", "21.1.5", "neoforge-21.1.5", LoaderKind::NeoForge}, false,
+         "invalid data: NeoForge 21.1.5 is not made for Minecraft 1.20.4"},
+        {{"1.20.4", "20.4.9", "neoforge-20.4.9", LoaderKind::NeoForge}, false, "checksum"},
+        {{"1.20.1", "0.16.0", "fabric-loader-0.16.0-1.20.1", LoaderKind::Fabric}, false, "not supported: Fabric has no installer"},
+        {{"1.20.1", "47.2.0", "1.20.1-forge-47.2.0", LoaderKind::Forge}, true, "this operation needs an internet connection"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.request.loader);
+        zr_mc::install::InstallContext options;
+        options.offline = c.offline;
+        auto installed = rt.run(forge::ensure_forge_installed(game, options, c.request));
+        ASSERT_FALSE(installed);
+        EXPECT_NE(error_text(installed.error()).find(c.error), std::string::npos) << error_text(installed.error());
+        EXPECT_FALSE(fs::exists(data.path() / "versions" / c.request.id / "zorvanta-loader.json"));
+    }
+    // The damaged download was not left as the installer.
+    EXPECT_FALSE(fs::exists(data.path() / "libraries/net/neoforged/neoforge/20.4.9/neoforge-20.4.9-installer.jar"));
 }
