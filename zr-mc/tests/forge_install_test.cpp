@@ -585,3 +585,142 @@ TEST(ForgeInstallDriver, WhichInstallerAndWhyNot) {
     // The damaged download was not left as the installer.
     EXPECT_FALSE(fs::exists(data.path() / "libraries/net/neoforged/neoforge/20.4.9/neoforge-20.4.9-installer.jar"));
 }
+
+TEST(ForgeLegacyInstaller, ThePlanOfAnOldProfile) {
+    zr_mc::GameServers servers;
+    servers.libraries = "https://libs.example";
+    servers.maven_central = "https://central.example";
+    const auto folder = forge_fixtures() / "forge/1.7.10-10.13.4.1614-1.7.10";
+    auto read = forge::read_install_profile(zr_testkit::read_file(folder / "install_profile.json"), one_entry("", ""));
+    ASSERT_TRUE(read) << error_text(read.error());
+    const auto& legacy = std::get<forge::LegacyProfile>(*read);
+    auto plan = forge::run_legacy_forge_installer(legacy.install, legacy.version_info, "1.7.10-forge-10.13.4.1614", "1.7.10", servers);
+    ASSERT_TRUE(plan) << error_text(plan.error());
+    EXPECT_EQ(plan->file_path, "forge-1.7.10-10.13.4.1614-1.7.10-universal.jar");
+    EXPECT_EQ(plan->universal_path,
+              "net/minecraftforge/forge/1.7.10-10.13.4.1614-1.7.10/forge-1.7.10-10.13.4.1614-1.7.10.jar");
+    EXPECT_EQ(plan->forge_index, 0u);
+    const auto& libraries = plan->profile.at("libraries");
+    EXPECT_EQ(libraries[0].at("downloads"), forge::legacy_artifact_downloads(plan->universal_path));
+    EXPECT_FALSE(libraries[0].contains("url"));
+    EXPECT_EQ(plan->profile.at("id"), "1.7.10-forge-10.13.4.1614");
+    ASSERT_FALSE(plan->checked_libraries.empty());
+    for (const auto& checked : plan->checked_libraries) {
+        EXPECT_FALSE(libraries[checked.index].contains("checksums"));
+        EXPECT_EQ(checked.urls.front().rfind("https://maven.minecraftforge.net/", 0), 0u) << checked.urls.front();
+        for (const auto& sum : checked.checksums) EXPECT_EQ(sum.size(), 40u);
+    }
+    for (const auto& library : libraries) EXPECT_FALSE(library.contains("serverreq"));
+
+    // Small profiles for the rules one at a time.
+    const auto info = [](nlohmann::json libraries) {
+        return nlohmann::json{{"mainClass", "m"}, {"libraries", std::move(libraries)}};
+    };
+    forge::LegacyInstall block{"net.minecraftforge:forge:1.0", "/u.jar", std::nullopt};
+    auto made = forge::run_legacy_forge_installer(
+        block,
+        info({{{"name", "a:old:1"}, {"url", "http://files.minecraftforge.net/maven/"}, {"checksums", {"  ABCDEF  ", " "}}},
+              {{"name", "a:plain:1"}, {"url", "http://repo.example/m/"}},
+              {{"name", "a:blank:1"}, {"url", " "}},
+              {{"name", "a:server:1"}, {"clientreq", false}},
+              {{"name", "a:only-blank-sums:1"}, {"checksums", {" "}}},
+              "not an object"}),
+        "1.0-forge-1", "1.0", servers);
+    ASSERT_TRUE(made) << error_text(made.error());
+    EXPECT_EQ(made->file_path, "u.jar");
+    EXPECT_EQ(made->profile.at("jar"), "1.0");
+    const auto& list = made->profile.at("libraries");
+    ASSERT_EQ(list.size(), 5u);  // the Forge library put first, the server-only one and the non-object dropped
+    EXPECT_EQ(list[0].at("name"), "net.minecraftforge:forge:1.0");
+    EXPECT_EQ(list[1].at("url"), "https://maven.minecraftforge.net/");
+    EXPECT_EQ(list[2].at("url"), "https://repo.example/m/");
+    EXPECT_FALSE(list[3].contains("url"));
+    ASSERT_EQ(made->checked_libraries.size(), 1u);
+    EXPECT_EQ(made->checked_libraries[0].index, 1u);
+    EXPECT_EQ(made->checked_libraries[0].checksums, std::vector<std::string>{"abcdef"});
+
+    struct Refusal {
+        forge::LegacyInstall block;
+        nlohmann::json info;
+        std::string error;
+    };
+    const std::vector<Refusal> refusals = {
+        {{"net.minecraftforge:forge:1.0", "u.jar", "1.2"}, info({}), "invalid data: this Forge installer is for Minecraft 1.2, not 1.0"},
+        {{"net.minecraftforge:forge:1.0", "///", std::nullopt}, info({}), "invalid data: legacy install profile has no filePath"},
+        {{"not a coordinate", "u.jar", std::nullopt}, info({}), "invalid data: maven coordinate `not a coordinate`"},
+        {{"net.minecraftforge:forge:1.0", "u.jar", std::nullopt}, nlohmann::json::array(), "invalid data: legacy versionInfo is not an object"},
+        {{"net.minecraftforge:forge:1.0", "u.jar", std::nullopt}, nlohmann::json{{"libraries", nlohmann::json::array()}},
+         "invalid data: Forge versionInfo has no mainClass"},
+    };
+    for (const auto& r : refusals) {
+        auto refused = forge::run_legacy_forge_installer(r.block, r.info, "1.0-forge-1", "1.0", servers);
+        ASSERT_FALSE(refused) << r.error;
+        EXPECT_EQ(error_text(refused.error()), r.error);
+    }
+
+    // Digests go into downloads.artifact when the library has one, else into the library.
+    nlohmann::json version = {{"libraries", {{{"name", "a"}, {"downloads", {{"artifact", {{"path", "p"}}}}}}, {{"name", "b"}}}}};
+    forge::set_library_checksum(version, 0, "aa", 1);
+    forge::set_library_checksum(version, 1, "bb", 2);
+    forge::set_library_checksum(version, 7, "cc", 3);
+    EXPECT_EQ(version["libraries"][0]["downloads"]["artifact"]["sha1"], "aa");
+    EXPECT_EQ(version["libraries"][1]["size"], 2);
+    EXPECT_EQ(version["libraries"].size(), 2u);
+}
+
+// An old Forge installer end to end: the universal jar taken out, a library already in place
+// with an accepted checksum kept and recorded; one that matches nothing is removed, and without
+// a checksum it is not fetched over plain http, so the install fails and writes no marker.
+TEST(ForgeLegacyInstaller, TheDriverInstallsAnOldForge) {
+    zr_testkit::TempDir data;
+    zr_testkit::StandInServer server;
+    zr_mc_test::Runtime rt;
+    auto game = zr_mc_test::quick_game_paths(data.path());
+    game.servers.version_manifest = server.url("/manifest.json");
+    game.servers.libraries = server.url("/libs");
+    game.servers.maven_central = server.url("/central");
+    game.servers.loaders.forge_maven_metadata = server.url("/forge-maven/net/minecraftforge/forge/maven-metadata.xml");
+    game.servers.loaders.forge_promotions = server.url("/promotions.json");
+    game.servers.loaders.forge_maven = server.url("/forge-maven/");
+    server.route("GET", "/manifest.json", zr_testkit::Response::json(R"({"latest":{"release":"1.7.10","snapshot":"1.7.10"},"versions":[]})"));
+    server.route("GET", "/forge-maven/net/minecraftforge/forge/maven-metadata.xml",
+                 zr_testkit::Response::text("<metadata><versioning><versions><version>1.7.10-10.13.4.1614-1.7.10</version>"
+                                            "</versions></versioning></metadata>"));
+    const std::string good = "good library";
+    auto installer = [&](bool with_bad) {
+        nlohmann::json libraries = {{{"name", "net.minecraftforge:forge:1.7.10-10.13.4.1614-1.7.10"}},
+                                    {{"name", "g:good:1"}, {"checksums", {zr_mc_test::sha1_hex(good)}}}};
+        if (with_bad) libraries.push_back({{"name", "g:bad:1"}, {"checksums", {std::string(40, '0')}}});
+        const nlohmann::json profile = {
+            {"install", {{"path", "net.minecraftforge:forge:1.7.10-10.13.4.1614-1.7.10"}, {"filePath", "universal.jar"}, {"minecraft", "1.7.10"}}},
+            {"versionInfo", {{"id", "x"}, {"mainClass", "net.minecraft.launchwrapper.Launch"}, {"inheritsFrom", "1.7.10"}, {"libraries", libraries}}},
+        };
+        const auto jar = zr_mc_test::make_zip({{"install_profile.json", profile.dump()}, {"universal.jar", "forge code"}});
+        const std::string path = "/forge-maven/net/minecraftforge/forge/1.7.10-10.13.4.1614-1.7.10/forge-1.7.10-10.13.4.1614-1.7.10-installer.jar";
+        server.route("GET", path, zr_testkit::Response::file(jar));
+        server.route("GET", path + ".sha1", zr_testkit::Response::text(zr_mc_test::sha1_hex(jar)));
+    };
+    zr_testkit::write_file(data.path() / "libraries/g/good/1/good-1.jar", good);
+    zr_testkit::write_file(data.path() / "libraries/g/bad/1/bad-1.jar", "tampered");
+    const forge::LoaderRequest request{"1.7.10", "10.13.4.1614", "1.7.10-forge-10.13.4.1614", zr_mc::loaders::LoaderKind::Forge};
+    const auto version_folder = data.path() / "versions/1.7.10-forge-10.13.4.1614";
+
+    installer(true);
+    auto refused = rt.run(forge::ensure_forge_installed(game, {}, request));
+    ASSERT_FALSE(refused);
+    EXPECT_FALSE(fs::exists(data.path() / "libraries/g/bad/1/bad-1.jar"));
+    EXPECT_FALSE(fs::exists(version_folder / "zorvanta-loader.json"));
+
+    installer(false);
+    auto installed = rt.run(forge::ensure_forge_installed(game, {}, request));
+    ASSERT_TRUE(installed) << error_text(installed.error());
+    EXPECT_EQ(*installed, "1.7.10-forge-10.13.4.1614");
+    const auto profile = nlohmann::json::parse(zr_testkit::read_file(version_folder / "1.7.10-forge-10.13.4.1614.json"));
+    EXPECT_EQ(profile.at("libraries")[0].at("downloads").at("artifact").at("sha1"), zr_mc_test::sha1_hex("forge code"));
+    EXPECT_EQ(profile.at("libraries")[1].at("sha1"), zr_mc_test::sha1_hex(good));
+    auto marker = forge::parse_marker(zr_testkit::read_file(version_folder / "zorvanta-loader.json"));
+    ASSERT_TRUE(marker);
+    ASSERT_EQ(marker->files.size(), 1u);
+    EXPECT_EQ(marker->files[0].path,
+              "libraries/net/minecraftforge/forge/1.7.10-10.13.4.1614-1.7.10/forge-1.7.10-10.13.4.1614-1.7.10.jar");
+}

@@ -1,7 +1,8 @@
 // The Forge and NeoForge installer's readers: any bytes as an install profile (the same bytes
-// as the version JSON it names), as a loader marker, as a jar manifest and as an argument
+// as the version JSON it names; an old one planned), as a loader marker, as a jar manifest and as an argument
 // pattern give a value or an error, never a crash; a marker that reads is written back the same.
 #include "fuzz_support.hpp"
+#include "zr_mc/game_paths.hpp"
 #include "zr_mc/loaders/forge/install.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -25,6 +26,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     forge::prepare_processor(processor, *map, "/r/libraries");
                     forge::processor_label(processor);
                 }
+            }
+        }
+    if (profile)
+        if (const auto* legacy = std::get_if<forge::LegacyProfile>(&*profile)) {
+            auto plan = forge::run_legacy_forge_installer(legacy->install, legacy->version_info, "1.7.10-forge-1", "1.7.10", {});
+            if (plan) {
+                ZR_FUZZ_CHECK(plan->forge_index < plan->profile.at("libraries").size());
+                for (const auto& checked : plan->checked_libraries)
+                    ZR_FUZZ_CHECK(checked.index < plan->profile.at("libraries").size());
             }
         }
     if (auto marker = forge::parse_marker(text)) {

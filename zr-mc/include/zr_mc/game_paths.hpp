@@ -25,6 +25,9 @@ struct LoaderEndpoints {
     // The repositories the installer jars are fetched from.
     std::string forge_maven = "https://maven.minecraftforge.net/";
     std::string neoforge_maven = "https://maven.neoforged.net/releases/";
+    // Where old installers' library addresses pointed; rewritten to forge_maven.
+    std::string forge_old_maven_http = "http://files.minecraftforge.net/maven";
+    std::string forge_old_maven_https = "https://files.minecraftforge.net/maven";
 };
 
 }  // namespace zr_mc::loaders::listing

@@ -230,6 +230,74 @@ asio::awaitable<std::expected<RouteOutcome, Error>> modern_route(const paths::Ga
     co_return outcome;
 }
 
+// An old installer: the universal jar taken out of it, and each checked library kept when it
+// matches one of its accepted checksums, else fetched and checked again.
+asio::awaitable<std::expected<RouteOutcome, Error>> legacy_route(const paths::GamePaths& game, const fs::path& root,
+                                                                 const install::InstallContext& options,
+                                                                 const LoaderRequest& request, const fs::path& jar,
+                                                                 const LegacyProfile& legacy) {
+    auto plan = run_legacy_forge_installer(legacy.install, legacy.version_info, request.id, request.minecraft, game.servers);
+    if (!plan) co_return std::unexpected(plan.error());
+    const std::uint64_t total = plan->checked_libraries.size() + 2;
+    send_steps(options, total, 1);
+    const auto libraries = root / "libraries";
+    auto universal = safe_join_relative(libraries, plan->universal_path);
+    if (!universal) co_return std::unexpected(universal.error());
+    RouteOutcome outcome{std::move(plan->profile), {*universal}, {}};
+    {
+        auto extracting = extract_installer_files_async(jar, {InstallerFile{plan->file_path, *universal, std::nullopt}});
+        auto extracted = co_await std::move(extracting);
+        if (!extracted) co_return std::unexpected(extracted.error());
+        const auto& file = extracted->front();
+        set_library_checksum(outcome.profile, plan->forge_index, file.sha1, file.size);
+        outcome.sha1s[universal->string()] = file.sha1;
+    }
+    std::vector<std::pair<const CheckedLibrary*, fs::path>> queued;
+    std::vector<zr_net::download::Download> downloads;
+    for (const auto& checked : plan->checked_libraries) {
+        auto destination = safe_join_relative(libraries, checked.path);
+        if (!destination) co_return std::unexpected(destination.error());
+        auto checking = zr_rt::spawn_blocking(
+            [&destination, &checked] { return existing_file_digest(*destination, checked.checksums); });
+        auto found = co_await std::move(checking);
+        if (found) {
+            set_library_checksum(outcome.profile, checked.index, found->first, found->second);
+            continue;
+        }
+        std::error_code error;
+        if (fs::exists(*destination, error)) {
+            fs::remove(*destination, error);
+            if (error) co_return std::unexpected(Error::io(*destination, error));
+        }
+        zr_net::download::Download download;
+        download.urls = checked.urls;
+        download.path = *destination;
+        downloads.push_back(std::move(download));
+        queued.emplace_back(&checked, *destination);
+    }
+    send_steps(options, total, total - queued.size());
+    if (!downloads.empty()) {
+        install::FileSet set{std::move(downloads), install::InstallStage::Loader, std::max(1u, options.concurrency)};
+        auto fetching = install::ensure_files(game, options, std::move(set));
+        auto fetched = co_await std::move(fetching);
+        if (!fetched) co_return std::unexpected(fetched.error());
+    }
+    for (const auto& [checked, destination] : queued) {
+        auto checking = zr_rt::spawn_blocking(
+            [&destination, checked] { return existing_file_digest(destination, checked->checksums); });
+        auto found = co_await std::move(checking);
+        if (!found) {
+            std::error_code ignored;
+            fs::remove(destination, ignored);
+            co_return std::unexpected(
+                Error::invalid_data(checked->path + " does not match any checksum of the Forge profile"));
+        }
+        set_library_checksum(outcome.profile, checked->index, found->first, found->second);
+    }
+    send_steps(options, total, total);
+    co_return outcome;
+}
+
 // The marker's entries: each file once, inside the data folder, sorted by path.
 std::vector<MarkerFile> record_files(const fs::path& root, const RouteOutcome& outcome) {
     std::vector<MarkerFile> records;
@@ -359,11 +427,14 @@ asio::awaitable<std::expected<std::string, Error>> ensure_forge_installed(const 
         contents = co_await std::move(rereading);
     }
     if (!contents) co_return std::unexpected(contents.error());
-    if (!std::holds_alternative<ModernInstall>(contents->profile))
-        co_return std::unexpected(Error::not_supported("installing " + name + " " + request.loader +
-                                                       " needs its old installer, which the launcher does not run"));
-    auto routing = modern_route(game, root, options, request, fetched->jar, *contents, &*manifest);
-    auto outcome = co_await std::move(routing);
+    std::expected<RouteOutcome, Error> outcome = std::unexpected(Error::cancelled());
+    if (std::holds_alternative<ModernInstall>(contents->profile)) {
+        auto routing = modern_route(game, root, options, request, fetched->jar, *contents, &*manifest);
+        outcome = co_await std::move(routing);
+    } else {
+        auto routing = legacy_route(game, root, options, request, fetched->jar, std::get<LegacyProfile>(contents->profile));
+        outcome = co_await std::move(routing);
+    }
     if (!outcome) co_return std::unexpected(outcome.error());
 
     if (options.cancel.is_cancelled()) co_return std::unexpected(Error::cancelled());

@@ -151,6 +151,35 @@ std::expected<std::string, Error> processor_main_class(const std::filesystem::pa
 // The last 25 non-blank lines of the preferred stream (else the fallback), at most 4000 characters.
 std::string output_tail(std::string_view preferred, std::string_view fallback);
 
+// Writes a library file's SHA-1 and size into a version JSON's library at `index` (into its
+// downloads.artifact when it has one); anything not shaped so is left alone.
+void set_library_checksum(nlohmann::json& version, std::size_t index, const std::string& sha1, std::uint64_t size);
+
+// ---- Old installers: one universal jar and checked libraries, no processors ----
+
+struct CheckedLibrary {
+    std::string path;  // under libraries/
+    std::vector<std::string> urls;
+    std::vector<std::string> checksums;  // accepted SHA-1 texts, lower case
+    std::size_t index = 0;               // in the rewritten profile's libraries
+};
+
+struct LegacyPlan {
+    std::string file_path;  // the universal jar's entry in the installer
+    nlohmann::json profile;
+    std::string universal_path;
+    std::vector<CheckedLibrary> checked_libraries;
+    std::size_t forge_index = 0;
+};
+
+nlohmann::json legacy_artifact_downloads(const std::string& universal_path);
+std::expected<LegacyPlan, Error> run_legacy_forge_installer(const LegacyInstall& install, const nlohmann::json& version_info,
+                                                            std::string_view id, std::string_view minecraft,
+                                                            const GameServers& servers);
+// The file's SHA-1 and size when it is a regular file whose SHA-1 is one of `checksums`. Blocking.
+std::optional<std::pair<std::string, std::uint64_t>> existing_file_digest(const std::filesystem::path& path,
+                                                                          const std::vector<std::string>& checksums);
+
 // ---- The loader marker ----
 
 inline constexpr const char* marker_file_name = "zorvanta-loader.json";
