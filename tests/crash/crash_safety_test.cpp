@@ -36,6 +36,7 @@
 #include "zr_mc/paths.hpp"
 #include "zr_mc/instance/keys.hpp"
 #include "zr_mc/instance/official.hpp"
+#include "zr_mc/loaders/forge/install.hpp"
 #include "zr_mc/loaders/listing.hpp"
 #include "zr_mc/loaders/profile.hpp"
 #include "zr_mc/instance/store.hpp"
@@ -212,6 +213,14 @@ std::vector<StateFile> state_files() {
                                                          zr_mc::addons::index::AddonSource{"P7dR8mSH", "Lbj6xUbG"}, 1};
              if (version == 1) index.files["mods/sodium.jar"] = {34, std::nullopt, std::string(40, 'b'), std::nullopt, 2};
              return zr_mc::addons::index::write_index(path, index).has_value();
+         }},
+        {"versions/neoforge-21.1.5/zorvanta-loader.json", [](const fs::path& path, int version) {
+             zr_mc::loaders::forge::Marker marker{1, zr_mc::loaders::LoaderKind::NeoForge, "1.21.1", "21.1.5", {}};
+             if (version == 1) marker.files.push_back({"libraries/net/neoforged/neoforge/21.1.5/neoforge-21.1.5-client.jar",
+                                                       std::string(40, 'a'), 7});
+             return zr_mc::loaders::forge::write_marker(path.parent_path().parent_path().parent_path(), "neoforge-21.1.5",
+                                                        marker)
+                 .has_value();
          }},
         {"fast-packs.json", [](const fs::path& path, int version) {
              return zorvanta_launcher_lib::fastpack::write_fast_packs_file(path.parent_path(), version == 0, version == 1)

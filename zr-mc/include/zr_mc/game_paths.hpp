@@ -22,6 +22,12 @@ struct LoaderEndpoints {
     std::string forge_promotions = "https://files.minecraftforge.net/net/minecraftforge/forge/promotions_slim.json";
     std::string neoforge_maven_metadata = "https://maven.neoforged.net/releases/net/neoforged/neoforge/maven-metadata.xml";
     std::string neoforge_legacy_maven_metadata = "https://maven.neoforged.net/releases/net/neoforged/forge/maven-metadata.xml";
+    // The repositories the installer jars are fetched from.
+    std::string forge_maven = "https://maven.minecraftforge.net/";
+    std::string neoforge_maven = "https://maven.neoforged.net/releases/";
+    // Where old installers' library addresses pointed; rewritten to forge_maven.
+    std::string forge_old_maven_http = "http://files.minecraftforge.net/maven";
+    std::string forge_old_maven_https = "https://files.minecraftforge.net/maven";
 };
 
 }  // namespace zr_mc::loaders::listing

@@ -826,6 +826,241 @@ TEST(PlayEndToEnd, AFabricGameWantingTheOverlayGetsFabricApiFromModrinth) {
     EXPECT_TRUE(fs::exists(game_folder / "mods" / ov::recorded_jars(game_folder)[0]));
 }
 
+// A NeoForge installer of the real shape, built here: install_profile.json and version.json, a
+// data file, the loader's own jar under maven/, and one processor (served from the stand-in's
+// repository) that writes the patched client jar the profile checks by its SHA-1.
+struct NeoForgeInstaller {
+    std::string jar_bytes;
+    std::string processor_bytes;
+    std::string patched_sha1;
+};
+
+NeoForgeInstaller neoforge_installer(zr_testkit::StandInServer& server, const fs::path& java_home, const fs::path& folder,
+                                     const std::string& loader, const std::string& client_bytes,
+                                     const std::vector<std::string>& extra_args, std::optional<std::string> claimed_sha1,
+                                     const std::string& output_key = "{PATCHED}") {
+    const auto sources = folder / "src";
+    const auto tool_classes = folder / "tool-classes";
+    const auto loader_classes = folder / "loader-classes";
+    zr_testkit::write_file(sources / "Patch.java", R"(package zr.tools;
+import java.nio.file.*;
+import java.util.*;
+public final class Patch {
+    public static void main(String[] args) throws Exception {
+        Map<String, String> named = new HashMap<>();
+        for (int i = 0; i + 1 < args.length; i += 2) named.put(args[i], args[i + 1]);
+        if (named.containsKey("--fail")) { System.out.println("patching"); System.err.println("no patch for " + named.get("--fail")); System.exit(3); }
+        byte[] client = Files.readAllBytes(Path.of(named.get("--client")));
+        byte[] data = Files.readAllBytes(Path.of(named.get("--data")));
+        Path out = Path.of(named.get("--out"));
+        Files.createDirectories(out.getParent());
+        byte[] all = Arrays.copyOf(client, client.length + data.length);
+        System.arraycopy(data, 0, all, client.length, data.length);
+        Files.write(out, all);
+    }
+}
+)");
+    zr_testkit::write_file(sources / "Entry.java", R"(package zr.loader;
+import java.nio.file.*;
+public final class Entry {
+    public static void main(String[] args) throws Exception {
+        Files.writeString(Path.of("loader-entry.txt"), System.getProperty("java.class.path"));
+        Class.forName("StandInGame").getMethod("main", String[].class).invoke(null, (Object) args);
+    }
+}
+)");
+    fs::create_directories(tool_classes);
+    fs::create_directories(loader_classes);
+    const auto javac = (java_home / "bin/javac").string(), jar_tool = (java_home / "bin/jar").string();
+    EXPECT_EQ(run_tool({javac, "-d", tool_classes.string(), (sources / "Patch.java").string()}), 0);
+    EXPECT_EQ(run_tool({javac, "-d", loader_classes.string(), (sources / "Entry.java").string()}), 0);
+    const auto tool_jar = folder / "tool.jar";
+    EXPECT_EQ(run_tool({jar_tool, "cfe", tool_jar.string(), "zr.tools.Patch", "-C", tool_classes.string(), "."}), 0);
+
+    NeoForgeInstaller made;
+    made.processor_bytes = zr_testkit::read_file(tool_jar);
+    const std::string data_bytes = "binary patch of " + loader;
+    made.patched_sha1 = zr_play_stand_in::sha1_hex(client_bytes + data_bytes);
+
+    const auto tree = folder / "installer";
+    const std::string universal = "net/neoforged/neoforge/" + loader + "/neoforge-" + loader + "-universal.jar";
+    fs::create_directories((tree / "maven" / universal).parent_path());
+    EXPECT_EQ(run_tool({jar_tool, "cf", (tree / "maven" / universal).string(), "-C", loader_classes.string(), "."}), 0);
+    const auto universal_bytes = zr_testkit::read_file(tree / "maven" / universal);
+    zr_testkit::write_file(tree / "data/client.lzma", data_bytes);
+    const std::string tool_path = "net/neoforged/installertools/installertools/2.1.2/installertools-2.1.2.jar";
+    const std::string patched_path = "net/neoforged/neoforge/" + loader + "/neoforge-" + loader + "-client.jar";
+    json patch_args = {"--task", "PATCH", "--client", "{MINECRAFT_JAR}", "--data", "{BINPATCH}", "--out", "{PATCHED}"};
+    for (const auto& arg : extra_args) patch_args.push_back(arg);
+    const json profile = {
+        {"spec", 1},
+        {"profile", "NeoForge"},
+        {"version", "neoforge-" + loader},
+        {"minecraft", "1.20.4"},
+        {"json", "/version.json"},
+        {"path", "net.neoforged:neoforge:" + loader + ":universal"},
+        {"data",
+         {{"BINPATCH", {{"client", "/data/client.lzma"}, {"server", "/data/server.lzma"}}},
+          {"PATCHED", {{"client", "[net.neoforged:neoforge:" + loader + ":client]"}, {"server", "[x:y:1]"}}},
+          {"PATCHED_SHA", {{"client", "'" + claimed_sha1.value_or(made.patched_sha1) + "'"}, {"server", "'0'"}}}}},
+        {"processors",
+         {{{"sides", {"server"}}, {"jar", "net.neoforged.installertools:installertools:2.1.2"}, {"args", {"--fail", "server"}}},
+          {{"jar", "net.neoforged.installertools:installertools:2.1.2"},
+           {"classpath", {"net.neoforged.installertools:installertools:2.1.2"}},
+           {"args", patch_args},
+           {"outputs", {{output_key, "{PATCHED_SHA}"}}}}}},
+        {"libraries",
+         {{{"name", "net.neoforged.installertools:installertools:2.1.2"},
+           {"downloads",
+            {{"artifact",
+              {{"path", tool_path},
+               {"url", server.url("/neoforge/releases/" + tool_path)},
+               {"sha1", zr_play_stand_in::sha1_hex(made.processor_bytes)},
+               {"size", made.processor_bytes.size()}}}}}}}},
+    };
+    const json version = {
+        {"id", "neoforge-" + loader},
+        {"inheritsFrom", "1.20.4"},
+        {"type", "release"},
+        {"mainClass", "zr.loader.Entry"},
+        {"arguments", {{"game", json::array()}, {"jvm", json::array()}}},
+        {"libraries",
+         {{{"name", "net.neoforged:neoforge:" + loader + ":universal"},
+           {"downloads",
+            {{"artifact",
+              {{"path", universal},
+               {"url", ""},
+               {"sha1", zr_play_stand_in::sha1_hex(universal_bytes)},
+               {"size", universal_bytes.size()}}}}}},
+          {{"name", "net.neoforged:neoforge:" + loader + ":client"},
+           {"downloads", {{"artifact", {{"path", patched_path}, {"url", ""}}}}}}}},
+    };
+    zr_testkit::write_file(tree / "install_profile.json", profile.dump(2));
+    zr_testkit::write_file(tree / "version.json", version.dump(2));
+    const auto installer = folder / "installer.jar";
+    EXPECT_EQ(run_tool({jar_tool, "cf", installer.string(), "-C", tree.string(), "."}), 0);
+    made.jar_bytes = zr_testkit::read_file(installer);
+
+    const std::string installer_path =
+        "/neoforge/releases/net/neoforged/neoforge/" + loader + "/neoforge-" + loader + "-installer.jar";
+    server.route("GET", installer_path, zr_testkit::Response::file(made.jar_bytes));
+    server.route("GET", installer_path + ".sha1",
+                 zr_testkit::Response::file(zr_play_stand_in::sha1_hex(made.jar_bytes) + "  neoforge-installer.jar\n"));
+    server.route("GET", "/neoforge/releases/" + tool_path, zr_testkit::Response::file(made.processor_bytes));
+    return made;
+}
+
+// Play of a NeoForge instance installs the loader: the installer fetched and checked, its
+// library fetched, the loader jar taken out of it, the client-side processor run in the
+// instance's Java, and the game started with the installed profile's main class.
+TEST(PlayEndToEnd, ANeoForgeInstanceIsInstalledByItsInstallerAndStarts) {
+    OwnLauncher own;
+    const auto& [data, app_state, runtime] = std::tie(own.data, own.app_state, own.runtime);
+    zr_testkit::StandInServer server;
+    zr_play_stand_in::serve_manifest(server, {serve_version(server, "1.20.4", {"print:hello", "exit:0"})});
+    zr_play_stand_in::use_stand_in_servers(app_state, server);
+    const auto java_home = fs::canonical(zr_testkit::stand_in_game().java).parent_path().parent_path();
+    const auto made = neoforge_installer(server, java_home, own.temp.path() / "neo", "20.4.237", "client of 1.20.4", {},
+                                         std::nullopt);
+    write_instance(data, "neo", "1.20.4", std::nullopt, zr_play_stand_in::Hooks::None,
+                   {zr_mc::loaders::LoaderKind::NeoForge, std::string("20.4.237")});
+    const auto game_folder = data / "instances/neo/minecraft";
+    auto log = zr_testkit::LogCapture::install("info");
+    zorvanta_launcher_lib::aot::aot_cache_flag() = false;
+
+    play_to_the_end(app_state, *runtime, "neo");
+    EXPECT_TRUE(log->contains("loader ready id=neoforge-20.4.237 offline=false")) << testing::PrintToString(log->lines());
+    EXPECT_TRUE(log->contains("installer step finished processor=\"installertools (PATCH)\""));
+    const auto patched = data / "libraries/net/neoforged/neoforge/20.4.237/neoforge-20.4.237-client.jar";
+    EXPECT_EQ(zr_testkit::read_file(patched), "client of 1.20.4binary patch of 20.4.237");
+    // The game began in the installed profile's main class, the loader jar on its class path.
+    const auto entry = zr_testkit::read_file(game_folder / "loader-entry.txt");
+    EXPECT_NE(entry.find("neoforge-20.4.237-universal.jar"), std::string::npos) << entry;
+    const auto profile = json::parse(zr_testkit::read_file(data / "versions/neoforge-20.4.237/neoforge-20.4.237.json"));
+    EXPECT_EQ(profile.at("id"), "neoforge-20.4.237");
+    EXPECT_EQ(profile.at("inheritsFrom"), "1.20.4");
+    // The marker lists what the install made, sorted, with digests; the work folder is gone.
+    const auto marker = json::parse(zr_testkit::read_file(data / "versions/neoforge-20.4.237/zorvanta-loader.json"));
+    EXPECT_EQ(marker.at("kind"), "neoForge");
+    EXPECT_EQ(marker.at("loader"), "20.4.237");
+    std::vector<std::string> paths;
+    for (const auto& file : marker.at("files")) paths.push_back(file.at("path"));
+    EXPECT_EQ(paths, (std::vector<std::string>{
+                         "libraries/net/neoforged/installertools/installertools/2.1.2/installertools-2.1.2.jar",
+                         "libraries/net/neoforged/neoforge/20.4.237/neoforge-20.4.237-client.jar",
+                         "libraries/net/neoforged/neoforge/20.4.237/neoforge-20.4.237-universal.jar"}));
+    EXPECT_EQ(marker.at("files")[1].at("sha1"), made.patched_sha1);
+    EXPECT_TRUE(fs::is_empty(data / "cache/loader-install"));
+
+    // The marker gone and the kept installer damaged: the installer is fetched again, and the
+    // step whose output is still valid is not run again.
+    fs::remove(data / "versions/neoforge-20.4.237/zorvanta-loader.json");
+    zr_testkit::write_file(data / "libraries/net/neoforged/neoforge/20.4.237/neoforge-20.4.237-installer.jar", "damaged");
+    fs::remove(game_folder / "loader-entry.txt");
+    log->clear();
+    play_to_the_end(app_state, *runtime, "neo");
+    EXPECT_TRUE(log->contains("cached installer is unreadable, downloading it again")) << testing::PrintToString(log->lines());
+    EXPECT_TRUE(log->contains("outputs already valid, skipping processor=\"installertools (PATCH)\""));
+    EXPECT_FALSE(log->contains("installer step finished"));
+    EXPECT_EQ(zr_testkit::read_file(data / "libraries/net/neoforged/neoforge/20.4.237/neoforge-20.4.237-installer.jar"),
+              made.jar_bytes);
+    EXPECT_TRUE(fs::exists(data / "versions/neoforge-20.4.237/zorvanta-loader.json"));
+    EXPECT_TRUE(fs::exists(game_folder / "loader-entry.txt"));
+
+    // A second Play with the servers gone: the marker's files are present, nothing runs again.
+    server.stop();
+    fs::remove(game_folder / "loader-entry.txt");
+    log->clear();
+    play_to_the_end(app_state, *runtime, "neo");
+    EXPECT_TRUE(fs::exists(game_folder / "loader-entry.txt"));
+    EXPECT_FALSE(log->contains("installer step finished"));
+    EXPECT_FALSE(log->contains("loader install failed"));
+}
+
+// A processor that fails, or that writes a file other than the one its profile names, fails the
+// install with the step's error; no marker and no profile are written.
+TEST(PlayEndToEnd, AFailingInstallerStepLeavesNoMarker) {
+    OwnLauncher own;
+    const auto& [data, app_state, runtime] = std::tie(own.data, own.app_state, own.runtime);
+    zr_testkit::StandInServer server;
+    zr_play_stand_in::serve_manifest(server, {serve_version(server, "1.20.4", {"exit:0"})});
+    zr_play_stand_in::use_stand_in_servers(app_state, server);
+    const auto java_home = fs::canonical(zr_testkit::stand_in_game().java).parent_path().parent_path();
+    struct Case {
+        std::string loader;
+        std::vector<std::string> extra_args;
+        std::optional<std::string> claimed_sha1;
+        std::string error;
+        std::string output_key = "{PATCHED}";
+    };
+    const std::vector<Case> cases = {
+        {"20.4.238", {"--fail", "client"}, std::nullopt, "installer step installertools (PATCH) failed (exit status: 3):\nno patch for client"},
+        {"20.4.239", {}, std::string(40, 'a'), "installer step installertools (PATCH) created "},
+        // An output the step would be checked on, and a wrong one deleted, outside the data folder.
+        {"20.4.240", {}, std::nullopt, "installer step installertools (PATCH) names the output ", "{ROOT}/../outside.jar"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.loader);
+        neoforge_installer(server, java_home, own.temp.path() / c.loader, c.loader, "client of 1.20.4", c.extra_args,
+                           c.claimed_sha1, c.output_key);
+        write_instance(data, "neo-" + c.loader, "1.20.4", std::nullopt, zr_play_stand_in::Hooks::None,
+                       {zr_mc::loaders::LoaderKind::NeoForge, c.loader});
+        Recorder recorder;
+        zorvanta_launcher_lib::commands::launch::LaunchSettings settings{8, false};
+        auto ran = zr_rt::block_on(*runtime, zorvanta_launcher_lib::commands::launch::run_launch(
+                                                 app_state, "neo-" + c.loader, false, settings, recorder.sink(),
+                                                 recorder.closer(), {},
+                                                 std::make_shared<zorvanta_launcher_lib::commands::launch::LaunchTimings>()));
+        ASSERT_FALSE(ran);
+        EXPECT_NE(ran.error().details.find(c.error), std::string::npos) << ran.error().details;
+        const auto folder = data / ("versions/neoforge-" + c.loader);
+        EXPECT_FALSE(fs::exists(folder / "zorvanta-loader.json"));
+        EXPECT_FALSE(fs::exists(folder / ("neoforge-" + c.loader + ".json")));
+        EXPECT_FALSE(fs::exists(data / ("libraries/net/neoforged/neoforge/" + c.loader + "/neoforge-" + c.loader + "-client.jar")));
+    }
+    EXPECT_FALSE(fs::exists(data.parent_path() / "outside.jar"));
+}
+
 // A loader whose list has no stable version for the game version stops the start.
 TEST(PlayEndToEnd, ALoaderWithoutAStableVersionStopsTheStart) {
     OwnLauncher own;

@@ -48,6 +48,12 @@ inline void use_stand_in_servers(const std::shared_ptr<zorvanta_launcher_lib::st
     game.servers.maven_central = server.url("/no-maven");
     game.servers.loaders.fabric_meta = server.url("/fabric/v2");
     game.servers.loaders.quilt_meta = server.url("/quilt/v3");
+    game.servers.loaders.forge_maven = server.url("/forge-maven/");
+    game.servers.loaders.neoforge_maven = server.url("/neoforge/releases/");
+    game.servers.loaders.forge_maven_metadata = server.url("/forge-maven/net/minecraftforge/forge/maven-metadata.xml");
+    game.servers.loaders.forge_promotions = server.url("/forge-promotions.json");
+    game.servers.loaders.neoforge_maven_metadata = server.url("/neoforge/releases/net/neoforged/neoforge/maven-metadata.xml");
+    game.servers.loaders.neoforge_legacy_maven_metadata = server.url("/neoforge/releases/net/neoforged/forge/maven-metadata.xml");
     game.java_runtime_index_url = server.url("/no-runtimes.json");
     auto service = std::make_shared<java::JavaService>(app_state, game, nullptr);
     app_state->java = service;

@@ -5,6 +5,7 @@
 #include "zr_log/log.hpp"
 #include "zr_mc/game_paths.hpp"
 #include "zr_mc/instance/record.hpp"
+#include "zr_mc/loaders/forge/install.hpp"
 #include "zr_mc/loaders/listing.hpp"
 #include "zr_mc/loaders/profile.hpp"
 #include "zr_mc/text.hpp"
@@ -22,17 +23,6 @@ constexpr const char* loader_log = "zr_mc::loaders";
 std::uint64_t loader_elapsed_ms(std::chrono::steady_clock::time_point since) {
     return static_cast<std::uint64_t>(
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since).count());
-}
-
-// A Forge or NeoForge profile that an earlier install left: used as it is. Installing one is
-// not done by the launcher yet.
-asio::awaitable<std::expected<void, zr_mc::Error>> forge_profile_in_place(const zr_mc::paths::GamePaths& game,
-                                                                          LoaderKind kind, std::string minecraft,
-                                                                          std::string version, std::string id) {
-    auto checking = zr_mc::loaders::check_existing_profile(game, id, minecraft);
-    if (co_await std::move(checking)) co_return std::expected<void, zr_mc::Error>{};
-    co_return std::unexpected(zr_mc::Error::not_supported(std::string(zr_mc::loaders::display_name(kind)) + " " +
-                                                          version + " is not installed, and installing it is not"));
 }
 
 }  // namespace
@@ -67,6 +57,8 @@ asio::awaitable<std::expected<std::string, CmdError>> install_loader(const zr_mc
     options.cancel = install.cancel;
     options.progress = install.progress;
     options.offline = install.offline;
+    if (install.java_setting) options.java_setting = *install.java_setting;
+    options.java_checks = install.java_checks;
     // Offline only presence counts; otherwise an install not known to match is checked whole.
     options.check = install.offline                           ? zr_mc::install::CheckLevel::PresenceOnly
                     : install.verify || install.marker_differs ? zr_mc::install::CheckLevel::Full
@@ -82,8 +74,10 @@ asio::awaitable<std::expected<std::string, CmdError>> install_loader(const zr_mc
         auto ensuring = zr_mc::loaders::ensure_loader_profile(game, options, kind, minecraft, *version, *id);
         done = co_await std::move(ensuring);
     } else {
-        auto checking = forge_profile_in_place(game, kind, minecraft, *version, *id);
-        done = co_await std::move(checking);
+        auto installing = zr_mc::loaders::forge::ensure_forge_installed(
+            game, options, zr_mc::loaders::forge::LoaderRequest{minecraft, *version, *id, kind});
+        auto installed = co_await std::move(installing);
+        if (!installed) done = std::unexpected(std::move(installed.error()));
     }
     if (!done) {
         ZR_WARN(loader_log, "loader install failed", {"id", *id}, {"error", zr_mc::to_string(done.error())});
@@ -105,6 +99,7 @@ asio::awaitable<std::expected<std::string, CmdError>> loader_step(const zr_mc::p
     auto chosen = co_await std::move(choosing);
     if (!chosen) co_return std::unexpected(std::move(chosen.error()));
     if (!*chosen) co_return instance.mc_version;
+    if (!install.java_setting) install.java_setting = instance.java;
     auto installing = install_loader(game, instance.mc_version, instance.loader.kind, std::move(**chosen),
                                      std::move(install));
     co_return co_await std::move(installing);

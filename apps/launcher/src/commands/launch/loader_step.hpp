@@ -36,6 +36,9 @@ struct LoaderInstall {
     bool marker_differs = true;  // the last install is not known to match the instance
     zr_net::download::CancelToken cancel;
     zr_mc::install::ProgressSink progress;
+    // The Java a Forge or NeoForge installer's tools run with: the instance's own when not set.
+    std::optional<zr_mc::instance::JavaSetting> java_setting;
+    const zr_mc::java::prelaunch::CheckCache* java_checks = nullptr;
 };
 
 // Installs the loader's profile and answers its version id, the version the game resolves.

@@ -199,8 +199,14 @@ asio::awaitable<std::expected<std::optional<Prepared>, CmdError>> prepare(const 
     } stop_following{downloads};
 
     // A game with a mod loader resolves through the loader's profile.
-    auto loading = loader_step(game, instance,
-                               LoaderInstall{offline, mode.settings && mode.settings->verify_files, !marker_ok, downloads, nullptr});
+    LoaderInstall loader_install;
+    loader_install.offline = offline;
+    loader_install.verify = mode.settings && mode.settings->verify_files;
+    loader_install.marker_differs = !marker_ok;
+    loader_install.cancel = downloads;
+    const auto loader_java = java::current_service();
+    if (loader_java) loader_install.java_checks = &loader_java->check_cache();
+    auto loading = loader_step(game, instance, std::move(loader_install));
     auto version_id = co_await std::move(loading);
     if (!version_id) co_return std::unexpected(std::move(version_id.error()));
     mode.mark("loader");
