@@ -1,6 +1,7 @@
 // Start-up benchmark helper (not a test): starts a program under the current display and
-// prints "pid <n>" at once, then "viewable <ms>" when a toplevel window of that process
-// first becomes viewable, timed from just before the start. It then waits for the program.
+// prints "pid <n>" and "started <ms since the epoch>" at once, then "viewable <ms>" when a
+// toplevel window of that process first becomes viewable, timed from just before the start.
+// It then waits for the program.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <spawn.h>
@@ -62,12 +63,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     auto started = std::chrono::steady_clock::now();
+    auto started_wall = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch());
     pid_t child = 0;
     if (posix_spawn(&child, argv[1], nullptr, nullptr, argv + 1, environ) != 0) {
         std::perror("posix_spawn");
         return 2;
     }
-    std::printf("pid %d\n", child);
+    std::printf("pid %d\nstarted %lld\n", child, static_cast<long long>(started_wall.count()));
     std::fflush(stdout);
     while (std::chrono::steady_clock::now() - started < std::chrono::seconds(60)) {
         if (viewable_window(display, DefaultRootWindow(display), child)) {

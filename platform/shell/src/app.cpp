@@ -306,6 +306,9 @@ void serve_page(WebKitURISchemeRequest* request, gpointer data) {
         finish_with(request, 404, "text/plain", {text.begin(), text.end()}, {});
         return;
     }
+    // A window's document marks when its web process has started and begins the page's load.
+    if (path.empty() || path == "/" || path.ends_with(".html"))
+        ZR_DEBUG(kTarget, "a page asked for its document", {"path", path});
     // Decompressing runs on the blocking pool, so that a page's modules unpack side by side
     // and the main thread stays free; the window's hook and the answer run on the main thread.
     // The work holds what it reads: a late request may still be served after the application
