@@ -24,7 +24,7 @@ foreach(part RANGE 7)
 endforeach()
 file(GLOB ZR_CMD_FIXTURE_SCHEMA CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/cmd/schema/*/*.json)
 add_custom_command(
-  OUTPUT ${ZR_CMD_FIXTURE_IO} ${ZR_CMD_FIXTURE_OUT}/dispatch_table.cpp
+  OUTPUT ${ZR_CMD_FIXTURE_IO} ${ZR_CMD_FIXTURE_OUT}/types_io_tables.hpp ${ZR_CMD_FIXTURE_OUT}/dispatch_table.cpp
          ${ZR_CMD_FIXTURE_OUT}/catalogue_data.cpp ${ZR_CMD_FIXTURE_OUT}/fixture_api/types.hpp
          ${ZR_CMD_FIXTURE_OUT}/generated/command_bodies.hpp
   COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tools/zr_api_gen.py
