@@ -6,7 +6,8 @@ Outputs, all into --out:
   types_io_<n>.cpp          the readers and writers, in parts that compile in parallel
   types_io_tables.hpp       their private header: the codecs the member tables name
   generated/command_bodies.hpp  the declaration of every dispatched command's body
-  dispatch_table.cpp        one thunk per dispatched command and the dispatcher's table
+  dispatch_table.cpp        the dispatcher's table
+  dispatch_thunks_<n>.cpp   one thunk per dispatched command, in parts that compile in parallel
   catalogue_data.cpp        the command catalogue and the named types' descriptions
 and, with --ts, the page's bindings.  --check-ts compares the bindings with a committed file.
 
@@ -940,7 +941,7 @@ def tagged_io(tables, nt, fn, needs):
     return out
 
 
-def io_parts(types, cpp, tables, parts, extra=()):
+def io_parts(types, cpp, tables, parts):
     """Each type's code, the part it goes to and each part's shared codecs. The parts are slices
     of the declaration order of about the same size: a type's neighbours there are mostly the
     types it holds, whose containers and special members each part compiles again for itself,
@@ -961,10 +962,6 @@ def io_parts(types, cpp, tables, parts, extra=()):
             if repr(t) not in owned:
                 owned.add(repr(t))
                 codecs[target].append(t)
-    # The thunks' codecs that no reader names, spread over the parts.
-    for i, t in enumerate(t for t in extra if repr(t) not in owned):
-        owned.add(repr(t))
-        codecs[i % parts].append(t)
     declared = [T('named', nt.name) for nt in generated(types)] + [t for part in codecs for t in part]
     return chunks, assigned, codecs, declared
 
@@ -1047,49 +1044,43 @@ def gen_commands_header(commands, cpp, dispatched_only, types_header):
     return '\n'.join(out) + '\n'
 
 
-def holds_external(cpp, t):
-    """Whether `t` names a type declared outside the schema (read and written by its own code)."""
-    return t.kind == 'named' and cpp.types[t.name].external or any(holds_external(cpp, a) for a in t.args)
+DISPATCH_PARTS = 3
 
 
-def dispatch_codecs(commands, cpp, tables):
-    """The types whose codecs the thunks name: arguments (an optional one's value) and results."""
-    out = []
-    for c in commands:
-        if not c['dispatch']:
-            continue
-        for _, t in c['args']:
-            if t.kind == 'channel':
-                continue
-            t = t.args[0] if t.kind == 'optional' else t
-            if not holds_external(cpp, t):
-                tables.closure(t, out)
-        if c['result_type'] is not None and not holds_external(cpp, c['result_type']):
-            tables.closure(c['result_type'], out)
-    return out
-
-
-def gen_dispatch(commands, cpp, tables, table_function, header):
-    out = ['// Generated from api/ by tools/zr_api_gen.py. Do not edit.',
-           '// One thunk per dispatched command: read the arguments by key, run the body, answer.',
-           '#include <optional>', '#include <span>', '',
-           '#include "%s"' % header,
-           '#include "dispatch/arguments.hpp"', '#include "dispatch/dispatcher.hpp"',
-           '#include "types_io_tables.hpp"', '#include "zr_json/json.hpp"', '#include "zr_json/read_into.hpp"', '',
-           'namespace zrt = ::zr_json::table;', '', 'namespace {', '',
-           'using ::zorvanta_launcher_lib::dispatch::Arguments;',
-           'using ::zorvanta_launcher_lib::dispatch::Call;', '']
+def gen_dispatch(commands, cpp, table_function, header):
+    """The dispatcher's table (dispatch_table.cpp) and the thunks, in DISPATCH_PARTS files of
+    about the same cost (dispatch_thunks_<n>.cpp): an asynchronous thunk is a coroutine, which
+    costs the compiler several times what a plain one does."""
+    ns, fn = table_function.rsplit('::', 1)
+    dispatched = [c for c in commands if c['dispatch']]
+    weights = [3 if c['kind'] == 'async' else 1 for c in dispatched]
+    total, so_far, part_of = sum(weights), 0, []
+    for weight in weights:
+        part_of.append(min(DISPATCH_PARTS - 1, so_far * DISPATCH_PARTS // max(total, 1)))
+        so_far += weight
+    head = ['// Generated from api/ by tools/zr_api_gen.py. Do not edit.',
+            '#include <optional>', '#include <span>', '',
+            '#include "%s"' % header,
+            '#include "dispatch/arguments.hpp"', '#include "dispatch/dispatcher.hpp"',
+            '#include "zr_json/json.hpp"', '#include "zr_json/read_into.hpp"', '']
+    parts = [head[:1] + ['// One thunk per dispatched command: read the arguments by key, run the body, answer.'] +
+             head[1:] + ['namespace %s::thunks {' % ns, '',
+                         'using ::zorvanta_launcher_lib::dispatch::Arguments;',
+                         'using ::zorvanta_launcher_lib::dispatch::Call;', '']
+             for _ in range(DISPATCH_PARTS)]
+    declarations = []
     table = []
-    for c in commands:
-        if not c['dispatch']:
-            continue
+    for c, part in zip(dispatched, part_of):
+        out = parts[part]
         is_async = c['kind'] == 'async'
         ret = 'co_return' if is_async else 'return'
         thunk = 'run_' + c['name']
         if is_async:
-            out.append('boost::asio::awaitable<void> %s(Call call) {' % thunk)
+            signature = 'boost::asio::awaitable<void> %s(::zorvanta_launcher_lib::dispatch::Call call)' % thunk
         else:
-            out.append('void %s(const Call& call) {' % thunk)
+            signature = 'void %s(const ::zorvanta_launcher_lib::dispatch::Call& call)' % thunk
+        declarations.append(signature + ';')
+        out.append(signature + ' {')
         body = []
         if c['args']:
             body.append('Arguments args(call, %s);' % c_string(c['name']))
@@ -1108,22 +1099,7 @@ def gen_dispatch(commands, cpp, tables, table_function, header):
                 continue
             body.append('%s %s{};' % (cpp.type(t), var))
             fail = (lambda k: lambda msg: '{ args.fail(%s, %s); %s; }' % (c_string(k), msg, ret))(key)
-            # A value is read by its codec, in place; a type declared outside the schema by its
-            # own reader.
-            codec = None if holds_external(cpp, t) else tables.ref(t.args[0] if t.kind == 'optional' else t)
-            if t.kind == 'optional' and codec:
-                body.append('if (const nlohmann::json* value = args.optional(%s)) {' % c_string(key))
-                body.append('    if (auto error = zrt::read_value(%s, *value, &%s.emplace())) %s'
-                            % (codec, var, fail('std::move(*error)')))
-                body.append('} else if (args.failed()) {')
-                body.append('    %s;' % ret)
-                body.append('}')
-            elif codec:
-                body.append('const nlohmann::json* %s_value = args.required(%s);' % (var, c_string(key)))
-                body.append('if (%s_value == nullptr) %s;' % (var, ret))
-                body.append('if (auto error = zrt::read_value(%s, *%s_value, &%s)) %s'
-                            % (codec, var, var, fail('std::move(*error)')))
-            elif t.kind == 'optional':
+            if t.kind == 'optional':
                 body.append('if (const nlohmann::json* value = args.optional(%s)) {' % c_string(key))
                 inner = cpp.fresh('v')
                 body.append('    %s %s{};' % (cpp.type(t.args[0]), inner))
@@ -1156,7 +1132,7 @@ def gen_dispatch(commands, cpp, tables, table_function, header):
                 body.append('::zorvanta_launcher_lib::dispatch::answer_null(call);')
             else:
                 body.append('zr_json::Writer w;')
-                body += write_result(cpp, tables, rt, '(*result)')
+                body += cpp.write(rt, '(*result)', 0)
                 body.append('::zorvanta_launcher_lib::dispatch::answer_json(call, std::move(w).text());')
         elif rt is None:
             body.append(invocation + ';')
@@ -1164,34 +1140,32 @@ def gen_dispatch(commands, cpp, tables, table_function, header):
         else:
             body.append('auto result = %s;' % invocation)
             body.append('zr_json::Writer w;')
-            body += write_result(cpp, tables, rt, 'result')
+            body += cpp.write(rt, 'result', 0)
             body.append('::zorvanta_launcher_lib::dispatch::answer_json(call, std::move(w).text());')
         out += ['    ' + line for line in body]
         out.append('}')
         out.append('')
         if is_async:
-            table.append('    {%s, nullptr, &%s},' % (c_string(c['name']), thunk))
+            table.append('    {%s, nullptr, &thunks::%s},' % (c_string(c['name']), thunk))
         else:
-            table.append('    {%s, &%s, nullptr},' % (c_string(c['name']), thunk))
+            table.append('    {%s, &thunks::%s, nullptr},' % (c_string(c['name']), thunk))
+    thunk_files = ['\n'.join(part + ['}  // namespace %s::thunks' % ns]) + '\n' for part in parts]
+    out = ['// Generated from api/ by tools/zr_api_gen.py. Do not edit.',
+           '// The dispatcher\'s table: each command\'s thunk, in dispatch_thunks_<n>.cpp.',
+           '#include <span>', '', '#include <boost/asio/awaitable.hpp>', '',
+           '#include "dispatch/dispatcher.hpp"', '',
+           'namespace %s::thunks {' % ns] + declarations + ['}  // namespace %s::thunks' % ns, '',
+           'namespace %s {' % ns, 'namespace {', '']
     out.append('const ::zorvanta_launcher_lib::dispatch::CommandHandler handlers[] = {')
     out += table or ['    {"", nullptr, nullptr},']
     out.append('};')
     out.append('')
     out.append('}  // namespace')
-    out.append('')
-    ns, fn = table_function.rsplit('::', 1)
-    out.append('namespace %s {' % ns)
     out.append('std::span<const ::zorvanta_launcher_lib::dispatch::CommandHandler> %s() {' % fn)
     out.append('    return {handlers, %d};' % len(table))
     out.append('}')
     out.append('}  // namespace %s' % ns)
-    return '\n'.join(out) + '\n'
-
-
-def write_result(cpp, tables, t, expr):
-    if holds_external(cpp, t) or t.kind in ('prim', 'json'):
-        return cpp.write(t, expr, 0)
-    return ['zrt::write_value(w, %s, &%s);' % (tables.ref(t), expr)]
+    return '\n'.join(out) + '\n', thunk_files
 
 
 # ---- Catalogue ----------------------------------------------------------------------------
@@ -1430,16 +1404,17 @@ def main():
         if args.out:
             write_text(os.path.join(args.out, args.types_header), gen_types_header(types, cpp))
             tables = Tables(cpp, args.types_header)
-            chunks, assigned, codecs, declared = io_parts(types, cpp, tables, IO_PARTS,
-                                                          dispatch_codecs(commands, cpp, tables))
+            chunks, assigned, codecs, declared = io_parts(types, cpp, tables, IO_PARTS)
             write_text(os.path.join(args.out, 'types_io_tables.hpp'), gen_tables_header(tables, declared))
             for part in range(IO_PARTS):
                 write_text(os.path.join(args.out, 'types_io_%d.cpp' % part),
                            gen_types_io(args.types_header, tables, chunks, assigned, codecs, part))
             write_text(os.path.join(args.out, args.commands_header),
                        gen_commands_header(commands, cpp, True, args.types_header))
-            write_text(os.path.join(args.out, 'dispatch_table.cpp'),
-                             gen_dispatch(commands, cpp, tables, args.table_function, args.commands_header))
+            table, thunk_files = gen_dispatch(commands, cpp, args.table_function, args.commands_header)
+            write_text(os.path.join(args.out, 'dispatch_table.cpp'), table)
+            for part, text in enumerate(thunk_files):
+                write_text(os.path.join(args.out, 'dispatch_thunks_%d.cpp' % part), text)
             write_text(os.path.join(args.out, 'catalogue_data.cpp'),
                              gen_catalogue(types, commands, args.catalogue_function, args.root))
         if args.names:
