@@ -4,8 +4,10 @@
 Outputs, all into --out:
   zr_api/types.hpp          the page-visible named types, their readers and writers
   types_io_<n>.cpp          the readers and writers, in parts that compile in parallel
+  types_io_tables.hpp       their private header: the codecs the member tables name
   generated/command_bodies.hpp  the declaration of every dispatched command's body
-  dispatch_table.cpp        one thunk per dispatched command and the dispatcher's table
+  dispatch_table.cpp        the dispatcher's table
+  dispatch_thunks_<n>.cpp   one thunk per dispatched command, in parts that compile in parallel
   catalogue_data.cpp        the command catalogue and the named types' descriptions
 and, with --ts, the page's bindings.  --check-ts compares the bindings with a committed file.
 
@@ -534,108 +536,117 @@ def language_defaults(cpp, nt):
     return declarations, definitions
 
 
-def fields_reader(cpp, nt, fields, dst, source_var, struct_name, indent, tag=None, assign_defaults=False,
-                  refuse=lambda msg: 'return std::unexpected(%s);' % msg):
-    """Reads the members of a record (or of a tagged variant) from a RecordSource."""
-    p = ' ' * indent
-    lines = []
-    keys = ([tag] if tag else []) + [f['key'] for f in fields if not f['skip']]
-    if keys:
-        # A known key that a lenient parse saw twice is refused; other repeats were skipped.
-        keys_var = cpp.fresh('keys')
-        lines.append(p + 'static constexpr std::string_view %s[] = {%s};' % (keys_var, ', '.join(map(c_string, keys))))
-        lines.append(p + 'if (auto repeated = %s.repeated(%s)) %s'
-                     % (source_var, keys_var, refuse('std::move(*repeated)')))
-    for i, f in enumerate(fields):
-        if f['skip']:
-            continue
-        if f['flatten']:
-            lines += cpp.read(f['type'], '%s.whole()' % source_var, '%s.%s' % (dst, cpp_ident(f['name'])),
-                              refuse, indent)
-            continue
-        ptr = cpp.fresh('m')
-        lines.append(p + 'const nlohmann::json* %s = %s.find(%s, %d);' % (ptr, source_var, c_string(f['key']), i))
-        optional = f['optional'] or f['type'].kind == 'optional'
-        if f['lenient']:
-            attempt, inner = cpp.fresh('lenient'), cpp.fresh('v')
-            lines.append(p + 'if (%s != nullptr && !%s->is_null()) {' % (ptr, ptr))
-            lines.append(p + '    auto %s = [&]() -> bool {' % attempt)
-            lines.append(p + '        %s %s{};' % (cpp.type(f['type'].args[0]), inner))
-            lines += cpp.read(f['type'].args[0], '(*%s)' % ptr, inner, lambda msg: 'return false;', indent + 8)
-            lines.append(p + '        %s.%s = std::move(%s);' % (dst, cpp_ident(f['name']), inner))
-            lines.append(p + '        return true;')
-            lines.append(p + '    };')
-            lines.append(p + '    (void)%s();' % attempt)
-            lines.append(p + '}')
-            continue
-        if f['type'].kind == 'optional' and f['type'].args[0].kind == 'optional':
-            # Three states: a missing key is no value, null is an empty inner value.
-            inner = cpp.fresh('v')
-            lines.append(p + 'if (%s != nullptr) {' % ptr)
-            lines.append(p + '    %s %s{};' % (cpp.type(f['type'].args[0]), inner))
-            lines += cpp.read(f['type'].args[0], '(*%s)' % ptr, inner,
-                              refuse, indent + 4)
-            lines.append(p + '    %s.%s = std::move(%s);' % (dst, cpp_ident(f['name']), inner))
-            lines.append(p + '}')
-            continue
-        if f['has_default']:
-            # A missing key keeps the member's default; a present one is read as it is. Members of
-            # a variant get theirs here: a nested record cannot carry member initialisers into
-            # its enclosing record's variant.
-            if assign_defaults:
-                lines.append(p + 'if (%s == nullptr) %s.%s = %s;' % (
-                    ptr, dst, cpp_ident(f['name']), cpp.default(nt, f)))
-            lines.append(p + 'if (%s != nullptr) {' % ptr)
-        elif optional:
-            lines.append(p + 'if (%s != nullptr && !%s->is_null()) {' % (ptr, ptr))
-        else:
-            lines.append(p + 'if (%s == nullptr) {' % ptr)
-            lines.append(p + '    %s' % refuse('zr_json::missing_member(%s, %s, %s)' % (
-                source_var, c_string(f['key']), c_string('struct %s with %d elements' % (struct_name, len(fields))))))
-            lines.append(p + '} else {')
-        target = '%s.%s' % (dst, cpp_ident(f['name']))
-        read_type = f['type']
-        if f['optional'] and f['type'].kind != 'optional':
-            # A member that may be missing but is not nullable keeps its default.
-            pass
-        lines += cpp.read(read_type, '(*%s)' % ptr, target,
-                          refuse, indent + 4)
-        lines.append(p + '}')
-    return lines
+class Tables:
+    """The member tables of the generated records and the codecs they name.
 
+    A codec of this schema (a named type's, or a list, optional or map of something) is defined
+    once, in the reader file of the first type that needs it, and declared for the others in
+    the private header types_io_tables.hpp. Plain values use the JSON library's codecs."""
 
-def fields_writer(cpp, fields, value, indent):
-    p = ' ' * indent
-    lines = []
-    for f in fields:
-        if f['skip']:
-            continue
-        member = '%s.%s' % (value, cpp_ident(f['name']))
-        if f['flatten']:
-            inner = cpp.types[f['type'].name]
-            if inner.form != 'struct':
-                raise SchemaError('%s: only a record is flattened' % f['name'])
-            lines += fields_writer(cpp, inner.fields, member, indent)
-            continue
-        if f['omit']:
+    def __init__(self, cpp, types_header):
+        self.cpp = cpp
+        # Each schema's codecs in a namespace of their own: the test fixture's schema is linked
+        # beside the application's.
+        self.ns = re.sub(r'\W', '_', os.path.dirname(types_header) or 'api') + '_tables'
+
+    def mangle(self, t):
+        if t.kind in ('prim', 'named'):
+            return t.name
+        if t.kind == 'json':
+            return 'json'
+        if t.kind == 'map':
+            return 'map_' + self.mangle(t.args[1])
+        if t.kind in ('list', 'optional'):
+            return t.kind + '_' + self.mangle(t.args[0])
+        raise SchemaError('no codec for ' + repr(t))
+
+    def ref(self, t):
+        if t.kind == 'prim':
+            return '::zr_json::table::%s_codec' % t.name
+        if t.kind == 'json':
+            return '::zr_json::table::json_codec'
+        return '::%s::c_%s' % (self.ns, self.mangle(t))
+
+    def closure(self, t, out):
+        """`t` and the types inside it that need a codec of this schema, innermost first."""
+        for a in t.args:
+            self.closure(a, out)
+        if t.kind not in ('prim', 'json') and t not in out:
+            out.append(t)
+        return out
+
+    def own(self, nt):
+        return ('{.kind = zrt::Kind::Own, .own = &zrt::OwnOf<::%s, &::%s::read_%s, &::%s::write_json>::ops}'
+                % (nt.cpp, nt.namespace, snake(nt.name), nt.namespace))
+
+    def definition(self, t):
+        name = 'c_' + self.mangle(t)
+        if t.kind == 'named':
+            nt = self.cpp.types[t.name]
+            if nt.form == 'struct' and not nt.external:
+                return 'constexpr zrt::Codec %s{.kind = zrt::Kind::Record, .record = &%s_record};' % (name, nt.name)
+            return 'constexpr zrt::Codec %s%s;' % (name, self.own(nt))
+        kind, ops, element = {'optional': ('Optional', 'optional', 'OptionalOf'), 'list': ('List', 'list', 'ListOf'),
+                              'map': ('Map', 'map', 'MapOf')}[t.kind]
+        inner = t.args[-1]
+        return 'constexpr zrt::Codec %s{.kind = zrt::Kind::%s, .inner = &%s, .%s = &zrt::%s<%s>::ops};' % (
+            name, kind, self.ref(inner), ops, element, self.cpp.type(inner))
+
+    def record(self, nt, fields, prefix, owner, name, shape, field_count, keys, struct_context, needs):
+        """(definitions in the type's namespace, definitions in this schema's namespace) of the
+        table `<prefix>_record` of `fields`, members of the C++ record `owner`."""
+        cpp = self.cpp
+        defaults, tables, entries = [], [], []
+        for i, f in enumerate(fields):
+            if f['skip']:
+                continue
             t = f['type']
-            if t.kind == 'optional':
-                test = member + '.has_value()'
-                if f['omit'] == 'empty' and t.args[0].kind in ('list', 'map') or \
-                        f['omit'] == 'empty' and t.args[0].kind == 'prim' and t.args[0].name == 'string':
-                    test += ' && !%s->empty()' % member
-            elif t.kind in ('list', 'map') or t.kind == 'prim' and t.name == 'string':
-                test = '!%s.empty()' % member
+            if f['flatten']:
+                presence = 'Flatten'
+            elif f['lenient']:
+                presence = 'Lenient'
+            elif t.kind == 'optional' and t.args[0].kind == 'optional':
+                presence = 'Nested'
+            elif f['has_default']:
+                presence = 'Defaulted'
+            elif f['optional'] or t.kind == 'optional':
+                presence = 'Optional'
             else:
-                raise SchemaError('%s: only an optional member, a list, a map or a text is left out' % f['name'])
-            lines.append(p + 'if (%s) {' % test)
-            lines.append(p + '    w.key(%s);' % c_string(f['key']))
-            lines += cpp.write(t, member, indent + 4)
-            lines.append(p + '}')
-            continue
-        lines.append(p + 'w.key(%s);' % c_string(f['key']))
-        lines += cpp.write(f['type'], member, indent)
-    return lines
+                presence = 'Required'
+            # A record's initial values come from its member initialisers; a variant has none, so
+            # a missing member gets its default from the table. A lenient member that does not
+            # read goes back to its initial value.
+            set_default = 'nullptr'
+            if f['has_default'] and (presence == 'Lenient' and struct_context or
+                                     presence == 'Defaulted' and not struct_context):
+                function = '%s_default_%s' % (prefix, f['name'])
+                defaults.append('void %s(void* p) { *static_cast<%s*>(p) = %s; }'
+                                % (function, cpp.type(t), cpp.default(nt, f)))
+                set_default = '&::%s::%s' % (nt.namespace, function)
+            codec = '&' + self.ref(t)
+            needs += self.closure(t, [])
+            if (t.kind == 'named' and not f['flatten'] and f['has_default'] and f['default'] not in (None, {})
+                    and cpp.types[t.name].form == 'struct'):
+                # Read into a fresh record, not over this member's own default values.
+                fresh = '%s_%s_fresh' % (prefix, f['name'])
+                tables.append('constexpr zrt::Codec %s%s;' % (fresh, self.own(cpp.types[t.name])))
+                codec = '&' + fresh
+            omit = {None: 'Never', 'absent': 'Absent', 'empty': 'Empty'}[f['omit']]
+            entries.append('    {%s, offsetof(%s, %s), %s, zrt::Presence::%s, zrt::Omit::%s, %d, %s},'
+                           % (c_string(f['key']), owner, cpp_ident(f['name']), codec, presence, omit, i, set_default))
+        if keys:
+            tables.append('constexpr std::string_view %s_keys[] = {%s};' % (prefix, ', '.join(map(c_string, keys))))
+        if entries:
+            tables += ['constexpr zrt::Field %s_fields[] = {' % prefix] + entries + ['};']
+        tables.append('constexpr zrt::Record %s_record{%s, %s, %d, %s, %s};' % (
+            prefix, c_string(name), c_string(shape), field_count,
+            '%s_keys' % prefix if keys else '{}', '%s_fields' % prefix if entries else '{}'))
+        return defaults, tables
+
+
+def record_keys(fields, tag=None):
+    """The keys a repeated-key check refuses: the tag and every member's key."""
+    return ([tag] if tag else []) + [f['key'] for f in fields if not f['skip']]
 
 
 def generated(types):
@@ -701,105 +712,79 @@ def gen_types_header(types, cpp):
 IO_PARTS = 8
 
 
-def type_io(nt, cpp):
-    """The reader, writer and text writer of one named type, as lines."""
-    out = []
-    out.append('namespace %s {' % nt.namespace)
-    out += language_defaults(cpp, nt)[1]
+def type_io(nt, cpp, tables):
+    """The reader, writer and text writer of one named type, as lines, and the types whose
+    codecs its tables name."""
+    out, needs = [], []
+    type_defaults, type_tables = [], []
     fn = 'read_' + snake(nt.name)
+    body = []
     if nt.form == 'enum':
         words = ', '.join(c_string(w['word']) for w in nt.words)
-        out += ['namespace {',
-                'constexpr std::string_view %s_words[] = {%s};' % (snake(nt.name), words),
-                '}  // namespace',
-                'std::string_view to_word(%s value) { return %s_words[static_cast<std::size_t>(value)]; }'
-                % (nt.name, snake(nt.name)),
-                'zr_json::Read<%s> %s(const nlohmann::json& value) {' % (nt.name, fn)]
+        body += ['namespace {',
+                 'constexpr std::string_view %s_words[] = {%s};' % (snake(nt.name), words),
+                 '}  // namespace',
+                 'std::string_view to_word(%s value) { return %s_words[static_cast<std::size_t>(value)]; }'
+                 % (nt.name, snake(nt.name)),
+                 'zr_json::Read<%s> %s(const nlohmann::json& value) {' % (nt.name, fn)]
         if nt.strings_only:
-            out += ['    if (!value.is_string()) return std::unexpected(zr_json::invalid_type(value, "a string"));']
+            body += ['    if (!value.is_string()) return std::unexpected(zr_json::invalid_type(value, "a string"));']
         if nt.fallback or nt.unknown_message:
-            out += ['    if (value.is_string()) {',
-                    '        const auto& word = value.get_ref<const std::string&>();',
-                    '        for (std::size_t i = 0; i < std::size(%s_words); ++i)' % snake(nt.name),
-                    '            if (%s_words[i] == word) return static_cast<%s>(i);' % (snake(nt.name), nt.name)]
+            body += ['    if (value.is_string()) {',
+                     '        const auto& word = value.get_ref<const std::string&>();',
+                     '        for (std::size_t i = 0; i < std::size(%s_words); ++i)' % snake(nt.name),
+                     '            if (%s_words[i] == word) return static_cast<%s>(i);' % (snake(nt.name), nt.name)]
             if nt.fallback:
                 index = [w['word'] for w in nt.words].index(nt.fallback)
-                out += ['        return static_cast<%s>(%d);  // every other word' % (nt.name, index)]
+                body += ['        return static_cast<%s>(%d);  // every other word' % (nt.name, index)]
             else:
-                out += ['        return std::unexpected(std::string(%s));' % c_string(nt.unknown_message)]
-            out += ['    }']
-        out += ['    auto index = zr_json::read_word(value, %s_words);' % snake(nt.name),
-                '    if (!index) return std::unexpected(std::move(index).error());',
-                '    return static_cast<%s>(*index);' % nt.name,
-                '}',
-                'void write_json(zr_json::Writer& w, const %s& value) { w.string(to_word(value)); }' % nt.name]
+                body += ['        return std::unexpected(std::string(%s));' % c_string(nt.unknown_message)]
+            body += ['    }']
+        body += ['    auto index = zr_json::read_word(value, %s_words);' % snake(nt.name),
+                 '    if (!index) return std::unexpected(std::move(index).error());',
+                 '    return static_cast<%s>(*index);' % nt.name,
+                 '}',
+                 'void write_json(zr_json::Writer& w, const %s& value) { w.string(to_word(value)); }' % nt.name]
     elif nt.form == 'struct':
-        # The members are read in place and a failure is only a text, so no error path builds a
-        # Read<T> of the record: that code, once per member, was most of what these files cost.
-        fill = 'fill_' + snake(nt.name)
-        out += ['namespace {',
-                'std::optional<std::string> %s(const nlohmann::json& value, %s& out) {' % (fill, nt.name),
-                '    auto source = zr_json::RecordSource::open(value, %s, %d);' % (c_string(nt.name), len(nt.fields)),
-                '    if (!source) return std::move(source).error();']
-        if all(f['skip'] for f in nt.fields):
-            out += ['    (void)out;']
-        out += fields_reader(cpp, nt, nt.fields, 'out', '(*source)', nt.name, 4,
-                             refuse=lambda msg: 'return %s;' % msg)
-        out += ['    return std::nullopt;', '}', '}  // namespace',
-                'zr_json::Read<%s> %s(const nlohmann::json& value) {' % (nt.name, fn),
-                '    %s out{};' % nt.name,
-                '    if (auto error = %s(value, out)) return std::unexpected(std::move(*error));' % fill,
-                '    return out;', '}',
-                'void write_json(zr_json::Writer& w, const %s& value) {' % nt.name, '    w.begin_object();']
-        out += fields_writer(cpp, nt.fields, 'value', 4)
-        out += ['    w.end_object();', '}']
-    elif nt.form == 'tagged' and nt.tagging == 'internal':
-        words = ', '.join(c_string(v['word']) for v in nt.variants)
-        out += ['namespace {',
-                'constexpr std::string_view %s_tags[] = {%s};' % (snake(nt.name), words),
-                '}  // namespace',
-                'zr_json::Read<%s> %s(const nlohmann::json& value) {' % (nt.name, fn),
-                '    if (!value.is_object())',
-                '        return std::unexpected(zr_json::invalid_type(value, %s));'
-                % c_string('internally tagged enum ' + nt.name),
-                '    auto tag = value.find(%s);' % c_string(nt.tag),
-                '    if (tag == value.end()) return std::unexpected(zr_json::missing_field(%s));' % c_string(nt.tag),
-                '    auto index = zr_json::read_tag_word(*tag, %s_tags);' % snake(nt.name)] + ([
-                '    if (!index && tag->is_string()) index = %d;  // every other word' % [v['word'] for v in nt.variants].index(nt.fallback)]
-                if nt.fallback else []) + [
-                '    if (!index) return std::unexpected(std::move(index).error());',
-                '    auto source = zr_json::RecordSource::open(value, %s, 0);' % c_string(nt.name),
-                '    %s out{};' % nt.name,
-                '    (void)source;',
-                '    switch (*index) {']
-        for i, v in enumerate(nt.variants):
-            out.append('        case %d: {' % i)
-            out.append('            %s::%s variant{};' % (nt.name, v['name']))
-            out += fields_reader(cpp, nt, v['fields'], 'variant', '(*source)', nt.name, 12, nt.tag, assign_defaults=True)
-            out.append('            out.value = std::move(variant);')
-            out.append('            return out;')
-            out.append('        }')
-        out += ['    }', '    return out;', '}',
-                'void write_json(zr_json::Writer& w, const %s& value) {' % nt.name,
-                '    w.begin_object();',
-                '    w.key(%s);' % c_string(nt.tag),
-                '    w.string(%s_tags[value.value.index()]);' % snake(nt.name),
-                '    switch (value.value.index()) {']
-        for i, v in enumerate(nt.variants):
-            out.append('        case %d: {' % i)
-            if v['fields']:
-                out.append('            const auto& variant = std::get<%d>(value.value);' % i)
-                out += fields_writer(cpp, v['fields'], 'variant', 12)
-            out.append('            break;')
-            out.append('        }')
-        out += ['    }', '    w.end_object();', '}']
+        # One table per record, read and written by the shared walker: the code per record is
+        # these three calls.
+        type_defaults, type_tables = tables.record(
+            nt, nt.fields, nt.name, '::' + nt.cpp, nt.name, 'struct %s with %d elements' % (nt.name, len(nt.fields)),
+            len(nt.fields), record_keys(nt.fields), True, needs)
+        record = '::%s::%s_record' % (tables.ns, nt.name)
+        body += ['zr_json::Read<%s> %s(const nlohmann::json& value) {' % (nt.name, fn),
+                 '    return zrt::read_as<%s>(%s, value);' % (nt.name, record), '}',
+                 'void write_json(zr_json::Writer& w, const %s& value) { zrt::write_record(w, %s, &value); }'
+                 % (nt.name, record)]
     elif nt.form == 'tagged':
-        out += tagged_io(cpp, nt, fn)
+        for v in nt.variants:
+            if nt.tagging == 'internal':
+                name, shape, count = nt.name, 'struct %s with %d elements' % (nt.name, len(v['fields'])), 0
+            else:
+                label = 'variant %s::%s' % (nt.name, v['name'])
+                name, shape, count = label, 'struct %s with %d elements' % (label, len(v['fields'])), len(v['fields'])
+            if not v['fields'] and nt.tagging != 'internal':
+                continue
+            defaults, definitions = tables.record(
+                nt, v['fields'], '%s_variant_%s' % (nt.name, v['name']), '::%s::%s' % (nt.cpp, v['name']),
+                name, shape, count, record_keys(v['fields'], nt.tag if nt.tagging == 'internal' else None), False,
+                needs)
+            type_defaults += defaults
+            type_tables += definitions
+        body += (internal_tagged_io if nt.tagging == 'internal' else tagged_io)(tables, nt, fn, needs)
     else:
-        out += ['zr_json::Read<%s> %s(const nlohmann::json& value) {' % (nt.name, fn),
-                '    return %s{zr_json::raw_json(value)};' % nt.name,
-                '}',
-                'void write_json(zr_json::Writer& w, const %s& value) { w.raw(value.json.text); }' % nt.name]
+        body += ['zr_json::Read<%s> %s(const nlohmann::json& value) {' % (nt.name, fn),
+                 '    return %s{zr_json::raw_json(value)};' % nt.name,
+                 '}',
+                 'void write_json(zr_json::Writer& w, const %s& value) { w.raw(value.json.text); }' % nt.name]
+    if type_defaults:
+        out += ['namespace %s {' % nt.namespace, 'namespace {'] + type_defaults + \
+               ['}  // namespace', '}  // namespace %s' % nt.namespace]
+    if type_tables:
+        out += ['namespace %s {' % tables.ns, 'namespace {'] + type_tables + ['}  // namespace', '}  // namespace %s' % tables.ns]
+    out.append('namespace %s {' % nt.namespace)
+    out += language_defaults(cpp, nt)[1]
+    out += body
     if nt.form == 'enum' and nt.index_form:
         out += ['zr_json::Read<%s> %s_or_index(const nlohmann::json& value) {' % (nt.name, fn),
                 '    auto index = zr_json::read_word_or_index(value, %s_words);' % snake(nt.name),
@@ -820,15 +805,60 @@ def type_io(nt, cpp):
                 '}']
     out += ['std::string to_json_text(const %s& value) {' % nt.name,
             '    zr_json::Writer w;', '    write_json(w, value);', '    return std::move(w).text();', '}',
-            '}  // namespace %s' % nt.namespace, '']
+            '}  // namespace %s' % nt.namespace,
+            # The type's own codec, beside its reader.
+            'namespace %s {' % tables.ns, tables.definition(T('named', nt.name)), '}  // namespace %s' % tables.ns, '']
+    return out, needs
 
+
+def variant_record(tables, nt, v):
+    return '::%s::%s_variant_%s_record' % (tables.ns, nt.name, v['name'])
+
+
+def internal_tagged_io(tables, nt, fn, needs):
+    """Reader and writer of an internally tagged type: the tag member picks the variant."""
+    words = ', '.join(c_string(v['word']) for v in nt.variants)
+    out = ['namespace {',
+           'constexpr std::string_view %s_tags[] = {%s};' % (snake(nt.name), words),
+           '}  // namespace',
+           'zr_json::Read<%s> %s(const nlohmann::json& value) {' % (nt.name, fn),
+           '    if (!value.is_object())',
+           '        return std::unexpected(zr_json::invalid_type(value, %s));'
+           % c_string('internally tagged enum ' + nt.name),
+           '    auto tag = value.find(%s);' % c_string(nt.tag),
+           '    if (tag == value.end()) return std::unexpected(zr_json::missing_field(%s));' % c_string(nt.tag),
+           '    auto index = zr_json::read_tag_word(*tag, %s_tags);' % snake(nt.name)] + ([
+           '    if (!index && tag->is_string()) index = %d;  // every other word' % [v['word'] for v in nt.variants].index(nt.fallback)]
+           if nt.fallback else []) + [
+           '    if (!index) return std::unexpected(std::move(index).error());',
+           '    auto source = zr_json::RecordSource::open(value, %s, 0);' % c_string(nt.name),
+           '    %s out{};' % nt.name,
+           '    switch (*index) {']
+    for i, v in enumerate(nt.variants):
+        out += ['        case %d: {' % i,
+                '            %s::%s variant{};' % (nt.name, v['name']),
+                '            if (auto error = zrt::read_members(%s, *source, &variant))' % variant_record(tables, nt, v),
+                '                return std::unexpected(std::move(*error));',
+                '            out.value = std::move(variant);',
+                '            return out;',
+                '        }']
+    out += ['    }', '    return out;', '}',
+            'void write_json(zr_json::Writer& w, const %s& value) {' % nt.name,
+            '    w.begin_object();',
+            '    w.key(%s);' % c_string(nt.tag),
+            '    w.string(%s_tags[value.value.index()]);' % snake(nt.name),
+            '    switch (value.value.index()) {']
+    for i, v in enumerate(nt.variants):
+        if v['fields']:
+            out.append('        case %d: zrt::write_members(w, %s, &std::get<%d>(value.value)); break;'
+                       % (i, variant_record(tables, nt, v), i))
+    out += ['        default: break;', '    }', '    w.end_object();', '}']
     return out
 
 
-def tagged_io(cpp, nt, fn):
+def tagged_io(tables, nt, fn, needs):
     """Reader and writer of an externally tagged or untagged type."""
     tags = snake(nt.name) + '_tags'
-    fail = lambda msg: 'return std::unexpected(%s);' % msg
     out = ['namespace {',
            'constexpr std::string_view %s[] = {%s};' % (tags, ', '.join(c_string(v['word']) for v in nt.variants)),
            '}  // namespace',
@@ -859,33 +889,28 @@ def tagged_io(cpp, nt, fn):
                         '            return out;',
                         '        }']
                 continue
-            label = 'variant %s::%s' % (nt.name, v['name'])
             out += ['            if (body == nullptr)',
                     '                return std::unexpected(std::string("invalid type: unit variant, expected struct variant"));',
-                    '            auto source = zr_json::RecordSource::open(*body, %s, %d);' % (c_string(label), len(v['fields'])),
-                    '            if (!source) return std::unexpected(std::move(source).error());',
-                    '            %s::%s variant{};' % (nt.name, v['name'])]
-            out += fields_reader(cpp, nt, v['fields'], 'variant', '(*source)', label, 12, assign_defaults=True)
-            out += ['            out.value = std::move(variant);', '            return out;', '        }']
+                    '            %s::%s variant{};' % (nt.name, v['name']),
+                    '            if (auto error = zrt::read_record(%s, *body, &variant))' % variant_record(tables, nt, v),
+                    '                return std::unexpected(std::move(*error));',
+                    '            out.value = std::move(variant);', '            return out;', '        }']
         out += ['    }', '    return std::unexpected(zr_json::unknown_variant(*word, %s));' % tags, '}']
     else:
         out += ['    // Each shape in turn; the first that reads is the value.']
         for i, v in enumerate(nt.variants):
-            attempt = 'variant_%d' % i
-            out.append('    auto %s = [&]() -> zr_json::Read<%s> {' % (attempt, nt.name))
             if not v['fields']:
-                out += ['        if (!value.is_null()) return std::unexpected(zr_json::invalid_type(value, "unit variant"));',
-                        '        return %s{%s::%s{}};' % (nt.name, nt.name, v['name'])]
+                out += ['    if (value.is_null()) return %s{%s::%s{}};' % (nt.name, nt.name, v['name'])]
+                continue
+            variant = 'variant_%d' % i
+            if v['array']:
+                out.append('    if (value.is_array()) {')
             else:
-                label = 'variant %s::%s' % (nt.name, v['name'])
-                if v['array']:
-                    out.append('        if (!value.is_array()) return std::unexpected(zr_json::invalid_type(value, "a sequence"));')
-                out += ['        auto source = zr_json::RecordSource::open(value, %s, %d);' % (c_string(label), len(v['fields'])),
-                        '        if (!source) return std::unexpected(std::move(source).error());',
-                        '        %s::%s variant{};' % (nt.name, v['name'])]
-                out += fields_reader(cpp, nt, v['fields'], 'variant', '(*source)', label, 8, assign_defaults=True)
-                out.append('        return %s{std::move(variant)};' % nt.name)
-            out += ['    };', '    if (auto read = %s()) return read;' % attempt]
+                out.append('    {')
+            out += ['        %s::%s %s{};' % (nt.name, v['name'], variant),
+                    '        if (!zrt::read_record(%s, value, &%s)) return %s{std::move(%s)};'
+                    % (variant_record(tables, nt, v), variant, nt.name, variant),
+                    '    }']
         out += ['    return std::unexpected(std::string(%s));'
                 % c_string('data did not match any variant of untagged enum ' + nt.name), '}']
     out += ['void write_json(zr_json::Writer& w, const %s& value) {' % nt.name,
@@ -896,9 +921,9 @@ def tagged_io(cpp, nt, fn):
             out.append('            const auto& variant = std::get<%d>(value.value);' % i)
         if nt.tagging == 'external':
             if v['fields']:
-                out += ['            w.begin_object();', '            w.key(%s[%d]);' % (tags, i), '            w.begin_object();']
-                out += fields_writer(cpp, v['fields'], 'variant', 12)
-                out += ['            w.end_object();', '            w.end_object();']
+                out += ['            w.begin_object();', '            w.key(%s[%d]);' % (tags, i),
+                        '            zrt::write_record(w, %s, &variant);' % variant_record(tables, nt, v),
+                        '            w.end_object();']
             else:
                 out.append('            w.string(%s[%d]);' % (tags, i))
         elif not v['fields']:
@@ -906,40 +931,69 @@ def tagged_io(cpp, nt, fn):
         elif v['array']:
             out.append('            w.begin_array();')
             for f in v['fields']:
-                out += cpp.write(f['type'], 'variant.%s' % cpp_ident(f['name']), 12)
+                needs += tables.closure(f['type'], [])
+                out.append('            zrt::write_value(w, %s, &variant.%s);' % (tables.ref(f['type']), cpp_ident(f['name'])))
             out.append('            w.end_array();')
         else:
-            out.append('            w.begin_object();')
-            out += fields_writer(cpp, v['fields'], 'variant', 12)
-            out.append('            w.end_object();')
+            out.append('            zrt::write_record(w, %s, &variant);' % variant_record(tables, nt, v))
         out += ['            break;', '        }']
     out += ['    }', '}']
     return out
 
 
-def io_parts(types, cpp, parts):
-    """Each type's code, and the part it goes to: the largest first into the part that has the
-    least so far, so that the parts take about as long to compile."""
-    chunks = [type_io(nt, cpp) for nt in generated(types)]
-    sizes = [0] * parts
-    assigned = [0] * len(chunks)
-    order = sorted(range(len(chunks)), key=lambda i: (-sum(len(l) for l in chunks[i]), i))
-    for i in order:
-        target = min(range(parts), key=lambda p: (sizes[p], p))
-        assigned[i] = target
-        sizes[target] += sum(len(l) for l in chunks[i])
-    return chunks, assigned
+def io_parts(types, cpp, tables, parts):
+    """Each type's code, the part it goes to and each part's shared codecs. The parts are slices
+    of the declaration order of about the same size: a type's neighbours there are mostly the
+    types it holds, whose containers and special members each part compiles again for itself,
+    so slices share far fewer of them than parts of scattered types. A codec goes to the first
+    part that names it, a named type's to the part of its reader."""
+    made = [type_io(nt, cpp, tables) for nt in generated(types)]
+    chunks = [lines for lines, _ in made]
+    sizes = [sum(len(l) for l in chunk) for chunk in chunks]
+    total, so_far = sum(sizes), 0
+    assigned = []
+    for size in sizes:
+        assigned.append(min(parts - 1, so_far * parts // max(total, 1)))
+        so_far += size
+    owned = {repr(T('named', nt.name)) for nt in generated(types)}
+    codecs = [[] for _ in range(parts)]
+    for (_, needs), target in zip(made, assigned):
+        for t in needs:
+            if repr(t) not in owned:
+                owned.add(repr(t))
+                codecs[target].append(t)
+    declared = [T('named', nt.name) for nt in generated(types)] + [t for part in codecs for t in part]
+    return chunks, assigned, codecs, declared
 
 
-def gen_types_io(types_header, chunks, assigned, part):
+def gen_tables_header(tables, declared):
+    """The private header of the reader files: every codec of this schema, declared."""
+    guard = tables.ns.upper() + '_TYPES_IO_TABLES_HPP'
+    out = ['// Generated from api/ by tools/zr_api_gen.py. Do not edit.',
+           '#ifndef %s' % guard, '#define %s' % guard, '', '#include "zr_json/record_table.hpp"', '',
+           'namespace %s {' % tables.ns]
+    out += ['extern const ::zr_json::table::Codec c_%s;' % tables.mangle(t) for t in declared]
+    out += ['}  // namespace %s' % tables.ns, '', '#endif  // %s' % guard]
+    return '\n'.join(out) + '\n'
+
+
+def gen_types_io(types_header, tables, chunks, assigned, codecs, part):
     """The readers and writers of the types assigned to `part`, in declaration order."""
     out = ['// Generated from api/ by tools/zr_api_gen.py. Do not edit.',
-           '#include "%s"' % types_header, '', '#include "zr_json/json.hpp"', '#include "zr_json/read_into.hpp"', '']
+           '#include "%s"' % types_header, '', '#include <cstddef>', '',
+           '#include "types_io_tables.hpp"', '#include "zr_json/json.hpp"', '',
+           '// The member tables name places in records that hold library types: offsetof is exact for',
+           '// them (no virtual bases), which the standard leaves to the compiler.',
+           '#pragma GCC diagnostic ignored "-Winvalid-offsetof"', '',
+           'namespace zrt = ::zr_json::table;', '']
     if any(target == part and any('::zr_lang::' in line for line in chunk) for chunk, target in zip(chunks, assigned)):
         out += ['#include "zr_lang/lang.hpp"', '']
     for chunk, target in zip(chunks, assigned):
         if target == part:
             out += chunk
+    if codecs[part]:
+        out += ['namespace %s {' % tables.ns] + [tables.definition(t) for t in codecs[part]] + \
+               ['}  // namespace %s' % tables.ns]
     return '\n'.join(out) + '\n'
 
 
@@ -990,26 +1044,43 @@ def gen_commands_header(commands, cpp, dispatched_only, types_header):
     return '\n'.join(out) + '\n'
 
 
+DISPATCH_PARTS = 3
+
+
 def gen_dispatch(commands, cpp, table_function, header):
-    out = ['// Generated from api/ by tools/zr_api_gen.py. Do not edit.',
-           '// One thunk per dispatched command: read the arguments by key, run the body, answer.',
-           '#include <optional>', '#include <span>', '',
-           '#include "%s"' % header,
-           '#include "dispatch/arguments.hpp"', '#include "dispatch/dispatcher.hpp"',
-           '#include "zr_json/json.hpp"', '#include "zr_json/read_into.hpp"', '', 'namespace {', '',
-           'using ::zorvanta_launcher_lib::dispatch::Arguments;',
-           'using ::zorvanta_launcher_lib::dispatch::Call;', '']
+    """The dispatcher's table (dispatch_table.cpp) and the thunks, in DISPATCH_PARTS files of
+    about the same cost (dispatch_thunks_<n>.cpp): an asynchronous thunk is a coroutine, which
+    costs the compiler several times what a plain one does."""
+    ns, fn = table_function.rsplit('::', 1)
+    dispatched = [c for c in commands if c['dispatch']]
+    weights = [3 if c['kind'] == 'async' else 1 for c in dispatched]
+    total, so_far, part_of = sum(weights), 0, []
+    for weight in weights:
+        part_of.append(min(DISPATCH_PARTS - 1, so_far * DISPATCH_PARTS // max(total, 1)))
+        so_far += weight
+    head = ['// Generated from api/ by tools/zr_api_gen.py. Do not edit.',
+            '#include <optional>', '#include <span>', '',
+            '#include "%s"' % header,
+            '#include "dispatch/arguments.hpp"', '#include "dispatch/dispatcher.hpp"',
+            '#include "zr_json/json.hpp"', '#include "zr_json/read_into.hpp"', '']
+    parts = [head[:1] + ['// One thunk per dispatched command: read the arguments by key, run the body, answer.'] +
+             head[1:] + ['namespace %s::thunks {' % ns, '',
+                         'using ::zorvanta_launcher_lib::dispatch::Arguments;',
+                         'using ::zorvanta_launcher_lib::dispatch::Call;', '']
+             for _ in range(DISPATCH_PARTS)]
+    declarations = []
     table = []
-    for c in commands:
-        if not c['dispatch']:
-            continue
+    for c, part in zip(dispatched, part_of):
+        out = parts[part]
         is_async = c['kind'] == 'async'
         ret = 'co_return' if is_async else 'return'
         thunk = 'run_' + c['name']
         if is_async:
-            out.append('boost::asio::awaitable<void> %s(Call call) {' % thunk)
+            signature = 'boost::asio::awaitable<void> %s(::zorvanta_launcher_lib::dispatch::Call call)' % thunk
         else:
-            out.append('void %s(const Call& call) {' % thunk)
+            signature = 'void %s(const ::zorvanta_launcher_lib::dispatch::Call& call)' % thunk
+        declarations.append(signature + ';')
+        out.append(signature + ' {')
         body = []
         if c['args']:
             body.append('Arguments args(call, %s);' % c_string(c['name']))
@@ -1075,22 +1146,26 @@ def gen_dispatch(commands, cpp, table_function, header):
         out.append('}')
         out.append('')
         if is_async:
-            table.append('    {%s, nullptr, &%s},' % (c_string(c['name']), thunk))
+            table.append('    {%s, nullptr, &thunks::%s},' % (c_string(c['name']), thunk))
         else:
-            table.append('    {%s, &%s, nullptr},' % (c_string(c['name']), thunk))
+            table.append('    {%s, &thunks::%s, nullptr},' % (c_string(c['name']), thunk))
+    thunk_files = ['\n'.join(part + ['}  // namespace %s::thunks' % ns]) + '\n' for part in parts]
+    out = ['// Generated from api/ by tools/zr_api_gen.py. Do not edit.',
+           '// The dispatcher\'s table: each command\'s thunk, in dispatch_thunks_<n>.cpp.',
+           '#include <span>', '', '#include <boost/asio/awaitable.hpp>', '',
+           '#include "dispatch/dispatcher.hpp"', '',
+           'namespace %s::thunks {' % ns] + declarations + ['}  // namespace %s::thunks' % ns, '',
+           'namespace %s {' % ns, 'namespace {', '']
     out.append('const ::zorvanta_launcher_lib::dispatch::CommandHandler handlers[] = {')
     out += table or ['    {"", nullptr, nullptr},']
     out.append('};')
     out.append('')
     out.append('}  // namespace')
-    out.append('')
-    ns, fn = table_function.rsplit('::', 1)
-    out.append('namespace %s {' % ns)
     out.append('std::span<const ::zorvanta_launcher_lib::dispatch::CommandHandler> %s() {' % fn)
     out.append('    return {handlers, %d};' % len(table))
     out.append('}')
     out.append('}  // namespace %s' % ns)
-    return '\n'.join(out) + '\n'
+    return '\n'.join(out) + '\n', thunk_files
 
 
 # ---- Catalogue ----------------------------------------------------------------------------
@@ -1328,14 +1403,18 @@ def main():
         cpp = Cpp(types)
         if args.out:
             write_text(os.path.join(args.out, args.types_header), gen_types_header(types, cpp))
-            chunks, assigned = io_parts(types, cpp, IO_PARTS)
+            tables = Tables(cpp, args.types_header)
+            chunks, assigned, codecs, declared = io_parts(types, cpp, tables, IO_PARTS)
+            write_text(os.path.join(args.out, 'types_io_tables.hpp'), gen_tables_header(tables, declared))
             for part in range(IO_PARTS):
                 write_text(os.path.join(args.out, 'types_io_%d.cpp' % part),
-                           gen_types_io(args.types_header, chunks, assigned, part))
+                           gen_types_io(args.types_header, tables, chunks, assigned, codecs, part))
             write_text(os.path.join(args.out, args.commands_header),
                        gen_commands_header(commands, cpp, True, args.types_header))
-            write_text(os.path.join(args.out, 'dispatch_table.cpp'),
-                             gen_dispatch(commands, cpp, args.table_function, args.commands_header))
+            table, thunk_files = gen_dispatch(commands, cpp, args.table_function, args.commands_header)
+            write_text(os.path.join(args.out, 'dispatch_table.cpp'), table)
+            for part, text in enumerate(thunk_files):
+                write_text(os.path.join(args.out, 'dispatch_thunks_%d.cpp' % part), text)
             write_text(os.path.join(args.out, 'catalogue_data.cpp'),
                              gen_catalogue(types, commands, args.catalogue_function, args.root))
         if args.names:

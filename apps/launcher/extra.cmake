@@ -9,7 +9,7 @@ target_link_libraries(zorvanta_launcher_lib PUBLIC zr_boost OpenSSL::Crypto)
 # The generated dispatch table and catalogue (from api/).
 if(TARGET zr_api)
   target_sources(zorvanta_launcher_lib PRIVATE
-    ${ZR_API_GENERATED_DIR}/dispatch_table.cpp ${ZR_API_GENERATED_DIR}/catalogue_data.cpp)
+    ${ZR_API_DISPATCH_SOURCES} ${ZR_API_GENERATED_DIR}/catalogue_data.cpp)
   add_dependencies(zorvanta_launcher_lib zr_api_generate)
 endif()
 
@@ -22,9 +22,13 @@ set(ZR_CMD_FIXTURE_IO)
 foreach(part RANGE 7)
   list(APPEND ZR_CMD_FIXTURE_IO ${ZR_CMD_FIXTURE_OUT}/types_io_${part}.cpp)
 endforeach()
+set(ZR_CMD_FIXTURE_DISPATCH ${ZR_CMD_FIXTURE_OUT}/dispatch_table.cpp)
+foreach(part RANGE 2)
+  list(APPEND ZR_CMD_FIXTURE_DISPATCH ${ZR_CMD_FIXTURE_OUT}/dispatch_thunks_${part}.cpp)
+endforeach()
 file(GLOB ZR_CMD_FIXTURE_SCHEMA CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/cmd/schema/*/*.json)
 add_custom_command(
-  OUTPUT ${ZR_CMD_FIXTURE_IO} ${ZR_CMD_FIXTURE_OUT}/dispatch_table.cpp
+  OUTPUT ${ZR_CMD_FIXTURE_IO} ${ZR_CMD_FIXTURE_OUT}/types_io_tables.hpp ${ZR_CMD_FIXTURE_DISPATCH}
          ${ZR_CMD_FIXTURE_OUT}/catalogue_data.cpp ${ZR_CMD_FIXTURE_OUT}/fixture_api/types.hpp
          ${ZR_CMD_FIXTURE_OUT}/generated/command_bodies.hpp
   COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tools/zr_api_gen.py
@@ -35,7 +39,7 @@ add_custom_command(
   VERBATIM)
 file(GLOB ZR_CMD_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/cmd/*_test.cpp)
 zr_test(cmd_road_tests
-  SOURCES ${ZR_CMD_TESTS} tests/cmd/fixture_bodies.cpp ${ZR_CMD_FIXTURE_IO} ${ZR_CMD_FIXTURE_OUT}/dispatch_table.cpp
+  SOURCES ${ZR_CMD_TESTS} tests/cmd/fixture_bodies.cpp ${ZR_CMD_FIXTURE_IO} ${ZR_CMD_FIXTURE_DISPATCH}
           ${ZR_CMD_FIXTURE_OUT}/catalogue_data.cpp
   DEPS zorvanta_launcher_lib
   PCH <nlohmann/json.hpp> <gtest/gtest.h>)
@@ -65,7 +69,7 @@ target_link_libraries(zr_debug_identity PRIVATE zr_data)
 zr_test(cmd_road_gui_tests
   SOURCES tests/cmd/gui/page_road_gui_test.cpp tests/cmd/gui/shell_operations_gui_test.cpp
           tests/cmd/gui/instance_commands_gui_test.cpp tests/cmd/fixture_bodies.cpp ${ZR_CMD_FIXTURE_IO}
-          ${ZR_CMD_FIXTURE_OUT}/dispatch_table.cpp
+          ${ZR_CMD_FIXTURE_DISPATCH}
   DEPS zr_page_road zr_testkit
   GUI TIMEOUT 240)
 target_include_directories(cmd_road_gui_tests PRIVATE ${ZR_CMD_FIXTURE_OUT})

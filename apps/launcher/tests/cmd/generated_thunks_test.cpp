@@ -215,6 +215,33 @@ TEST(GeneratedTypes, FlattenedMembersVariantDefaultsAndThreeStateMembers) {
     }
 }
 
+// A record member given in the text is read as a fresh record (its own defaults, not the
+// member's), and a lenient member whose value does not read keeps its default.
+TEST(GeneratedTypes, GivenRecordMembersStartFreshAndLenientMembersKeepTheirDefault) {
+    struct Case {
+        std::string_view text;
+        std::int32_t retries;
+        std::optional<std::uint32_t> zoom;
+    };
+    const Case cases[] = {
+        {"{}", 5, 3},
+        {R"({"relog":{}})", -1, 3},
+        {R"({"relog":{"retries":2},"zoom":9})", 2, 9},
+        {R"({"zoom":"big"})", 5, 3},
+        {R"({"zoom":-1})", 5, 3},
+        {R"({"zoom":null})", 5, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text));
+        auto read = fixture::read_reconnect(zr_json::parse_strict(c.text).value());
+        ASSERT_TRUE(read) << read.error();
+        EXPECT_EQ(read->relog.retries, c.retries);
+        EXPECT_EQ(read->zoom, c.zoom);
+    }
+    EXPECT_EQ(fixture::read_reconnect(zr_json::parse_strict(R"({"relog":{"retries":"x"}})").value()).error(),
+              "invalid type: string \"x\", expected i32");
+}
+
 // A unit variant as its bare word and a data variant as {"word": {members}}; variants told apart
 // by their shape alone, arrays among them.
 TEST(GeneratedTypes, ExternallyTaggedAndUntaggedVariants) {
