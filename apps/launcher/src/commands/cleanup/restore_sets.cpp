@@ -13,6 +13,7 @@
 #include "zr_mc/gamefiles.hpp"
 #include "zr_mc/gamefiles/trash.hpp"
 #include "zr_mc/instance/store.hpp"
+#include "zr_mc/instance/version_switch.hpp"
 #include "zr_rt/runtime.hpp"
 
 namespace zorvanta_launcher_lib::commands::cleanup {
@@ -25,11 +26,6 @@ using error::CmdError;
 namespace {
 
 constexpr const char* sets_log_target = "zorvanta_launcher_lib::commands::cleanup";
-
-// Where a version's parked set lives in an instance's game folder.
-fs::path parked_set_folder(const fs::path& game_dir, const std::string& minecraft) {
-    return game_dir / ".zorvanta" / "versions" / minecraft;
-}
 
 }  // namespace
 
@@ -65,7 +61,7 @@ asio::awaitable<std::expected<RestoredSetsView, CmdError>> cleanup_restore_sets(
             ++view.failed;
             continue;
         }
-        const auto parked = parked_set_folder(*game_dir, minecraft);
+        const auto parked = zr_mc::instance::version_switch::versions_dir(*game_dir, minecraft);
         std::error_code error;
         const auto parked_status = fs::symlink_status(parked, error);
         const bool unsure = error && error != std::errc::no_such_file_or_directory;

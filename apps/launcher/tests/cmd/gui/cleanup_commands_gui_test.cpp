@@ -9,6 +9,7 @@
 #include "state/app_state.hpp"
 #include "zr_data/housekeeping/cleanup_state.hpp"
 #include "zr_mc/gamefiles/trash.hpp"
+#include "zr_mc/instance/version_switch.hpp"
 #include "zr_shell/app.hpp"
 #include "zr_testkit/files.hpp"
 #include "zr_testkit/log_capture.hpp"
@@ -113,8 +114,9 @@ TEST_F(CleanupCommands, TrashedVersionSetsComeBackUnlessANewSetTookTheirPlace) {
                            R"({"id":"main","name":"Ana","mcVersion":"1.21","createdAt":"2025-03-01T18:04:05Z"})");
     const auto versions = data / "instances/main/minecraft/.zorvanta/versions";
     auto trash_set = [&](const std::string& minecraft) {
-        zr_testkit::write_file(versions / minecraft / "mods/a.jar", "jar");
-        auto entry = trash::move_to_trash(data / "trash", versions / minecraft, trash::TrashKind::VersionSet, "main", minecraft);
+        const auto folder = versions / zr_mc::instance::version_switch::version_dir(minecraft);
+        zr_testkit::write_file(folder / "mods/a.jar", "jar");
+        auto entry = trash::move_to_trash(data / "trash", folder, trash::TrashKind::VersionSet, "main", minecraft);
         EXPECT_TRUE(entry);
         return entry ? entry->id : std::string();
     };
@@ -122,17 +124,22 @@ TEST_F(CleanupCommands, TrashedVersionSetsComeBackUnlessANewSetTookTheirPlace) {
     const auto active = trash_set("1.21");       // the instance is on that version again
     const auto replaced = trash_set("1.19.4");
     zr_testkit::write_file(versions / "1.19.4/mods/new.jar", "jar");  // a new set since
+    const auto spaced = trash_set("1.18 pre");                         // its folder is "1.18_pre"
+    zr_testkit::write_file(versions / "1.18_pre/mods/new.jar", "jar");
     zr_testkit::write_file(data / "stray.zip", "x");
     auto world = trash::move_to_trash(data / "trash", data / "stray.zip", trash::TrashKind::Backup, "main", "stray.zip");
     ASSERT_TRUE(world);
 
     auto answer = page_call("cleanup_restore_sets", R"({"trashIds":[")" + old_set + R"(",")" + old_set + R"(",")" + active +
-                                                        R"(",")" + replaced + R"(",")" + world->id + R"(","../x"]})");
+                                                        R"(",")" + replaced + R"(",")" + spaced + R"(",")" + world->id +
+                                                        R"(","../x"]})");
     ASSERT_TRUE(answer.ok) << answer.value;
-    EXPECT_EQ(answer.value, R"({"restored":1,"taken":2,"failed":3})");
+    EXPECT_EQ(answer.value, R"({"restored":1,"taken":3,"failed":3})");
     EXPECT_EQ(zr_testkit::read_file(versions / "1.20.1/mods/a.jar"), "jar");
     EXPECT_TRUE(trash::read_trash_entry(data / "trash" / active));
     EXPECT_TRUE(trash::read_trash_entry(data / "trash" / replaced));
+    EXPECT_TRUE(trash::read_trash_entry(data / "trash" / spaced));
+    EXPECT_EQ(zr_testkit::read_file(versions / "1.18_pre/mods/new.jar"), "jar");
     EXPECT_NE(zr_testkit::read_file(data / "cleanup-kept.json").find("\"main/1.20.1\": "), std::string::npos);
     fs::remove_all(data / "trash", ignored);
     fs::remove_all(data / "instances", ignored);
