@@ -444,7 +444,9 @@ bool has_prefix(const std::vector<std::string>& lines, std::string_view prefix) 
 
 // Plays an instance straight through the launch run, with its own application state, and
 // waits for the game's end.
-void play_to_the_end(const std::shared_ptr<state::AppState>& app_state, zr_rt::Runtime& runtime, const std::string& id) {
+// Plays `id` until its game ends; the launch events it sent land in `seen` when given.
+void play_to_the_end(const std::shared_ptr<state::AppState>& app_state, zr_rt::Runtime& runtime, const std::string& id,
+                     std::vector<json>* seen = nullptr) {
     Recorder recorder;
     zorvanta_launcher_lib::commands::launch::LaunchSettings settings{8, false};
     auto ran = zr_rt::block_on(runtime, zorvanta_launcher_lib::commands::launch::run_launch(
@@ -453,6 +455,10 @@ void play_to_the_end(const std::shared_ptr<state::AppState>& app_state, zr_rt::R
     ASSERT_TRUE(ran.has_value()) << ran.error().details;
     ASSERT_TRUE(recorder.wait_closed(std::chrono::seconds(30)));
     EXPECT_EQ(recorder.types().back(), "exited");
+    if (seen) {
+        std::lock_guard lock(recorder.mutex);
+        *seen = recorder.events;
+    }
 }
 
 namespace prep = zorvanta_launcher_lib::prepare;
@@ -968,8 +974,35 @@ TEST(PlayEndToEnd, ANeoForgeInstanceIsInstalledByItsInstallerAndStarts) {
     auto log = zr_testkit::LogCapture::install("info");
     zorvanta_launcher_lib::aot::aot_cache_flag() = false;
 
-    play_to_the_end(app_state, *runtime, "neo");
+    std::vector<json> events;
+    play_to_the_end(app_state, *runtime, "neo", &events);
     EXPECT_TRUE(log->contains("loader ready id=neoforge-20.4.237 offline=false")) << testing::PrintToString(log->lines());
+    // The install shows on the page: its steps move the figure through the loader's share of
+    // the bar (12 of loader 12 + files 70) before the game's files take the rest; never back.
+    const double loader_end = 100.0 * 12 / 82;
+    std::vector<double> loader_percents;
+    double last = 0;
+    bool files_began = false;
+    for (const auto& event : events) {
+        if (event.at("type") != "progress") continue;
+        const double percent = event.at("percent").get<double>();
+        EXPECT_GE(percent, last) << event;
+        last = percent;
+        if (event.at("stage") != "loader") {
+            files_began = files_began || percent > loader_end + 1e-9;
+            continue;
+        }
+        EXPECT_FALSE(files_began) << "a loader step after the game's files: " << event;
+        EXPECT_LE(percent, loader_end + 1e-9) << event;
+        EXPECT_EQ(event.at("doneFiles"), 0) << event;
+        loader_percents.push_back(percent);
+    }
+    ASSERT_GE(loader_percents.size(), 3u) << testing::PrintToString(events);
+    EXPECT_LT(loader_percents.front(), loader_percents.back());
+    EXPECT_NEAR(loader_percents.back(), loader_end, 1e-9);
+    EXPECT_TRUE(std::ranges::any_of(loader_percents, [&](double p) { return p > 0 && p < loader_end; }))
+        << testing::PrintToString(loader_percents);
+    EXPECT_GT(last, loader_end);
     EXPECT_TRUE(log->contains("installer step finished processor=\"installertools (PATCH)\""));
     const auto patched = data / "libraries/net/neoforged/neoforge/20.4.237/neoforge-20.4.237-client.jar";
     EXPECT_EQ(zr_testkit::read_file(patched), "client of 1.20.4binary patch of 20.4.237");

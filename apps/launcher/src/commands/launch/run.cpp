@@ -198,12 +198,30 @@ asio::awaitable<std::expected<std::optional<Prepared>, CmdError>> prepare(const 
         ~StopFollowing() { token.cancel(); }
     } stop_following{downloads};
 
+    // One figure for the whole preparation: the phases this launch has, by their weight. The
+    // loader install and the game's files report into it; the figure never goes back.
+    using zr_mc::install::LaunchPhase;
+    std::vector<LaunchPhase> phases;
+    if (mode.settings && mode.settings->java == java::JavaChoice::Install &&
+        std::holds_alternative<zr_mc::instance::JavaSetting::Custom>(instance.java.value))
+        phases.push_back(LaunchPhase::Java);
+    const bool with_loader = instance.loader.kind != zr_mc::loaders::LoaderKind::Vanilla;
+    if (with_loader) phases.push_back(LaunchPhase::Loader);
+    phases.push_back(LaunchPhase::Files);
+    auto plan = std::make_shared<zr_mc::install::ProgressPlan>(phases);
+    const auto progress = std::make_shared<std::function<void(const zr_mc::install::InstallProgress&)>>(
+        [events, plan](const zr_mc::install::InstallProgress& report) {
+            send_event(events, LaunchEventView{LaunchEventView::Progress{progress_view_from_report(report, *plan)}});
+        });
+
     // A game with a mod loader resolves through the loader's profile.
+    if (with_loader) plan->enter(LaunchPhase::Loader);
     LoaderInstall loader_install;
     loader_install.offline = offline;
     loader_install.verify = mode.settings && mode.settings->verify_files;
     loader_install.marker_differs = !marker_ok;
     loader_install.cancel = downloads;
+    loader_install.progress = progress;
     const auto loader_java = java::current_service();
     if (loader_java) loader_install.java_checks = &loader_java->check_cache();
     auto loading = loader_step(game, instance, std::move(loader_install));
@@ -240,14 +258,6 @@ asio::awaitable<std::expected<std::optional<Prepared>, CmdError>> prepare(const 
     }
     mode.mark("java_check");
 
-    // One figure for the whole preparation: the phases this launch has, by their weight.
-    using zr_mc::install::LaunchPhase;
-    std::vector<LaunchPhase> phases;
-    if (custom && mode.settings->java == java::JavaChoice::Install) phases.push_back(LaunchPhase::Java);
-    const bool with_loader = instance.loader.kind != zr_mc::loaders::LoaderKind::Vanilla;
-    if (with_loader) phases.push_back(LaunchPhase::Loader);
-    phases.push_back(LaunchPhase::Files);
-    auto plan = std::make_shared<zr_mc::install::ProgressPlan>(phases);
     std::optional<std::string> loader_version;
     if (with_loader && instance.loader.version &&
         instance.loader.version->find_first_not_of(" \t\r\n") != std::string::npos)
@@ -259,7 +269,6 @@ asio::awaitable<std::expected<std::optional<Prepared>, CmdError>> prepare(const 
         if (!room) co_return std::unexpected(std::move(room.error()));
     }
     mode.mark("room");
-    if (with_loader) plan->enter(LaunchPhase::Loader);
     mode.mark("loader");
     plan->enter(LaunchPhase::Files);
 
@@ -276,10 +285,7 @@ asio::awaitable<std::expected<std::optional<Prepared>, CmdError>> prepare(const 
     // The instance's own Java was just checked above: the install takes that check.
     const auto java_service = java::current_service();
     if (java_service) context.java_checks = &java_service->check_cache();
-    context.progress = std::make_shared<std::function<void(const zr_mc::install::InstallProgress&)>>(
-        [events, plan](const zr_mc::install::InstallProgress& progress) {
-            send_event(events, LaunchEventView{LaunchEventView::Progress{progress_view_from_report(progress, *plan)}});
-        });
+    context.progress = progress;
     auto installed = co_await zr_mc::install::install_version(game, context, *resolved);
     if (!installed) {
         if (cancel.is_cancelled()) co_return std::unexpected(launch_cancelled());
