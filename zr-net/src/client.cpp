@@ -278,6 +278,11 @@ asio::awaitable<std::expected<std::optional<std::vector<std::uint8_t>>, Transpor
     }
 }
 
+void Response::recycle(std::vector<std::uint8_t> buffer) const {
+    if (auto engine = transfer_->engine.lock())
+        engine->give_buffer(std::move(buffer));
+}
+
 // HttpClient
 
 std::expected<HttpClient, DownloadError> HttpClient::create(ClientConfig config, RedirectPolicy redirects) {

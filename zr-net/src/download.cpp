@@ -216,9 +216,13 @@ struct Writer {
         return !step.error || step.where == PartialFile::Where::Destination;
     }
 
+    // The bytes of the last write, whose memory the caller takes back once it has ended.
+    std::shared_ptr<std::vector<std::uint8_t>> last_batch;
+
     asio::awaitable<std::shared_ptr<zr_net::detail::BlockingJob<PartialFile::Step>>> start(
         std::vector<std::uint8_t>& pending, bool finish) {
         auto batch = std::make_shared<std::vector<std::uint8_t>>(std::exchange(pending, {}));
+        last_batch = batch;
         auto step = [file = file, batch, finish] { return file->write(*batch, finish); };
         auto starting = zr_net::detail::BlockingJob<PartialFile::Step>::start(std::move(step));
         co_return co_await std::move(starting);
@@ -248,6 +252,13 @@ struct Writer {
         if (counts(*step))
             count(size, written, counters);
         co_return step;
+    }
+
+    // The memory of the last write, which has ended.
+    std::vector<std::uint8_t> written_bytes() {
+        if (!last_batch)
+            return {};
+        return std::move(*std::exchange(last_batch, nullptr));
     }
 
     // After a cancel, for a partial file that may be resumed: the write left running and the
@@ -617,6 +628,26 @@ std::expected<hash::Hasher, DownloadError> hash_prefix(hash::Hasher hasher, cons
 
 namespace {
 
+// Writes the gathered bytes; the attempt's error when the write fails or the token fires first
+// (the bytes that arrived intact then get their bounded flush when the file may be resumed).
+asio::awaitable<std::optional<AttemptError>> write_pending(Writer& writer, std::vector<std::uint8_t>& pending,
+                                                           std::uint64_t& written, Counters& counters,
+                                                           const CancelToken& stop, const client::HttpClient& client,
+                                                           const Download& entry, const std::filesystem::path& part) {
+    auto flushing = writer.flush(pending, false, written, counters, stop);
+    auto step = co_await std::move(flushing);
+    if (!step) {
+        if (client.keep_partial && entry.expected) {
+            auto settling = writer.settle(pending, written, counters, flush_after_cancel);
+            co_await std::move(settling);
+        }
+        co_return write_half(DownloadError::cancelled());
+    }
+    if (step->error)
+        co_return step_failure(*step, entry.path, part);
+    co_return std::nullopt;
+}
+
 // One attempt; with `behind`, the last write of a small fresh file may be handed back in
 // `final_write` instead of being made here, the attempt then succeeding with the file not yet
 // in place and its bytes not yet counted.
@@ -756,22 +787,27 @@ asio::awaitable<std::expected<void, AttemptError>> run_attempt(const client::Htt
         }
         if (hasher)
             hasher->update(std::span<const std::uint8_t>(chunk));
-        if (pending.empty())
+        // Pieces are gathered in the room they came in; a piece that does not fit there is
+        // written on its own after what is gathered, so that no larger room is ever made.
+        // Used rooms go back to the response for the next pieces.
+        bool fits = pending.size() + chunk.size() <= std::max(pending.capacity(), write_batch);
+        if (!pending.empty() && !fits) {
+            auto flushing = write_pending(writer, pending, written, *counters, stop, client, entry, part);
+            if (auto failure = co_await std::move(flushing))
+                co_return std::unexpected(std::move(*failure));
+            response.recycle(writer.written_bytes());
+        }
+        if (pending.empty()) {
             pending = std::move(chunk);
-        else
+        } else {
             pending.insert(pending.end(), chunk.begin(), chunk.end());
+            response.recycle(std::move(chunk));
+        }
         if (pending.size() >= write_batch) {
-            auto flushing = writer.flush(pending, false, written, *counters, stop);
-            auto step = co_await std::move(flushing);
-            if (!step) {
-                if (client.keep_partial && entry.expected) {
-                    auto settling = writer.settle(pending, written, *counters, flush_after_cancel);
-                    co_await std::move(settling);
-                }
-                co_return std::unexpected(write_half(DownloadError::cancelled()));
-            }
-            if (step->error)
-                co_return std::unexpected(step_failure(*step, entry.path, part));
+            auto flushing = write_pending(writer, pending, written, *counters, stop, client, entry, part);
+            if (auto failure = co_await std::move(flushing))
+                co_return std::unexpected(std::move(*failure));
+            response.recycle(writer.written_bytes());
         }
     }
 
@@ -794,6 +830,7 @@ asio::awaitable<std::expected<void, AttemptError>> run_attempt(const client::Htt
     auto step = co_await std::move(finishing);
     if (!step)
         co_return std::unexpected(write_half(DownloadError::cancelled()));
+    response.recycle(writer.written_bytes());
     if (step->error)
         co_return std::unexpected(step_failure(*step, entry.path, part));
     co_return std::expected<void, AttemptError>{};

@@ -13,6 +13,8 @@ namespace {
 constexpr long receive_buffer_size = 128 * 1024;
 // Idle easy handles kept for reuse; the connection cache of the multi handle is larger.
 constexpr std::size_t idle_handle_limit = 64;
+// Idle body buffers kept for reuse: enough for the large files of a set fetched side by side.
+constexpr std::size_t idle_buffer_limit = 4;
 
 void global_init() {
     static const bool done = [] {
@@ -131,6 +133,9 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
             transfer.paused = true;
             return CURL_WRITEFUNC_PAUSE;
         }
+        if (!transfer.deliver_whole && transfer.inbox.capacity() == 0)
+            if (auto owner = transfer.engine.lock())
+                transfer.inbox = owner->take_buffer();
         auto* bytes = reinterpret_cast<const std::uint8_t*>(data);
         transfer.inbox.insert(transfer.inbox.end(), bytes, bytes + length);
         signal = !transfer.deliver_whole && !std::exchange(transfer.signalled, true);
@@ -210,10 +215,12 @@ Transfer::Transfer(boost::asio::any_io_executor executor) : channel(std::move(ex
 
 Transfer::~Transfer() {
     if (easy != nullptr) {
-        if (auto owner = engine.lock())
+        if (auto owner = engine.lock()) {
             owner->recycle(easy);
-        else
+            owner->give_buffer(std::move(inbox));
+        } else {
             curl_easy_cleanup(easy);
+        }
     }
     if (request_headers != nullptr)
         curl_slist_free_all(request_headers);
@@ -291,6 +298,31 @@ void Engine::recycle(CURL* easy) {
         }
     }
     curl_easy_cleanup(easy);
+}
+
+std::vector<std::uint8_t> Engine::take_buffer() {
+    {
+        std::lock_guard lock(idle_mutex_);
+        if (!idle_buffers_.empty()) {
+            auto buffer = std::move(idle_buffers_.back());
+            idle_buffers_.pop_back();
+            return buffer;
+        }
+    }
+    std::vector<std::uint8_t> buffer;
+    buffer.reserve(buffer_size);
+    return buffer;
+}
+
+void Engine::give_buffer(std::vector<std::uint8_t> buffer) {
+    // Only buffers of about the kept size: a small one would grow again, a large one (a whole
+    // body read by a caller) would hold its memory for nothing.
+    if (buffer.capacity() < buffer_size || buffer.capacity() > 2 * buffer_size)
+        return;
+    buffer.clear();
+    std::lock_guard lock(idle_mutex_);
+    if (idle_buffers_.size() < idle_buffer_limit)
+        idle_buffers_.push_back(std::move(buffer));
 }
 
 std::optional<error::TransportError> Engine::prepare(Transfer& transfer, const std::string& url,

@@ -107,6 +107,15 @@ public:
     // a fresh handle per file costs its allocations and its receive buffer every time.
     void recycle(CURL* easy);
 
+    // Room for the inbox of a streamed body, and its return once its bytes have been used.
+    // A few such buffers are kept for the next transfers: fresh memory costs a page fault
+    // for every 4 KiB on its first use, which for a body of a few MiB takes longer than
+    // receiving it over loopback, and far longer on a busy or virtual machine.
+    std::vector<std::uint8_t> take_buffer();
+    void give_buffer(std::vector<std::uint8_t> buffer);
+    // The room of a kept buffer: a full inbox and one more piece of the body.
+    static constexpr std::size_t buffer_size = inbox_limit + 256 * 1024;
+
 private:
     enum class Op { Add, Resume, Remove };
     struct Command {
@@ -129,6 +138,7 @@ private:
     std::unordered_map<CURL*, std::shared_ptr<Transfer>> active_;
     std::mutex idle_mutex_;
     std::vector<CURL*> idle_handles_;
+    std::vector<std::vector<std::uint8_t>> idle_buffers_;  // under `idle_mutex_`
     Engine(ClientConfig config, RedirectPolicy redirects);
 
     std::thread thread_;

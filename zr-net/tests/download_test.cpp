@@ -362,6 +362,36 @@ TEST(DownloadEntry, FallsBackToMirrors) {
     EXPECT_FALSE(failed.error().offline);
 }
 
+// Streamed bodies go through receive buffers that the client keeps for the next transfers:
+// bodies of several MiB, one after another and side by side, each arrive byte for byte.
+TEST(DownloadAll, LargeBodiesOneAfterAnotherAndSideBySideArriveWhole) {
+    zr_net_test::Runtime rt;
+    zr_net_test::TempDir dir;
+    StandInServer server;
+    const std::size_t sizes[] = {5'300'000, 2'400'000, 3'100'000, 700'000};
+    std::vector<Download> entries;
+    for (std::size_t i = 0; i < std::size(sizes); ++i) {
+        auto name = "big" + std::to_string(i);
+        auto bytes = content(sizes[i], static_cast<char>('a' + i));
+        server.route("GET", "/files/" + name, Answer::file(bytes));
+        entries.push_back(entry_for(server, name, bytes, dir.path() / "one"));
+    }
+    auto client = zr_net_test::make_client(0);
+    for (const auto& entry : entries)
+        ASSERT_TRUE(rt.run(download_all({entry}, client, DownloadOptions{}))) << entry.path;
+    auto together = entries;
+    for (auto& entry : together)
+        entry.path = dir.path() / "all" / entry.path.filename();
+    DownloadOptions options;
+    options.concurrency = 4;
+    ASSERT_TRUE(rt.run(download_all(together, client, options)));
+    for (std::size_t i = 0; i < std::size(sizes); ++i) {
+        auto expected = content(sizes[i], static_cast<char>('a' + i));
+        EXPECT_EQ(read_file(entries[i].path), expected) << i;
+        EXPECT_EQ(read_file(together[i].path), expected) << i;
+    }
+}
+
 TEST(DownloadAll, OneFailureDoesNotStopTheOthers) {
     zr_net_test::Runtime rt;
     zr_net_test::TempDir dir;

@@ -84,6 +84,8 @@ public:
     // `send` fires, the wait ends with an error and the caller looks at its token.
     boost::asio::awaitable<std::expected<std::optional<std::vector<std::uint8_t>>, error::TransportError>>
     next_chunk();
+    // Hands back a piece's memory once its bytes are used, for the pieces of later bodies.
+    void recycle(std::vector<std::uint8_t> buffer) const;
 
 private:
     friend class HttpClient;
