@@ -173,13 +173,19 @@ struct PartialFile {
 
     Step write(std::span<const std::uint8_t> bytes, bool finish) {
         if (fd < 0) {
-            if (auto parent = destination.parent_path(); !parent.empty()) {
-                std::error_code failure;
-                std::filesystem::create_directories(parent, failure);
-                if (failure)
-                    return {failure, Where::Parent};
-            }
+            // Most files go into folders that are there already: the open comes first, and the
+            // folders are made only when it finds one missing (or a file in a folder's place,
+            // which the making then reports).
             fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+            if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
+                if (auto parent = destination.parent_path(); !parent.empty()) {
+                    std::error_code failure;
+                    std::filesystem::create_directories(parent, failure);
+                    if (failure)
+                        return {failure, Where::Parent};
+                }
+                fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+            }
             if (fd < 0)
                 return {last_error(), Where::Part};
         }

@@ -392,6 +392,31 @@ TEST(DownloadAll, LargeBodiesOneAfterAnotherAndSideBySideArriveWhole) {
     }
 }
 
+// Folders are made only when the first open of a partial file finds one missing; a file that
+// stands where a folder belongs fails its entry naming that place, for small and large bodies.
+TEST(DownloadAll, MissingFoldersAreMadeAndAFileInAFoldersPlaceFailsItsEntry) {
+    zr_net_test::Runtime rt;
+    zr_net_test::TempDir dir;
+    StandInServer server;
+    write_file(dir.path() / "blocker", "x");
+    auto client = zr_net_test::make_client(0);
+    for (std::size_t size : {3000u, 1'500'000u}) {
+        SCOPED_TRACE(size);
+        auto bytes = content(size);
+        auto name = "s" + std::to_string(size);
+        server.route("GET", "/files/" + name, Answer::file(bytes));
+        auto deep = entry_for(server, name, bytes, dir.path() / ("deep" + std::to_string(size)) / "a" / "b");
+        auto blocked = entry_for(server, name, bytes, dir.path() / "blocker" / "c");
+        auto result = rt.run(download_all({deep, blocked}, client, DownloadOptions{}));
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().failed, 1u);
+        EXPECT_NE(zr_net::error::to_string(result.error()).find("I/O error at " + (dir.path() / "blocker" / "c").string() + ":"), std::string::npos)
+            << zr_net::error::to_string(result.error());
+        EXPECT_EQ(read_file(deep.path), bytes);
+        EXPECT_TRUE(std::filesystem::is_regular_file(dir.path() / "blocker"));
+    }
+}
+
 TEST(DownloadAll, OneFailureDoesNotStopTheOthers) {
     zr_net_test::Runtime rt;
     zr_net_test::TempDir dir;
