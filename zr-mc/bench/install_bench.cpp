@@ -22,6 +22,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -116,6 +117,21 @@ double median(std::vector<double> values) {
     return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// The CPU time of another process (the stand-in), from its /proc record: the stand-in serves
+// every request on one thread, so when its CPU time nears the wall time it sets the pace.
+double process_cpu_seconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    auto close = text.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+        if (i == 14 || i == 15) ticks += std::stod(field);
+    return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
 double children_cpu_seconds() {
     rusage usage{};
     getrusage(RUSAGE_CHILDREN, &usage);
@@ -127,19 +143,22 @@ double children_cpu_seconds() {
 struct Round {
     Timed install, size_only, full;
     double verify_size = 0, verify_full = 0, stat_time = 0, hash_time = 0, curl_time = 0, curl_cpu = 0;
+    double server_install_cpu = 0, server_curl_cpu = 0;  // the stand-in's CPU time meanwhile
     bool curl_ok = true;
     std::size_t files_on_disk = 0;
     std::uint64_t bytes_on_disk = 0;
 };
 
 Round run_round(zr_mc_test::Runtime& rt, const paths::GamePaths& base, const zr_mc_e2e::FakeVersion& version,
-                const std::string& origin, const fs::path& work) {
+                const std::string& origin, const fs::path& work, pid_t server) {
     Round round;
     auto game = base;
     game.data_dir = work / "data";
     fs::remove_all(work);
     fs::create_directories(work);
+    auto server_cpu = process_cpu_seconds(server);
     round.install = run_install(rt, game, install::CheckLevel::Full, version.id);
+    round.server_install_cpu = process_cpu_seconds(server) - server_cpu;
     round.size_only = run_install(rt, game, install::CheckLevel::SizeOnly, version.id);
     round.full = run_install(rt, game, install::CheckLevel::Full, version.id);
     round.verify_size = verify(rt, game, version, install::CheckLevel::SizeOnly);
@@ -181,10 +200,12 @@ Round run_round(zr_mc_test::Runtime& rt, const paths::GamePaths& base, const zr_
     fs::create_directories(work / "curl");
     auto curl_start = now_seconds();
     auto curl_cpu_start = children_cpu_seconds();
+    server_cpu = process_cpu_seconds(server);
     auto command = "curl --silent --fail --parallel --parallel-max 32 --parallel-immediate -K '" + list.string() + "' 2>/dev/null";
     round.curl_ok = std::system(command.c_str()) == 0;
     round.curl_time = now_seconds() - curl_start;
     round.curl_cpu = children_cpu_seconds() - curl_cpu_start;
+    round.server_curl_cpu = process_cpu_seconds(server) - server_cpu;
     fs::remove_all(work);
     return round;
 }
@@ -200,6 +221,8 @@ void print_round(const Round& r, const zr_mc_e2e::FakeVersion& version) {
                 mb / files_wall);
     std::printf("curl --parallel (32): wall %.3f s, %.0f files/s, %.1f MB/s, CPU %.3f s%s\n", r.curl_time,
                 files / r.curl_time, mb / r.curl_time, r.curl_cpu, r.curl_ok ? "" : " (curl failed)");
+    std::printf("stand-in CPU (one thread): %.3f s during the install, %.3f s during curl\n", r.server_install_cpu,
+                r.server_curl_cpu);
     std::printf("re-install, size-only check: wall %.3f s, CPU %.3f s\n", r.size_only.wall, r.size_only.cpu);
     std::printf("re-install, full-digest check: wall %.3f s, CPU %.3f s\n", r.full.wall, r.full.cpu);
     std::printf("verify of the version's %zu files alone: size-only %.3f s, full-digest %.3f s\n",
@@ -259,7 +282,7 @@ int main(int argc, char** argv) {
     std::vector<Round> all;
     double load_before = load_average();
     for (int r = 0; r < rounds; ++r) {
-        all.push_back(run_round(rt, game, version, origin, work));
+        all.push_back(run_round(rt, game, version, origin, work, server_pid));
         if (rounds > 1) std::printf("round %d (load %.1f):\n", r + 1, load_average());
         print_round(all.back(), version);
     }
@@ -277,6 +300,9 @@ int main(int argc, char** argv) {
                     med([](const Round& r) { return r.install.cpu; }), med([](const Round& r) { return r.curl_time; }),
                     med([](const Round& r) { return r.curl_cpu; }),
                     med([](const Round& r) { return (r.install.wall - r.install.java) / r.curl_time; }));
+        std::printf("  stand-in CPU: %.3f s during the install, %.3f s during curl\n",
+                    med([](const Round& r) { return r.server_install_cpu; }),
+                    med([](const Round& r) { return r.server_curl_cpu; }));
         std::printf("  verify: size-only %.3f s / stat %.3f s = %.2f; full-digest %.3f s / hash %.3f s = %.2f\n",
                     med([](const Round& r) { return r.verify_size; }), med([](const Round& r) { return r.stat_time; }),
                     med([](const Round& r) { return r.verify_size / r.stat_time; }),
