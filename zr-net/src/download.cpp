@@ -696,6 +696,10 @@ asio::awaitable<std::expected<void, AttemptError>> run_attempt(const client::Htt
             ZR_DEBUG(log_target, "partial download not resumable", {"url", url}, {"status", status});
             auto drop_stale_partial = [part] { remove_quietly(part); };
             co_await zr_net::detail::on_blocking_pool(std::move(drop_stale_partial));
+            {
+                // Its place among the client's running transfers goes to the new request.
+                auto refused = std::move(response);
+            }
             auto resending = client.send(url, 0, &stop);
             auto again = co_await std::move(resending);
             if (stop.is_cancelled())
@@ -1272,7 +1276,11 @@ asio::awaitable<std::expected<DownloadSummary, DownloadError>> download_all(std:
                                                                            const DownloadOptions& options) {
     auto run = std::make_shared<SetRun>();
     run->entries = distinct_by_path(std::move(entries));
-    run->client = client;
+    // At most `concurrency` transfers run at once; as many more wait queued behind them in the
+    // client, which starts each as soon as a place is free. A file's next request then waits
+    // for no thread of this set to wake, which on a busy machine takes longer than the file.
+    const auto concurrency = std::max(options.concurrency, 1u);
+    run->client = client.with_transfer_limit(concurrency);
     run->counters = std::make_shared<Counters>();
     auto& counters = *run->counters;
     counters.files_total = run->entries.size();
@@ -1298,8 +1306,8 @@ asio::awaitable<std::expected<DownloadSummary, DownloadError>> download_all(std:
     run->batch_of.resize(run->entries.size());
     run->reports.reserve(run->entries.size());
     run->pool = zr_rt::calling_blocking_pool();
-    run->behind = std::make_shared<WriteBehind>(executor, std::max(options.concurrency, 1u));
-    auto entries_run = run_bounded(run->entries.size(), std::max(options.concurrency, 1u), run);
+    run->behind = std::make_shared<WriteBehind>(executor, concurrency);
+    auto entries_run = run_bounded(run->entries.size(), 2 * concurrency, run);
     co_await std::move(entries_run);
     auto draining = run->behind->drain(run->options.cancel);
     co_await std::move(draining);

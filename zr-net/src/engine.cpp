@@ -269,6 +269,13 @@ Engine::~Engine() {
         send_event(*transfer, std::move(done));
     }
     active_.clear();
+    for (auto& transfer : waiting_) {
+        Done done;
+        done.ok = false;
+        done.failure = {error::TransportClass::Other, 0, 0, "the HTTP client was closed"};
+        send_event(*transfer, std::move(done));
+    }
+    waiting_.clear();
     for (auto* easy : idle_handles_)
         curl_easy_cleanup(easy);
     if (multi_ != nullptr)
@@ -412,6 +419,41 @@ void Engine::add(std::shared_ptr<Transfer> transfer) { submit(Op::Add, std::move
 void Engine::resume(std::shared_ptr<Transfer> transfer) { submit(Op::Resume, std::move(transfer)); }
 void Engine::remove(std::shared_ptr<Transfer> transfer) { submit(Op::Remove, std::move(transfer)); }
 
+void Engine::start_now(const std::shared_ptr<Transfer>& transfer) {
+    if (curl_multi_add_handle(multi_, transfer->easy) == CURLM_OK) {
+        active_.emplace(transfer->easy, transfer);
+        if (transfer->group)
+            ++transfer->group->running;
+        return;
+    }
+    Done done;
+    done.ok = false;
+    done.failure = {error::TransportClass::Other, 0, 0, "the request could not be queued"};
+    send_event(*transfer, std::move(done));
+}
+
+void Engine::start_or_queue(const std::shared_ptr<Transfer>& transfer) {
+    if (transfer->group && transfer->group->running >= transfer->group->limit) {
+        waiting_.push_back(transfer);
+        return;
+    }
+    start_now(transfer);
+}
+
+void Engine::leave_group(Transfer& transfer) {
+    auto group = transfer.group;
+    if (!group)
+        return;
+    --group->running;
+    auto next = std::find_if(waiting_.begin(), waiting_.end(),
+                             [&group](const std::shared_ptr<Transfer>& waiting) { return waiting->group == group; });
+    if (next == waiting_.end())
+        return;
+    auto starting = std::move(*next);
+    waiting_.erase(next);
+    start_now(starting);
+}
+
 void Engine::finish(CURL* easy, CURLcode result) {
     auto found = active_.find(easy);
     if (found == active_.end())
@@ -419,6 +461,7 @@ void Engine::finish(CURL* easy, CURLcode result) {
     auto transfer = std::move(found->second);
     active_.erase(found);
     curl_multi_remove_handle(multi_, easy);
+    leave_group(*transfer);
     Done done;
     if (result != CURLE_OK) {
         long os_error = 0;
@@ -454,14 +497,7 @@ void Engine::run() {
             auto* easy = command.transfer->easy;
             switch (command.op) {
             case Op::Add:
-                if (curl_multi_add_handle(multi_, easy) == CURLM_OK) {
-                    active_.emplace(easy, command.transfer);
-                } else {
-                    Done done;
-                    done.ok = false;
-                    done.failure = {error::TransportClass::Other, 0, 0, "the request could not be queued"};
-                    send_event(*command.transfer, std::move(done));
-                }
+                start_or_queue(command.transfer);
                 break;
             case Op::Resume:
                 if (active_.contains(easy)) {
@@ -470,8 +506,12 @@ void Engine::run() {
                 }
                 break;
             case Op::Remove:
-                if (active_.erase(easy) > 0)
+                if (active_.erase(easy) > 0) {
                     curl_multi_remove_handle(multi_, easy);
+                    leave_group(*command.transfer);
+                } else {
+                    std::erase(waiting_, command.transfer);
+                }
                 break;
             }
         }

@@ -10,7 +10,9 @@
 #include <boost/asio/experimental/concurrent_channel.hpp>
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <atomic>
+#include <deque>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -43,6 +45,14 @@ using Channel = boost::asio::experimental::concurrent_channel<void(boost::system
 
 class Engine;
 
+// Transfers that run at most `limit` at once; the rest wait in the driver, in the order they
+// came, and start there as soon as one of the group ends.
+struct TransferGroup {
+    explicit TransferGroup(std::size_t limit) : limit(std::max<std::size_t>(limit, 1)) {}
+    const std::size_t limit;
+    std::size_t running = 0;  // owned by the driver thread
+};
+
 struct Transfer {
     Transfer(boost::asio::any_io_executor executor);
     ~Transfer();
@@ -51,6 +61,7 @@ struct Transfer {
     CURL* easy = nullptr;
     curl_slist* request_headers = nullptr;
     std::weak_ptr<Engine> engine;
+    std::shared_ptr<TransferGroup> group;  // none: started at once
     bool follow_redirects = false;
     // The head is complete (for the failure class) and has been handed to the consumer.
     bool head_complete = false;
@@ -125,6 +136,11 @@ private:
 
     void run();
     void submit(Op op, std::shared_ptr<Transfer> transfer);
+    // Driver thread: starts a transfer now, or queues it while its group is full; frees a
+    // transfer's place in its group and starts the next one waiting there.
+    void start_or_queue(const std::shared_ptr<Transfer>& transfer);
+    void start_now(const std::shared_ptr<Transfer>& transfer);
+    void leave_group(Transfer& transfer);
     CURL* take_handle();
     void finish(CURL* easy, CURLcode result);
 
@@ -136,6 +152,7 @@ private:
     std::vector<Command> commands_;
     bool stopping_ = false;
     std::unordered_map<CURL*, std::shared_ptr<Transfer>> active_;
+    std::deque<std::shared_ptr<Transfer>> waiting_;  // of full groups, in the order they came
     std::mutex idle_mutex_;
     std::vector<CURL*> idle_handles_;
     std::vector<std::vector<std::uint8_t>> idle_buffers_;  // under `idle_mutex_`
