@@ -1306,7 +1306,9 @@ asio::awaitable<std::expected<DownloadSummary, DownloadError>> download_all(std:
     run->batch_of.resize(run->entries.size());
     run->reports.reserve(run->entries.size());
     run->pool = zr_rt::calling_blocking_pool();
-    run->behind = std::make_shared<WriteBehind>(executor, concurrency);
+    // A final write behind the set for every entry that runs or waits: an entry that finds no
+    // place waits for its own write on the pool instead.
+    run->behind = std::make_shared<WriteBehind>(executor, 2 * concurrency);
     auto entries_run = run_bounded(run->entries.size(), 2 * concurrency, run);
     co_await std::move(entries_run);
     auto draining = run->behind->drain(run->options.cancel);
