@@ -17,10 +17,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -109,9 +111,144 @@ double verify(zr_mc_test::Runtime& rt, const paths::GamePaths& game, const zr_mc
     return now_seconds() - start;
 }
 
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    auto n = values.size();
+    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The CPU time of another process (the stand-in), from its /proc record: the stand-in serves
+// every request on one thread, so when its CPU time nears the wall time it sets the pace.
+double process_cpu_seconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    auto close = text.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+        if (i == 14 || i == 15) ticks += std::stod(field);
+    return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+double children_cpu_seconds() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    auto seconds = [](timeval t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// One round's figures; the rounds alternate the install and curl on the same loaded machine.
+struct Round {
+    Timed install, size_only, full;
+    double verify_size = 0, verify_full = 0, stat_time = 0, hash_time = 0, curl_time = 0, curl_cpu = 0;
+    double server_install_cpu = 0, server_curl_cpu = 0;  // the stand-in's CPU time meanwhile
+    bool curl_ok = true;
+    std::size_t files_on_disk = 0;
+    std::uint64_t bytes_on_disk = 0;
+};
+
+Round run_round(zr_mc_test::Runtime& rt, const paths::GamePaths& base, const zr_mc_e2e::FakeVersion& version,
+                const std::string& origin, const fs::path& work, pid_t server) {
+    Round round;
+    auto game = base;
+    game.data_dir = work / "data";
+    fs::remove_all(work);
+    fs::create_directories(work);
+    auto server_cpu = process_cpu_seconds(server);
+    round.install = run_install(rt, game, install::CheckLevel::Full, version.id);
+    round.server_install_cpu = process_cpu_seconds(server) - server_cpu;
+    round.size_only = run_install(rt, game, install::CheckLevel::SizeOnly, version.id);
+    round.full = run_install(rt, game, install::CheckLevel::Full, version.id);
+    round.verify_size = verify(rt, game, version, install::CheckLevel::SizeOnly);
+    round.verify_full = verify(rt, game, version, install::CheckLevel::Full);
+
+    // The files on disk, for the limits below.
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::recursive_directory_iterator(game.data_dir))
+        if (entry.is_regular_file()) files.push_back(entry.path());
+    for (const auto& f : files) round.bytes_on_disk += fs::file_size(f);
+    round.files_on_disk = files.size();
+
+    auto stat_start = now_seconds();
+    struct stat info {};
+    for (const auto& f : files) ::stat(f.c_str(), &info);
+    round.stat_time = now_seconds() - stat_start;
+
+    unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    auto hash_start = now_seconds();
+    {
+        std::atomic<std::size_t> next{0};
+        std::vector<std::jthread> threads;
+        for (unsigned t = 0; t < cores; ++t)
+            threads.emplace_back([&] {
+                for (std::size_t i; (i = next.fetch_add(1)) < files.size();)
+                    (void)zr_net::hash::file_digest_blocking(files[i], zr_net::hash::HashKind::Sha1);
+            });
+    }
+    round.hash_time = now_seconds() - hash_start;
+
+    // curl --parallel over the same files into a fresh folder; its CPU time is that of the
+    // children waited for meanwhile (the shell and curl).
+    auto list = work / "curl.txt";
+    {
+        std::ofstream out(list);
+        std::size_t n = 0;
+        for (const auto& file : version.files) out << "url = \"" << origin << file.path << "\"\noutput = \"" << (work / "curl" / std::to_string(n++)).string() << "\"\n";
+    }
+    fs::create_directories(work / "curl");
+    auto curl_start = now_seconds();
+    auto curl_cpu_start = children_cpu_seconds();
+    server_cpu = process_cpu_seconds(server);
+    auto command = "curl --silent --fail --parallel --parallel-max 32 --parallel-immediate -K '" + list.string() + "' 2>/dev/null";
+    round.curl_ok = std::system(command.c_str()) == 0;
+    round.curl_time = now_seconds() - curl_start;
+    round.curl_cpu = children_cpu_seconds() - curl_cpu_start;
+    round.server_curl_cpu = process_cpu_seconds(server) - server_cpu;
+    fs::remove_all(work);
+    return round;
+}
+
+void print_round(const Round& r, const zr_mc_e2e::FakeVersion& version) {
+    double mb = static_cast<double>(version.total_bytes) / 1e6;
+    auto files = static_cast<double>(version.files.size());
+    std::printf("install: wall %.3f s, %.0f files/s, %.1f MB/s, CPU %.3f s (stages in ms: %s)\n", r.install.wall,
+                files / r.install.wall, mb / r.install.wall, r.install.cpu, r.install.stages.c_str());
+    std::printf("install: %.1f context switches per file\n", static_cast<double>(r.install.switches) / files);
+    double files_wall = r.install.wall - r.install.java;
+    std::printf("install without the Java step: wall %.3f s, %.0f files/s, %.1f MB/s\n", files_wall, files / files_wall,
+                mb / files_wall);
+    std::printf("curl --parallel (32): wall %.3f s, %.0f files/s, %.1f MB/s, CPU %.3f s%s\n", r.curl_time,
+                files / r.curl_time, mb / r.curl_time, r.curl_cpu, r.curl_ok ? "" : " (curl failed)");
+    std::printf("stand-in CPU (one thread): %.3f s during the install, %.3f s during curl\n", r.server_install_cpu,
+                r.server_curl_cpu);
+    std::printf("re-install, size-only check: wall %.3f s, CPU %.3f s\n", r.size_only.wall, r.size_only.cpu);
+    std::printf("re-install, full-digest check: wall %.3f s, CPU %.3f s\n", r.full.wall, r.full.cpu);
+    std::printf("verify of the version's %zu files alone: size-only %.3f s, full-digest %.3f s\n",
+                version.files.size() - 3, r.verify_size, r.verify_full);
+    std::printf("limit, bare stat of %zu files: %.3f s\n", r.files_on_disk, r.stat_time);
+    std::printf("limit, SHA-1 of %zu files (%.1f MB) on %u cores: %.3f s\n", r.files_on_disk,
+                static_cast<double>(r.bytes_on_disk) / 1e6, std::max(1u, std::thread::hardware_concurrency()),
+                r.hash_time);
+    std::printf("ratios: install without the Java step/curl wall %.2f, full verify/hash limit %.2f, size verify/stat limit %.2f\n",
+                files_wall / r.curl_time, r.verify_full / r.hash_time, r.verify_size / r.stat_time);
+}
+
+double load_average() {
+    double load = 0;
+    if (std::FILE* file = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(file, "%lf", &load) != 1) load = 0;
+        std::fclose(file);
+    }
+    return load;
+}
+
 }  // namespace
 
-int main() {
+// Usage: zr_mc_bench_install [rounds]
+int main(int argc, char** argv) {
+    int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1;
     int pipe_fds[2];
     if (::pipe(pipe_fds) != 0) return 1;
     pid_t server_pid = ::fork();
@@ -129,13 +266,10 @@ int main() {
     auto origin = "http://127.0.0.1:" + std::to_string(port);
     auto version = zr_mc_e2e::make_fake_version(origin, objects, big_library);
     auto work = fs::temp_directory_path() / ("zr-bench-install-" + std::to_string(::getpid()));
-    fs::remove_all(work);
-    fs::create_directories(work);
 
     zr_net::client::ClientConfig config;
     config.user_agent = "ZorvantaLauncher/bench";
     paths::GamePaths game;
-    game.data_dir = work / "data";
     game.platform = paths::host_platform();
     game.client = std::make_shared<const zr_net::client::HttpClient>(
         zr_net::client::HttpClient::create(config, zr_net::client::RedirectPolicy::limited(5)).value());
@@ -143,74 +277,37 @@ int main() {
     game.servers.asset_objects = origin + "/objects";
     zr_mc_test::Runtime rt;
 
-    auto install = run_install(rt, game, install::CheckLevel::Full, version.id);
-    auto size_only = run_install(rt, game, install::CheckLevel::SizeOnly, version.id);
-    auto full = run_install(rt, game, install::CheckLevel::Full, version.id);
-    double verify_size = verify(rt, game, version, install::CheckLevel::SizeOnly);
-    double verify_full = verify(rt, game, version, install::CheckLevel::Full);
-
-    // The files on disk, for the limits below.
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::recursive_directory_iterator(game.data_dir))
-        if (entry.is_regular_file()) files.push_back(entry.path());
-    std::uint64_t bytes_on_disk = 0;
-    for (const auto& f : files) bytes_on_disk += fs::file_size(f);
-
-    auto stat_start = now_seconds();
-    struct stat info {};
-    for (const auto& f : files) ::stat(f.c_str(), &info);
-    double stat_time = now_seconds() - stat_start;
-
-    unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    auto hash_start = now_seconds();
-    {
-        std::atomic<std::size_t> next{0};
-        std::vector<std::jthread> threads;
-        for (unsigned t = 0; t < cores; ++t)
-            threads.emplace_back([&] {
-                for (std::size_t i; (i = next.fetch_add(1)) < files.size();)
-                    (void)zr_net::hash::file_digest_blocking(files[i], zr_net::hash::HashKind::Sha1);
-            });
+    std::printf("version: %zu files, %.1f MB (%zu asset objects)\n", version.files.size(),
+                static_cast<double>(version.total_bytes) / 1e6, version.object_count);
+    std::vector<Round> all;
+    double load_before = load_average();
+    for (int r = 0; r < rounds; ++r) {
+        all.push_back(run_round(rt, game, version, origin, work, server_pid));
+        if (rounds > 1) std::printf("round %d (load %.1f):\n", r + 1, load_average());
+        print_round(all.back(), version);
     }
-    double hash_time = now_seconds() - hash_start;
-
-    // curl --parallel over the same files into a fresh folder.
-    auto list = work / "curl.txt";
-    {
-        std::ofstream out(list);
-        std::size_t n = 0;
-        for (const auto& file : version.files) out << "url = \"" << origin << file.path << "\"\noutput = \"" << (work / "curl" / std::to_string(n++)).string() << "\"\n";
-    }
-    fs::create_directories(work / "curl");
-    auto curl_start = now_seconds();
-    auto command = "curl --silent --fail --parallel --parallel-max 32 --parallel-immediate -K '" + list.string() + "' 2>/dev/null";
-    int curl_status = std::system(command.c_str());
-    double curl_time = now_seconds() - curl_start;
-
     ::kill(server_pid, SIGTERM);
     ::waitpid(server_pid, nullptr, 0);
-    fs::remove_all(work);
-
-    double mb = static_cast<double>(version.total_bytes) / 1e6;
-    std::printf("version: %zu files, %.1f MB (%zu asset objects)\n", version.files.size(), mb, version.object_count);
-    std::printf("install: wall %.3f s, %.0f files/s, %.1f MB/s, CPU %.3f s (stages in ms: %s)\n", install.wall,
-                static_cast<double>(version.files.size()) / install.wall, mb / install.wall, install.cpu,
-                install.stages.c_str());
-    std::printf("install: %.1f context switches per file\n",
-                static_cast<double>(install.switches) / static_cast<double>(version.files.size()));
-    double files_wall = install.wall - install.java;
-    std::printf("install without the Java step: wall %.3f s, %.0f files/s, %.1f MB/s\n", files_wall,
-                static_cast<double>(version.files.size()) / files_wall, mb / files_wall);
-    std::printf("curl --parallel (32): wall %.3f s, %.0f files/s, %.1f MB/s%s\n", curl_time,
-                static_cast<double>(version.files.size()) / curl_time, mb / curl_time, curl_status == 0 ? "" : " (curl failed)");
-    std::printf("re-install, size-only check: wall %.3f s, CPU %.3f s\n", size_only.wall, size_only.cpu);
-    std::printf("re-install, full-digest check: wall %.3f s, CPU %.3f s\n", full.wall, full.cpu);
-    std::printf("verify of the version's %zu files alone: size-only %.3f s, full-digest %.3f s\n",
-                version.files.size() - 3, verify_size, verify_full);
-    std::printf("limit, bare stat of %zu files: %.3f s\n", files.size(), stat_time);
-    std::printf("limit, SHA-1 of %zu files (%.1f MB) on %u cores: %.3f s\n", files.size(),
-                static_cast<double>(bytes_on_disk) / 1e6, cores, hash_time);
-    std::printf("ratios: install without the Java step/curl wall %.2f, full verify/hash limit %.2f, size verify/stat limit %.2f\n",
-                files_wall / curl_time, verify_full / hash_time, verify_size / stat_time);
+    if (rounds > 1) {
+        auto med = [&](auto field) {
+            std::vector<double> values;
+            for (const auto& round : all) values.push_back(field(round));
+            return median(values);
+        };
+        std::printf("medians of %d rounds (load %.1f before, %.1f after):\n", rounds, load_before, load_average());
+        std::printf("  install without the Java step: wall %.3f s, CPU %.3f s; curl: wall %.3f s, CPU %.3f s; ratio %.2f\n",
+                    med([](const Round& r) { return r.install.wall - r.install.java; }),
+                    med([](const Round& r) { return r.install.cpu; }), med([](const Round& r) { return r.curl_time; }),
+                    med([](const Round& r) { return r.curl_cpu; }),
+                    med([](const Round& r) { return (r.install.wall - r.install.java) / r.curl_time; }));
+        std::printf("  stand-in CPU: %.3f s during the install, %.3f s during curl\n",
+                    med([](const Round& r) { return r.server_install_cpu; }),
+                    med([](const Round& r) { return r.server_curl_cpu; }));
+        std::printf("  verify: size-only %.3f s / stat %.3f s = %.2f; full-digest %.3f s / hash %.3f s = %.2f\n",
+                    med([](const Round& r) { return r.verify_size; }), med([](const Round& r) { return r.stat_time; }),
+                    med([](const Round& r) { return r.verify_size / r.stat_time; }),
+                    med([](const Round& r) { return r.verify_full; }), med([](const Round& r) { return r.hash_time; }),
+                    med([](const Round& r) { return r.verify_full / r.hash_time; }));
+    }
     return 0;
 }

@@ -70,6 +70,43 @@ TEST(AssetIndex, ReadingObjectsAndTargets) {
         EXPECT_FALSE(assets::parse_asset_index(bad)) << bad;
     EXPECT_EQ(assets::parse_asset_index(R"({"objects":{"x":{"hash":"aa","size":1},"x":{"hash":"bb","size":2}}})")->objects.at("x").hash, "bb");
 
+    // Clean indexes are read in one pass and anything else by the full reader: both roads give
+    // the same objects and the same messages.
+    struct Case {
+        const char* text;
+        const char* outcome;  // the objects as name=hash/size, or the error
+    };
+    const Case cases[] = {
+        {R"({"objects":{"x":{"hash":"aa","size":1}},"virtual":true,"map_to_resources":false})", "x=aa/1"},
+        {R"({"objects":{"x":5,"x":{"hash":"bb","size":2}}})", "x=bb/2"},
+        {R"({"objects":{"x":["aa",1],"y":{"size":2,"extra":{"hash":[1,{}]},"hash":"bb"}},"other":[{"objects":1}]})", "x=aa/1 y=bb/2"},
+        {R"({"other":null,"other":{"virtual":1},"objects":{}})", ""},
+        {R"({"objects":{"x":["aa",1,2]}})", "invalid length 3, expected struct AssetObject with 2 elements"},
+        {R"({"objects":{"x":["aa"]}})", "invalid length 1, expected struct AssetObject with 2 elements"},
+        {R"({"objects":{"x":{"hash":"aa","size":-1}}})", "invalid value: integer `-1`, expected u64"},
+        {R"({"objects":{"x":{"hash":"aa","size":1.5}}})", "invalid type: floating point `1.5`, expected u64"},
+        {R"({"objects":{"x":{"hash":"aa","size":1,"size":1}}})", "duplicate field `size`"},
+        {R"({"objects":{},"objects":{}})", "duplicate field `objects`"},
+        {R"({"objects":[]})", "invalid type: sequence, expected a map"},
+        {R"({"virtual":"yes"})", "invalid type: string \"yes\", expected a boolean"},
+        {R"([{"objects":{}}])", "invalid type: sequence, expected struct AssetIndex"},
+        {R"({"objects":{"x":{"hash":"aa","size":1}}} x)", "syntax error"},
+        {R"({"objects":{"x":{"hash":"aa","size":1})", "syntax error"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto read = assets::parse_asset_index(c.text);
+        std::string outcome;
+        if (!read) {
+            outcome = read.error();
+        } else {
+            for (const auto& [name, object] : read->objects)
+                outcome += (outcome.empty() ? "" : " ") + name + "=" + object.hash + "/" + std::to_string(object.size);
+        }
+        if (std::string_view(c.outcome) == "syntax error") EXPECT_NE(outcome.find("syntax error"), std::string::npos) << outcome;
+        else EXPECT_EQ(outcome, c.outcome);
+    }
+
     auto version = resolved(R"({"id":"v","mainClass":"M","assets":"legacy-id"})");
     EXPECT_EQ(assets::asset_index_target("/d", version)->path, "/d/assets/indexes/legacy-id.json");
     EXPECT_FALSE(assets::asset_index_target("/d", version)->item);

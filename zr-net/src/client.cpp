@@ -278,6 +278,11 @@ asio::awaitable<std::expected<std::optional<std::vector<std::uint8_t>>, Transpor
     }
 }
 
+void Response::recycle(std::vector<std::uint8_t> buffer) const {
+    if (auto engine = transfer_->engine.lock())
+        engine->give_buffer(std::move(buffer));
+}
+
 // HttpClient
 
 std::expected<HttpClient, DownloadError> HttpClient::create(ClientConfig config, RedirectPolicy redirects) {
@@ -299,11 +304,18 @@ std::expected<HttpClient, DownloadError> HttpClient::create(ClientConfig config,
 
 const ClientConfig& HttpClient::config() const { return engine_->config(); }
 
+HttpClient HttpClient::with_transfer_limit(std::size_t limit) const {
+    auto limited = *this;
+    limited.group_ = std::make_shared<detail::TransferGroup>(limit);
+    return limited;
+}
+
 asio::awaitable<std::expected<Response, TransportError>> HttpClient::send(
     std::string url, std::uint64_t range_from, const download::CancelToken* stop) const {
     auto transfer = std::make_shared<detail::Transfer>(co_await asio::this_coro::executor);
     if (auto failure = engine_->prepare(*transfer, url, range_from))
         co_return std::unexpected(std::move(*failure));
+    transfer->group = group_;
     if (stop != nullptr) {
         if (stop->is_cancelled())
             co_return std::unexpected(interrupted_error());

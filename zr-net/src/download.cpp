@@ -173,13 +173,19 @@ struct PartialFile {
 
     Step write(std::span<const std::uint8_t> bytes, bool finish) {
         if (fd < 0) {
-            if (auto parent = destination.parent_path(); !parent.empty()) {
-                std::error_code failure;
-                std::filesystem::create_directories(parent, failure);
-                if (failure)
-                    return {failure, Where::Parent};
-            }
+            // Most files go into folders that are there already: the open comes first, and the
+            // folders are made only when it finds one missing (or a file in a folder's place,
+            // which the making then reports).
             fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+            if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
+                if (auto parent = destination.parent_path(); !parent.empty()) {
+                    std::error_code failure;
+                    std::filesystem::create_directories(parent, failure);
+                    if (failure)
+                        return {failure, Where::Parent};
+                }
+                fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+            }
             if (fd < 0)
                 return {last_error(), Where::Part};
         }
@@ -216,9 +222,13 @@ struct Writer {
         return !step.error || step.where == PartialFile::Where::Destination;
     }
 
+    // The bytes of the last write, whose memory the caller takes back once it has ended.
+    std::shared_ptr<std::vector<std::uint8_t>> last_batch;
+
     asio::awaitable<std::shared_ptr<zr_net::detail::BlockingJob<PartialFile::Step>>> start(
         std::vector<std::uint8_t>& pending, bool finish) {
         auto batch = std::make_shared<std::vector<std::uint8_t>>(std::exchange(pending, {}));
+        last_batch = batch;
         auto step = [file = file, batch, finish] { return file->write(*batch, finish); };
         auto starting = zr_net::detail::BlockingJob<PartialFile::Step>::start(std::move(step));
         co_return co_await std::move(starting);
@@ -248,6 +258,13 @@ struct Writer {
         if (counts(*step))
             count(size, written, counters);
         co_return step;
+    }
+
+    // The memory of the last write, which has ended.
+    std::vector<std::uint8_t> written_bytes() {
+        if (!last_batch)
+            return {};
+        return std::move(*std::exchange(last_batch, nullptr));
     }
 
     // After a cancel, for a partial file that may be resumed: the write left running and the
@@ -617,6 +634,26 @@ std::expected<hash::Hasher, DownloadError> hash_prefix(hash::Hasher hasher, cons
 
 namespace {
 
+// Writes the gathered bytes; the attempt's error when the write fails or the token fires first
+// (the bytes that arrived intact then get their bounded flush when the file may be resumed).
+asio::awaitable<std::optional<AttemptError>> write_pending(Writer& writer, std::vector<std::uint8_t>& pending,
+                                                           std::uint64_t& written, Counters& counters,
+                                                           const CancelToken& stop, const client::HttpClient& client,
+                                                           const Download& entry, const std::filesystem::path& part) {
+    auto flushing = writer.flush(pending, false, written, counters, stop);
+    auto step = co_await std::move(flushing);
+    if (!step) {
+        if (client.keep_partial && entry.expected) {
+            auto settling = writer.settle(pending, written, counters, flush_after_cancel);
+            co_await std::move(settling);
+        }
+        co_return write_half(DownloadError::cancelled());
+    }
+    if (step->error)
+        co_return step_failure(*step, entry.path, part);
+    co_return std::nullopt;
+}
+
 // One attempt; with `behind`, the last write of a small fresh file may be handed back in
 // `final_write` instead of being made here, the attempt then succeeding with the file not yet
 // in place and its bytes not yet counted.
@@ -659,6 +696,10 @@ asio::awaitable<std::expected<void, AttemptError>> run_attempt(const client::Htt
             ZR_DEBUG(log_target, "partial download not resumable", {"url", url}, {"status", status});
             auto drop_stale_partial = [part] { remove_quietly(part); };
             co_await zr_net::detail::on_blocking_pool(std::move(drop_stale_partial));
+            {
+                // Its place among the client's running transfers goes to the new request.
+                auto refused = std::move(response);
+            }
             auto resending = client.send(url, 0, &stop);
             auto again = co_await std::move(resending);
             if (stop.is_cancelled())
@@ -756,22 +797,27 @@ asio::awaitable<std::expected<void, AttemptError>> run_attempt(const client::Htt
         }
         if (hasher)
             hasher->update(std::span<const std::uint8_t>(chunk));
-        if (pending.empty())
+        // Pieces are gathered in the room they came in; a piece that does not fit there is
+        // written on its own after what is gathered, so that no larger room is ever made.
+        // Used rooms go back to the response for the next pieces.
+        bool fits = pending.size() + chunk.size() <= std::max(pending.capacity(), write_batch);
+        if (!pending.empty() && !fits) {
+            auto flushing = write_pending(writer, pending, written, *counters, stop, client, entry, part);
+            if (auto failure = co_await std::move(flushing))
+                co_return std::unexpected(std::move(*failure));
+            response.recycle(writer.written_bytes());
+        }
+        if (pending.empty()) {
             pending = std::move(chunk);
-        else
+        } else {
             pending.insert(pending.end(), chunk.begin(), chunk.end());
+            response.recycle(std::move(chunk));
+        }
         if (pending.size() >= write_batch) {
-            auto flushing = writer.flush(pending, false, written, *counters, stop);
-            auto step = co_await std::move(flushing);
-            if (!step) {
-                if (client.keep_partial && entry.expected) {
-                    auto settling = writer.settle(pending, written, *counters, flush_after_cancel);
-                    co_await std::move(settling);
-                }
-                co_return std::unexpected(write_half(DownloadError::cancelled()));
-            }
-            if (step->error)
-                co_return std::unexpected(step_failure(*step, entry.path, part));
+            auto flushing = write_pending(writer, pending, written, *counters, stop, client, entry, part);
+            if (auto failure = co_await std::move(flushing))
+                co_return std::unexpected(std::move(*failure));
+            response.recycle(writer.written_bytes());
         }
     }
 
@@ -794,6 +840,7 @@ asio::awaitable<std::expected<void, AttemptError>> run_attempt(const client::Htt
     auto step = co_await std::move(finishing);
     if (!step)
         co_return std::unexpected(write_half(DownloadError::cancelled()));
+    response.recycle(writer.written_bytes());
     if (step->error)
         co_return std::unexpected(step_failure(*step, entry.path, part));
     co_return std::expected<void, AttemptError>{};
@@ -1229,7 +1276,11 @@ asio::awaitable<std::expected<DownloadSummary, DownloadError>> download_all(std:
                                                                            const DownloadOptions& options) {
     auto run = std::make_shared<SetRun>();
     run->entries = distinct_by_path(std::move(entries));
-    run->client = client;
+    // At most `concurrency` transfers run at once; as many more wait queued behind them in the
+    // client, which starts each as soon as a place is free. A file's next request then waits
+    // for no thread of this set to wake, which on a busy machine takes longer than the file.
+    const auto concurrency = std::max(options.concurrency, 1u);
+    run->client = client.with_transfer_limit(concurrency);
     run->counters = std::make_shared<Counters>();
     auto& counters = *run->counters;
     counters.files_total = run->entries.size();
@@ -1255,8 +1306,10 @@ asio::awaitable<std::expected<DownloadSummary, DownloadError>> download_all(std:
     run->batch_of.resize(run->entries.size());
     run->reports.reserve(run->entries.size());
     run->pool = zr_rt::calling_blocking_pool();
-    run->behind = std::make_shared<WriteBehind>(executor, std::max(options.concurrency, 1u));
-    auto entries_run = run_bounded(run->entries.size(), std::max(options.concurrency, 1u), run);
+    // A final write behind the set for every entry that runs or waits: an entry that finds no
+    // place waits for its own write on the pool instead.
+    run->behind = std::make_shared<WriteBehind>(executor, 2 * concurrency);
+    auto entries_run = run_bounded(run->entries.size(), 2 * concurrency, run);
     co_await std::move(entries_run);
     auto draining = run->behind->drain(run->options.cancel);
     co_await std::move(draining);

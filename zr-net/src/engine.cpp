@@ -13,6 +13,8 @@ namespace {
 constexpr long receive_buffer_size = 128 * 1024;
 // Idle easy handles kept for reuse; the connection cache of the multi handle is larger.
 constexpr std::size_t idle_handle_limit = 64;
+// Idle body buffers kept for reuse: enough for the large files of a set fetched side by side.
+constexpr std::size_t idle_buffer_limit = 4;
 
 void global_init() {
     static const bool done = [] {
@@ -131,6 +133,9 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
             transfer.paused = true;
             return CURL_WRITEFUNC_PAUSE;
         }
+        if (!transfer.deliver_whole && transfer.inbox.capacity() == 0)
+            if (auto owner = transfer.engine.lock())
+                transfer.inbox = owner->take_buffer();
         auto* bytes = reinterpret_cast<const std::uint8_t*>(data);
         transfer.inbox.insert(transfer.inbox.end(), bytes, bytes + length);
         signal = !transfer.deliver_whole && !std::exchange(transfer.signalled, true);
@@ -210,10 +215,12 @@ Transfer::Transfer(boost::asio::any_io_executor executor) : channel(std::move(ex
 
 Transfer::~Transfer() {
     if (easy != nullptr) {
-        if (auto owner = engine.lock())
+        if (auto owner = engine.lock()) {
             owner->recycle(easy);
-        else
+            owner->give_buffer(std::move(inbox));
+        } else {
             curl_easy_cleanup(easy);
+        }
     }
     if (request_headers != nullptr)
         curl_slist_free_all(request_headers);
@@ -262,6 +269,13 @@ Engine::~Engine() {
         send_event(*transfer, std::move(done));
     }
     active_.clear();
+    for (auto& transfer : waiting_) {
+        Done done;
+        done.ok = false;
+        done.failure = {error::TransportClass::Other, 0, 0, "the HTTP client was closed"};
+        send_event(*transfer, std::move(done));
+    }
+    waiting_.clear();
     for (auto* easy : idle_handles_)
         curl_easy_cleanup(easy);
     if (multi_ != nullptr)
@@ -291,6 +305,31 @@ void Engine::recycle(CURL* easy) {
         }
     }
     curl_easy_cleanup(easy);
+}
+
+std::vector<std::uint8_t> Engine::take_buffer() {
+    {
+        std::lock_guard lock(idle_mutex_);
+        if (!idle_buffers_.empty()) {
+            auto buffer = std::move(idle_buffers_.back());
+            idle_buffers_.pop_back();
+            return buffer;
+        }
+    }
+    std::vector<std::uint8_t> buffer;
+    buffer.reserve(buffer_size);
+    return buffer;
+}
+
+void Engine::give_buffer(std::vector<std::uint8_t> buffer) {
+    // Only buffers of about the kept size: a small one would grow again, a large one (a whole
+    // body read by a caller) would hold its memory for nothing.
+    if (buffer.capacity() < buffer_size || buffer.capacity() > 2 * buffer_size)
+        return;
+    buffer.clear();
+    std::lock_guard lock(idle_mutex_);
+    if (idle_buffers_.size() < idle_buffer_limit)
+        idle_buffers_.push_back(std::move(buffer));
 }
 
 std::optional<error::TransportError> Engine::prepare(Transfer& transfer, const std::string& url,
@@ -380,6 +419,41 @@ void Engine::add(std::shared_ptr<Transfer> transfer) { submit(Op::Add, std::move
 void Engine::resume(std::shared_ptr<Transfer> transfer) { submit(Op::Resume, std::move(transfer)); }
 void Engine::remove(std::shared_ptr<Transfer> transfer) { submit(Op::Remove, std::move(transfer)); }
 
+void Engine::start_now(const std::shared_ptr<Transfer>& transfer) {
+    if (curl_multi_add_handle(multi_, transfer->easy) == CURLM_OK) {
+        active_.emplace(transfer->easy, transfer);
+        if (transfer->group)
+            ++transfer->group->running;
+        return;
+    }
+    Done done;
+    done.ok = false;
+    done.failure = {error::TransportClass::Other, 0, 0, "the request could not be queued"};
+    send_event(*transfer, std::move(done));
+}
+
+void Engine::start_or_queue(const std::shared_ptr<Transfer>& transfer) {
+    if (transfer->group && transfer->group->running >= transfer->group->limit) {
+        waiting_.push_back(transfer);
+        return;
+    }
+    start_now(transfer);
+}
+
+void Engine::leave_group(Transfer& transfer) {
+    auto group = transfer.group;
+    if (!group)
+        return;
+    --group->running;
+    auto next = std::find_if(waiting_.begin(), waiting_.end(),
+                             [&group](const std::shared_ptr<Transfer>& waiting) { return waiting->group == group; });
+    if (next == waiting_.end())
+        return;
+    auto starting = std::move(*next);
+    waiting_.erase(next);
+    start_now(starting);
+}
+
 void Engine::finish(CURL* easy, CURLcode result) {
     auto found = active_.find(easy);
     if (found == active_.end())
@@ -387,6 +461,7 @@ void Engine::finish(CURL* easy, CURLcode result) {
     auto transfer = std::move(found->second);
     active_.erase(found);
     curl_multi_remove_handle(multi_, easy);
+    leave_group(*transfer);
     Done done;
     if (result != CURLE_OK) {
         long os_error = 0;
@@ -422,14 +497,7 @@ void Engine::run() {
             auto* easy = command.transfer->easy;
             switch (command.op) {
             case Op::Add:
-                if (curl_multi_add_handle(multi_, easy) == CURLM_OK) {
-                    active_.emplace(easy, command.transfer);
-                } else {
-                    Done done;
-                    done.ok = false;
-                    done.failure = {error::TransportClass::Other, 0, 0, "the request could not be queued"};
-                    send_event(*command.transfer, std::move(done));
-                }
+                start_or_queue(command.transfer);
                 break;
             case Op::Resume:
                 if (active_.contains(easy)) {
@@ -438,8 +506,12 @@ void Engine::run() {
                 }
                 break;
             case Op::Remove:
-                if (active_.erase(easy) > 0)
+                if (active_.erase(easy) > 0) {
                     curl_multi_remove_handle(multi_, easy);
+                    leave_group(*command.transfer);
+                } else {
+                    std::erase(waiting_, command.transfer);
+                }
                 break;
             }
         }

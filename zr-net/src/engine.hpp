@@ -10,7 +10,9 @@
 #include <boost/asio/experimental/concurrent_channel.hpp>
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <atomic>
+#include <deque>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -43,6 +45,14 @@ using Channel = boost::asio::experimental::concurrent_channel<void(boost::system
 
 class Engine;
 
+// Transfers that run at most `limit` at once; the rest wait in the driver, in the order they
+// came, and start there as soon as one of the group ends.
+struct TransferGroup {
+    explicit TransferGroup(std::size_t limit) : limit(std::max<std::size_t>(limit, 1)) {}
+    const std::size_t limit;
+    std::size_t running = 0;  // owned by the driver thread
+};
+
 struct Transfer {
     Transfer(boost::asio::any_io_executor executor);
     ~Transfer();
@@ -51,6 +61,7 @@ struct Transfer {
     CURL* easy = nullptr;
     curl_slist* request_headers = nullptr;
     std::weak_ptr<Engine> engine;
+    std::shared_ptr<TransferGroup> group;  // none: started at once
     bool follow_redirects = false;
     // The head is complete (for the failure class) and has been handed to the consumer.
     bool head_complete = false;
@@ -107,6 +118,15 @@ public:
     // a fresh handle per file costs its allocations and its receive buffer every time.
     void recycle(CURL* easy);
 
+    // Room for the inbox of a streamed body, and its return once its bytes have been used.
+    // A few such buffers are kept for the next transfers: fresh memory costs a page fault
+    // for every 4 KiB on its first use, which for a body of a few MiB takes longer than
+    // receiving it over loopback, and far longer on a busy or virtual machine.
+    std::vector<std::uint8_t> take_buffer();
+    void give_buffer(std::vector<std::uint8_t> buffer);
+    // The room of a kept buffer: a full inbox and one more piece of the body.
+    static constexpr std::size_t buffer_size = inbox_limit + 256 * 1024;
+
 private:
     enum class Op { Add, Resume, Remove };
     struct Command {
@@ -116,6 +136,11 @@ private:
 
     void run();
     void submit(Op op, std::shared_ptr<Transfer> transfer);
+    // Driver thread: starts a transfer now, or queues it while its group is full; frees a
+    // transfer's place in its group and starts the next one waiting there.
+    void start_or_queue(const std::shared_ptr<Transfer>& transfer);
+    void start_now(const std::shared_ptr<Transfer>& transfer);
+    void leave_group(Transfer& transfer);
     CURL* take_handle();
     void finish(CURL* easy, CURLcode result);
 
@@ -127,8 +152,10 @@ private:
     std::vector<Command> commands_;
     bool stopping_ = false;
     std::unordered_map<CURL*, std::shared_ptr<Transfer>> active_;
+    std::deque<std::shared_ptr<Transfer>> waiting_;  // of full groups, in the order they came
     std::mutex idle_mutex_;
     std::vector<CURL*> idle_handles_;
+    std::vector<std::vector<std::uint8_t>> idle_buffers_;  // under `idle_mutex_`
     Engine(ClientConfig config, RedirectPolicy redirects);
 
     std::thread thread_;

@@ -26,16 +26,103 @@ std::span<std::uint8_t> read_buffer() {
     return {buffer.get(), read_buffer_size};
 }
 
+// The digest algorithms, fetched once. An algorithm given as EVP_sha1() and the like is looked up
+// again in the provider store at every initialisation, under a lock shared by all threads,
+// which costs about as much as hashing a small file.
 const EVP_MD* algorithm(HashKind kind) {
+    static const std::array<const EVP_MD*, 3> fetched = [] {
+        auto fetch = [](const char* name, const EVP_MD* fallback) -> const EVP_MD* {
+            const EVP_MD* found = EVP_MD_fetch(nullptr, name, nullptr);
+            return found != nullptr ? found : fallback;
+        };
+        return std::array<const EVP_MD*, 3>{fetch("SHA1", EVP_sha1()), fetch("SHA256", EVP_sha256()),
+                                            fetch("SHA512", EVP_sha512())};
+    }();
     switch (kind) {
     case HashKind::Sha1:
-        return EVP_sha1();
+        return fetched[0];
     case HashKind::Sha256:
-        return EVP_sha256();
+        return fetched[1];
     case HashKind::Sha512:
-        return EVP_sha512();
+        return fetched[2];
     }
-    return EVP_sha1();
+    return fetched[0];
+}
+
+// This thread's digest context for whole files, made once and initialised again per file.
+EVP_MD_CTX* file_context() {
+    struct Free {
+        void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+    };
+    thread_local std::unique_ptr<EVP_MD_CTX, Free> context(EVP_MD_CTX_new());
+    if (!context)
+        throw std::bad_alloc();
+    return context.get();
+}
+
+struct Digest {
+    std::array<unsigned char, EVP_MAX_MD_SIZE> bytes{};
+    unsigned int length = 0;
+};
+
+// The digest of the open regular file `fd` whose metadata gave `size`, read from its start
+// to its end. A read that comes back short exactly at `size` is the end of a regular file, so
+// the usual last read that returns nothing is left out; a file that grew meanwhile is read on.
+std::expected<Digest, error::DownloadError> digest_open_file(int fd, std::uint64_t size, HashKind kind,
+                                                             const std::filesystem::path& path,
+                                                             const download::CancelToken* stop) {
+    auto* context = file_context();
+    if (EVP_DigestInit_ex(context, algorithm(kind), nullptr) != 1)
+        throw std::bad_alloc();
+    auto buffer = read_buffer();
+    std::uint64_t done = 0;
+    for (;;) {
+        if (stop != nullptr && stop->is_cancelled())
+            return std::unexpected(error::DownloadError::cancelled());
+        auto got = ::read(fd, buffer.data(), buffer.size());
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return std::unexpected(error::DownloadError::io_error(path, {errno, std::system_category()}));
+        }
+        if (got == 0)
+            break;
+        EVP_DigestUpdate(context, buffer.data(), static_cast<std::size_t>(got));
+        done += static_cast<std::uint64_t>(got);
+        if (done == size && static_cast<std::size_t>(got) < buffer.size())
+            break;
+    }
+    Digest digest;
+    EVP_DigestFinal_ex(context, digest.bytes.data(), &digest.length);
+    return digest;
+}
+
+bool same_digest(const Digest& digest, std::string_view hex) {
+    constexpr char alphabet[] = "0123456789abcdef";
+    if (hex.size() != 2 * static_cast<std::size_t>(digest.length))
+        return false;
+    for (unsigned int i = 0; i < digest.length; ++i)
+        if (hex[2 * i] != alphabet[digest.bytes[i] >> 4] || hex[2 * i + 1] != alphabet[digest.bytes[i] & 0xf])
+            return false;
+    return true;
+}
+
+struct OpenFile {
+    int fd = -1;
+    struct stat info {};
+    ~OpenFile() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+// Opens `path` for reading and reads its metadata. Never waits: a pipe or device found at the
+// path opens at once and is then told apart by its metadata.
+std::error_code open_for_digest(const std::filesystem::path& path, OpenFile& file) {
+    file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (file.fd < 0 || ::fstat(file.fd, &file.info) != 0)
+        return {errno, std::system_category()};
+    return {};
 }
 
 }  // namespace
@@ -93,26 +180,13 @@ std::string hex_digest(Hasher hasher) {
 
 std::expected<std::string, error::DownloadError> file_digest_blocking(const std::filesystem::path& path,
                                                                       HashKind kind, const download::CancelToken* stop) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::unexpected(error::DownloadError::io_error(path, {errno, std::system_category()}));
-    struct Close {
-        int fd;
-        ~Close() { ::close(fd); }
-    } close_on_exit{fd};
-    Hasher hasher(kind);
-    auto buffer = read_buffer();
-    for (;;) {
-        if (stop != nullptr && stop->is_cancelled())
-            return std::unexpected(error::DownloadError::cancelled());
-        auto got = ::read(fd, buffer.data(), buffer.size());
-        if (got < 0)
-            return std::unexpected(error::DownloadError::io_error(path, {errno, std::system_category()}));
-        if (got == 0)
-            break;
-        hasher.update(std::span(buffer.data(), static_cast<std::size_t>(got)));
-    }
-    return hex_digest(std::move(hasher));
+    OpenFile file;
+    if (auto failure = open_for_digest(path, file))
+        return std::unexpected(error::DownloadError::io_error(path, failure));
+    auto digest = digest_open_file(file.fd, static_cast<std::uint64_t>(file.info.st_size), kind, path, stop);
+    if (!digest)
+        return std::unexpected(std::move(digest.error()));
+    return hex_text(std::span<const std::uint8_t>(digest->bytes.data(), digest->length));
 }
 
 boost::asio::awaitable<std::expected<std::string, error::DownloadError>> file_digest(std::filesystem::path path,
@@ -133,17 +207,21 @@ boost::asio::awaitable<std::expected<std::string, error::DownloadError>> file_di
 bool file_matches_blocking(const std::filesystem::path& path, std::optional<std::uint64_t> size,
                            const std::optional<Checksum>& expected, VerifyMode mode,
                            const download::CancelToken* stop) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    if (mode != VerifyMode::Full || !expected) {
+        struct stat info {};
+        if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+            return false;
+        return mode == VerifyMode::Exists || !size || static_cast<std::uint64_t>(info.st_size) == *size;
+    }
+    // The digest is wanted: the metadata comes with the open file, one path lookup in all.
+    OpenFile file;
+    if (open_for_digest(path, file) || !S_ISREG(file.info.st_mode))
         return false;
-    if (mode == VerifyMode::Exists)
-        return true;
-    if (size && static_cast<std::uint64_t>(info.st_size) != *size)
+    auto length = static_cast<std::uint64_t>(file.info.st_size);
+    if (size && length != *size)
         return false;
-    if (mode == VerifyMode::Size || !expected)
-        return true;
-    auto digest = file_digest_blocking(path, expected->kind, stop);
-    return digest && *digest == expected->hex;
+    auto digest = digest_open_file(file.fd, length, expected->kind, path, stop);
+    return digest && same_digest(*digest, expected->hex);
 }
 
 boost::asio::awaitable<bool> file_matches(std::filesystem::path path, std::optional<std::uint64_t> size,

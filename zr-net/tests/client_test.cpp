@@ -5,9 +5,13 @@
 
 #include <zr_testkit/stand_in_server.hpp>
 
+#include <boost/asio/experimental/awaitable_operators.hpp>
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <stop_token>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -314,4 +318,78 @@ TEST(Transfers, AnIdleConnectionIsReusedOnlyWithinThePoolTimeLimit) {
     std::this_thread::sleep_for(2500ms);
     ASSERT_TRUE(rt.run(fetch_text(short_lived, server.url("/a"))));
     EXPECT_EQ(server.connections(), 3u);
+}
+
+namespace {
+
+// One GET through `client` with its whole body, or "failed".
+boost::asio::awaitable<std::string> limited_get(HttpClient client, std::string url,
+                                                const zr_net::download::CancelToken* stop) {
+    auto response = co_await client.send(url, 0, stop);
+    if (!response)
+        co_return "failed";
+    std::string body;
+    for (;;) {
+        auto chunk = co_await response->next_chunk();
+        if (!chunk)
+            co_return "failed";
+        if (!*chunk)
+            co_return body;
+        body.append((*chunk)->begin(), (*chunk)->end());
+    }
+}
+
+}  // namespace
+
+// A client copy with a transfer limit runs that many of its requests at once and starts each
+// queued one as soon as a place is free; a stop ends the running and the queued ones alike, and
+// their places are free again afterwards.
+TEST(Transfers, ALimitedClientQueuesItsRequestsAndFreesThePlacesOfStoppedOnes) {
+    using namespace boost::asio::experimental::awaitable_operators;
+    zr_net_test::Runtime rt;
+    StandInServer server;
+    server.route("GET", "/slow", Answer::text("slow").with_delay(200ms));
+    server.route("GET", "/hang", Answer::text("late").with_delay(10s));
+    server.route("GET", "/quick", Answer::text("quick"));
+    auto client = zr_net_test::make_client(0);
+
+    auto two = client.with_transfer_limit(2);
+    auto url = server.url("/slow");
+    auto start = std::chrono::steady_clock::now();
+    auto bodies = rt.run([&]() -> boost::asio::awaitable<std::vector<std::string>> {
+        auto [a, b, c, d, e, f] = co_await (limited_get(two, url, nullptr) && limited_get(two, url, nullptr) &&
+                                            limited_get(two, url, nullptr) && limited_get(two, url, nullptr) &&
+                                            limited_get(two, url, nullptr) && limited_get(two, url, nullptr));
+        co_return std::vector<std::string>{a, b, c, d, e, f};
+    }());
+    EXPECT_EQ(bodies, std::vector<std::string>(6, "slow"));
+    EXPECT_GE(elapsed_since(start), 550ms);  // three rounds of two
+    EXPECT_LE(server.connections(), 2u);
+
+    auto one = client.with_transfer_limit(1);
+    // Fires `token` after `wait`, unless the test is over first.
+    auto cancel_after = [](zr_net::download::CancelToken& token, std::chrono::milliseconds wait) {
+        return std::jthread([&token, wait](std::stop_token over) {
+            std::mutex mutex;
+            std::condition_variable_any woken;
+            std::unique_lock lock(mutex);
+            if (!woken.wait_for(lock, over, wait, [] { return false; }))
+                token.cancel();
+        });
+    };
+    zr_net::download::CancelToken stop;
+    auto stopper = cancel_after(stop, 150ms);
+    auto hang = server.url("/hang");
+    start = std::chrono::steady_clock::now();
+    auto stopped = rt.run([&]() -> boost::asio::awaitable<std::vector<std::string>> {
+        auto [a, b, c] = co_await (limited_get(one, hang, &stop) && limited_get(one, hang, &stop) &&
+                                   limited_get(one, hang, &stop));
+        co_return std::vector<std::string>{a, b, c};
+    }());
+    EXPECT_EQ(stopped, std::vector<std::string>(3, "failed"));
+    EXPECT_LT(elapsed_since(start), 3s);
+    // A place left taken would hold this request until the guard fires.
+    zr_net::download::CancelToken guard;
+    auto guarding = cancel_after(guard, 5s);
+    EXPECT_EQ(rt.run(limited_get(one, server.url("/quick"), &guard)), "quick");
 }

@@ -362,6 +362,61 @@ TEST(DownloadEntry, FallsBackToMirrors) {
     EXPECT_FALSE(failed.error().offline);
 }
 
+// Streamed bodies go through receive buffers that the client keeps for the next transfers:
+// bodies of several MiB, one after another and side by side, each arrive byte for byte.
+TEST(DownloadAll, LargeBodiesOneAfterAnotherAndSideBySideArriveWhole) {
+    zr_net_test::Runtime rt;
+    zr_net_test::TempDir dir;
+    StandInServer server;
+    const std::size_t sizes[] = {5'300'000, 2'400'000, 3'100'000, 700'000};
+    std::vector<Download> entries;
+    for (std::size_t i = 0; i < std::size(sizes); ++i) {
+        auto name = "big" + std::to_string(i);
+        auto bytes = content(sizes[i], static_cast<char>('a' + i));
+        server.route("GET", "/files/" + name, Answer::file(bytes));
+        entries.push_back(entry_for(server, name, bytes, dir.path() / "one"));
+    }
+    auto client = zr_net_test::make_client(0);
+    for (const auto& entry : entries)
+        ASSERT_TRUE(rt.run(download_all({entry}, client, DownloadOptions{}))) << entry.path;
+    auto together = entries;
+    for (auto& entry : together)
+        entry.path = dir.path() / "all" / entry.path.filename();
+    DownloadOptions options;
+    options.concurrency = 4;
+    ASSERT_TRUE(rt.run(download_all(together, client, options)));
+    for (std::size_t i = 0; i < std::size(sizes); ++i) {
+        auto expected = content(sizes[i], static_cast<char>('a' + i));
+        EXPECT_EQ(read_file(entries[i].path), expected) << i;
+        EXPECT_EQ(read_file(together[i].path), expected) << i;
+    }
+}
+
+// Folders are made only when the first open of a partial file finds one missing; a file that
+// stands where a folder belongs fails its entry naming that place, for small and large bodies.
+TEST(DownloadAll, MissingFoldersAreMadeAndAFileInAFoldersPlaceFailsItsEntry) {
+    zr_net_test::Runtime rt;
+    zr_net_test::TempDir dir;
+    StandInServer server;
+    write_file(dir.path() / "blocker", "x");
+    auto client = zr_net_test::make_client(0);
+    for (std::size_t size : {3000u, 1'500'000u}) {
+        SCOPED_TRACE(size);
+        auto bytes = content(size);
+        auto name = "s" + std::to_string(size);
+        server.route("GET", "/files/" + name, Answer::file(bytes));
+        auto deep = entry_for(server, name, bytes, dir.path() / ("deep" + std::to_string(size)) / "a" / "b");
+        auto blocked = entry_for(server, name, bytes, dir.path() / "blocker" / "c");
+        auto result = rt.run(download_all({deep, blocked}, client, DownloadOptions{}));
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().failed, 1u);
+        EXPECT_NE(zr_net::error::to_string(result.error()).find("I/O error at " + (dir.path() / "blocker" / "c").string() + ":"), std::string::npos)
+            << zr_net::error::to_string(result.error());
+        EXPECT_EQ(read_file(deep.path), bytes);
+        EXPECT_TRUE(std::filesystem::is_regular_file(dir.path() / "blocker"));
+    }
+}
+
 TEST(DownloadAll, OneFailureDoesNotStopTheOthers) {
     zr_net_test::Runtime rt;
     zr_net_test::TempDir dir;

@@ -6,6 +6,8 @@
 
 #include <fstream>
 
+#include <sys/stat.h>
+
 using namespace zr_net::hash;
 
 TEST(Hasher, PublishedDigestsAndSplitPoints) {
@@ -68,6 +70,9 @@ TEST(FileMatches, PresenceRules) {
     std::ofstream{empty};
     std::filesystem::create_symlink(file, dir.path() / "link");
     std::filesystem::create_symlink(dir.path() / "gone", dir.path() / "broken");
+    // Nothing writes to it: a check that waited for a writer would never return.
+    auto pipe = dir.path() / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     Checksum right{"a9993e364706816aba3e25717850c26c9cd0d89d", HashKind::Sha1};
     Checksum upper{"A9993E364706816ABA3E25717850C26C9CD0D89D", HashKind::Sha1};
     Checksum wrong{"0000000000000000000000000000000000000000", HashKind::Sha1};
@@ -92,9 +97,36 @@ TEST(FileMatches, PresenceRules) {
         {"full wrong", file, 3, wrong, VerifyMode::Full, false},
         {"upper case never matches", file, 3, upper, VerifyMode::Full, false},
         {"empty file of size 0", empty, 0, std::nullopt, VerifyMode::Full, true},
+        {"folder with a digest wanted", dir.path(), std::nullopt, right, VerifyMode::Full, false},
+        {"pipe with a digest wanted", pipe, std::nullopt, right, VerifyMode::Full, false},
+        {"empty file against a digest", empty, 0, wrong, VerifyMode::Full, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(rt.run(file_matches(c.path, c.size, c.digest, c.mode)), c.matches);
+    }
+}
+
+// Files are read in pieces: sizes around the piece size (256 KiB) end on a short read, on a
+// full read followed by an empty one, or one byte into the next piece.
+TEST(FileMatches, DigestsOfFilesAroundTheReadPieceSize) {
+    zr_net_test::Runtime rt;
+    zr_net_test::TempDir dir;
+    constexpr std::size_t piece = 262'144;
+    for (std::size_t size : {piece - 1, piece, piece + 1, 3 * piece}) {
+        SCOPED_TRACE(size);
+        std::string bytes(size, '\0');
+        for (std::size_t i = 0; i < size; ++i)
+            bytes[i] = static_cast<char>((i * 131) ^ (i >> 9));
+        auto file = dir.path() / ("f" + std::to_string(size));
+        std::ofstream(file, std::ios::binary) << bytes;
+        Hasher whole(HashKind::Sha1);
+        whole.update(bytes);
+        Checksum digest{hex_digest(std::move(whole)), HashKind::Sha1};
+        EXPECT_EQ(rt.run(file_digest(file, HashKind::Sha1)).value(), digest.hex);
+        EXPECT_TRUE(rt.run(file_matches(file, size, digest, VerifyMode::Full)));
+        bytes[size - 1] ^= 1;
+        std::ofstream(file, std::ios::binary) << bytes;
+        EXPECT_FALSE(rt.run(file_matches(file, size, digest, VerifyMode::Full)));
     }
 }

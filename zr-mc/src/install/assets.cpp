@@ -58,9 +58,169 @@ std::expected<bool, std::string> read_flag(const Json& object, std::string_view 
     return zr_json::read_bool(*found);
 }
 
+// One pass over an index that builds its objects directly, for the common case of a clean
+// index: a whole document and a second pass for repeated keys cost several times more on an
+// index of thousands of objects, and the index is read before every installation. It gives up
+// at the first thing it does not take as it is (a wrong type, a missing or repeated field, a
+// syntax error, or a name whose earlier value would be replaced), leaving the reading and its
+// error message to the full reader.
+class CleanIndexReader : public nlohmann::json_sax<Json> {
+public:
+    AssetIndex index;
+
+    bool null() override { return scalar(); }
+    bool boolean(bool value) override {
+        if (skip_ > 0 || slot_ == Slot::Ignored) return scalar();
+        if (slot_ == Slot::MapToResources) index.map_to_resources = value;
+        else if (slot_ == Slot::Virtual) index.is_virtual = value;
+        else return false;
+        slot_ = Slot::None;
+        return true;
+    }
+    bool number_integer(number_integer_t) override { return scalar(); }
+    bool number_unsigned(number_unsigned_t value) override {
+        if (skip_ > 0 || slot_ == Slot::Ignored) return scalar();
+        if (slot_ != Slot::Size) return false;
+        object_.size = value;
+        has_size_ = true;
+        return next_in_member();
+    }
+    bool number_float(number_float_t, const string_t&) override { return scalar(); }
+    bool string(string_t& value) override {
+        if (skip_ > 0 || slot_ == Slot::Ignored) return scalar();
+        if (slot_ != Slot::Hash) return false;
+        object_.hash = std::move(value);
+        has_hash_ = true;
+        return next_in_member();
+    }
+    bool binary(binary_t&) override { return scalar(); }
+    bool start_object(std::size_t) override {
+        if (skip_ > 0 || slot_ == Slot::Ignored) return nest();
+        switch (slot_) {
+            case Slot::Root: level_ = Level::Root; break;
+            case Slot::Objects: level_ = Level::Objects; break;
+            case Slot::Entry: open_member(Level::Member); break;
+            default: return false;
+        }
+        slot_ = Slot::None;
+        return true;
+    }
+    bool start_array(std::size_t) override {
+        if (skip_ > 0 || slot_ == Slot::Ignored) return nest();
+        if (slot_ != Slot::Entry) return false;
+        open_member(Level::Pair);
+        slot_ = Slot::Hash;
+        return true;
+    }
+    bool end_object() override {
+        if (skip_ > 0) return unnest();
+        switch (level_) {
+            case Level::Member:
+                if (!has_hash_ || !has_size_) return false;
+                return close_member();
+            case Level::Objects: level_ = Level::Root; return true;
+            case Level::Root: level_ = Level::Done; return true;
+            default: return false;
+        }
+    }
+    bool end_array() override {
+        if (skip_ > 0) return unnest();
+        if (level_ != Level::Pair || !has_size_) return false;
+        return close_member();
+    }
+    bool key(string_t& key) override {
+        if (skip_ > 0) return true;
+        switch (level_) {
+            case Level::Root:
+                if (key == "objects") return take_once(seen_objects_, Slot::Objects);
+                if (key == "map_to_resources") return take_once(seen_map_, Slot::MapToResources);
+                if (key == "virtual") return take_once(seen_virtual_, Slot::Virtual);
+                slot_ = Slot::Ignored;
+                return true;
+            case Level::Objects:
+                name_ = std::move(key);
+                slot_ = Slot::Entry;
+                return true;
+            case Level::Member:
+                if (key == "hash") return !has_hash_ && (slot_ = Slot::Hash, true);
+                if (key == "size") return !has_size_ && (slot_ = Slot::Size, true);
+                slot_ = Slot::Ignored;
+                return true;
+            default: return false;
+        }
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+    bool complete() const { return level_ == Level::Done; }
+
+private:
+    enum class Level : std::uint8_t { Top, Root, Objects, Member, Pair, Done };
+    // What the next value is read as.
+    enum class Slot : std::uint8_t { Root, None, Objects, MapToResources, Virtual, Entry, Hash, Size, Ignored };
+
+    bool scalar() {
+        if (skip_ > 0) return true;
+        if (slot_ != Slot::Ignored) return false;
+        slot_ = Slot::None;
+        return true;
+    }
+    bool nest() {
+        if (skip_ == 0) slot_ = Slot::None;
+        ++skip_;
+        return true;
+    }
+    bool unnest() {
+        --skip_;
+        return true;
+    }
+    bool take_once(bool& seen, Slot slot) {
+        if (seen) return false;
+        seen = true;
+        slot_ = slot;
+        return true;
+    }
+    void open_member(Level level) {
+        level_ = level;
+        object_ = {};
+        has_hash_ = has_size_ = false;
+    }
+    // In a pair the size follows the hash, and nothing follows the size.
+    bool next_in_member() {
+        slot_ = level_ == Level::Pair && slot_ == Slot::Hash ? Slot::Size : Slot::None;
+        return true;
+    }
+    bool close_member() {
+        // A repeated name keeps its later object, whatever the earlier one was: the full reader
+        // decides, as it never looks at the earlier value.
+        if (!index.objects.emplace(std::move(name_), std::move(object_)).second) return false;
+        level_ = Level::Objects;
+        slot_ = Slot::None;
+        return true;
+    }
+
+    Level level_ = Level::Top;
+    Slot slot_ = Slot::Root;
+    std::size_t skip_ = 0;  // depth inside a value that is not read
+    bool seen_objects_ = false, seen_map_ = false, seen_virtual_ = false;
+    std::string name_;
+    AssetObject object_;
+    bool has_hash_ = false, has_size_ = false;
+};
+
+std::optional<AssetIndex> read_clean_index(std::string_view text) {
+    CleanIndexReader reader;
+    try {
+        if (!Json::sax_parse(text.begin(), text.end(), &reader) || !reader.complete()) return std::nullopt;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    return std::move(reader.index);
+}
+
 }  // namespace
 
 std::expected<AssetIndex, std::string> parse_asset_index(std::string_view text) {
+    if (auto clean = read_clean_index(text)) return std::move(*clean);
     auto json = version::model::parse_json_text(text, full_index_refuses);
     if (!json) return std::unexpected(json.error());
     if (!json->is_object()) return std::unexpected(zr_json::invalid_type(*json, "struct AssetIndex"));

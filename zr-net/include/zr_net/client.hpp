@@ -61,6 +61,7 @@ std::string launcher_user_agent(std::string_view version, std::string_view websi
 namespace detail {
 class Engine;
 struct Transfer;
+struct TransferGroup;
 }  // namespace detail
 
 // An answer whose head has arrived; the body is read chunk by chunk. Dropping it stops the
@@ -84,6 +85,8 @@ public:
     // `send` fires, the wait ends with an error and the caller looks at its token.
     boost::asio::awaitable<std::expected<std::optional<std::vector<std::uint8_t>>, error::TransportError>>
     next_chunk();
+    // Hands back a piece's memory once its bytes are used, for the pieces of later bodies.
+    void recycle(std::vector<std::uint8_t> buffer) const;
 
 private:
     friend class HttpClient;
@@ -102,6 +105,12 @@ public:
 
     const ClientConfig& config() const;
 
+    // A copy of this client whose transfers run at most `limit` at once: those beyond wait
+    // inside the client and start as soon as one of them ends, without waiting for the
+    // caller's threads, so a set can keep its next requests queued behind the running ones.
+    // Copies made from the copy share its limit.
+    HttpClient with_transfer_limit(std::size_t limit) const;
+
     // One GET without retries. `range_from` above 0 asks for the rest of a file from that
     // offset, uncompressed. A transport failure comes back as the library's error. A given
     // stop token ends the wait for the head and every wait for the body once it fires (an
@@ -119,6 +128,7 @@ private:
         std::shared_ptr<detail::Transfer> transfer) const;
 
     std::shared_ptr<detail::Engine> engine_;
+    std::shared_ptr<detail::TransferGroup> group_;
 };
 
 // One GET with retries, backoff and Retry-After; only a 2xx answer is returned.
