@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <variant>
@@ -118,6 +119,55 @@ TEST(Time, CancelledWaiterOnASignalEnds) {
     auto result = zr_rt::block_on(*runtime, raced.join());
     ASSERT_TRUE(result);
     EXPECT_EQ(result->index(), 1u);
+}
+
+
+// A wait that loses a race must let go of its frame: nothing may stay parked on the signal,
+// holding the frame (and what it holds) alive past the race or past the runtime.
+TEST(Time, WaitThatLosesARaceLeavesNothingBehind) {
+    std::weak_ptr<int> held_by_loser;
+    zr_rt::CancelSignal signal;
+    {
+        auto runtime = make_timer_runtime();
+        auto probe = std::make_shared<int>(0);
+        held_by_loser = probe;
+        auto waits = [](zr_rt::CancelSignal signal, std::shared_ptr<int>) -> asio::awaitable<std::string> {
+            co_await signal.wait();
+            co_return "signal";
+        };
+        for (int i = 0; i < 20; ++i) {
+            // Sometimes the other side wins before the wait has even been parked.
+            auto quick = i % 2 ? after(0ms, "work") : after(2ms, "work");
+            auto won = zr_rt::block_on(*runtime, zr_rt::select(std::move(quick), waits(signal, probe)));
+            ASSERT_EQ(won.index(), 0u);
+        }
+        probe.reset();
+        EXPECT_TRUE(held_by_loser.expired());
+    }
+    EXPECT_TRUE(held_by_loser.expired());
+    EXPECT_FALSE(signal.fired());
+}
+
+
+// A wait still parked when its runtime goes away is dropped with the runtime: its frame is
+// freed then, and firing the signal afterwards touches nothing of the runtime.
+TEST(Time, WaitParkedWhenTheRuntimeStopsIsDroppedWithIt) {
+    std::weak_ptr<int> held_by_waiter;
+    zr_rt::CancelSignal signal;
+    {
+        auto runtime = make_timer_runtime();
+        auto probe = std::make_shared<int>(0);
+        held_by_waiter = probe;
+        auto waits = [](zr_rt::CancelSignal signal, std::shared_ptr<int>) -> asio::awaitable<void> {
+            co_await signal.wait();
+        };
+        auto waiter = zr_rt::spawn(runtime->executor(), waits(signal, std::move(probe)), "parked");
+        std::this_thread::sleep_for(10ms);
+        EXPECT_FALSE(waiter.finished());
+    }
+    EXPECT_TRUE(held_by_waiter.expired());
+    signal.fire();
+    EXPECT_TRUE(signal.fired());
 }
 
 }  // namespace
