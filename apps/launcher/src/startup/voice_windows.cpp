@@ -8,6 +8,7 @@
 #include "state/app_state.hpp"
 #include "zr_lang/lang.hpp"
 #include "zr_log/log.hpp"
+#include "zr_rt/runtime.hpp"
 #include "zr_shell/app.hpp"
 #include "zr_shell/window.hpp"
 
@@ -88,23 +89,87 @@ void open_voice_window(zr_shell::App& app, VoiceWindowMode mode, const std::func
 
 namespace zorvanta_launcher_lib::voice::share {
 
-void open_share_window(zr_shell::App& app) {
+namespace {
+
+bool share_on_top_chosen(zr_shell::App& app) {
     const auto state = app.state<state::AppState>();
-    const bool on_top = state && state->voice && state->voice->share_on_top();
+    return state && state->voice && state->voice->share_on_top();
+}
+
+std::string share_title() { return std::string(zr_lang::text("Yayın", "Stream")); }
+
+// Builds the share window, shown or kept hidden until the player opens it.
+void build_share_window(zr_shell::App& app, bool visible) {
     zr_shell::WindowSpec spec;
     spec.label = "share";
     spec.url = "share.html";
-    spec.title = std::string(zr_lang::text("Yayın", "Stream"));
+    spec.title = share_title();
     spec.width = 960;
     spec.height = 580;
     spec.min_width = 480;
     spec.min_height = 300;
-    spec.always_on_top = on_top;
+    spec.always_on_top = share_on_top_chosen(app);
+    spec.visible = visible;
+    // Built hidden at start, it must not take the focus from the main window.
+    spec.focus = visible;
     if (auto error = open_on_own_page(app, spec, share_window_guard); !error.empty())
         ZR_WARN("zorvanta_launcher_lib::voice::share", "share: the \"Yayın\" window did not open", {"error", error});
 }
 
+}  // namespace
+
+void open_share_window(zr_shell::App& app) {
+    // The window built at start waits hidden: it takes the title of today's language and the
+    // player's on-top choice as it comes forward.
+    if (auto existing = window::share_window(app)) {
+        const auto title = share_title();
+        const bool on_top = share_on_top_chosen(app);
+        bool shown = false;
+        app.run_on_main_and_wait([&] {
+            if (!existing->alive()) return;
+            existing->set_title(title);
+            existing->set_always_on_top(on_top);
+            existing->show();
+            existing->set_focus();
+            shown = true;
+        });
+        if (shown) return;
+    }
+    build_share_window(app, true);
+}
+
+void hide_share_window(zr_shell::App& app) {
+    if (auto existing = window::share_window(app)) app.run_on_main_and_wait([&] { existing->hide(); });
+}
+
 }  // namespace zorvanta_launcher_lib::voice::share
+
+namespace zorvanta_launcher_lib::voice {
+
+void build_hidden_windows(zr_shell::App& app) {
+    open_voice_window(app, VoiceWindowMode::Open);
+    if (!window::share_window(app)) share::build_share_window(app, false);
+}
+
+void build_windows_at_start(zr_shell::App& app) {
+    auto runtime = zr_rt::current();
+    if (!runtime) return;
+    zr_rt::spawn(runtime->executor(), [](std::shared_ptr<zr_shell::App> app) -> boost::asio::awaitable<void> {
+        // Two more web views loading beside the main page would slow its first screen: wait
+        // until the main window shows (or, started hidden, a few seconds).
+        auto shown = std::make_shared<std::atomic<bool>>(false);
+        for (int tick = 0; tick < 50 && !*shown; ++tick) {
+            app->run_on_main([app, shown] {
+                auto main = app->window("main");
+                if (main && main->is_visible()) *shown = true;
+            });
+            co_await zr_rt::sleep_for(std::chrono::milliseconds(100));
+        }
+        co_await zr_rt::spawn_blocking([app] { build_hidden_windows(*app); });
+    }(app.shared_from_this()), "voice and share windows");
+}
+
+}  // namespace zorvanta_launcher_lib::voice
 
 namespace zorvanta_launcher_lib::voice::window {
 

@@ -58,24 +58,39 @@ void ask_script_policy(zr_shell::App& app, const std::shared_ptr<zr_shell::Windo
     });
 }
 
-TEST(VoiceWindowsGui, OpenKeepsReopenReplacesAndTheShareWindowFollowsLanguageAndChoice) {
-    auto home = fs::temp_directory_path() / ("zr-voice-" + std::to_string(std::random_device{}()));
-    fs::create_directories(home);
-    ::setenv("HOME", home.c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (home / "share").c_str(), 1);
-    std::string error;
-    const auto* table = page::stored_asset_table();
-    ASSERT_TRUE(table) << "the launcher is built without its page";
-    auto app = zr_shell::App::create(context::build_context(zr_shell::StoredAssets(table)).shell_setup(), &error);
-    ASSERT_TRUE(app) << error;
-    auto reports = std::make_shared<Reports>();
-    app->set_invoke_handler([reports](std::shared_ptr<zr_shell::Invoke> call) {
-        if (call->command() == "__report") {
-            std::lock_guard lock(reports->mutex);
-            reports->by_window[std::string(call->window_label())] = std::string(call->args_json());
-        }
-        call->resolve("null");
-    });
+// A shell over the launcher's real stored page in a home of its own; pages report through
+// `__report`.
+class VoiceWindowsGui : public ::testing::Test {
+protected:
+    void SetUp() override {
+        home = fs::temp_directory_path() / ("zr-voice-" + std::to_string(std::random_device{}()));
+        fs::create_directories(home);
+        ::setenv("HOME", home.c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (home / "share").c_str(), 1);
+        std::string error;
+        const auto* table = page::stored_asset_table();
+        ASSERT_TRUE(table) << "the launcher is built without its page";
+        app = zr_shell::App::create(context::build_context(zr_shell::StoredAssets(table)).shell_setup(), &error);
+        ASSERT_TRUE(app) << error;
+        app->set_invoke_handler([reports = reports](std::shared_ptr<zr_shell::Invoke> call) {
+            if (call->command() == "__report") {
+                std::lock_guard lock(reports->mutex);
+                reports->by_window[std::string(call->window_label())] = std::string(call->args_json());
+            }
+            call->resolve("null");
+        });
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(home, ignored);
+    }
+
+    fs::path home;
+    std::shared_ptr<zr_shell::App> app;
+    std::shared_ptr<Reports> reports = std::make_shared<Reports>();
+};
+
+TEST_F(VoiceWindowsGui, OpenKeepsReopenReplacesAndTheShareWindowFollowsLanguageAndChoice) {
     auto built = state::AppState::create(home / "data", {"0.0.0-test", {}, {}});
     ASSERT_TRUE(built) << built.error();
     auto choice = std::make_shared<OnTopChoice>();
@@ -162,8 +177,96 @@ TEST(VoiceWindowsGui, OpenKeepsReopenReplacesAndTheShareWindowFollowsLanguageAnd
     EXPECT_FALSE(english_on_top);
     EXPECT_EQ(turkish_title, "Yayın");
     EXPECT_TRUE(turkish_on_top);
-    std::error_code ignored;
-    fs::remove_all(home, ignored);
+}
+
+// What the start builds: both windows, hidden, each kept to its own page; opening the share
+// window shows that same window and hiding keeps it for the next time.
+TEST_F(VoiceWindowsGui, StartBuildsBothHiddenOnTheirPagesAndShareOpensAndHides) {
+    struct Look {
+        std::shared_ptr<zr_shell::Window> window;
+        bool visible = true;
+        std::string url, title;
+    };
+    Look voice_built, share_built, share_opened, share_hidden, share_again, voice_opened;
+    // Where each window's page went after being sent elsewhere: [window][target].
+    std::map<std::string, std::map<std::string, std::string>> landed;
+    std::thread opener;
+    int code = app->run([&](zr_shell::App& running) -> std::optional<std::string> {
+        opener = std::thread([&] {
+            auto look = [&](const std::string& label) {
+                Look out;
+                running.run_on_main_and_wait([&] {
+                    out.window = running.window(label);
+                    if (!out.window) return;
+                    out.visible = out.window->is_visible();
+                    out.url = out.window->url();
+                    out.title = out.window->title();
+                });
+                return out;
+            };
+            auto wait_for = [](auto done) {
+                for (int i = 0; i < 200 && !done(); ++i) std::this_thread::sleep_for(25ms);
+            };
+            zr_lang::set_current(zr_lang::Lang::Tr);
+            voice::build_hidden_windows(running);
+            voice::build_hidden_windows(running);
+            voice_built = look("voice");
+            share_built = look("share");
+            for (const auto& label : {std::string("voice"), std::string("share")}) {
+                // Scripts run once the page's bridge answers.
+                wait_for([&] {
+                    auto window = look(label).window;
+                    running.run_on_main_and_wait(
+                        [&] { window->eval("window.__ZR_INTERNALS__.invoke('__report', {value: 1})"); });
+                    std::this_thread::sleep_for(100ms);
+                    return reports->of(label).has_value();
+                });
+                // The other window's page and the main page are refused; the own page behind
+                // two slashes with a query is the same page and goes through.
+                for (const auto& target : {std::string("index.html"), std::string(label == "voice" ? "share.html" : "voice.html"),
+                                           "/" + label + ".html?again=1"}) {
+                    auto window = look(label).window;
+                    running.run_on_main_and_wait(
+                        [&] { window->eval("location.href = 'zr://localhost/" + target + "'"); });
+                    std::this_thread::sleep_for(600ms);
+                    landed[label][target] = look(label).url;
+                }
+            }
+            zr_lang::set_current(zr_lang::Lang::En);
+            voice::share::open_share_window(running);
+            share_opened = look("share");
+            voice::share::hide_share_window(running);
+            share_hidden = look("share");
+            voice::share::open_share_window(running);
+            share_again = look("share");
+            voice::open_voice_window(running, voice::VoiceWindowMode::Open);
+            voice_opened = look("voice");
+            running.exit(0);
+        });
+        return std::nullopt;
+    });
+    opener.join();
+    EXPECT_EQ(code, 0);
+    ASSERT_TRUE(voice_built.window && share_built.window);
+    EXPECT_FALSE(voice_built.visible);
+    EXPECT_FALSE(share_built.visible);
+    EXPECT_EQ(share_built.title, "Yayın");
+    for (const auto& label : {std::string("voice"), std::string("share")}) {
+        const auto other = label == "voice" ? "share.html" : "voice.html";
+        EXPECT_TRUE(landed[label]["index.html"].ends_with("/" + label + ".html")) << label << " " << landed[label]["index.html"];
+        EXPECT_TRUE(landed[label][other].ends_with("/" + label + ".html")) << label << " " << landed[label][other];
+        EXPECT_TRUE(landed[label]["/" + label + ".html?again=1"].ends_with("?again=1")) << label;
+    }
+    EXPECT_EQ(share_opened.window, share_built.window);
+    EXPECT_TRUE(share_opened.visible);
+    EXPECT_EQ(share_opened.title, "Stream");
+    EXPECT_EQ(share_hidden.window, share_built.window);
+    EXPECT_FALSE(share_hidden.visible);
+    EXPECT_EQ(share_again.window, share_built.window);
+    EXPECT_TRUE(share_again.visible);
+    // The voice window carries the call's audio only: opening keeps it, never shown.
+    EXPECT_EQ(voice_opened.window, voice_built.window);
+    EXPECT_FALSE(voice_opened.visible);
 }
 
 }  // namespace
