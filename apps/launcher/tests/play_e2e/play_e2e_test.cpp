@@ -1122,7 +1122,7 @@ TEST(PlayEndToEnd, ALoaderWithoutAStableVersionStopsTheStart) {
 // A stand-in version whose asset index claims `claimed_total` bytes of objects and whose one
 // object claims `object_size` bytes: the room check's estimate and its exact count see these.
 json serve_room_version(zr_testkit::StandInServer& server, const std::string& id, std::uint64_t claimed_total,
-                        std::optional<std::uint64_t> object_size = std::nullopt) {
+                        std::optional<std::uint64_t> object_size = std::nullopt, std::uint32_t java_major = 17) {
     auto entry = serve_version(server, id, {"exit:0"});
     const auto& game = zr_testkit::stand_in_game();
     const std::string object = "asset of " + id;
@@ -1143,7 +1143,7 @@ json serve_room_version(zr_testkit::StandInServer& server, const std::string& id
         {"assets", id},
         {"downloads", {{"client", {{"url", server.url("/client/" + id + ".jar")},
                                    {"sha1", zr_play_stand_in::sha1_hex(client)}, {"size", client.size()}}}}},
-        {"javaVersion", {{"component", "java-runtime-delta"}, {"majorVersion", 17}}},
+        {"javaVersion", {{"component", "java-runtime-delta"}, {"majorVersion", java_major}}},
         {"libraries", json::array()},
     }.dump();
     server.route("GET", "/v1/" + id + ".json", zr_testkit::Response::file(document));
@@ -1219,6 +1219,34 @@ TEST(PlayEndToEnd, NoRoomOnTheDiskStopsTheStartBeforeTheLoader) {
         EXPECT_FALSE(request.target.starts_with("/maven/")) << request.target;
     }
     EXPECT_FALSE(fs::exists(data / "versions/fabric-loader-0.16.0-stand-fab"));
+}
+
+
+// With "Kur ve oyna" answered for the instance's own Java, the room check counts the launcher's
+// Java the start is about to install (its size guessed without a runtime index).
+TEST(PlayEndToEnd, TheRoomCheckCountsTheJavaThePlayerChoseToInstall) {
+    OwnLauncher own;
+    const auto& [data, app_state, runtime] = std::tie(own.data, own.app_state, own.runtime);
+    zr_testkit::StandInServer server;
+    zr_play_stand_in::serve_manifest(server, {serve_room_version(server, "stand-99", 1ull << 50, std::nullopt, 99)});
+    zr_play_stand_in::use_stand_in_servers(app_state, server);
+    write_instance(data, "j", "stand-99", std::nullopt, zr_play_stand_in::Hooks::None);
+    auto log = zr_testkit::LogCapture::install("info");
+    Recorder recorder;
+    zorvanta_launcher_lib::commands::launch::LaunchSettings settings{8, false};
+    settings.java = java::JavaChoice::Install;
+    // The start itself fails later: the stand-in serves no Java runtime.
+    (void)zr_rt::block_on(*runtime, zorvanta_launcher_lib::commands::launch::run_launch(
+                                        app_state, "j", false, settings, recorder.sink(), recorder.closer(), {},
+                                        std::make_shared<zorvanta_launcher_lib::commands::launch::LaunchTimings>()));
+    const std::string mark = "room on the disk checked shared=";
+    std::optional<std::uint64_t> counted;
+    for (const auto& line : log->lines())
+        if (auto at = line.find(mark); at != std::string::npos) counted = std::stoull(line.substr(at + mark.size()));
+    ASSERT_TRUE(counted) << testing::PrintToString(log->lines());
+    EXPECT_GE(*counted, 200ull << 20);
+    // The Java check afterwards took the answer: the instance now plays with the launcher's Java.
+    EXPECT_EQ(instance_json(data, "j").at("java").at("kind"), "auto");
 }
 
 }  // namespace
