@@ -1151,6 +1151,14 @@ json serve_room_version(zr_testkit::StandInServer& server, const std::string& id
     return entry;
 }
 
+// The shared need the room check logged; none when it logged nothing.
+std::optional<std::uint64_t> room_need_logged(zr_testkit::LogCapture& log) {
+    const std::string mark = "room on the disk checked shared=";
+    for (const auto& line : log.lines())
+        if (auto at = line.find(mark); at != std::string::npos) return std::stoull(line.substr(at + mark.size()));
+    return std::nullopt;
+}
+
 // The room check counts the loader profile this start installs: a Fabric instance without a
 // loader version of its own, whose chosen version's profile is installed, counts that profile
 // with no loader allowance. (The claimed 1 PiB of objects sends every check to the exact count.)
@@ -1166,13 +1174,7 @@ TEST(PlayEndToEnd, TheRoomCheckCountsTheChosenLoaderProfile) {
     auto log = zr_testkit::LogCapture::install("info");
     zorvanta_launcher_lib::aot::aot_cache_flag() = false;
 
-    // The shared need the room check logged; none when it logged nothing.
-    auto counted_need = [&log]() -> std::optional<std::uint64_t> {
-        const std::string mark = "room on the disk checked shared=";
-        for (const auto& line : log->lines())
-            if (auto at = line.find(mark); at != std::string::npos) return std::stoull(line.substr(at + mark.size()));
-        return std::nullopt;
-    };
+    auto counted_need = [&log] { return room_need_logged(*log); };
     constexpr std::uint64_t allowance = 10ull << 20;
     // The first start counts the loader's allowance: its profile is not there yet.
     play_to_the_end(app_state, *runtime, "fab");
@@ -1239,10 +1241,7 @@ TEST(PlayEndToEnd, TheRoomCheckCountsTheJavaThePlayerChoseToInstall) {
     (void)zr_rt::block_on(*runtime, zorvanta_launcher_lib::commands::launch::run_launch(
                                         app_state, "j", false, settings, recorder.sink(), recorder.closer(), {},
                                         std::make_shared<zorvanta_launcher_lib::commands::launch::LaunchTimings>()));
-    const std::string mark = "room on the disk checked shared=";
-    std::optional<std::uint64_t> counted;
-    for (const auto& line : log->lines())
-        if (auto at = line.find(mark); at != std::string::npos) counted = std::stoull(line.substr(at + mark.size()));
+    const auto counted = room_need_logged(*log);
     ASSERT_TRUE(counted) << testing::PrintToString(log->lines());
     EXPECT_GE(*counted, 200ull << 20);
     // The Java check afterwards took the answer: the instance now plays with the launcher's Java.
