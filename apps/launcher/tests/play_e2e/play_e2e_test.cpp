@@ -446,12 +446,14 @@ bool has_prefix(const std::vector<std::string>& lines, std::string_view prefix) 
 // waits for the game's end.
 // Plays `id` until its game ends; the launch events it sent land in `seen` when given.
 void play_to_the_end(const std::shared_ptr<state::AppState>& app_state, zr_rt::Runtime& runtime, const std::string& id,
-                     std::vector<json>* seen = nullptr) {
+                     std::vector<json>* seen = nullptr,
+                     std::shared_ptr<zorvanta_launcher_lib::commands::launch::LaunchTimings> timings = nullptr) {
     Recorder recorder;
     zorvanta_launcher_lib::commands::launch::LaunchSettings settings{8, false};
+    if (!timings) timings = std::make_shared<zorvanta_launcher_lib::commands::launch::LaunchTimings>();
     auto ran = zr_rt::block_on(runtime, zorvanta_launcher_lib::commands::launch::run_launch(
                                             app_state, id, false, settings, recorder.sink(), recorder.closer(), {},
-                                            std::make_shared<zorvanta_launcher_lib::commands::launch::LaunchTimings>()));
+                                            timings));
     ASSERT_TRUE(ran.has_value()) << ran.error().details;
     ASSERT_TRUE(recorder.wait_closed(std::chrono::seconds(30)));
     EXPECT_EQ(recorder.types().back(), "exited");
@@ -1114,6 +1116,136 @@ TEST(PlayEndToEnd, ALoaderWithoutAStableVersionStopsTheStart) {
     EXPECT_EQ(ran.error().code, "YUKLEYICI-YOK");
     EXPECT_EQ(ran.error().details, "Quilt for stand-q");
     EXPECT_EQ(ran.error().message, "The chosen mod loader wasn't found for this Minecraft version.");
+}
+
+
+// A stand-in version whose asset index claims `claimed_total` bytes of objects and whose one
+// object claims `object_size` bytes: the room check's estimate and its exact count see these.
+json serve_room_version(zr_testkit::StandInServer& server, const std::string& id, std::uint64_t claimed_total,
+                        std::optional<std::uint64_t> object_size = std::nullopt, std::uint32_t java_major = 17) {
+    auto entry = serve_version(server, id, {"exit:0"});
+    const auto& game = zr_testkit::stand_in_game();
+    const std::string object = "asset of " + id;
+    const auto index = json{{"objects", {{"minecraft/lang/" + id + ".json",
+                                          {{"hash", zr_play_stand_in::sha1_hex(object)},
+                                           {"size", object_size.value_or(object.size())}}}}}}.dump();
+    server.route("GET", "/indexes/" + id + ".json", zr_testkit::Response::file(index));
+    const std::string client = "client of " + id;
+    const auto document = json{
+        {"id", id},
+        {"type", "release"},
+        {"mainClass", game.main_class},
+        {"arguments", {{"game", {"--username", "${auth_player_name}", "exit:0"}},
+                       {"jvm", {"-cp", game.classes.string() + ":${classpath}"}}}},
+        {"assetIndex", {{"id", id}, {"url", server.url("/indexes/" + id + ".json")},
+                        {"sha1", zr_play_stand_in::sha1_hex(index)}, {"size", index.size()},
+                        {"totalSize", claimed_total}}},
+        {"assets", id},
+        {"downloads", {{"client", {{"url", server.url("/client/" + id + ".jar")},
+                                   {"sha1", zr_play_stand_in::sha1_hex(client)}, {"size", client.size()}}}}},
+        {"javaVersion", {{"component", "java-runtime-delta"}, {"majorVersion", java_major}}},
+        {"libraries", json::array()},
+    }.dump();
+    server.route("GET", "/v1/" + id + ".json", zr_testkit::Response::file(document));
+    entry["sha1"] = zr_play_stand_in::sha1_hex(document);
+    return entry;
+}
+
+// The shared need the room check logged; none when it logged nothing.
+std::optional<std::uint64_t> room_need_logged(zr_testkit::LogCapture& log) {
+    const std::string mark = "room on the disk checked shared=";
+    for (const auto& line : log.lines())
+        if (auto at = line.find(mark); at != std::string::npos) return std::stoull(line.substr(at + mark.size()));
+    return std::nullopt;
+}
+
+// The room check counts the loader profile this start installs: a Fabric instance without a
+// loader version of its own, whose chosen version's profile is installed, counts that profile
+// with no loader allowance. (The claimed 1 PiB of objects sends every check to the exact count.)
+TEST(PlayEndToEnd, TheRoomCheckCountsTheChosenLoaderProfile) {
+    OwnLauncher own;
+    const auto& [data, app_state, runtime] = std::tie(own.data, own.app_state, own.runtime);
+    zr_testkit::StandInServer server;
+    zr_play_stand_in::serve_manifest(server, {serve_room_version(server, "stand-fab", 1ull << 50)});
+    zr_play_stand_in::use_stand_in_servers(app_state, server);
+    serve_stand_in_fabric(server, own.temp.path() / "knot");
+    write_instance(data, "fab", "stand-fab", std::nullopt, zr_play_stand_in::Hooks::None,
+                   {zr_mc::loaders::LoaderKind::Fabric, std::nullopt});
+    auto log = zr_testkit::LogCapture::install("info");
+    zorvanta_launcher_lib::aot::aot_cache_flag() = false;
+
+    auto counted_need = [&log] { return room_need_logged(*log); };
+    constexpr std::uint64_t allowance = 10ull << 20;
+    // The first start counts the loader's allowance: its profile is not there yet.
+    play_to_the_end(app_state, *runtime, "fab");
+    ASSERT_TRUE(fs::exists(data / "versions/fabric-loader-0.16.0-stand-fab/fabric-loader-0.16.0-stand-fab.json"));
+    ASSERT_TRUE(counted_need()) << testing::PrintToString(log->lines());
+    EXPECT_GE(*counted_need(), allowance);
+    log->clear();
+    auto timings = std::make_shared<zorvanta_launcher_lib::commands::launch::LaunchTimings>();
+    play_to_the_end(app_state, *runtime, "fab", nullptr, timings);
+    ASSERT_TRUE(counted_need()) << testing::PrintToString(log->lines());
+    EXPECT_LT(*counted_need(), allowance);
+    EXPECT_TRUE(log->contains("loader profile ready id=fabric-loader-0.16.0-stand-fab"));
+    // The preparation's steps, each timed once, in their order.
+    std::vector<std::string> steps;
+    std::istringstream marked(timings->steps_text());
+    for (std::string step; marked >> step;) steps.push_back(step.substr(0, step.find('=')));
+    const std::vector<std::string> prepared = {"switch", "manifest", "loader_list", "room",
+                                               "loader", "resolve",  "java_check",  "files"};
+    auto first = std::find(steps.begin(), steps.end(), "switch");
+    ASSERT_LE(prepared.size(), static_cast<std::size_t>(steps.end() - first)) << timings->steps_text();
+    EXPECT_EQ(std::vector<std::string>(first, first + static_cast<std::ptrdiff_t>(prepared.size())), prepared)
+        << timings->steps_text();
+}
+
+// A disk without room for the game stops the start before the loader is asked for anything.
+TEST(PlayEndToEnd, NoRoomOnTheDiskStopsTheStartBeforeTheLoader) {
+    OwnLauncher own;
+    const auto& [data, app_state, runtime] = std::tie(own.data, own.app_state, own.runtime);
+    zr_testkit::StandInServer server;
+    zr_play_stand_in::serve_manifest(server, {serve_room_version(server, "stand-fab", 1ull << 50, 1ull << 50)});
+    zr_play_stand_in::use_stand_in_servers(app_state, server);
+    serve_stand_in_fabric(server, own.temp.path() / "knot");
+    write_instance(data, "fab", "stand-fab", std::nullopt, zr_play_stand_in::Hooks::None,
+                   {zr_mc::loaders::LoaderKind::Fabric, std::string("0.16.0")});
+    Recorder recorder;
+    zorvanta_launcher_lib::commands::launch::LaunchSettings settings{8, false};
+    auto ran = zr_rt::block_on(*runtime, zorvanta_launcher_lib::commands::launch::run_launch(
+                                             app_state, "fab", false, settings, recorder.sink(), recorder.closer(), {},
+                                             std::make_shared<zorvanta_launcher_lib::commands::launch::LaunchTimings>()));
+    ASSERT_FALSE(ran);
+    EXPECT_EQ(ran.error().code, "DISK-DOLU");
+    for (const auto& request : server.requests()) {
+        EXPECT_FALSE(request.target.starts_with("/fabric/")) << request.target;
+        EXPECT_FALSE(request.target.starts_with("/maven/")) << request.target;
+    }
+    EXPECT_FALSE(fs::exists(data / "versions/fabric-loader-0.16.0-stand-fab"));
+}
+
+
+// With "Kur ve oyna" answered for the instance's own Java, the room check counts the launcher's
+// Java the start is about to install (its size guessed without a runtime index).
+TEST(PlayEndToEnd, TheRoomCheckCountsTheJavaThePlayerChoseToInstall) {
+    OwnLauncher own;
+    const auto& [data, app_state, runtime] = std::tie(own.data, own.app_state, own.runtime);
+    zr_testkit::StandInServer server;
+    zr_play_stand_in::serve_manifest(server, {serve_room_version(server, "stand-99", 1ull << 50, std::nullopt, 99)});
+    zr_play_stand_in::use_stand_in_servers(app_state, server);
+    write_instance(data, "j", "stand-99", std::nullopt, zr_play_stand_in::Hooks::None);
+    auto log = zr_testkit::LogCapture::install("info");
+    Recorder recorder;
+    zorvanta_launcher_lib::commands::launch::LaunchSettings settings{8, false};
+    settings.java = java::JavaChoice::Install;
+    // The start itself fails later: the stand-in serves no Java runtime.
+    (void)zr_rt::block_on(*runtime, zorvanta_launcher_lib::commands::launch::run_launch(
+                                        app_state, "j", false, settings, recorder.sink(), recorder.closer(), {},
+                                        std::make_shared<zorvanta_launcher_lib::commands::launch::LaunchTimings>()));
+    const auto counted = room_need_logged(*log);
+    ASSERT_TRUE(counted) << testing::PrintToString(log->lines());
+    EXPECT_GE(*counted, 200ull << 20);
+    // The Java check afterwards took the answer: the instance now plays with the launcher's Java.
+    EXPECT_EQ(instance_json(data, "j").at("java").at("kind"), "auto");
 }
 
 }  // namespace

@@ -92,17 +92,4 @@ asio::awaitable<std::expected<std::string, CmdError>> install_loader(const zr_mc
     co_return std::move(*id);
 }
 
-asio::awaitable<std::expected<std::string, CmdError>> loader_step(const zr_mc::paths::GamePaths& game,
-                                                                  const zr_mc::instance::Instance& instance,
-                                                                  LoaderInstall install) {
-    auto choosing = choose_loader_version(game, instance);
-    auto chosen = co_await std::move(choosing);
-    if (!chosen) co_return std::unexpected(std::move(chosen.error()));
-    if (!*chosen) co_return instance.mc_version;
-    if (!install.java_setting) install.java_setting = instance.java;
-    auto installing = install_loader(game, instance.mc_version, instance.loader.kind, std::move(**chosen),
-                                     std::move(install));
-    co_return co_await std::move(installing);
-}
-
 }  // namespace zorvanta_launcher_lib::commands::launch

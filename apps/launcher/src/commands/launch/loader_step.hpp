@@ -36,7 +36,7 @@ struct LoaderInstall {
     bool marker_differs = true;  // the last install is not known to match the instance
     zr_net::download::CancelToken cancel;
     zr_mc::install::ProgressSink progress;
-    // The Java a Forge or NeoForge installer's tools run with: the instance's own when not set.
+    // The Java a Forge or NeoForge installer's tools run with (the instance's).
     std::optional<zr_mc::instance::JavaSetting> java_setting;
     const zr_mc::java::prelaunch::CheckCache* java_checks = nullptr;
 };
@@ -45,10 +45,5 @@ struct LoaderInstall {
 boost::asio::awaitable<std::expected<std::string, error::CmdError>> install_loader(
     const zr_mc::paths::GamePaths& game, std::string minecraft, zr_mc::loaders::LoaderKind kind,
     std::string loader_version, LoaderInstall install);
-
-// Both steps: the version id to resolve (the game version itself without a loader).
-boost::asio::awaitable<std::expected<std::string, error::CmdError>> loader_step(const zr_mc::paths::GamePaths& game,
-                                                                                const zr_mc::instance::Instance& instance,
-                                                                                LoaderInstall install);
 
 }  // namespace zorvanta_launcher_lib::commands::launch

@@ -202,9 +202,10 @@ asio::awaitable<std::expected<std::optional<Prepared>, CmdError>> prepare(const 
     // loader install and the game's files report into it; the figure never goes back.
     using zr_mc::install::LaunchPhase;
     std::vector<LaunchPhase> phases;
-    if (mode.settings && mode.settings->java == java::JavaChoice::Install &&
-        std::holds_alternative<zr_mc::instance::JavaSetting::Custom>(instance.java.value))
-        phases.push_back(LaunchPhase::Java);
+    // The player chose "Kur ve oyna" for the instance's own Java: the launcher's Java comes with it.
+    const bool java_to_install = mode.settings && mode.settings->java == java::JavaChoice::Install &&
+                                 std::holds_alternative<zr_mc::instance::JavaSetting::Custom>(instance.java.value);
+    if (java_to_install) phases.push_back(LaunchPhase::Java);
     const bool with_loader = instance.loader.kind != zr_mc::loaders::LoaderKind::Vanilla;
     if (with_loader) phases.push_back(LaunchPhase::Loader);
     phases.push_back(LaunchPhase::Files);
@@ -214,21 +215,42 @@ asio::awaitable<std::expected<std::optional<Prepared>, CmdError>> prepare(const 
             send_event(events, LaunchEventView{LaunchEventView::Progress{progress_view_from_report(report, *plan)}});
         });
 
+    // The loader version is chosen before the room is counted: the room check counts the profile
+    // of the version this start installs, and the install waits until the room is known.
+    auto choosing = choose_loader_version(game, instance);
+    auto loader_version = co_await std::move(choosing);
+    if (!loader_version) co_return std::unexpected(std::move(loader_version.error()));
+    mode.mark("loader_list");
+    if (!offline) {
+        auto counted = instance;
+        if (java_to_install) counted.java = {zr_mc::instance::JavaSetting::Auto{}};
+        auto room = co_await check_disk_room(game, counted, *loader_version, game_folder,
+                                             manifest ? &*manifest : nullptr, 0, downloads);
+        if (!room) co_return std::unexpected(std::move(room.error()));
+    }
+    mode.mark("room");
+
     // A game with a mod loader resolves through the loader's profile.
+    std::string version_id = instance.mc_version;
     if (with_loader) plan->enter(LaunchPhase::Loader);
-    LoaderInstall loader_install;
-    loader_install.offline = offline;
-    loader_install.verify = mode.settings && mode.settings->verify_files;
-    loader_install.marker_differs = !marker_ok;
-    loader_install.cancel = downloads;
-    loader_install.progress = progress;
-    const auto loader_java = java::current_service();
-    if (loader_java) loader_install.java_checks = &loader_java->check_cache();
-    auto loading = loader_step(game, instance, std::move(loader_install));
-    auto version_id = co_await std::move(loading);
-    if (!version_id) co_return std::unexpected(std::move(version_id.error()));
+    if (*loader_version) {
+        LoaderInstall loader_install;
+        loader_install.offline = offline;
+        loader_install.verify = mode.settings && mode.settings->verify_files;
+        loader_install.marker_differs = !marker_ok;
+        loader_install.cancel = downloads;
+        loader_install.progress = progress;
+        loader_install.java_setting = instance.java;
+        const auto loader_java = java::current_service();
+        if (loader_java) loader_install.java_checks = &loader_java->check_cache();
+        auto installing = install_loader(game, instance.mc_version, instance.loader.kind, std::move(**loader_version),
+                                         std::move(loader_install));
+        auto profile_id = co_await std::move(installing);
+        if (!profile_id) co_return std::unexpected(std::move(profile_id.error()));
+        version_id = std::move(*profile_id);
+    }
     mode.mark("loader");
-    auto resolved = co_await zr_mc::version::resolve::resolve_version(game, *version_id,
+    auto resolved = co_await zr_mc::version::resolve::resolve_version(game, version_id,
                                                                      manifest ? &*manifest : nullptr);
     if (!resolved) co_return std::unexpected(CmdError::from_mc_error(resolved.error()));
     mode.mark("resolve");
@@ -257,19 +279,6 @@ asio::awaitable<std::expected<std::optional<Prepared>, CmdError>> prepare(const 
         }
     }
     mode.mark("java_check");
-
-    std::optional<std::string> loader_version;
-    if (with_loader && instance.loader.version &&
-        instance.loader.version->find_first_not_of(" \t\r\n") != std::string::npos)
-        loader_version = instance.loader.version;
-    mode.mark("loader_list");
-    if (!offline) {
-        auto room = co_await check_disk_room(game, instance, loader_version, game_folder, manifest ? &*manifest : nullptr,
-                                             0, downloads);
-        if (!room) co_return std::unexpected(std::move(room.error()));
-    }
-    mode.mark("room");
-    mode.mark("loader");
     plan->enter(LaunchPhase::Files);
 
     zr_mc::install::InstallContext context;
