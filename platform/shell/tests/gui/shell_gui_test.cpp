@@ -171,6 +171,8 @@ TEST_F(ShellGui, InlineScriptIsBlockedByThePolicyAndModulesRunAfterInitScripts) 
 TEST_F(ShellGui, AViewTransitionAskedForByThePageLeavesTheAppRunning) {
     auto window = open_window("main");
     ASSERT_TRUE(window);
+    window->show();  // only a view on the screen draws the transition
+    pump_for(std::chrono::milliseconds(300));
     const auto outcome = evaluate(*window,
                                   "document.startViewTransition ? document.startViewTransition(() => "
                                   "{ document.body.dataset.changed = 'yes'; }).finished.then(() => 'transition') : "
