@@ -405,6 +405,36 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     return FALSE;
 }
 
+// Probed once: whether the web views draw through a graphics device.
+bool drawing_on_gpu() {
+    static const bool gpu = gpu_present();
+    return gpu;
+}
+
+// Without a graphics device the web process gets the DMA-BUF renderer's buffers from software
+// GL, which only slows its start; turning the renderer off must happen before the first web
+// context. A value set from outside is kept.
+void software_rendering_for_context() {
+    if (!drawing_on_gpu())
+        g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
+}
+
+// With the DMA-BUF renderer off, this WebKitGTK ends the whole launcher with a segmentation fault
+// in its UI process as soon as a page starts a view transition (document.startViewTransition).
+// Pages then go without them: they test for the call and make their change at once instead.
+void software_rendering_for_view(WebKitSettings* settings) {
+    if (drawing_on_gpu())
+        return;
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    WebKitFeatureList* features = webkit_settings_get_all_features();
+    for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+        WebKitFeature* feature = webkit_feature_list_get(features, i);
+        if (std::string_view(webkit_feature_get_identifier(feature)).starts_with("ViewTransition"))
+            webkit_settings_set_feature_enabled(settings, feature, FALSE);
+    }
+    webkit_feature_list_unref(features);
+}
+
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     auto state = static_cast<WeakWindow*>(data)->lock();
     if (!state)
@@ -492,6 +522,7 @@ std::shared_ptr<App> App::create(AppSetup setup, std::string* error) {
     const std::string identifier = impl.setup.identity.identifier.empty() ? "zr-shell" : impl.setup.identity.identifier;
     const auto data_dir = std::filesystem::path(g_get_user_data_dir()) / identifier / "webview";
     const auto cache_dir = std::filesystem::path(g_get_user_cache_dir()) / identifier / "webview";
+    software_rendering_for_context();
     WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
         "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
     impl.context = webkit_web_context_new_with_website_data_manager(manager);
@@ -1091,9 +1122,7 @@ std::shared_ptr<Window> App::create_window(const WindowSpec& spec, std::string* 
     webkit_settings_set_enable_javascript(settings, !spec.javascript_disabled);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
     webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
-    static const bool gpu = gpu_present();
-    if (!gpu)
-        webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    software_rendering_for_view(settings);
     if (g_getenv("ZR_SHELL_PAGE_CONSOLE"))
         webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
     if (spec.user_agent)

@@ -89,13 +89,17 @@ public:
         int status = 0;
         if (::waitpid(pid_, &status, WNOHANG) == pid_) {
             pid_ = -1;
+            ended_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
             return false;
         }
         return true;
     }
+    // How the process ended when running() found it gone (128 + the signal when one ended it).
+    std::optional<int> ended() const { return ended_; }
 
 private:
     pid_t pid_ = -1;
+    std::optional<int> ended_;
     fs::path stderr_path_;
 };
 
@@ -118,6 +122,8 @@ inline std::string wait_for_log(Launcher& launcher, const fs::path& data, std::s
         }
         std::this_thread::sleep_for(50ms);
     }
+    // A launcher that died (a crash leaves no line in its log) says so in what the test prints.
+    if (auto status = launcher.ended()) content += "\n[the launcher ended with status " + std::to_string(*status) + "]\n";
     return content;
 }
 

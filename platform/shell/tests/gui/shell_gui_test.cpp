@@ -8,6 +8,7 @@
 
 #include "gui_support.hpp"
 #include "zr_shell/plugins/desktop.hpp"
+#include "zr_shell/rendering.hpp"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -163,6 +164,21 @@ TEST_F(ShellGui, InlineScriptIsBlockedByThePolicyAndModulesRunAfterInitScripts) 
     const auto header = evaluate(*window, "fetch('/index.html').then(r => r.headers.get('content-security-policy'))");
     EXPECT_NE(header.find("script-src 'self' 'sha256-"), std::string::npos) << header;
     EXPECT_NE(header.find("style-src 'self' 'unsafe-inline'\""), std::string::npos) << header;
+}
+
+// Without a graphics device the views draw without the DMA-BUF renderer, and there a view
+// transition would end the whole process; the page then finds none and changes at once.
+TEST_F(ShellGui, AViewTransitionAskedForByThePageLeavesTheAppRunning) {
+    auto window = open_window("main");
+    ASSERT_TRUE(window);
+    window->show();  // only a view on the screen draws the transition
+    pump_for(std::chrono::milliseconds(300));
+    const auto outcome = evaluate(*window,
+                                  "document.startViewTransition ? document.startViewTransition(() => "
+                                  "{ document.body.dataset.changed = 'yes'; }).finished.then(() => 'transition') : "
+                                  "(document.body.dataset.changed = 'yes', 'at once')");
+    EXPECT_EQ(outcome, zr_shell::gpu_present() ? "\"transition\"" : "\"at once\"");
+    EXPECT_EQ(evaluate(*window, "document.body.dataset.changed"), "\"yes\"");
 }
 
 TEST_F(ShellGui, InvokeCarriesTheLabelOfTheCallingViewNeverTheMessage) {
