@@ -16,7 +16,6 @@
 #include "startup/setup_support.hpp"
 #include "startup/shell.hpp"
 #include "startup/tray.hpp"
-#include "startup/voice_windows.hpp"
 #include "startup/window.hpp"
 #include "state/app_state.hpp"
 #include "zr_data/restart.hpp"
@@ -187,8 +186,6 @@ std::optional<std::string> setup(zr_shell::App& app) {
 
     // 18. The late show of the main window.
     if (!shell::starts_hidden(shell::process_arguments())) shell::show_window_later(app);
-    // The voice and share windows wait hidden from here on, built once the main window shows.
-    voice::build_windows_at_start(app);
     return std::nullopt;
 }
 

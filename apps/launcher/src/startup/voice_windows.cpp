@@ -8,7 +8,6 @@
 #include "state/app_state.hpp"
 #include "zr_lang/lang.hpp"
 #include "zr_log/log.hpp"
-#include "zr_rt/runtime.hpp"
 #include "zr_shell/app.hpp"
 #include "zr_shell/window.hpp"
 
@@ -149,24 +148,6 @@ namespace zorvanta_launcher_lib::voice {
 void build_hidden_windows(zr_shell::App& app) {
     open_voice_window(app, VoiceWindowMode::Open);
     if (!window::share_window(app)) share::build_share_window(app, false);
-}
-
-void build_windows_at_start(zr_shell::App& app) {
-    auto runtime = zr_rt::current();
-    if (!runtime) return;
-    zr_rt::spawn(runtime->executor(), [](std::shared_ptr<zr_shell::App> app) -> boost::asio::awaitable<void> {
-        // Two more web views loading beside the main page would slow its first screen: wait
-        // until the main window shows (or, started hidden, a few seconds).
-        auto shown = std::make_shared<std::atomic<bool>>(false);
-        for (int tick = 0; tick < 50 && !*shown; ++tick) {
-            app->run_on_main([app, shown] {
-                auto main = app->window("main");
-                if (main && main->is_visible()) *shown = true;
-            });
-            co_await zr_rt::sleep_for(std::chrono::milliseconds(100));
-        }
-        co_await zr_rt::spawn_blocking([app] { build_hidden_windows(*app); });
-    }(app.shared_from_this()), "voice and share windows");
 }
 
 }  // namespace zorvanta_launcher_lib::voice

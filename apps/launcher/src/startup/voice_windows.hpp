@@ -46,16 +46,13 @@ void open_voice_window(zr_shell::App& app, VoiceWindowMode mode, const std::func
 // Builds the voice window and a hidden share window when they are missing (from the blocking
 // pool). A window that cannot be built is logged and left out.
 void build_hidden_windows(zr_shell::App& app);
-// The start's share of it: spawns `build_hidden_windows` once the main window shows, or after
-// five seconds when it does not (a start in the tray).
-void build_windows_at_start(zr_shell::App& app);
 
 }  // namespace zorvanta_launcher_lib::voice
 
 namespace zorvanta_launcher_lib::voice::share {
 // Shows the share window ("share", share.html) titled in the UI language, above other
-// windows when the player chose so (the voice service's preference, off without one); the
-// hidden one built at start comes forward, a missing one is built.
+// windows when the player chose so (the voice service's preference, off without one); a
+// hidden one comes forward, a missing one is built.
 void open_share_window(zr_shell::App& app);
 // Hides the share window, keeping it (and its page) for the next opening.
 void hide_share_window(zr_shell::App& app);

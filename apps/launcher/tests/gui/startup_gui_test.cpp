@@ -79,15 +79,6 @@ TEST(StartupGui, StartsInOrderAfterAResetAndKeepsTheGame) {
     struct stat status {};
     ASSERT_EQ(::stat(only_log_file(data / "logs").c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0600u);
-    // The voice and share windows are built behind the main window, each on its own page.
-    for (auto page : {"path=/voice.html", "path=/share.html"}) log = wait_for_log(launcher, data, page, 30s);
-    const auto main_page = log.find("a page asked for its document path=/index.html");
-    ASSERT_NE(main_page, std::string::npos) << log;
-    for (auto page : {"a page asked for its document path=/share.html", "a page asked for its document path=/voice.html"}) {
-        const auto found = log.find(page);
-        EXPECT_NE(found, std::string::npos) << page << "\n" << log;
-        EXPECT_GT(found, main_page) << page;
-    }
     launcher.stop();
 }
 
