@@ -196,16 +196,20 @@ std::expected<DataMap, Error> build_data_map(const DataEntries& entries, const s
 std::expected<std::string, Error> expand_pattern(std::string_view pattern, const DataMap& map) {
     std::string out;
     std::size_t at = 0;
+    // The character after a backslash at `at`, taken as it is.
+    auto escape = [&](std::string& into) -> std::expected<void, Error> {
+        if (at + 1 >= pattern.size()) return std::unexpected(pattern_error(pattern, "bad escape"));
+        const auto length = text::decode(pattern, at + 1).second;
+        into.append(pattern.substr(at + 1, length));
+        at += 1 + length;
+        return {};
+    };
     // Characters up to `close`, escapes taken; false when the pattern ends first.
     auto group = [&](char close, std::string& into) -> std::expected<void, Error> {
         while (at < pattern.size()) {
             char c = pattern[at];
             if (c == '\\') {
-                if (at + 1 >= pattern.size()) return std::unexpected(pattern_error(pattern, "bad escape"));
-                auto [code, length] = text::decode(pattern, at + 1);
-                (void)code;
-                into.append(pattern.substr(at + 1, length));
-                at += 1 + length;
+                if (auto taken = escape(into); !taken) return taken;
                 continue;
             }
             if (c == close) {
@@ -220,11 +224,7 @@ std::expected<std::string, Error> expand_pattern(std::string_view pattern, const
     while (at < pattern.size()) {
         char c = pattern[at];
         if (c == '\\') {
-            if (at + 1 >= pattern.size()) return std::unexpected(pattern_error(pattern, "bad escape"));
-            auto [code, length] = text::decode(pattern, at + 1);
-            (void)code;
-            out.append(pattern.substr(at + 1, length));
-            at += 1 + length;
+            if (auto taken = escape(out); !taken) return std::unexpected(taken.error());
         } else if (c == '\'') {
             ++at;
             if (auto done = group('\'', out); !done) return std::unexpected(done.error());

@@ -36,29 +36,7 @@ namespace fs = std::filesystem;
 namespace state = zorvanta_launcher_lib::state;
 using zr_testkit::page_call;
 
-class InstanceCommands : public ::testing::Test {
-protected:
-    // One state per binary: the first one managed by the page road's app serves every test.
-    static std::shared_ptr<state::AppState> app_state() {
-        static zr_testkit::TempDir data("zr-instance-road-");
-        return zr_road_test::managed_state(data.path() / "data");
-    }
-    void SetUp() override {
-        zorvanta_launcher_lib::error::set_language_probe([] { return false; });
-        state_ = app_state();
-        instances_ = state_->data_dir() / "instances";
-        std::error_code ignored;
-        fs::remove_all(instances_, ignored);
-        fs::remove_all(state_->data_dir() / "trash", ignored);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(instances_, ignored);
-    }
-
-    std::shared_ptr<state::AppState> state_;
-    fs::path instances_;
-};
+class InstanceCommands : public zr_road_test::InstancesTest {};
 
 TEST_F(InstanceCommands, ListAnswersTheStoresOrderAsViews) {
     auto empty = page_call("instances_list");

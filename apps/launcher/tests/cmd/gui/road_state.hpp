@@ -8,11 +8,13 @@
 #include <memory>
 
 #include "commands/java/service.hpp"
+#include "error/cmd_error.hpp"
 #include "state/app_state.hpp"
 #include "zr_net/client.hpp"
 #include "zr_shell/app.hpp"
 #include "zr_testkit/page_road.hpp"
 #include "zr_testkit/stand_in_server.hpp"
+#include "zr_testkit/temp_dir.hpp"
 
 namespace zr_road_test {
 
@@ -25,6 +27,31 @@ inline std::shared_ptr<zorvanta_launcher_lib::state::AppState> managed_state(con
     app->manage(*built);
     return app->state<state::AppState>();
 }
+
+// A test of the instance commands: the binary's one state, with English error texts, and no
+// instances or trash left from the test before or for the test after.
+class InstancesTest : public ::testing::Test {
+protected:
+    static std::shared_ptr<zorvanta_launcher_lib::state::AppState> app_state() {
+        static zr_testkit::TempDir data("zr-instances-road-");
+        return managed_state(data.path() / "data");
+    }
+    void SetUp() override {
+        zorvanta_launcher_lib::error::set_language_probe([] { return false; });
+        state_ = app_state();
+        instances_ = state_->data_dir() / "instances";
+        std::error_code ignored;
+        std::filesystem::remove_all(instances_, ignored);
+        std::filesystem::remove_all(state_->data_dir() / "trash", ignored);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(instances_, ignored);
+    }
+
+    std::shared_ptr<zorvanta_launcher_lib::state::AppState> state_;
+    std::filesystem::path instances_;
+};
 
 // While it lives, the launcher's game paths reach the version servers (the version manifest
 // and the Fabric meta service) on the stand-in, with short time limits and no retries.

@@ -24,24 +24,11 @@ namespace state = zorvanta_launcher_lib::state;
 namespace vs = zr_mc::instance::version_switch;
 using zr_testkit::page_call;
 
-class VersionCommands : public ::testing::Test {
+class VersionCommands : public zr_road_test::InstancesTest {
 protected:
-    static std::shared_ptr<state::AppState> app_state() {
-        static zr_testkit::TempDir data("zr-version-road-");
-        return zr_road_test::managed_state(data.path() / "data");
-    }
     void SetUp() override {
-        zorvanta_launcher_lib::error::set_language_probe([] { return false; });
-        state_ = app_state();
-        instances_ = state_->data_dir() / "instances";
+        InstancesTest::SetUp();
         game_ = instances_ / "main" / "minecraft";
-        std::error_code ignored;
-        fs::remove_all(instances_, ignored);
-        fs::remove_all(state_->data_dir() / "trash", ignored);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(instances_, ignored);
     }
     void write_instance(std::string_view extra = "") {
         zr_testkit::write_file(instances_ / "main" / "instance.json",
@@ -55,8 +42,6 @@ protected:
         if (running) state_->running_games.push_back({.instance_id = "main", .number = 1});
     }
 
-    std::shared_ptr<state::AppState> state_;
-    fs::path instances_;
     fs::path game_;
 };
 
