@@ -19,6 +19,7 @@
 #include "overlay/record.hpp"
 #include "overlay/settings.hpp"
 #include "prepare/prepare.hpp"
+#include "startup/reset_note.hpp"
 #include "interpose.hpp"
 #include "zr_auth/history.hpp"
 #include "zr_cloud_diz/copies.hpp"
@@ -312,6 +313,12 @@ std::vector<StateFile> state_files() {
              if (version == 1) index = {"", {"acc-2", "acc-3"}};
              zr_cloud_diz::copies::write_index(path, index);
              return true;
+         }},
+        {"reset-pending-secrets.json", [](const fs::path& path, int version) {
+             zorvanta_launcher_lib::reset::PendingSecrets note;
+             note.diz_logins = {"d1"};
+             if (version == 1) note = {{*zr_auth::model::Uuid::parse("11111111-1111-1111-1111-111111111111")}, true, {"d1", "d2"}, {"c1"}};
+             return zorvanta_launcher_lib::reset::save_note(path, note);
          }},
         {"cleanup-kept.json", [](const fs::path& path, int version) {
              zr_data::housekeeping::KeptSets kept{{{"inst-1/1.20.1", 1741944413000}}};

@@ -73,31 +73,6 @@ std::pair<std::uint64_t, std::uint64_t> clean_secrets(SecretCleanup& secrets, co
     return {removed, failed};
 }
 
-// The names of the secrets a reset could not remove, read back from the note; none when the
-// note is missing or is not one.
-std::optional<PendingSecrets> read_note(const fs::path& path) {
-    auto text = zr_data::read_text(path);
-    if (!text) return std::nullopt;
-    auto document = zr_json::parse_strict(*text);
-    if (!document || !document->is_object()) return std::nullopt;
-    PendingSecrets note;
-    if (auto sessions = document->find("accountSessions"); sessions != document->end() && sessions->is_array()) {
-        for (const auto& id : *sessions) {
-            if (!id.is_string()) continue;
-            if (auto parsed = zr_auth::model::Uuid::parse(id.get<std::string>())) note.account_sessions.push_back(*parsed);
-        }
-    }
-    if (auto social = document->find("socialSession"); social != document->end() && social->is_boolean())
-        note.social_session = social->get<bool>();
-    for (auto [key, names] : {std::pair{"dizLoginCommands", &note.diz_logins}, std::pair{"cloudDizRows", &note.cloud_rows}}) {
-        auto list = document->find(key);
-        if (list == document->end() || !list->is_array()) continue;
-        for (const auto& id : *list)
-            if (id.is_string()) names->push_back(id.get<std::string>());
-    }
-    return note;
-}
-
 template <typename Name>
 void add_missing(std::vector<Name>& names, std::vector<Name> more) {
     for (auto& name : more)
@@ -118,7 +93,7 @@ bool keep_names(const fs::path& data_dir) {
     add_missing(note.diz_logins, diz_account_ids(data_dir / "diz" / "accounts.json"));
     add_missing(note.cloud_rows, zr_cloud_diz::copies::read_index(data_dir / "cloud-diz" / "copies.json").accounts);
     note.social_session = true;
-    return zr_mc::paths::write_file_atomic(note_path, write_note(note)).has_value();
+    return save_note(note_path, note);
 }
 
 // Secrets left by a reset of an earlier build, which moved whole account lists aside.
@@ -199,25 +174,6 @@ void DesktopKeychain::forget_social_session() {
 
 bool DesktopKeychain::delete_account_session(const zr_auth::model::Account& account) {
     return available() && store_->remove(account.id).has_value();
-}
-
-std::string write_note(const PendingSecrets& note) {
-    zr_json::Writer writer(zr_json::Layout::Pretty);
-    writer.begin_object();
-    writer.key("accountSessions");
-    writer.begin_array();
-    for (const auto& id : note.account_sessions) writer.string(id.to_string());
-    writer.end_array();
-    writer.key("socialSession");
-    writer.boolean(note.social_session);
-    for (auto [key, names] : {std::pair{"dizLoginCommands", &note.diz_logins}, std::pair{"cloudDizRows", &note.cloud_rows}}) {
-        writer.key(key);
-        writer.begin_array();
-        for (const auto& id : *names) writer.string(id);
-        writer.end_array();
-    }
-    writer.end_object();
-    return std::move(writer).text();
 }
 
 StartReset carry_out(const fs::path& data_dir, SecretCleanup& secrets, std::uint32_t own_pid, std::chrono::milliseconds wait_limit) {

@@ -13,6 +13,7 @@
 #include <vector>
 #include <string>
 
+#include "startup/reset_note.hpp"
 #include "zr_auth/model.hpp"
 
 namespace zorvanta_launcher_lib::state {
@@ -100,21 +101,6 @@ struct StartReset {
     std::optional<Deferred> deferred;
 };
 
-// The note in the data folder that names the secrets a reset without a keychain could not
-// remove: the ids of the saved accounts, of the local DIZ accounts and of the cloud DIZ
-// accounts with copies, and whether the social session is among them. It holds no other
-// account data.
-inline constexpr std::string_view pending_secrets_note = "reset-pending-secrets.json";
-// Where earlier builds moved whole account lists instead; worked through and removed.
-inline constexpr std::string_view legacy_pending_secrets_folder = "reset-pending-secrets";
-
-struct PendingSecrets {
-    std::vector<zr_auth::model::Uuid> account_sessions;
-    bool social_session = false;
-    std::vector<std::string> diz_logins;  // local DIZ account ids
-    std::vector<std::string> cloud_rows;  // cloud DIZ account ids
-};
-std::string write_note(const PendingSecrets& note);
 
 // Start-up step: carries out a pending reset in the data folder. `own_pid` is this
 // process's id; `wait_limit` bounds the wait for the asking launcher.
