@@ -262,6 +262,16 @@ TEST(RoomCheck, MarginsSharedDisksAndSizes) {
     EXPECT_TRUE(huge.error().is_disk_full());
     EXPECT_TRUE(available_space("/no/such/folder"));
 
+    // A loader profile that names no jar runs its own copy of the parent's client, and the install
+    // writes it there: the room check looks for it in the same place.
+    version::resolve::ResolvedVersion profile;
+    profile.id = profile.jar = "fabric-loader-0.16.9-1.20.1";
+    profile.client = version::model::Artifact{std::nullopt, "https://127.0.0.1/client.jar", std::nullopt, 24 * MiB};
+    profile.client_source = "1.20.1";
+    auto client = client_jar_download("/data", profile);
+    ASSERT_TRUE(client && *client);
+    EXPECT_EQ((*client)->path, fs::path("/data/versions/fabric-loader-0.16.9-1.20.1/fabric-loader-0.16.9-1.20.1.jar"));
+
     struct Size {
         std::uint64_t bytes;
         const char* point;

@@ -106,7 +106,8 @@ std::expected<std::optional<zr_net::download::Download>, Error> client_jar_downl
     const std::filesystem::path& root, const version::resolve::ResolvedVersion& version) {
     if (!version.client || !version.client->url || text::is_blank(*version.client->url))
         return std::optional<zr_net::download::Download>{};
-    auto place = paths::version_jar_path(root, version.client_source.value_or(version.jar));
+    // Where the install writes it: the jar the version runs, whichever version gave the download.
+    auto place = paths::version_jar_path(root, version.jar);
     if (!place) return std::unexpected(place.error());
     auto item = zr_net::download::Download::from_url(*version.client->url, *place);
     item.size = version.client->size;
