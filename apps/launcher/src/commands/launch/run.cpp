@@ -188,8 +188,9 @@ asio::awaitable<std::expected<std::optional<Prepared>, CmdError>> prepare(const 
     }
     mode.mark("manifest");
     // The maker's content refresh (beside the manifest) and the pack follow step have their
-    // place here, before the instance is read for the long steps; a pack plan they keep adds
-    // the pack phase below and the pack sync at the end.
+    // place here, while the instance is still locked: a pack plan they keep adds the pack
+    // phase to the figure and has the pack's files applied last.
+    const bool pack_plan_kept = false;
     mode.mark("pack");
     if (cancel.is_cancelled()) co_return std::unexpected(launch_cancelled());
     // The long steps run without the lock; the instance as it was is compared afterwards.
@@ -218,6 +219,7 @@ asio::awaitable<std::expected<std::optional<Prepared>, CmdError>> prepare(const 
     const bool with_loader = instance.loader.kind != zr_mc::loaders::LoaderKind::Vanilla;
     if (with_loader) phases.push_back(LaunchPhase::Loader);
     phases.push_back(LaunchPhase::Files);
+    if (pack_plan_kept) phases.push_back(LaunchPhase::Pack);
     auto plan = std::make_shared<zr_mc::install::ProgressPlan>(phases);
     const auto progress = std::make_shared<std::function<void(const zr_mc::install::InstallProgress&)>>(
         [events, plan](const zr_mc::install::InstallProgress& report) {
@@ -327,7 +329,8 @@ asio::awaitable<std::expected<std::optional<Prepared>, CmdError>> prepare(const 
     if (auto saved = write_installed_marker(instance_folder, written); !saved)
         ZR_WARN(target, "could not write the installed marker", {"error", to_string(saved.error())});
     if (cancel.is_cancelled()) co_return std::unexpected(launch_cancelled());
-    // The pack's files are applied here, last, once a pack plan was kept.
+    // The pack's files are applied here, last, in the pack's share of the figure.
+    if (pack_plan_kept) plan->enter(LaunchPhase::Pack);
     mode.mark("pack_sync");
     co_return std::optional<Prepared>(Prepared{std::move(**resolved), std::move(**installed), !marker_ok});
 }
