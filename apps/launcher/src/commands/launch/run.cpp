@@ -313,6 +313,8 @@ asio::awaitable<std::expected<std::optional<Prepared>, CmdError>> prepare(const 
         co_return std::unexpected(CmdError::from_mc_error(installed->error()));
     }
     mode.mark("files");
+    // The version and Java this preparation installed: the automatic cleanup keeps them a while.
+    cleanup::mark_game_files_used(state->data_dir(), (**installed).java.path, state->data_dir(), (**resolved).id);
 
     if (mode.background) {
         // What was installed must still be what the instance wants.
@@ -453,9 +455,6 @@ asio::awaitable<std::expected<void, CmdError>> prepare_in_background(BackgroundL
                              PrepareMode{nullptr, nullptr, &lock, false}, events, cancel);
     auto prepared = co_await std::move(preparing);
     if (!prepared) co_return std::unexpected(std::move(prepared.error()));
-    if (*prepared)
-        cleanup::mark_game_files_used(state->data_dir(), (*prepared)->outcome.java.path, state->data_dir(),
-                                      (*prepared)->version.id);
     co_return std::expected<void, CmdError>{};
 }
 
@@ -656,8 +655,6 @@ asio::awaitable<std::expected<void, CmdError>> run_launch(std::shared_ptr<state:
     auto command = zr_mc::launch::command::build_game_arguments(state->data_dir(), version_json, prepared_game,
                                                                 game_session, options);
     if (!command) co_return std::unexpected(CmdError::from_mc_error(command.error()));
-    // The launch's version and Java are known: the automatic cleanup keeps them for a while.
-    cleanup::mark_game_files_used(state->data_dir(), prepared.outcome.java.path, state->data_dir(), prepared.version.id);
     auto aot_applied = co_await apply_aot_cache(*state, instance_id, prepared.outcome, beside, version_json,
                                                 prepared_game, game_session, options, *command);
     if (!aot_applied) co_return std::unexpected(std::move(aot_applied.error()));
