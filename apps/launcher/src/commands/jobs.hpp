@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "zr_rt/lock.hpp"
 #include "zr_rt/time.hpp"
 
 namespace zorvanta_launcher_lib::commands {
@@ -35,35 +36,8 @@ private:
     std::shared_ptr<State> state_;
 };
 
-// An asynchronous lock guarding no data: one holder at a time, waiters served in arrival
-// order. A waiter whose task is cancelled leaves the queue.
-class InstanceLock : public std::enable_shared_from_this<InstanceLock> {
-public:
-    class Guard {
-    public:
-        Guard() = default;
-        explicit Guard(std::shared_ptr<InstanceLock> lock) : lock_(std::move(lock)) {}
-        Guard(Guard&&) noexcept = default;
-        Guard& operator=(Guard&& other) noexcept;
-        ~Guard();
-
-    private:
-        std::shared_ptr<InstanceLock> lock_;
-    };
-
-    boost::asio::awaitable<Guard> lock();
-    // The lock without waiting: none while someone else holds it.
-    std::optional<Guard> try_lock();
-    bool try_lock_for_test();  // true when it was free (and is now held until unlock_for_test)
-    void unlock_for_test() { unlock(); }
-
-private:
-    void unlock();
-
-    std::mutex mutex_;
-    bool held_ = false;
-    std::deque<std::shared_ptr<zr_rt::CancelSignal>> waiters_;
-};
+// The lock of one instance: content jobs, launches and the background preparation take it.
+using InstanceLock = zr_rt::AsyncLock;
 
 class JobTable;
 

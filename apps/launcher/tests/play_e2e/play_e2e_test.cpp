@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <sstream>
@@ -834,19 +835,67 @@ TEST(PlayEndToEnd, AFabricGameWantingTheOverlayGetsFabricApiFromModrinth) {
     EXPECT_TRUE(fs::exists(game_folder / "mods" / ov::recorded_jars(game_folder)[0]));
 }
 
-// A NeoForge installer of the real shape, built here: install_profile.json and version.json, a
-// data file, the loader's own jar under maven/, and one processor (served from the stand-in's
-// repository) that writes the patched client jar the profile checks by its SHA-1.
-struct NeoForgeInstaller {
+// Where a loader's installer and its files live, and what its profile names: the two loaders
+// whose installers run processors differ only here.
+struct InstallerNames {
+    std::string profile;        // the install profile's "profile"
+    std::string group_path;     // the loader's Maven folder, e.g. net/neoforged/neoforge
+    std::string coordinate;     // its group and artifact, e.g. net.neoforged:neoforge
+    std::string artifact;       // the artifact version of this loader version
+    std::string repository;     // the stand-in's route of the loader's Maven repository
+    std::string minecraft;
+    std::string version_id;     // the installed profile's version id
+    std::string tool_group;     // the processors' tool, group and artifact
+    std::string tool_version;
+    std::string main_class;     // the loader's entry, in a package
+    std::vector<std::string> game_args;
+};
+
+InstallerNames neoforge_names(const std::string& loader) {
+    return {"NeoForge", "net/neoforged/neoforge", "net.neoforged:neoforge", loader, "/neoforge/releases/", "1.20.4",
+            "neoforge-" + loader, "net.neoforged.installertools:installertools", "2.1.2", "zr.loader.Entry", {}};
+}
+
+// Forge as its 1.20.1 installers are: the artifact version carries the game version, the profile
+// id puts "forge" between them, and the game begins in the bootstrap launcher with Forge's
+// own game options.
+InstallerNames forge_names(const std::string& loader) {
+    return {"forge",
+            "net/minecraftforge/forge",
+            "net.minecraftforge:forge",
+            "1.20.1-" + loader,
+            "/forge-maven/",
+            "1.20.1",
+            "1.20.1-forge-" + loader,
+            "net.minecraftforge:installertools",
+            "1.3.0",
+            "cpw.mods.bootstraplauncher.BootstrapLauncher",
+            {"--launchTarget", "forgeclient", "--fml.forgeVersion", loader, "--fml.mcVersion", "1.20.1",
+             "--fml.forgeGroup", "net.minecraftforge", "--fml.mcpVersion", "20230612.114412"}};
+}
+
+std::string maven_path_of(const std::string& coordinate, const std::string& version, const std::string& classifier = {}) {
+    const auto colon = coordinate.find(':');
+    auto group = coordinate.substr(0, colon);
+    std::ranges::replace(group, '.', '/');
+    const auto artifact = coordinate.substr(colon + 1);
+    return group + "/" + artifact + "/" + version + "/" + artifact + "-" + version +
+           (classifier.empty() ? "" : "-" + classifier) + ".jar";
+}
+
+// A Forge or NeoForge installer of the real shape, built here: install_profile.json and
+// version.json, a data file, the loader's own jar under maven/, and one processor (served from
+// the stand-in's repository) that writes the patched client jar the profile checks by its SHA-1.
+struct LoaderInstaller {
     std::string jar_bytes;
     std::string processor_bytes;
     std::string patched_sha1;
 };
 
-NeoForgeInstaller neoforge_installer(zr_testkit::StandInServer& server, const fs::path& java_home, const fs::path& folder,
-                                     const std::string& loader, const std::string& client_bytes,
-                                     const std::vector<std::string>& extra_args, std::optional<std::string> claimed_sha1,
-                                     const std::string& output_key = "{PATCHED}") {
+LoaderInstaller loader_installer(zr_testkit::StandInServer& server, const fs::path& java_home, const fs::path& folder,
+                                 const InstallerNames& names, const std::string& client_bytes,
+                                 const std::vector<std::string>& extra_args, std::optional<std::string> claimed_sha1,
+                                 const std::string& output_key = "{PATCHED}") {
     const auto sources = folder / "src";
     const auto tool_classes = folder / "tool-classes";
     const auto loader_classes = folder / "loader-classes";
@@ -868,9 +917,10 @@ public final class Patch {
     }
 }
 )");
-    zr_testkit::write_file(sources / "Entry.java", R"(package zr.loader;
-import java.nio.file.*;
-public final class Entry {
+    const auto dot = names.main_class.rfind('.');
+    const auto entry_source = sources / (names.main_class.substr(dot + 1) + ".java");
+    zr_testkit::write_file(entry_source, "package " + names.main_class.substr(0, dot) + ";\n" + R"(import java.nio.file.*;
+public final class )" + names.main_class.substr(dot + 1) + R"( {
     public static void main(String[] args) throws Exception {
         Files.writeString(Path.of("loader-entry.txt"), System.getProperty("java.class.path"));
         Class.forName("StandInGame").getMethod("main", String[].class).invoke(null, (Object) args);
@@ -881,67 +931,65 @@ public final class Entry {
     fs::create_directories(loader_classes);
     const auto javac = (java_home / "bin/javac").string(), jar_tool = (java_home / "bin/jar").string();
     EXPECT_EQ(run_tool({javac, "-d", tool_classes.string(), (sources / "Patch.java").string()}), 0);
-    EXPECT_EQ(run_tool({javac, "-d", loader_classes.string(), (sources / "Entry.java").string()}), 0);
+    EXPECT_EQ(run_tool({javac, "-d", loader_classes.string(), entry_source.string()}), 0);
     const auto tool_jar = folder / "tool.jar";
     EXPECT_EQ(run_tool({jar_tool, "cfe", tool_jar.string(), "zr.tools.Patch", "-C", tool_classes.string(), "."}), 0);
 
-    NeoForgeInstaller made;
+    LoaderInstaller made;
     made.processor_bytes = zr_testkit::read_file(tool_jar);
-    const std::string data_bytes = "binary patch of " + loader;
+    const std::string data_bytes = "binary patch of " + names.artifact;
     made.patched_sha1 = zr_play_stand_in::sha1_hex(client_bytes + data_bytes);
 
     const auto tree = folder / "installer";
-    const std::string universal = "net/neoforged/neoforge/" + loader + "/neoforge-" + loader + "-universal.jar";
+    const std::string universal = maven_path_of(names.coordinate, names.artifact, "universal");
     fs::create_directories((tree / "maven" / universal).parent_path());
     EXPECT_EQ(run_tool({jar_tool, "cf", (tree / "maven" / universal).string(), "-C", loader_classes.string(), "."}), 0);
     const auto universal_bytes = zr_testkit::read_file(tree / "maven" / universal);
     zr_testkit::write_file(tree / "data/client.lzma", data_bytes);
-    const std::string tool_path = "net/neoforged/installertools/installertools/2.1.2/installertools-2.1.2.jar";
-    const std::string patched_path = "net/neoforged/neoforge/" + loader + "/neoforge-" + loader + "-client.jar";
+    const std::string tool = names.tool_group + ":" + names.tool_version;
+    const std::string tool_path = maven_path_of(names.tool_group, names.tool_version);
+    const std::string patched = names.coordinate + ":" + names.artifact + ":client";
+    const std::string patched_path = maven_path_of(names.coordinate, names.artifact, "client");
     json patch_args = {"--task", "PATCH", "--client", "{MINECRAFT_JAR}", "--data", "{BINPATCH}", "--out", "{PATCHED}"};
     for (const auto& arg : extra_args) patch_args.push_back(arg);
     const json profile = {
         {"spec", 1},
-        {"profile", "NeoForge"},
-        {"version", "neoforge-" + loader},
-        {"minecraft", "1.20.4"},
+        {"profile", names.profile},
+        {"version", names.version_id},
+        {"minecraft", names.minecraft},
         {"json", "/version.json"},
-        {"path", "net.neoforged:neoforge:" + loader + ":universal"},
+        {"path", names.coordinate + ":" + names.artifact + ":universal"},
         {"data",
          {{"BINPATCH", {{"client", "/data/client.lzma"}, {"server", "/data/server.lzma"}}},
-          {"PATCHED", {{"client", "[net.neoforged:neoforge:" + loader + ":client]"}, {"server", "[x:y:1]"}}},
+          {"PATCHED", {{"client", "[" + patched + "]"}, {"server", "[x:y:1]"}}},
           {"PATCHED_SHA", {{"client", "'" + claimed_sha1.value_or(made.patched_sha1) + "'"}, {"server", "'0'"}}}}},
         {"processors",
-         {{{"sides", {"server"}}, {"jar", "net.neoforged.installertools:installertools:2.1.2"}, {"args", {"--fail", "server"}}},
-          {{"jar", "net.neoforged.installertools:installertools:2.1.2"},
-           {"classpath", {"net.neoforged.installertools:installertools:2.1.2"}},
-           {"args", patch_args},
-           {"outputs", {{output_key, "{PATCHED_SHA}"}}}}}},
+         {{{"sides", {"server"}}, {"jar", tool}, {"args", {"--fail", "server"}}},
+          {{"jar", tool}, {"classpath", {tool}}, {"args", patch_args}, {"outputs", {{output_key, "{PATCHED_SHA}"}}}}}},
         {"libraries",
-         {{{"name", "net.neoforged.installertools:installertools:2.1.2"},
+         {{{"name", tool},
            {"downloads",
             {{"artifact",
               {{"path", tool_path},
-               {"url", server.url("/neoforge/releases/" + tool_path)},
+               {"url", server.url(names.repository + tool_path)},
                {"sha1", zr_play_stand_in::sha1_hex(made.processor_bytes)},
                {"size", made.processor_bytes.size()}}}}}}}},
     };
     const json version = {
-        {"id", "neoforge-" + loader},
-        {"inheritsFrom", "1.20.4"},
+        {"id", names.version_id},
+        {"inheritsFrom", names.minecraft},
         {"type", "release"},
-        {"mainClass", "zr.loader.Entry"},
-        {"arguments", {{"game", json::array()}, {"jvm", json::array()}}},
+        {"mainClass", names.main_class},
+        {"arguments", {{"game", names.game_args}, {"jvm", json::array()}}},
         {"libraries",
-         {{{"name", "net.neoforged:neoforge:" + loader + ":universal"},
+         {{{"name", names.coordinate + ":" + names.artifact + ":universal"},
            {"downloads",
             {{"artifact",
               {{"path", universal},
                {"url", ""},
                {"sha1", zr_play_stand_in::sha1_hex(universal_bytes)},
                {"size", universal_bytes.size()}}}}}},
-          {{"name", "net.neoforged:neoforge:" + loader + ":client"},
-           {"downloads", {{"artifact", {{"path", patched_path}, {"url", ""}}}}}}}},
+          {{"name", patched}, {"downloads", {{"artifact", {{"path", patched_path}, {"url", ""}}}}}}}},
     };
     zr_testkit::write_file(tree / "install_profile.json", profile.dump(2));
     zr_testkit::write_file(tree / "version.json", version.dump(2));
@@ -949,13 +997,20 @@ public final class Entry {
     EXPECT_EQ(run_tool({jar_tool, "cf", installer.string(), "-C", tree.string(), "."}), 0);
     made.jar_bytes = zr_testkit::read_file(installer);
 
-    const std::string installer_path =
-        "/neoforge/releases/net/neoforged/neoforge/" + loader + "/neoforge-" + loader + "-installer.jar";
+    const std::string installer_path = names.repository + maven_path_of(names.coordinate, names.artifact, "installer");
     server.route("GET", installer_path, zr_testkit::Response::file(made.jar_bytes));
     server.route("GET", installer_path + ".sha1",
-                 zr_testkit::Response::file(zr_play_stand_in::sha1_hex(made.jar_bytes) + "  neoforge-installer.jar\n"));
-    server.route("GET", "/neoforge/releases/" + tool_path, zr_testkit::Response::file(made.processor_bytes));
+                 zr_testkit::Response::file(zr_play_stand_in::sha1_hex(made.jar_bytes) + "  installer.jar\n"));
+    server.route("GET", names.repository + tool_path, zr_testkit::Response::file(made.processor_bytes));
     return made;
+}
+
+LoaderInstaller neoforge_installer(zr_testkit::StandInServer& server, const fs::path& java_home, const fs::path& folder,
+                                   const std::string& loader, const std::string& client_bytes,
+                                   const std::vector<std::string>& extra_args, std::optional<std::string> claimed_sha1,
+                                   const std::string& output_key = "{PATCHED}") {
+    return loader_installer(server, java_home, folder, neoforge_names(loader), client_bytes, extra_args,
+                            std::move(claimed_sha1), output_key);
 }
 
 // Play of a NeoForge instance installs the loader: the installer fetched and checked, its
@@ -1050,6 +1105,197 @@ TEST(PlayEndToEnd, ANeoForgeInstanceIsInstalledByItsInstallerAndStarts) {
     EXPECT_TRUE(fs::exists(game_folder / "loader-entry.txt"));
     EXPECT_FALSE(log->contains("installer step finished"));
     EXPECT_FALSE(log->contains("loader install failed"));
+}
+
+// The Forge versions of one game version as Forge's Maven repository and promotions list them.
+void serve_forge_listing(zr_testkit::StandInServer& server, const std::string& minecraft, const std::string& loader) {
+    server.route("GET", "/forge-maven/net/minecraftforge/forge/maven-metadata.xml",
+                 zr_testkit::Response::text(R"(<?xml version="1.0" encoding="UTF-8"?>
+<metadata><groupId>net.minecraftforge</groupId><artifactId>forge</artifactId><versioning><release>)" +
+                                            minecraft + "-" + loader + "</release><versions><version>" + minecraft +
+                                            "-" + loader + "</version></versions></versioning></metadata>\n"));
+    server.route("GET", "/forge-promotions.json",
+                 zr_testkit::Response::json(
+                     json{{"homepage", "https://forge.example/"},
+                          {"promos", {{minecraft + "-latest", loader}, {minecraft + "-recommended", loader}}}}
+                         .dump()));
+}
+
+// A Forge launcher of its own: the version servers and Forge's repository on a stand-in, the
+// installer of Forge 47.2.0 for 1.20.1 built with javac.
+struct ForgeLauncher {
+    OwnLauncher own;
+    zr_testkit::StandInServer server;
+    LoaderInstaller made;
+
+    ForgeLauncher() {
+        zr_play_stand_in::serve_manifest(server, {serve_version(server, "1.20.1", {"print:hello", "exit:0"})});
+        zr_play_stand_in::use_stand_in_servers(own.app_state, server);
+        const auto java_home = fs::canonical(zr_testkit::stand_in_game().java).parent_path().parent_path();
+        made = loader_installer(server, java_home, own.temp.path() / "forge", forge_names("47.2.0"), "client of 1.20.1",
+                                {}, std::nullopt);
+        serve_forge_listing(server, "1.20.1", "47.2.0");
+        zorvanta_launcher_lib::aot::aot_cache_flag() = false;
+    }
+    void add_instance(const std::string& id) {
+        write_instance(own.data, id, "1.20.1", std::nullopt, zr_play_stand_in::Hooks::None,
+                       {zr_mc::loaders::LoaderKind::Forge, std::string("47.2.0")});
+    }
+};
+
+std::size_t lines_with(zr_testkit::LogCapture& log, std::string_view text) {
+    return static_cast<std::size_t>(
+        std::ranges::count_if(log.lines(), [&](const std::string& line) { return line.find(text) != std::string::npos; }));
+}
+
+// Play of a Forge instance: the installer's version found in Forge's listing, the installer
+// fetched from Forge's repository and checked, the client-side processor run, and the game
+// started in the profile's bootstrap launcher with the loader jar on its class path.
+TEST(PlayEndToEnd, AForgeInstanceIsInstalledByItsInstallerAndStarts) {
+    ForgeLauncher forge;
+    const auto& data = forge.own.data;
+    forge.add_instance("forge");
+    auto log = zr_testkit::LogCapture::install("info");
+
+    play_to_the_end(forge.own.app_state, *forge.own.runtime, "forge");
+    EXPECT_TRUE(log->contains("loader ready id=1.20.1-forge-47.2.0 offline=false")) << testing::PrintToString(log->lines());
+    EXPECT_TRUE(log->contains("installer step finished processor=\"installertools (PATCH)\""));
+    const auto targets = [&] {
+        std::vector<std::string> seen;
+        for (const auto& request : forge.server.requests()) seen.push_back(request.target);
+        return seen;
+    }();
+    const std::string installer = "/forge-maven/net/minecraftforge/forge/1.20.1-47.2.0/forge-1.20.1-47.2.0-installer.jar";
+    EXPECT_EQ(std::ranges::count(targets, installer), 1) << testing::PrintToString(targets);
+    EXPECT_EQ(std::ranges::count(targets, "/forge-maven/net/minecraftforge/forge/maven-metadata.xml"), 1);
+    EXPECT_EQ(zr_testkit::read_file(data / "libraries/net/minecraftforge/forge/1.20.1-47.2.0/forge-1.20.1-47.2.0-installer.jar"),
+              forge.made.jar_bytes);
+    EXPECT_EQ(zr_testkit::read_file(data / "libraries/net/minecraftforge/forge/1.20.1-47.2.0/forge-1.20.1-47.2.0-client.jar"),
+              "client of 1.20.1binary patch of 1.20.1-47.2.0");
+    const auto entry = zr_testkit::read_file(data / "instances/forge/minecraft/loader-entry.txt");
+    EXPECT_NE(entry.find("forge-1.20.1-47.2.0-universal.jar"), std::string::npos) << entry;
+    const auto profile = json::parse(zr_testkit::read_file(data / "versions/1.20.1-forge-47.2.0/1.20.1-forge-47.2.0.json"));
+    EXPECT_EQ(profile.at("id"), "1.20.1-forge-47.2.0");
+    EXPECT_EQ(profile.at("inheritsFrom"), "1.20.1");
+    EXPECT_EQ(profile.at("mainClass"), "cpw.mods.bootstraplauncher.BootstrapLauncher");
+    const auto marker = json::parse(zr_testkit::read_file(data / "versions/1.20.1-forge-47.2.0/zorvanta-loader.json"));
+    EXPECT_EQ(marker.at("minecraft"), "1.20.1");
+    EXPECT_EQ(marker.at("loader"), "47.2.0");
+    EXPECT_EQ(marker.at("files").size(), 3u) << marker;
+    const auto installed = json::parse(zr_testkit::read_file(data / "instances/forge/.launcher/installed.json"));
+    EXPECT_EQ(installed.at("versionId"), "1.20.1-forge-47.2.0");
+
+    // Again with the servers gone: the marker's files are there, nothing is fetched or run.
+    forge.server.stop();
+    fs::remove(data / "instances/forge/minecraft/loader-entry.txt");
+    log->clear();
+    play_to_the_end(forge.own.app_state, *forge.own.runtime, "forge");
+    EXPECT_TRUE(fs::exists(data / "instances/forge/minecraft/loader-entry.txt"));
+    EXPECT_FALSE(log->contains("installer step finished"));
+    EXPECT_TRUE(log->contains("loader ready id=1.20.1-forge-47.2.0")) << testing::PrintToString(log->lines());
+}
+
+// Two instances on one Forge version, Play pressed on both at once: the second install waits for
+// the first and then finds its files whole (the processor runs once), and both games start.
+TEST(PlayEndToEnd, TwoInstallsOfOneForgeVersionRunOneAfterTheOther) {
+    ForgeLauncher forge;
+    forge.add_instance("forge-a");
+    forge.add_instance("forge-b");
+    auto log = zr_testkit::LogCapture::install("debug");
+
+    std::thread other([&] { play_to_the_end(forge.own.app_state, *forge.own.runtime, "forge-b"); });
+    play_to_the_end(forge.own.app_state, *forge.own.runtime, "forge-a");
+    other.join();
+    EXPECT_EQ(lines_with(*log, "installer step finished"), 1u) << testing::PrintToString(log->lines());
+    EXPECT_EQ(lines_with(*log, "waiting for another install of the same loader id=1.20.1-forge-47.2.0"), 1u);
+    EXPECT_EQ(lines_with(*log, "installer outputs verified, skipping processors id=1.20.1-forge-47.2.0"), 1u);
+    EXPECT_EQ(lines_with(*log, "loader install failed"), 0u);
+    for (const std::string id : {"forge-a", "forge-b"}) {
+        SCOPED_TRACE(id);
+        EXPECT_TRUE(fs::exists(forge.own.data / "instances" / id / "minecraft/loader-entry.txt"));
+    }
+}
+
+// A step whose server never answers: cancelling the launch ends it within the step's grace with
+// the cancellation, and nothing the step would have written is there.
+TEST(PlayEndToEnd, ACancelEndsAStepWhoseServerNeverAnswers) {
+    struct Case {
+        std::string name;
+        zr_mc::instance::InstanceLoader loader;
+        std::string hanging;                 // the route that never answers
+        std::vector<std::string> unwritten;  // under the data folder
+        std::string stopped;                 // whether the step ended by itself within its grace
+    };
+    const std::vector<Case> cases = {
+        {"manifest", {}, "/mc/game/version_manifest_v2.json", {"meta/version_manifest_v2.json", "versions/1.20.1"}, "false"},
+        {"loader list",
+         {zr_mc::loaders::LoaderKind::Fabric, std::nullopt},
+         "/fabric/v2/versions/loader/1.20.1",
+         {"versions/1.20.1"},
+         "false"},
+        {"loader install",
+         {zr_mc::loaders::LoaderKind::Forge, std::string("47.2.0")},
+         "/forge-maven/net/minecraftforge/forge/1.20.1-47.2.0/forge-1.20.1-47.2.0-installer.jar",
+         {"versions/1.20.1-forge-47.2.0", "libraries/net/minecraftforge/forge/1.20.1-47.2.0"},
+         "true"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OwnLauncher own;
+        zr_testkit::StandInServer server;
+        const auto stand = serve_version(server, "1.20.1", {"exit:0"});
+        if (c.hanging.ends_with("version_manifest_v2.json"))
+            server.route("GET", c.hanging, zr_testkit::Response::json("{}").with_delay(std::chrono::seconds(20)));
+        else
+            zr_play_stand_in::serve_manifest(server, {stand});
+        if (c.loader.kind == zr_mc::loaders::LoaderKind::Forge) {
+            serve_forge_listing(server, "1.20.1", "47.2.0");
+            server.route("GET", c.hanging + ".sha1", zr_testkit::Response::text(zr_play_stand_in::sha1_hex("x")));
+            server.route("GET", c.hanging, zr_testkit::Response::file("x").with_delay(std::chrono::seconds(20)));
+        } else if (c.loader.kind == zr_mc::loaders::LoaderKind::Fabric) {
+            server.route("GET", c.hanging, zr_testkit::Response::json("[]").with_delay(std::chrono::seconds(20)));
+        }
+        zr_play_stand_in::use_stand_in_servers(own.app_state, server);
+        write_instance(own.data, "hang", "1.20.1", std::nullopt, zr_play_stand_in::Hooks::None, c.loader);
+        auto log = zr_testkit::LogCapture::install("info");
+
+        Recorder recorder;
+        zorvanta_launcher_lib::commands::launch::LaunchSettings settings{8, false};
+        const zorvanta_launcher_lib::commands::CancelToken cancel;
+        std::atomic<bool> asked{false};
+        std::chrono::steady_clock::time_point cancelled_at;
+        std::thread canceller([&] {
+            for (int i = 0; i < 1000; ++i) {
+                const bool waiting = std::ranges::any_of(server.requests(), [&](const auto& request) {
+                    return request.target == c.hanging;
+                });
+                if (waiting) break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            cancelled_at = std::chrono::steady_clock::now();
+            asked = true;
+            cancel.cancel();
+        });
+        auto answer = zr_rt::block_on(*own.runtime, zorvanta_launcher_lib::commands::launch::run_launch(
+                                                        own.app_state, "hang", false, settings, recorder.sink(),
+                                                        recorder.closer(), cancel,
+                                                        std::make_shared<zorvanta_launcher_lib::commands::launch::LaunchTimings>()));
+        const auto ended = std::chrono::steady_clock::now();
+        canceller.join();
+        ASSERT_TRUE(asked);
+        EXPECT_LT(ended - cancelled_at, std::chrono::milliseconds(1500));
+        ASSERT_FALSE(answer.has_value());
+        EXPECT_EQ(answer.error().code, "IPTAL");
+        EXPECT_EQ(answer.error().details, "launch cancelled");
+        EXPECT_FALSE(recorder.wait_closed(std::chrono::seconds(0)));
+        EXPECT_TRUE(log->contains("cancelled preparation step ended stopped=" + c.stopped))
+            << testing::PrintToString(log->lines());
+        for (const auto& path : c.unwritten) EXPECT_FALSE(fs::exists(own.data / path)) << path;
+        std::error_code walking;
+        for (fs::recursive_directory_iterator it(own.data, walking), end; !walking && it != end; it.increment(walking))
+            EXPECT_FALSE(it->path().filename().string().ends_with(".tmp")) << it->path();
+    }
 }
 
 // A processor that fails, or that writes a file other than the one its profile names, fails the
@@ -1191,8 +1437,8 @@ TEST(PlayEndToEnd, TheRoomCheckCountsTheChosenLoaderProfile) {
     std::vector<std::string> steps;
     std::istringstream marked(timings->steps_text());
     for (std::string step; marked >> step;) steps.push_back(step.substr(0, step.find('=')));
-    const std::vector<std::string> prepared = {"switch", "manifest", "loader_list", "room",
-                                               "loader", "resolve",  "java_check",  "files"};
+    const std::vector<std::string> prepared = {"switch", "manifest", "pack",    "java_check", "loader_list",
+                                               "room",   "loader",   "resolve", "files",      "pack_sync"};
     auto first = std::find(steps.begin(), steps.end(), "switch");
     ASSERT_LE(prepared.size(), static_cast<std::size_t>(steps.end() - first)) << timings->steps_text();
     EXPECT_EQ(std::vector<std::string>(first, first + static_cast<std::ptrdiff_t>(prepared.size())), prepared)

@@ -1,7 +1,10 @@
 #include "zr_mc/loaders/forge/install.hpp"
 
 #include <algorithm>
+#include <memory>
+#include <mutex>
 #include <unordered_map>
+#include <variant>
 
 #include "text.hpp"
 #include "zr_log/log.hpp"
@@ -16,7 +19,9 @@
 #include "zr_mc/version/rules.hpp"
 #include "zr_net/client.hpp"
 #include "zr_net/hash.hpp"
+#include "zr_rt/lock.hpp"
 #include "zr_rt/runtime.hpp"
+#include "zr_rt/time.hpp"
 
 namespace zr_mc::loaders::forge {
 
@@ -344,9 +349,60 @@ std::string loader_label(const LoaderRequest& request) {
     return std::string(display_name(request.kind)) + " " + request.loader + " for Minecraft " + request.minecraft;
 }
 
+namespace {
+
+// Installs of one loader version in one data folder run one after another, so that a second
+// one never sees the first one's files half-written: it waits, then finds them installed.
+std::shared_ptr<zr_rt::AsyncLock> loader_install_lock(const fs::path& version_folder) {
+    static std::mutex mutex;
+    static std::unordered_map<std::string, std::weak_ptr<zr_rt::AsyncLock>> locks;
+    std::lock_guard lock(mutex);
+    std::erase_if(locks, [](const auto& entry) { return entry.second.expired(); });
+    auto& slot = locks[version_folder.lexically_normal().string()];
+    if (auto shared = slot.lock()) return shared;
+    auto made = std::make_shared<zr_rt::AsyncLock>();
+    slot = made;
+    return made;
+}
+
+asio::awaitable<std::monostate> loader_install_cancelled(zr_net::download::CancelToken cancel) {
+    co_await cancel.cancelled();
+    co_return std::monostate{};
+}
+
+asio::awaitable<std::expected<std::string, Error>> install_forge(const paths::GamePaths& game,
+                                                                 const install::InstallContext& options,
+                                                                 LoaderRequest request);
+
+}  // namespace
+
 asio::awaitable<std::expected<std::string, Error>> ensure_forge_installed(const paths::GamePaths& game,
                                                                           const install::InstallContext& options,
                                                                           LoaderRequest request) {
+    std::error_code error;
+    const auto root = game.data_dir.empty() ? fs::path() : fs::absolute(game.data_dir, error);
+    if (root.empty() || error) {
+        auto installing = install_forge(game, options, std::move(request));
+        co_return co_await std::move(installing);
+    }
+    auto lock = loader_install_lock(root / "versions" / request.id);
+    auto guard = lock->try_lock();
+    if (!guard) {
+        ZR_DEBUG(forge_log, "waiting for another install of the same loader", {"id", request.id});
+        auto waiting = zr_rt::select(lock->lock(), loader_install_cancelled(options.cancel));
+        auto waited = co_await std::move(waiting);
+        if (waited.index() != 0) co_return std::unexpected(Error::cancelled());
+        guard = std::move(std::get<0>(waited));
+    }
+    auto installing = install_forge(game, options, std::move(request));
+    co_return co_await std::move(installing);
+}
+
+namespace {
+
+asio::awaitable<std::expected<std::string, Error>> install_forge(const paths::GamePaths& game,
+                                                                 const install::InstallContext& options,
+                                                                 LoaderRequest request) {
     using Result = std::expected<std::string, Error>;
     if (game.data_dir.empty())
         co_return std::unexpected(Error::io(game.data_dir, std::string("cannot make an empty path absolute")));
@@ -452,5 +508,7 @@ asio::awaitable<std::expected<std::string, Error>> ensure_forge_installed(const 
     ZR_INFO(forge_log, "loader profile written", {"id", request.id}, {"installer", fetched->jar.string()});
     co_return Result(request.id);
 }
+
+}  // namespace
 
 }  // namespace zr_mc::loaders::forge

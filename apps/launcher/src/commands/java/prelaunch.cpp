@@ -1,7 +1,12 @@
 #include "commands/java/prelaunch.hpp"
 
+#include "commands/java/service.hpp"
+#include "commands/java/users.hpp"
 #include "zr_log/log.hpp"
+#include "zr_mc/instance/record.hpp"
+#include "zr_mc/instance/store.hpp"
 #include "zr_mc/java/runtime.hpp"
+#include "zr_rt/runtime.hpp"
 
 namespace zorvanta_launcher_lib::commands::java::question {
 
@@ -97,3 +102,38 @@ Decision decide(std::string_view instance_id, std::string_view instance_name, co
 }
 
 }  // namespace zorvanta_launcher_lib::commands::java::question
+
+namespace zorvanta_launcher_lib::commands::java {
+
+boost::asio::awaitable<std::expected<std::optional<JavaPromptView>, error::CmdError>> pre_launch_java_check(
+    std::filesystem::path data_dir, zr_mc::instance::Instance& instance, std::optional<JavaChoice> choice) {
+    using Answer = std::optional<JavaPromptView>;
+    const auto* custom = std::get_if<zr_mc::instance::JavaSetting::Custom>(&instance.java.value);
+    const auto service = current_service();
+    if (!custom || !service) co_return Answer{};
+    bool switch_to_launcher_java = false;
+    const auto requirement =
+        co_await zr_rt::spawn_blocking([&] { return users::instance_requirement(data_dir, instance); });
+    if (!requirement) {
+        ZR_INFO("zorvanta_launcher_lib::commands::java", "the game's Java need is unknown; not checked",
+                {"instance", instance.id});
+        // "Kur ve oyna" still holds: the player chose the launcher's Java for this instance.
+        switch_to_launcher_java = choice == JavaChoice::Install;
+    } else {
+        const std::filesystem::path path(custom->path);
+        auto status = co_await zr_mc::java::prelaunch::check_custom_java(path, service->check_cache());
+        auto decision = question::decide(instance.id, instance.name, path, status, *requirement, std::nullopt, choice,
+                                         service->answered_mutex, service->answered);
+        if (decision.kind == question::Decision::Kind::Ask && decision.question) co_return decision.question;
+        switch_to_launcher_java = decision.kind == question::Decision::Kind::Install;
+    }
+    if (switch_to_launcher_java) {
+        instance.java = {zr_mc::instance::JavaSetting::Auto{}};
+        auto saved = co_await zr_mc::instance::store::update_instance(data_dir / "instances", instance);
+        if (!saved) co_return std::unexpected(error::CmdError::from_mc_error(saved.error()));
+        ZR_INFO("zorvanta_launcher_lib::commands::java", "switched to automatic Java", {"instance", instance.id});
+    }
+    co_return Answer{};
+}
+
+}  // namespace zorvanta_launcher_lib::commands::java

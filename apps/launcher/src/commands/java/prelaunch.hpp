@@ -4,16 +4,24 @@
 #pragma once
 
 #include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include <boost/asio/awaitable.hpp>
+
+#include "error/cmd_error.hpp"
 #include "zr_api/types.hpp"
 #include "zr_mc/java/choice.hpp"
 #include "zr_mc/java/detect.hpp"
 #include "zr_mc/java/prelaunch.hpp"
+
+namespace zr_mc::instance {
+struct Instance;
+}
 
 namespace zorvanta_launcher_lib::commands::java::question {
 
@@ -49,3 +57,15 @@ Decision decide(std::string_view instance_id, std::string_view instance_name, co
                 zr_mc::java::AnsweredProblems& answered);
 
 }  // namespace zorvanta_launcher_lib::commands::java::question
+
+namespace zorvanta_launcher_lib::commands::java {
+
+// The Java check before a launch of an instance set to its own Java, made from what is known
+// before the game's version is resolved: the installed version files, else the game version's
+// rules. Answers the question the launch sends instead of starting, or none to go on. The
+// answer "Kur ve oyna" switches the instance to the launcher's Java and saves it; a game whose
+// Java need is unknown is not checked.
+boost::asio::awaitable<std::expected<std::optional<JavaPromptView>, error::CmdError>> pre_launch_java_check(
+    std::filesystem::path data_dir, zr_mc::instance::Instance& instance, std::optional<JavaChoice> choice);
+
+}  // namespace zorvanta_launcher_lib::commands::java

@@ -32,6 +32,10 @@ std::optional<JavaRequirement> requirement_of(const fs::path& data_dir, const zr
         if (installed)
             return installed;
     }
+    // The game version's own file, once an earlier start or a version list installed it.
+    if (auto own = zr_mc::java::installed_java_requirement(data_dir, instance.mc_version, instance.loader.kind,
+                                                           instance.mc_version))
+        return own;
     auto component = zr_mc::java::component_for_game_version(instance.mc_version);
     if (!component)
         return std::nullopt;

@@ -25,7 +25,8 @@ struct InstanceJava {
 };
 
 // The game's Java need of an instance: from the installed version's files when the install
-// marker matches the instance, else from its game version alone; none when neither tells.
+// marker matches the instance, else from the game version's own installed file, else from its
+// game version alone; none when none of them tells.
 // Blocking.
 std::optional<zr_mc::java::JavaRequirement> instance_requirement(const std::filesystem::path& data_dir,
                                                                  const zr_mc::instance::Instance& instance);

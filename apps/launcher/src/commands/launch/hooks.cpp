@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "commands/launch/step.hpp"
 #include "zr_rt/time.hpp"
 
 extern char** environ;
@@ -22,7 +23,8 @@ using error::CmdError;
 namespace {
 
 constexpr auto poll_every = std::chrono::milliseconds(20);
-constexpr auto cancel_grace = std::chrono::milliseconds(500);
+// A cancelled command gets the grace of a cancelled preparation step before it is killed.
+constexpr auto cancel_grace = cancelled_step_grace;
 
 std::string status_text(int status) {
     if (WIFEXITED(status)) return "exit status: " + std::to_string(WEXITSTATUS(status));

@@ -24,6 +24,7 @@
 #include "overlay/mod_install.hpp"
 #include "shot_copy/shot_copy.hpp"
 #include "commands/launch/settings.hpp"
+#include "commands/launch/step.hpp"
 #include "commands/versions/switch.hpp"
 #include "prepare/worker.hpp"
 #include "state/app_state.hpp"
@@ -169,10 +170,13 @@ asio::awaitable<std::expected<std::optional<Prepared>, CmdError>> prepare(const 
     mode.mark("switch");
     bool offline = false;
     std::optional<zr_mc::version::manifest::VersionManifest> manifest;
-    auto fetched = co_await zr_mc::version::manifest::fetch_version_manifest(game, false);
-    if (fetched) {
-        manifest = std::move(*fetched);
-    } else if (fetched.error().kind == zr_mc::ErrorKind::Network || fetched.error().kind == zr_mc::ErrorKind::Offline) {
+    auto fetching = zr_mc::version::manifest::fetch_version_manifest(game, false);
+    auto fetch_step = cancellable_step(cancel, std::move(fetching));
+    auto fetched = co_await std::move(fetch_step);
+    if (!fetched) co_return std::unexpected(std::move(fetched.error()));
+    if (*fetched) {
+        manifest = std::move(**fetched);
+    } else if (fetched->error().kind == zr_mc::ErrorKind::Network || fetched->error().kind == zr_mc::ErrorKind::Offline) {
         // Background work waits for the network rather than checking files without it.
         if (mode.background) co_return std::unexpected(CmdError::make("CEVRIMDISI", "", "the network is gone"));
         offline = true;
@@ -180,9 +184,14 @@ asio::awaitable<std::expected<std::optional<Prepared>, CmdError>> prepare(const 
         send_event(events, LaunchEventView{LaunchEventView::Offline{}});
         if (auto kept = co_await zr_mc::version::manifest::fetch_version_manifest(game, true)) manifest = std::move(*kept);
     } else {
-        co_return std::unexpected(CmdError::from_mc_error(fetched.error()));
+        co_return std::unexpected(CmdError::from_mc_error(fetched->error()));
     }
     mode.mark("manifest");
+    // The maker's content refresh (beside the manifest) and the pack follow step have their
+    // place here, while the instance is still locked: a pack plan they keep adds the pack
+    // phase to the figure and has the pack's files applied last.
+    const bool pack_plan_kept = false;
+    mode.mark("pack");
     if (cancel.is_cancelled()) co_return std::unexpected(launch_cancelled());
     // The long steps run without the lock; the instance as it was is compared afterwards.
     const auto instance_before = instance;
@@ -198,8 +207,9 @@ asio::awaitable<std::expected<std::optional<Prepared>, CmdError>> prepare(const 
         ~StopFollowing() { token.cancel(); }
     } stop_following{downloads};
 
-    // One figure for the whole preparation: the phases this launch has, by their weight. The
-    // loader install and the game's files report into it; the figure never goes back.
+    // One figure for the whole preparation: the phases this launch has, by their weight, in the
+    // order java, loader, files, pack. The Java check, the loader install and the game's files
+    // report into it; the figure never goes back.
     using zr_mc::install::LaunchPhase;
     std::vector<LaunchPhase> phases;
     // The player chose "Kur ve oyna" for the instance's own Java: the launcher's Java comes with it.
@@ -209,31 +219,51 @@ asio::awaitable<std::expected<std::optional<Prepared>, CmdError>> prepare(const 
     const bool with_loader = instance.loader.kind != zr_mc::loaders::LoaderKind::Vanilla;
     if (with_loader) phases.push_back(LaunchPhase::Loader);
     phases.push_back(LaunchPhase::Files);
+    if (pack_plan_kept) phases.push_back(LaunchPhase::Pack);
     auto plan = std::make_shared<zr_mc::install::ProgressPlan>(phases);
     const auto progress = std::make_shared<std::function<void(const zr_mc::install::InstallProgress&)>>(
         [events, plan](const zr_mc::install::InstallProgress& report) {
             send_event(events, LaunchEventView{LaunchEventView::Progress{progress_view_from_report(report, *plan)}});
         });
 
+    // The instance's own Java is checked before anything is chosen or downloaded for it: a Java
+    // that cannot run this game asks the player first.
+    if (mode.settings) {
+        auto checking = java::pre_launch_java_check(state->data_dir(), instance, mode.settings->java);
+        auto java_step = cancellable_step(cancel, std::move(checking));
+        auto checked = co_await std::move(java_step);
+        if (!checked) co_return std::unexpected(std::move(checked.error()));
+        if (!*checked) co_return std::unexpected(std::move(checked->error()));
+        if (**checked) {
+            send_event(events, LaunchEventView{LaunchEventView::JavaMismatch{std::move(***checked)}});
+            co_return std::optional<Prepared>{};
+        }
+    }
+    mode.mark("java_check");
+
     // The loader version is chosen before the room is counted: the room check counts the profile
     // of the version this start installs, and the install waits until the room is known.
     auto choosing = choose_loader_version(game, instance);
-    auto loader_version = co_await std::move(choosing);
-    if (!loader_version) co_return std::unexpected(std::move(loader_version.error()));
+    auto choose_step = cancellable_step(cancel, std::move(choosing));
+    auto chosen = co_await std::move(choose_step);
+    if (!chosen) co_return std::unexpected(std::move(chosen.error()));
+    if (!*chosen) co_return std::unexpected(std::move(chosen->error()));
+    auto loader_version = std::move(**chosen);
     mode.mark("loader_list");
     if (!offline) {
-        auto counted = instance;
-        if (java_to_install) counted.java = {zr_mc::instance::JavaSetting::Auto{}};
-        auto room = co_await check_disk_room(game, counted, *loader_version, game_folder,
-                                             manifest ? &*manifest : nullptr, 0, downloads);
+        auto counting = check_disk_room(game, instance, loader_version, game_folder, manifest ? &*manifest : nullptr, 0,
+                                        downloads);
+        auto room_step = cancellable_step(cancel, std::move(counting));
+        auto room = co_await std::move(room_step);
         if (!room) co_return std::unexpected(std::move(room.error()));
+        if (!*room) co_return std::unexpected(std::move(room->error()));
     }
     mode.mark("room");
 
     // A game with a mod loader resolves through the loader's profile.
     std::string version_id = instance.mc_version;
     if (with_loader) plan->enter(LaunchPhase::Loader);
-    if (*loader_version) {
+    if (loader_version) {
         LoaderInstall loader_install;
         loader_install.offline = offline;
         loader_install.verify = mode.settings && mode.settings->verify_files;
@@ -243,43 +273,22 @@ asio::awaitable<std::expected<std::optional<Prepared>, CmdError>> prepare(const 
         loader_install.java_setting = instance.java;
         const auto loader_java = java::current_service();
         if (loader_java) loader_install.java_checks = &loader_java->check_cache();
-        auto installing = install_loader(game, instance.mc_version, instance.loader.kind, std::move(**loader_version),
+        auto installing = install_loader(game, instance.mc_version, instance.loader.kind, std::move(*loader_version),
                                          std::move(loader_install));
-        auto profile_id = co_await std::move(installing);
+        auto loader_step = cancellable_step(cancel, std::move(installing));
+        auto profile_id = co_await std::move(loader_step);
         if (!profile_id) co_return std::unexpected(std::move(profile_id.error()));
-        version_id = std::move(*profile_id);
+        if (!*profile_id) co_return std::unexpected(std::move(profile_id->error()));
+        version_id = std::move(**profile_id);
     }
     mode.mark("loader");
-    auto resolved = co_await zr_mc::version::resolve::resolve_version(game, version_id,
-                                                                     manifest ? &*manifest : nullptr);
-    if (!resolved) co_return std::unexpected(CmdError::from_mc_error(resolved.error()));
-    mode.mark("resolve");
-
-    // The instance's own Java is checked before anything is downloaded for it: a Java that
-    // cannot run this game asks the player first.
-    const auto* custom = mode.settings ? std::get_if<zr_mc::instance::JavaSetting::Custom>(&instance.java.value) : nullptr;
-    if (custom) {
-        if (auto service = java::current_service()) {
-            const std::filesystem::path path(custom->path);
-            auto status = co_await zr_mc::java::prelaunch::check_custom_java(path, service->check_cache());
-            const auto requirement = zr_mc::java::required_java(resolved->java_version, resolved->main_class,
-                                                                instance.loader.kind, instance.mc_version);
-            auto decision = java::question::decide(instance.id, instance.name, path, status, requirement, std::nullopt,
-                                                   mode.settings->java, service->answered_mutex, service->answered);
-            if (decision.kind == java::question::Decision::Kind::Ask && decision.question) {
-                send_event(events, LaunchEventView{LaunchEventView::JavaMismatch{*decision.question}});
-                co_return std::optional<Prepared>{};
-            }
-            if (decision.kind == java::question::Decision::Kind::Install) {
-                // "Kur ve oyna": the instance plays with the launcher's own Java from now on.
-                instance.java = {zr_mc::instance::JavaSetting::Auto{}};
-                auto saved = co_await zr_mc::instance::store::update_instance(instances_root, instance);
-                if (!saved) co_return std::unexpected(CmdError::from_mc_error(saved.error()));
-            }
-        }
-    }
-    mode.mark("java_check");
     plan->enter(LaunchPhase::Files);
+    auto resolving = zr_mc::version::resolve::resolve_version(game, version_id, manifest ? &*manifest : nullptr);
+    auto resolve_step = cancellable_step(cancel, std::move(resolving));
+    auto resolved = co_await std::move(resolve_step);
+    if (!resolved) co_return std::unexpected(std::move(resolved.error()));
+    if (!*resolved) co_return std::unexpected(CmdError::from_mc_error(resolved->error()));
+    mode.mark("resolve");
 
     zr_mc::install::InstallContext context;
     context.game_dir = game_folder;
@@ -291,16 +300,21 @@ asio::awaitable<std::expected<std::optional<Prepared>, CmdError>> prepare(const 
     const bool verify = mode.settings && mode.settings->verify_files;
     context.check = verify || !marker_ok ? zr_mc::install::CheckLevel::Full : zr_mc::install::CheckLevel::SizeOnly;
     context.java_setting = instance.java;
-    // The instance's own Java was just checked above: the install takes that check.
+    // The instance's own Java was checked above: the install takes that check.
     const auto java_service = java::current_service();
     if (java_service) context.java_checks = &java_service->check_cache();
     context.progress = progress;
-    auto installed = co_await zr_mc::install::install_version(game, context, *resolved);
-    if (!installed) {
+    auto installing = zr_mc::install::install_version(game, context, **resolved);
+    auto files_step = cancellable_step(cancel, std::move(installing));
+    auto installed = co_await std::move(files_step);
+    if (!installed) co_return std::unexpected(std::move(installed.error()));
+    if (!*installed) {
         if (cancel.is_cancelled()) co_return std::unexpected(launch_cancelled());
-        co_return std::unexpected(CmdError::from_mc_error(installed.error()));
+        co_return std::unexpected(CmdError::from_mc_error(installed->error()));
     }
     mode.mark("files");
+    // The version and Java this preparation installed: the automatic cleanup keeps them a while.
+    cleanup::mark_game_files_used(state->data_dir(), (**installed).java.path, state->data_dir(), (**resolved).id);
 
     if (mode.background) {
         // What was installed must still be what the instance wants.
@@ -313,11 +327,14 @@ asio::awaitable<std::expected<std::optional<Prepared>, CmdError>> prepare(const 
             co_return std::unexpected(CmdError::make("KURULUM-DEGISTI", "", "the instance changed meanwhile"));
     }
 
-    InstalledMarker written{resolved->id, instance.mc_version, instance.loader.kind, instance.loader.version};
+    InstalledMarker written{(*resolved)->id, instance.mc_version, instance.loader.kind, instance.loader.version};
     if (auto saved = write_installed_marker(instance_folder, written); !saved)
         ZR_WARN(target, "could not write the installed marker", {"error", to_string(saved.error())});
     if (cancel.is_cancelled()) co_return std::unexpected(launch_cancelled());
-    co_return std::optional<Prepared>(Prepared{std::move(*resolved), std::move(*installed), !marker_ok});
+    // The pack's files are applied here, last, in the pack's share of the figure.
+    if (pack_plan_kept) plan->enter(LaunchPhase::Pack);
+    mode.mark("pack_sync");
+    co_return std::optional<Prepared>(Prepared{std::move(**resolved), std::move(**installed), !marker_ok});
 }
 
 // The ahead-of-time cache of this start: the plan for the built command, and the command with
@@ -438,9 +455,6 @@ asio::awaitable<std::expected<void, CmdError>> prepare_in_background(BackgroundL
                              PrepareMode{nullptr, nullptr, &lock, false}, events, cancel);
     auto prepared = co_await std::move(preparing);
     if (!prepared) co_return std::unexpected(std::move(prepared.error()));
-    if (*prepared)
-        cleanup::mark_game_files_used(state->data_dir(), (*prepared)->outcome.java.path, state->data_dir(),
-                                      (*prepared)->version.id);
     co_return std::expected<void, CmdError>{};
 }
 
@@ -641,8 +655,6 @@ asio::awaitable<std::expected<void, CmdError>> run_launch(std::shared_ptr<state:
     auto command = zr_mc::launch::command::build_game_arguments(state->data_dir(), version_json, prepared_game,
                                                                 game_session, options);
     if (!command) co_return std::unexpected(CmdError::from_mc_error(command.error()));
-    // The launch's version and Java are known: the automatic cleanup keeps them for a while.
-    cleanup::mark_game_files_used(state->data_dir(), prepared.outcome.java.path, state->data_dir(), prepared.version.id);
     auto aot_applied = co_await apply_aot_cache(*state, instance_id, prepared.outcome, beside, version_json,
                                                 prepared_game, game_session, options, *command);
     if (!aot_applied) co_return std::unexpected(std::move(aot_applied.error()));

@@ -251,7 +251,9 @@ boost::asio::awaitable<std::expected<std::vector<std::filesystem::path>, Error>>
     const paths::GamePaths& game, const install::InstallContext& options, ProcessorRun run);
 
 // Makes sure the loader's profile and every file it needs are in the data folder; answers the
-// version id of the profile. The game version underneath is installed by the caller.
+// version id of the profile. The game version underneath is installed by the caller. Installs
+// of the same version id in one data folder run one at a time; a waiting one ends with the
+// cancelled kind when its token fires.
 boost::asio::awaitable<std::expected<std::string, Error>> ensure_forge_installed(const paths::GamePaths& game,
                                                                                  const install::InstallContext& options,
                                                                                  LoaderRequest request);
