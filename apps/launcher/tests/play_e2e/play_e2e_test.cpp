@@ -737,6 +737,16 @@ std::string serve_stand_in_fabric(zr_testkit::StandInServer& server, const fs::p
     return jar_bytes;
 }
 
+// The stand-in game "stand-fab" with Fabric 0.16.0 on the stand-in, and a Fabric instance `id`
+// of it without a loader version.
+void serve_fabric_instance(OwnLauncher& own, zr_testkit::StandInServer& server, const std::string& id) {
+    zr_play_stand_in::serve_manifest(server, {serve_version(server, "stand-fab", {"print:hello", "exit:0"})});
+    zr_play_stand_in::use_stand_in_servers(own.app_state, server);
+    serve_stand_in_fabric(server, own.temp.path() / "knot");
+    write_instance(own.data, id, "stand-fab", std::nullopt, zr_play_stand_in::Hooks::None,
+                   {zr_mc::loaders::LoaderKind::Fabric, std::nullopt});
+}
+
 // A Fabric instance without a loader version takes the first stable one the loader lists, and
 // starts through the loader's profile: its main class runs, its library is on the class path.
 // With the servers gone the installed profile and the kept list serve.
@@ -744,11 +754,7 @@ TEST(PlayEndToEnd, AFabricInstanceStartsThroughItsLoaderProfile) {
     OwnLauncher own;
     const auto& [data, app_state, runtime] = std::tie(own.data, own.app_state, own.runtime);
     zr_testkit::StandInServer server;
-    zr_play_stand_in::serve_manifest(server, {serve_version(server, "stand-fab", {"print:hello", "exit:0"})});
-    zr_play_stand_in::use_stand_in_servers(app_state, server);
-    serve_stand_in_fabric(server, own.temp.path() / "knot");
-    write_instance(data, "fab", "stand-fab", std::nullopt, zr_play_stand_in::Hooks::None,
-                   {zr_mc::loaders::LoaderKind::Fabric, std::nullopt});
+    serve_fabric_instance(own, server, "fab");
     const auto game_folder = data / "instances/fab/minecraft";
     const auto installed_jar = data / "libraries/net/fabricmc/fabric-loader/0.16.0/fabric-loader-0.16.0.jar";
     auto log = zr_testkit::LogCapture::install("info");
@@ -786,11 +792,7 @@ TEST(PlayEndToEnd, AKeyClashIsAskedOnceAndACopyUndoneDuringTheGameIsBackBeforeTh
     OwnLauncher own;
     const auto& [data, app_state, runtime] = std::tie(own.data, own.app_state, own.runtime);
     zr_testkit::StandInServer server;
-    zr_play_stand_in::serve_manifest(server, {serve_version(server, "stand-fab", {"print:hello", "exit:0"})});
-    zr_play_stand_in::use_stand_in_servers(app_state, server);
-    serve_stand_in_fabric(server, own.temp.path() / "knot");
-    write_instance(data, "pack", "stand-fab", std::nullopt, zr_play_stand_in::Hooks::None,
-                   {zr_mc::loaders::LoaderKind::Fabric, std::nullopt});
+    serve_fabric_instance(own, server, "pack");
     auto record = instance_json(data, "pack");
     record["managedPack"] = {{"packId", "zorvanta"}, {"version", "7"}};
     zr_testkit::write_file(data / "instances/pack/instance.json", record.dump());
