@@ -147,3 +147,10 @@ zr_test(version_commands_gui_tests
   DEPS zr_page_road zr_testkit
   GUI TIMEOUT 240)
 target_compile_options(version_commands_gui_tests PRIVATE -Wno-mismatched-new-delete)
+
+# The mod health fixes (key clashes, turned-off copies) on the page road.
+zr_test(modhealth_gui_tests
+  SOURCES tests/cmd/gui/modhealth_commands_gui_test.cpp
+  DEPS zr_page_road zr_testkit
+  GUI TIMEOUT 240)
+target_compile_options(modhealth_gui_tests PRIVATE -Wno-mismatched-new-delete)

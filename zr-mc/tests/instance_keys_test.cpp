@@ -66,17 +66,26 @@ protected:
 };
 
 TEST_F(KeyFixFiles, FixBacksUpBindsPushToTalkAndUndoes) {
+    auto inspected = inspect_key_clashes_blocking(game_);  // no options.txt yet
+    EXPECT_TRUE(inspected.clashes.empty() && inspected.unbound.empty());
     std::string unbound_only = "key_key.push_to_talk:key.keyboard.unknown\n";
     zr_testkit::write_file(game_ / "options.txt", unbound_only);
     EXPECT_EQ(find_unbound_keys(unbound_only).size(), 1u);
+    // A push to talk without a key is no clash, and alone it is nothing to report.
+    inspected = inspect_key_clashes_blocking(game_);
+    EXPECT_TRUE(inspected.clashes.empty() && inspected.unbound.empty());
     EXPECT_EQ(fix_key_clashes_in_blocking(game_).value(), std::nullopt);  // no clash, no fix
 
     std::string original = "lang:tr_tr\nkey_key.wi_zoom.zoom:key.keyboard.v\nkey_key.voice_chat:key.keyboard.v\n" + unbound_only;
     zr_testkit::write_file(game_ / "options.txt", original);
+    inspected = inspect_key_clashes_blocking(game_);
+    ASSERT_EQ(inspected.clashes.size(), 1u);
+    EXPECT_EQ(inspected.clashes[0].clashes_with, "key.voice_chat");
+    EXPECT_EQ(inspected.unbound.size(), 1u);
     auto done = fix_key_clashes_in_blocking(game_);
     ASSERT_TRUE(done && *done);
-    EXPECT_EQ((*done)->clashes, 1u);
-    EXPECT_EQ((*done)->unbound, 1u);
+    EXPECT_EQ((*done)->fix.clashes.size(), 1u);
+    EXPECT_EQ((*done)->fix.unbound.size(), 1u);
     auto fixed = zr_testkit::read_file(game_ / "options.txt");
     EXPECT_NE(fixed.find("key_key.push_to_talk:key.keyboard.caps.lock\n"), std::string::npos);
     EXPECT_TRUE(undo_key_fix_in_blocking(game_, (*done)->backup).value());

@@ -28,6 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     instance::keys::KeyFix fix{instance::keys::find_key_clashes(text), instance::keys::find_unbound_keys(text)};
     auto fixed = instance::keys::apply_key_fix(text, fix);
     (void)instance::keys::undo_key_fix(text, fixed);
+    (void)instance::keys::apply_key_fix(text, instance::keys::plan_key_fix(text));
 
     const std::vector<std::string> packs{"file/Zorvanta.zip", "vanilla", "file/a\"b.zip"};
     (void)instance::packs::enable_resource_packs(text, packs);

@@ -153,21 +153,27 @@ using keys::read_if_present;
 
 }  // namespace
 
+keys::KeyFix inspect_key_clashes_blocking(const std::filesystem::path& game_dir) {
+    auto read = read_if_present(game_dir / "options.txt");
+    if (!read || !*read) return {};
+    return keys::plan_key_fix(**read);
+}
+
 std::expected<std::optional<KeyFixDone>, Error> fix_key_clashes_in_blocking(const std::filesystem::path& game_dir) {
     auto path = game_dir / "options.txt";
     auto read = read_if_present(path);
     if (!read) return std::unexpected(Error::io(path, read.error()));
     auto& text = *read;
     if (!text) return std::optional<KeyFixDone>();
-    keys::KeyFix plan{keys::find_key_clashes(*text), {}};
+    auto plan = keys::plan_key_fix(*text);
     if (plan.clashes.empty()) return std::optional<KeyFixDone>();
-    plan.unbound = keys::find_unbound_keys(*text);
     auto backup = keys::backup_options_txt_blocking(game_dir, *text);
     if (!backup) return std::unexpected(backup.error());
     if (auto written = gamefiles::fsops::edit_options_txt_blocking(path, keys::apply_key_fix(*text, plan)); !written)
         return std::unexpected(written.error());
-    KeyFixDone done{*backup, plan.clashes.size(), plan.unbound.size(), keys::key_fix_moves(plan)};
-    ZR_INFO(log_target, "options.txt key clashes fixed", {"clashes", done.clashes}, {"unbound", done.unbound}, {"backup", done.backup});
+    KeyFixDone done{*backup, plan, keys::key_fix_moves(plan)};
+    ZR_INFO(log_target, "options.txt key clashes fixed", {"clashes", done.fix.clashes.size()},
+            {"binds", done.fix.unbound.size()}, {"backup", done.backup});
     return std::optional(std::move(done));
 }
 

@@ -57,13 +57,13 @@ std::optional<std::string_view> mapping_name(std::string_view content) {
     return key->substr(4);
 }
 
-KeyFix plan_of(std::string_view text, const std::vector<KeyBinding>& table) {
+}  // namespace
+
+KeyFix plan_key_fix(std::string_view text, const std::vector<KeyBinding>& table) {
     KeyFix fix{find_key_clashes(text, table), {}};
     if (!fix.clashes.empty()) fix.unbound = find_unbound_keys(text, table);
     return fix;
 }
-
-}  // namespace
 
 std::expected<std::vector<KeyBinding>, std::string> parse_key_bindings_table(std::string_view json_text) {
     auto document = zr_json::parse_strict(json_text);
@@ -183,7 +183,7 @@ std::string apply_key_moves(std::string_view text, const std::vector<KeyMove>& m
 std::string apply_key_fix(std::string_view text, const KeyFix& fix) { return apply_key_moves(text, key_fix_moves(fix)); }
 
 std::string undo_key_fix(std::string_view backup, std::string_view current, const std::vector<KeyBinding>& table) {
-    auto plan = plan_of(backup, table);
+    auto plan = plan_key_fix(backup, table);
     if (apply_key_fix(backup, plan) == current) return std::string(backup);
     auto moves = key_fix_moves(plan);
     for (auto& move : moves) std::swap(move.old_value, move.new_value);

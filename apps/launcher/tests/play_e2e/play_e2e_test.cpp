@@ -20,6 +20,7 @@
 #include "aot/aot.hpp"
 #include "commands/java/service.hpp"
 #include "commands/launch/run.hpp"
+#include "commands/modhealth/duplicates.hpp"
 #include "commands/versions/switch.hpp"
 #include "prepare/worker.hpp"
 #include "error/cmd_error.hpp"
@@ -737,6 +738,16 @@ std::string serve_stand_in_fabric(zr_testkit::StandInServer& server, const fs::p
     return jar_bytes;
 }
 
+// The stand-in game "stand-fab" with Fabric 0.16.0 on the stand-in, and a Fabric instance `id`
+// of it without a loader version.
+void serve_fabric_instance(OwnLauncher& own, zr_testkit::StandInServer& server, const std::string& id) {
+    zr_play_stand_in::serve_manifest(server, {serve_version(server, "stand-fab", {"print:hello", "exit:0"})});
+    zr_play_stand_in::use_stand_in_servers(own.app_state, server);
+    serve_stand_in_fabric(server, own.temp.path() / "knot");
+    write_instance(own.data, id, "stand-fab", std::nullopt, zr_play_stand_in::Hooks::None,
+                   {zr_mc::loaders::LoaderKind::Fabric, std::nullopt});
+}
+
 // A Fabric instance without a loader version takes the first stable one the loader lists, and
 // starts through the loader's profile: its main class runs, its library is on the class path.
 // With the servers gone the installed profile and the kept list serve.
@@ -744,11 +755,7 @@ TEST(PlayEndToEnd, AFabricInstanceStartsThroughItsLoaderProfile) {
     OwnLauncher own;
     const auto& [data, app_state, runtime] = std::tie(own.data, own.app_state, own.runtime);
     zr_testkit::StandInServer server;
-    zr_play_stand_in::serve_manifest(server, {serve_version(server, "stand-fab", {"print:hello", "exit:0"})});
-    zr_play_stand_in::use_stand_in_servers(app_state, server);
-    serve_stand_in_fabric(server, own.temp.path() / "knot");
-    write_instance(data, "fab", "stand-fab", std::nullopt, zr_play_stand_in::Hooks::None,
-                   {zr_mc::loaders::LoaderKind::Fabric, std::nullopt});
+    serve_fabric_instance(own, server, "fab");
     const auto game_folder = data / "instances/fab/minecraft";
     const auto installed_jar = data / "libraries/net/fabricmc/fabric-loader/0.16.0/fabric-loader-0.16.0.jar";
     auto log = zr_testkit::LogCapture::install("info");
@@ -776,6 +783,65 @@ TEST(PlayEndToEnd, AFabricInstanceStartsThroughItsLoaderProfile) {
         << testing::PrintToString(log->lines());
     EXPECT_FALSE(log->contains("loader install failed"));
     EXPECT_TRUE(fs::exists(game_folder / "jvm-args.txt"));
+}
+
+// A pack instance whose older options.txt still has the pack mods' clashing keys: the first
+// start stops with "keyClash" before the game, the next one of this run goes on. A copy the
+// player undid while the instance's game ran is switched on again before the check.
+TEST(PlayEndToEnd, AKeyClashIsAskedOnceAndACopyUndoneDuringTheGameIsBackBeforeTheCheck) {
+    namespace modhealth = zorvanta_launcher_lib::commands::modhealth;
+    OwnLauncher own;
+    const auto& [data, app_state, runtime] = std::tie(own.data, own.app_state, own.runtime);
+    zr_testkit::StandInServer server;
+    serve_fabric_instance(own, server, "pack");
+    auto record = instance_json(data, "pack");
+    record["managedPack"] = {{"packId", "zorvanta"}, {"version", "7"}};
+    zr_testkit::write_file(data / "instances/pack/instance.json", record.dump());
+    const auto game_folder = data / "instances/pack/minecraft";
+    zr_testkit::write_file(game_folder / "options.txt",
+                           "key_key.wi_zoom.zoom:key.keyboard.v\nkey_key.voice_chat:key.keyboard.v\n");
+    zr_testkit::write_file(game_folder / "mods/extra.jar.disabled",
+                           zorvanta_launcher_lib::testing::jar_with(R"({"id":"extra","version":"1.0.0"})"));
+
+    {
+        std::lock_guard lock(app_state->running_games_mutex);
+        app_state->running_games.push_back({.instance_id = "pack", .number = 99});
+    }
+    auto undone = zr_rt::block_on(*runtime, modhealth::undo_duplicates(app_state, modhealth::mod_health(), "pack",
+                                                                      {"extra.jar"}));
+    {
+        std::lock_guard lock(app_state->running_games_mutex);
+        app_state->running_games.clear();
+    }
+    ASSERT_TRUE(undone);
+    EXPECT_FALSE(*undone) << "the game ran: the copy waits for the next start";
+    EXPECT_TRUE(fs::exists(game_folder / "mods/extra.jar.disabled"));
+
+    Recorder recorder;
+    zorvanta_launcher_lib::commands::launch::LaunchSettings settings{8, false};
+    auto ran = zr_rt::block_on(*runtime, zorvanta_launcher_lib::commands::launch::run_launch(
+                                             app_state, "pack", false, settings, recorder.sink(), recorder.closer(), {},
+                                             std::make_shared<zorvanta_launcher_lib::commands::launch::LaunchTimings>()));
+    ASSERT_TRUE(ran) << ran.error().details;
+    ASSERT_TRUE(recorder.wait_closed(std::chrono::seconds(30)));
+    const auto types = recorder.types();
+    EXPECT_EQ(types.back(), "keyClash") << testing::PrintToString(types);
+    EXPECT_EQ(std::ranges::count(types, "launching"), 0) << testing::PrintToString(types);
+    {
+        std::lock_guard lock(recorder.mutex);
+        const auto* clash = find_event(recorder.events, "keyClash");
+        ASSERT_NE(clash, nullptr);
+        ASSERT_EQ(clash->at("issues").size(), 1u) << clash->dump();
+        EXPECT_EQ(clash->at("issues")[0].at("kind"), "keyClash");
+        EXPECT_EQ(clash->at("issues")[0].at("keys")[0].at("to"), "key.keyboard.c");
+    }
+    EXPECT_TRUE(fs::exists(game_folder / "mods/extra.jar"));
+    EXPECT_FALSE(fs::exists(game_folder / "jvm-args.txt"));
+
+    std::vector<json> seen;
+    play_to_the_end(app_state, *runtime, "pack", &seen);
+    EXPECT_EQ(find_event(seen, "keyClash"), nullptr);
+    EXPECT_TRUE(fs::exists(game_folder / "mods/extra.jar")) << "an undone copy is never turned off again";
 }
 
 // A Fabric game that wants the overlay gets Fabric API from Modrinth before it starts (the

@@ -61,6 +61,9 @@ std::vector<KeyClash> find_key_clashes(std::string_view text, const std::vector<
 std::vector<const KeyBinding*> find_unbound_keys(std::string_view text,
                                                  const std::vector<KeyBinding>& table = read_key_bindings_table());
 bool key_used_in_play(const MappingMap& mappings, const KeyBinding& row);
+// What a fix of the text would do: its clashes and, only when there is one, the unbound
+// bindings that get their key along with them.
+KeyFix plan_key_fix(std::string_view text, const std::vector<KeyBinding>& table = read_key_bindings_table());
 std::vector<KeyMove> key_fix_moves(const KeyFix& fix);
 std::string apply_key_moves(std::string_view text, const std::vector<KeyMove>& moves);
 std::string apply_key_fix(std::string_view text, const KeyFix& fix);
@@ -100,10 +103,14 @@ namespace zr_mc::instance {
 // What a key clash fix did: the backup to undo it with, and the lines it moved.
 struct KeyFixDone {
     std::string backup;
-    std::size_t clashes = 0;
-    std::size_t unbound = 0;
+    keys::KeyFix fix;  // the clashes it ended, then the unbound bindings it gave a key
     std::vector<keys::KeyMove> moves;
 };
+
+// The clashes of the game folder's options.txt and, only when there is one, the unbound
+// bindings a fix would give a key along with them; nothing when the file is missing or cannot
+// be read.
+keys::KeyFix inspect_key_clashes_blocking(const std::filesystem::path& game_dir);
 
 // Moves the clashing bindings of the game folder's options.txt after a backup; none when
 // there is no file or no clash.

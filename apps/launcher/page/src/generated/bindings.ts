@@ -1708,9 +1708,13 @@ export type Fix = "makeSpace" | "installJava" | "instanceSettings" | "repair" | 
 /** What the button of an issue says. */
 export type FixLabel = "fix" | "disable" | "disableNamed" | "disableOld" | "enable";
 
+/** The fix an issue's button offers. */
 export type FixOfferView = {
+  /** What the button says. */
   label: FixLabel;
+  /** The mod the button acts on; set only for "disableNamed". */
   name: string | null;
+  /** How many files the button changes (for a key clash, the number of clashes). */
   count: number;
 };
 
@@ -2228,17 +2232,27 @@ export type KeptChangeView = {
 
 export type KeptReason = "changed" | "removed" | "disabled" | "theirs";
 
+/** One key binding a key fix changes: a clash of the official pack's mods in `options.txt`, or an unbound push to talk that gets its key along with them. */
 export type KeyChangeView = {
+  /** The key mapping, for example "key.wi_zoom.zoom"; the page names its action. */
   name: string;
+  /** The mod the mapping belongs to. */
   modName: string;
+  /** What it does, in English, for mappings the page has no words for. */
   action: string;
+  /** The mapping it shares the key with, for example "key.voice_chat"; null for a binding that only gets a key (push to talk). */
   partner: string | null;
+  /** The key it has now, for example "key.keyboard.v"; "key.keyboard.unknown" for a binding that only gets a key. */
   key: string;
+  /** The key it gets, for example "key.keyboard.c"; null leaves it without a key. */
   to: string | null;
 };
 
+/** What "Düzelt" did to the key clash. */
 export type KeyFixView = {
+  /** The backup of `options.txt` from which "Geri al" puts the keys back (`mods_undo_keys`); null when nothing clashed any more. */
   backup: string | null;
+  /** The bindings it changed: first the clashes it ended, then an unbound push to talk it gave a key. */
   changes: KeyChangeView[];
 };
 
@@ -5258,8 +5272,11 @@ export type TurnOffView = {
   name: string;
 };
 
+/** A copy of a duplicated mod that the launcher turned off before a launch. */
 export type TurnedOffView = {
+  /** The mod's name. */
   name: string;
+  /** The file turned off; `mods_undo_duplicates` puts it back. */
   file: string;
 };
 

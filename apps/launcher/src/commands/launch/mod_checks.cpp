@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include "commands/modhealth/duplicates.hpp"
+#include "commands/modhealth/keys.hpp"
 #include "zr_log/log.hpp"
 #include "zr_mc/gamefiles.hpp"
 #include "zr_rt/runtime.hpp"
@@ -42,26 +44,29 @@ std::string display_name_of(const check::ModCheck& report, const std::string& fi
 
 }  // namespace
 
-check::ModCheck run_health_check(const zr_mc::instance::Instance& instance, const fs::path& game_folder) {
-    // The official pack's key clash joins the check once the page can fix it ("mods_fix_keys"):
-    // until then it would hold every start of such an instance with no way on.
-    return check::check_mods(zr_mc::mods::scan::scan_mods_folder(game_folder / "mods"), instance.loader.kind);
+HealthReport run_health_check(const zr_mc::instance::Instance& instance, const fs::path& game_folder) {
+    HealthReport report;
+    report.check = check::check_mods(zr_mc::mods::scan::scan_mods_folder(game_folder / "mods"), instance.loader.kind);
+    if (modhealth::keys_in_scope(instance, game_folder))
+        report.keys = zr_mc::instance::inspect_key_clashes_blocking(game_folder);
+    return report;
 }
 
-modhealth::ModCheckView pre_launch_assessment(const zr_mc::instance::Instance& instance, const check::ModCheck& report) {
+modhealth::ModCheckView pre_launch_assessment(const zr_mc::instance::Instance& instance, const HealthReport& report) {
     modhealth::ModCheckView view;
     view.instance_id = instance.id;
     view.minecraft = instance.mc_version;
     view.loader = instance.loader.kind;
-    view.checked_files = report.files;
-    view.has_mods = report.files > 0;
-    for (const auto& issue : report.issues) {
+    view.checked_files = report.check.files;
+    view.has_mods = report.check.files > 0;
+    for (const auto& issue : report.check.issues) {
         if (issue.severity == check::Severity::Info || issue.fixed) continue;
         if (issue.severity == check::Severity::Blocking) ++view.blocking;
         if (!issue.disable_files.empty()) view.repairable = true;
         view.issues.push_back(issue_view(issue));
     }
     std::ranges::stable_sort(view.issues, {}, [](const auto& i) { return static_cast<int>(i.severity); });
+    if (auto clash = modhealth::key_clash_issue(report.keys)) view.issues.push_back(std::move(*clash));
     return view;
 }
 
@@ -69,24 +74,14 @@ asio::awaitable<std::optional<modhealth::AutoFixView>> auto_fix_mods(modhealth::
                                                                     const zr_mc::instance::Instance& instance,
                                                                     fs::path game_folder) {
     const auto mods = game_folder / "mods";
-    const auto put_backs = health.take_put_backs(instance.id);
-    for (const auto& name : put_backs) {
-        const auto path = mods / (name + ".disabled");
-        auto done = co_await zr_rt::spawn_blocking([&]() -> std::optional<std::string> {
-            std::error_code ec;
-            if (!fs::exists(fs::symlink_status(path, ec))) return std::nullopt;
-            auto on = zr_mc::gamefiles::fsops::set_mod_file_enabled(path, true);
-            if (!on) return zr_mc::to_string(on.error());
-            return std::nullopt;
-        });
-        if (done) ZR_WARN(mods_target, "duplicate copy not put back", {"error", std::string(*done)}, {"file", std::string(name)});
-    }
+    auto put_backs = health.take_put_backs(instance.id);
+    if (!put_backs.empty()) co_await zr_rt::spawn_blocking([&] { modhealth::put_back_copies(mods, put_backs); });
 
     const zr_mc::instance::Instance& inst = instance;
     auto report = co_await zr_rt::spawn_blocking([&] { return run_health_check(inst, game_folder); });
     modhealth::AutoFixView fixed;
     const auto undone = health.undone_copies(instance.id);
-    for (const auto& copy : check::pick_duplicate_copies(report)) {
+    for (const auto& copy : check::pick_duplicate_copies(report.check)) {
         if (undone.contains(copy.file)) continue;
         const auto path = mods / copy.file;
         auto off = co_await zr_rt::spawn_blocking([&] { return zr_mc::gamefiles::fsops::set_mod_file_enabled(path, false); });
@@ -97,7 +92,7 @@ asio::awaitable<std::optional<modhealth::AutoFixView>> auto_fix_mods(modhealth::
         }
         ZR_INFO(mods_target, "duplicate mod copy turned off before the launch", {"instance", instance.id},
                 {"file", copy.file}, {"kept", copy.kept});
-        fixed.turned_off.push_back(modhealth::TurnedOffView{display_name_of(report, copy.file), copy.file});
+        fixed.turned_off.push_back(modhealth::TurnedOffView{display_name_of(report.check, copy.file), copy.file});
     }
     if (fixed.turned_off.empty() && fixed.upgraded.empty()) co_return std::nullopt;
     co_return fixed;
@@ -130,11 +125,19 @@ asio::awaitable<ModVerdict> check_mods_before_start(modhealth::ModHealth& health
     const zr_mc::instance::Instance& inst = instance;
     auto report = co_await zr_rt::spawn_blocking([&] { return run_health_check(inst, game_folder); });
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-    ZR_INFO(mods_target, "pre-launch mod check", {"files", report.files},
-            {"issues", static_cast<std::uint64_t>(report.issues.size())}, {"ms", static_cast<std::uint64_t>(ms.count())});
+    const std::uint64_t issues = report.check.issues.size() + (report.keys.clashes.empty() ? 0 : 1);
+    ZR_INFO(mods_target, "pre-launch mod check", {"files", report.check.files}, {"issues", issues},
+            {"ms", static_cast<std::uint64_t>(ms.count())});
     ModVerdict out;
     out.summary = pre_launch_assessment(instance, report);
     out.verdict = start_verdict(health, instance.id, out.summary, ignore_mod_issues);
+    // Asked once: the player fixes the keys or starts anyway, and this clash holds no later start.
+    if (out.verdict == StartVerdict::KeyClash)
+        for (const auto& issue : out.summary.issues)
+            if (issue.kind == check::IssueKind::KeyClash) {
+                health.answer_key_clash(instance.id, issue.key);
+                break;
+            }
     co_return out;
 }
 

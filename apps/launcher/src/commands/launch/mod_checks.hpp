@@ -10,18 +10,23 @@
 
 #include "commands/modhealth/state.hpp"
 #include "zr_api/types.hpp"
+#include "zr_mc/instance/keys.hpp"
 #include "zr_mc/instance/record.hpp"
 #include "zr_mc/mods/check.hpp"
 
 namespace zorvanta_launcher_lib::commands::launch {
 
-// The check of an instance's mods folder.
-zr_mc::mods::check::ModCheck run_health_check(const zr_mc::instance::Instance& instance,
-                                              const std::filesystem::path& game_folder);
+// The check of an instance's mods folder, with the key clashes of its options.txt when the
+// instance is bound to the official pack or has ready-made sets.
+struct HealthReport {
+    zr_mc::mods::check::ModCheck check;
+    zr_mc::instance::keys::KeyFix keys;
+};
+HealthReport run_health_check(const zr_mc::instance::Instance& instance, const std::filesystem::path& game_folder);
 
-// What the page's mod events carry: the issues that stop the game or warn, worst first.
-modhealth::ModCheckView pre_launch_assessment(const zr_mc::instance::Instance& instance,
-                                              const zr_mc::mods::check::ModCheck& check);
+// What the page's mod events carry: the issues that stop the game or warn, worst first, and
+// the key clash last.
+modhealth::ModCheckView pre_launch_assessment(const zr_mc::instance::Instance& instance, const HealthReport& report);
 
 // Puts back the copies the player asked for, then turns off the extra copies of duplicated
 // mods (never one the player undid). What changed, or none when nothing did.
@@ -37,7 +42,8 @@ struct ModVerdict {
 };
 
 // Checks the mods once more and decides how the start goes on; a warning list already shown
-// (the same list) is not shown again.
+// (the same list) is not shown again, and a key clash reported once does not stop this run's
+// starts again.
 boost::asio::awaitable<ModVerdict> check_mods_before_start(modhealth::ModHealth& health,
                                                            const zr_mc::instance::Instance& instance,
                                                            std::filesystem::path game_folder, bool ignore_mod_issues);

@@ -12,6 +12,7 @@
 #include "state/app_state.hpp"
 #include "zr_net/client.hpp"
 #include "zr_shell/app.hpp"
+#include "zr_testkit/files.hpp"
 #include "zr_testkit/page_road.hpp"
 #include "zr_testkit/stand_in_server.hpp"
 #include "zr_testkit/temp_dir.hpp"
@@ -51,6 +52,29 @@ protected:
 
     std::shared_ptr<zorvanta_launcher_lib::state::AppState> state_;
     std::filesystem::path instances_;
+};
+
+// A test around one Fabric instance, "main", whose game can be marked as running.
+class MainInstanceTest : public InstancesTest {
+protected:
+    void SetUp() override {
+        InstancesTest::SetUp();
+        game_ = instances_ / "main" / "minecraft";
+    }
+    // `extra` holds further members of instance.json, each after a comma.
+    void write_instance(std::string_view extra = "") {
+        zr_testkit::write_file(instances_ / "main" / "instance.json",
+                               R"({"id":"main","name":"Ana","mcVersion":"1.20.1","createdAt":"2025-03-01T18:04:05Z",)"
+                               R"("loader":{"kind":"fabric","version":"0.15.7"})" +
+                                   std::string(extra) + "}");
+    }
+    void set_running(bool running) {
+        std::lock_guard lock(state_->running_games_mutex);
+        state_->running_games.clear();
+        if (running) state_->running_games.push_back({.instance_id = "main", .number = 1});
+    }
+
+    std::filesystem::path game_;
 };
 
 // While it lives, the launcher's game paths reach the version servers (the version manifest

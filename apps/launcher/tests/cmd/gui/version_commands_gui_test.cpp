@@ -24,26 +24,7 @@ namespace state = zorvanta_launcher_lib::state;
 namespace vs = zr_mc::instance::version_switch;
 using zr_testkit::page_call;
 
-class VersionCommands : public zr_road_test::InstancesTest {
-protected:
-    void SetUp() override {
-        InstancesTest::SetUp();
-        game_ = instances_ / "main" / "minecraft";
-    }
-    void write_instance(std::string_view extra = "") {
-        zr_testkit::write_file(instances_ / "main" / "instance.json",
-                               R"({"id":"main","name":"Ana","mcVersion":"1.20.1","createdAt":"2025-03-01T18:04:05Z",)"
-                               R"("loader":{"kind":"fabric","version":"0.15.7"})" +
-                                   std::string(extra) + "}");
-    }
-    void set_running(bool running) {
-        std::lock_guard lock(state_->running_games_mutex);
-        state_->running_games.clear();
-        if (running) state_->running_games.push_back({.instance_id = "main", .number = 1});
-    }
-
-    fs::path game_;
-};
+class VersionCommands : public zr_road_test::MainInstanceTest {};
 
 TEST_F(VersionCommands, TheVersionsOfAnInstanceAreOfferedNewestFirstWithItsSets) {
     zr_testkit::StandInServer server;
