@@ -77,9 +77,9 @@ Error Error::integrity(std::string what, std::string expected, std::string actua
     return error;
 }
 
-Error Error::unsafe(std::string path, std::string reason) {
+Error Error::unsafe_path(std::string path, std::string reason) {
     Error error = made(ErrorKind::UnsafePath);
-    error.unsafe_path = std::move(path);
+    error.what = std::move(path);
     error.text = std::move(reason);
     return error;
 }
@@ -123,27 +123,28 @@ bool Error::is_offline() const {
     return false;
 }
 
-std::string quote_text(std::string_view text) {
+std::string quoted(std::string_view text) {
     std::string out = "\"";
-    for (unsigned char c : text) {
+    for (char c : text) {
+        auto byte = static_cast<unsigned char>(c);
         switch (c) {
             case '"': out += "\\\""; break;
             case '\\': out += "\\\\"; break;
             case '\n': out += "\\n"; break;
             case '\r': out += "\\r"; break;
             case '\t': out += "\\t"; break;
+            case '\0': out += "\\0"; break;
             default:
-                if (c < 0x20 || c == 0x7f) {
-                    char escape[8];
-                    std::snprintf(escape, sizeof escape, "\\u{%x}", c);
+                if (byte < 0x20 || byte == 0x7f) {
+                    char escape[12];
+                    std::snprintf(escape, sizeof escape, "\\u{%x}", byte);
                     out += escape;
                 } else {
-                    out += static_cast<char>(c);
+                    out += c;
                 }
         }
     }
-    out += '"';
-    return out;
+    return out + "\"";
 }
 
 std::string to_string(const Error& error) {
@@ -169,7 +170,7 @@ std::string to_string(const Error& error) {
         case ErrorKind::Integrity:
             return error.what + " failed verification: expected " + error.expected + ", got " + error.actual;
         case ErrorKind::UnsafePath:
-            return "unsafe path " + quote_text(error.unsafe_path) + ": " + error.text;
+            return "unsafe path " + zr_content::quoted(error.what) + ": " + error.text;
         case ErrorKind::Invalid:
             return "invalid data: " + error.text;
         case ErrorKind::NoCache:

@@ -21,7 +21,7 @@ enum class ErrorKind {
     Rollback,           // "content index sequence {received} is older than the cached sequence {cached}"
     UnsupportedSchema,  // "{what} uses schema {found}; this build understands up to {supported}"
     Integrity,          // "{what} failed verification: expected {expected}, got {actual}"
-    UnsafePath,         // "unsafe path {quoted unsafe_path}: {text}"
+    UnsafePath,         // "unsafe path {what, quoted}: {text}"
     Invalid,            // "invalid data: {text}"
     NoCache,            // "no cached content is available"
     Offline,            // "no content mirror could be reached: {text}"
@@ -35,9 +35,8 @@ struct Error {
     // Io: the failure's text when it has no system error; Json: the reader's message;
     // InvalidKey, Invalid, Offline: the message; UnsafePath: the reason.
     std::string text;
-    std::string what;         // Json, UnsupportedSchema, Integrity
+    std::string what;         // Json, UnsupportedSchema, Integrity: the document; UnsafePath: the refused path
     std::string key_id;       // UntrustedKey, as the signature file wrote it
-    std::string unsafe_path;  // UnsafePath
     std::string expected;     // Integrity
     std::string actual;       // Integrity
     std::uint64_t received = 0;  // Rollback
@@ -56,7 +55,7 @@ struct Error {
     static Error rollback(std::uint64_t received, std::uint64_t cached);
     static Error unsupported_schema(std::string what, std::uint32_t found, std::uint32_t supported);
     static Error integrity(std::string what, std::string expected, std::string actual);
-    static Error unsafe(std::string path, std::string reason);
+    static Error unsafe_path(std::string path, std::string reason);
     static Error invalid(std::string message);
     static Error no_cache();
     static Error offline(std::string message);
@@ -71,6 +70,6 @@ std::string to_string(const Error& error);
 
 // A text in double quotes with `"` and `\` escaped and control characters as escapes, as the
 // unsafe-path and problem texts show names.
-std::string quote_text(std::string_view text);
+std::string quoted(std::string_view text);
 
 }  // namespace zr_content
