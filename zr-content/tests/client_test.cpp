@@ -1,0 +1,338 @@
+#include "zr_content/client/client.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <thread>
+
+#include "content_stand_in.hpp"
+#include "zr_net/client.hpp"
+#include "zr_testkit/files.hpp"
+#include "zr_testkit/log_capture.hpp"
+#include "zr_testkit/runtime.hpp"
+#include "zr_testkit/temp_dir.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace client = zr_content::client;
+using zr_content_test::ContentTree;
+using zr_content_test::KeyPair;
+
+std::shared_ptr<const zr_net::client::HttpClient> quick_http() {
+    zr_net::client::ClientConfig config;
+    config.connect_timeout = std::chrono::seconds(1);
+    config.read_timeout = std::chrono::seconds(2);
+    config.retries = 0;
+    auto http = zr_net::client::HttpClient::create(config, zr_net::client::RedirectPolicy::none()).value();
+    http.retries = 0;
+    return std::make_shared<const zr_net::client::HttpClient>(std::move(http));
+}
+
+// The address of a server that has gone: connections are refused.
+std::string gone_mirror() {
+    zr_testkit::StandInServer gone;
+    auto url = gone.url("/gone/");
+    gone.stop();
+    return url;
+}
+
+class ContentClientTest : public ::testing::Test {
+protected:
+    std::shared_ptr<client::ContentClient> make(std::vector<std::string> mirrors) {
+        client::ClientSettings settings;
+        settings.mirrors = std::move(mirrors);
+        settings.cache_folder = dir.path() / "cache" / "content";
+        const std::string keys[] = {key.public_text()};
+        settings.keys = zr_content::signing::trusted_keys(keys);
+        return client::ContentClient::create(std::move(settings), http).value();
+    }
+    std::expected<client::ContentSnapshot, zr_content::Error> refresh(const std::shared_ptr<client::ContentClient>& content) {
+        return rt.run(content->refresh());
+    }
+    fs::path current() const { return dir.path() / "cache" / "content" / "current.json"; }
+
+    zr_testkit::TestRuntime rt;
+    zr_testkit::TempDir dir;
+    zr_testkit::StandInServer server;
+    KeyPair key;
+    ContentTree tree;
+    std::shared_ptr<const zr_net::client::HttpClient> http = quick_http();
+};
+
+TEST_F(ContentClientTest, RefreshVerifiesCachesAndServesTheCacheOffline) {
+    tree.add_pack("official", R"({"formatVersion":1,"versionId":"v1","name":"Official","dependencies":{"minecraft":"1.21.1"}})");
+    tree.publish(server, "/m1/", key, 5);
+    const auto mirror = server.url("/m1/");
+    auto content = make({mirror, gone_mirror()});
+
+    EXPECT_EQ(rt.run(content->cached_index()).error().kind, zr_content::ErrorKind::NoCache);
+    auto capture = zr_testkit::LogCapture::install("info");
+    auto fresh = refresh(content);
+    ASSERT_TRUE(fresh) << zr_content::to_string(fresh.error());
+    EXPECT_EQ(fresh->index.sequence, 5u);
+    EXPECT_EQ(fresh->mirror, mirror);
+    EXPECT_FALSE(fresh->from_cache);
+    EXPECT_EQ(fresh->documents.config, tree.config);
+    EXPECT_TRUE(capture->contains("content updated"));
+    EXPECT_TRUE(capture->contains("sequence=5"));
+
+    auto state = client::read_cache_state(zr_testkit::read_file(current()));
+    ASSERT_TRUE(state) << zr_content::to_string(state.error());
+    EXPECT_EQ(state->mirror_used, mirror);
+    EXPECT_EQ(state->index, tree.index_text(5));
+    EXPECT_TRUE(state->previous.docs.empty());
+    EXPECT_TRUE(fs::exists(client::cached_doc_path(dir.path() / "cache" / "content", zr_content_test::sha256_of(tree.news))));
+
+    auto manifest = rt.run(content->pack_manifest_text(fresh->index.packs.at(0)));
+    ASSERT_TRUE(manifest) << zr_content::to_string(manifest.error());
+    EXPECT_EQ(*manifest, tree.documents.at("packs/official.json"));
+
+    // Every mirror gone: the verified cache stands in, the manifest comes from it.
+    server.stop();
+    auto offline = refresh(content);
+    ASSERT_TRUE(offline) << zr_content::to_string(offline.error());
+    EXPECT_TRUE(offline->from_cache);
+    EXPECT_TRUE(offline->offline);
+    EXPECT_EQ(offline->index.sequence, 5u);
+    EXPECT_NE(offline->failure->find(mirror + ": "), std::string::npos);
+    EXPECT_NE(offline->failure->find("; "), std::string::npos);
+    auto cached_manifest = rt.run(content->pack_manifest_text(offline->index.packs.at(0)));
+    ASSERT_TRUE(cached_manifest) << zr_content::to_string(cached_manifest.error());
+    auto cached = rt.run(content->cached_index());
+    ASSERT_TRUE(cached);
+    EXPECT_TRUE(cached->from_cache);
+    EXPECT_FALSE(cached->offline);
+}
+
+TEST_F(ContentClientTest, WithoutCacheAndMirrorsTheRefreshIsOffline) {
+    auto first = gone_mirror(), second = gone_mirror();
+    auto content = make({first, second});
+    auto refused = refresh(content);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().kind, zr_content::ErrorKind::Offline);
+    EXPECT_TRUE(refused.error().is_offline());
+    EXPECT_NE(refused.error().text.find(first + ": "), std::string::npos);
+    EXPECT_NE(refused.error().text.find("; " + second + ": "), std::string::npos);
+}
+
+TEST_F(ContentClientTest, BadSignatureIsAskedOnceMoreWithATimeTagThenRefused) {
+    tree.publish(server, "/m1/", key, 3);
+    KeyPair stranger;
+    // Signed by a key that is not trusted, but named as the trusted one.
+    auto forged = stranger.sign(tree.index_text(3));
+    forged.key_id = key.key_id();
+    server.route("GET", "/m1/index.json.sig",
+                 zr_testkit::Response::json(R"({"keyId":")" + forged.key_id + R"(","signature":")" + forged.signature + "\"}"));
+    auto content = make({server.url("/m1/")});
+    auto refused = refresh(content);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().kind, zr_content::ErrorKind::BadSignature);
+    int tagged = 0;
+    for (const auto& request : server.requests())
+        if (request.target.find("?t=") != std::string::npos) ++tagged;
+    EXPECT_EQ(tagged, 2);  // the index and its signature, once each
+    EXPECT_FALSE(fs::exists(current()));
+
+    // A good pair on the second request, the one with the tag, is taken.
+    server.clear_requests();
+    server.route("GET", "/m1/index.json.sig", [this](const zr_testkit::Request& request) {
+        if (request.target.find("?t=") == std::string::npos) {
+            auto bad = key.sign("other");
+            return zr_testkit::Response::json(R"({"keyId":")" + bad.key_id + R"(","signature":")" + bad.signature + "\"}");
+        }
+        return zr_testkit::Response::json(key.signature_text(tree.index_text(3)));
+    });
+    auto fresh = refresh(content);
+    ASSERT_TRUE(fresh) << zr_content::to_string(fresh.error());
+    EXPECT_EQ(fresh->index.sequence, 3u);
+}
+
+TEST_F(ContentClientTest, WrongDigestFailsTheMirrorAndTheNextIsTried) {
+    tree.publish(server, "/m1/", key, 4);
+    tree.publish(server, "/m2/", key, 4);
+    server.route("GET", "/m1/news/news.json", zr_testkit::Response::json(R"({"schema":1,"items":{}})"));
+    auto alone = make({server.url("/m1/")});
+    auto refused = refresh(alone);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().kind, zr_content::ErrorKind::Integrity);
+    EXPECT_NE(zr_content::to_string(refused.error()).find(server.url("/m1/news/news.json") + " failed verification: expected " +
+                                                         zr_content_test::sha256_of(tree.news)),
+              std::string::npos);
+    EXPECT_FALSE(fs::exists(current()));
+
+    // The document fetch tries the serving mirror first and then the other.
+    auto both = make({server.url("/m1/"), server.url("/m2/")});
+    auto fresh = refresh(both);
+    ASSERT_TRUE(fresh) << zr_content::to_string(fresh.error());
+    EXPECT_EQ(fresh->mirror, server.url("/m1/"));
+    EXPECT_EQ(fresh->documents.news, tree.news);
+}
+
+TEST_F(ContentClientTest, OlderOrReusedSequenceIsRefusedAndTheCacheStays) {
+    tree.publish(server, "/m1/", key, 12);
+    auto content = make({server.url("/m1/")});
+    ASSERT_TRUE(refresh(content));
+
+    tree.publish(server, "/m1/", key, 11);
+    auto rolled = refresh(content);
+    ASSERT_TRUE(rolled) << zr_content::to_string(rolled.error());
+    EXPECT_TRUE(rolled->from_cache);
+    EXPECT_FALSE(rolled->offline);
+    EXPECT_EQ(rolled->index.sequence, 12u);
+    EXPECT_NE(rolled->failure->find("content index sequence 11 is older than the cached sequence 12"), std::string::npos);
+
+    tree.extra = R"(,"note":"changed")";
+    tree.publish(server, "/m1/", key, 12);
+    auto reused = refresh(content);
+    ASSERT_TRUE(reused);
+    EXPECT_NE(reused->failure->find("invalid data: index sequence 12 was reused for different content"), std::string::npos);
+    EXPECT_EQ(client::read_cache_state(zr_testkit::read_file(current()))->index, [] {
+        ContentTree plain;
+        return plain.index_text(12);
+    }());
+
+    // A newer one is taken; the replaced index's files are remembered for one more refresh.
+    tree.config = R"({"schema":1,"features":{}})";
+    tree.publish(server, "/m1/", key, 13);
+    auto newer = refresh(content);
+    ASSERT_TRUE(newer);
+    EXPECT_FALSE(newer->from_cache);
+    auto state = client::read_cache_state(zr_testkit::read_file(current()));
+    EXPECT_TRUE(state->previous.docs.contains(zr_content_test::sha256_of(ContentTree{}.config)));
+}
+
+TEST_F(ContentClientTest, DamagedCacheIsRefusedOnLoad) {
+    tree.publish(server, "/m1/", key, 2);
+    auto content = make({server.url("/m1/")});
+    ASSERT_TRUE(refresh(content));
+    const auto good = zr_testkit::read_file(current());
+
+    struct Case {
+        std::string name;
+        std::string text;
+        zr_content::ErrorKind kind;
+    };
+    auto changed = good;
+    changed.replace(changed.find("\\\"sequence\\\":2"), 14, "\\\"sequence\\\":3");
+    const Case cases[] = {
+        {"empty", "", zr_content::ErrorKind::Json},
+        {"blank", " \n", zr_content::ErrorKind::Json},
+        {"one byte of the index changed", changed, zr_content::ErrorKind::BadSignature},
+        {"no signature", R"({"index":"{}","mirrorUsed":"x","fetchedAt":"2026-12-01T10:00:00Z"})", zr_content::ErrorKind::Json},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        zr_testkit::write_file(current(), c.text);
+        auto loaded = rt.run(content->load_cache());
+        ASSERT_FALSE(loaded);
+        EXPECT_EQ(loaded.error().kind, c.kind);
+        if (c.kind == zr_content::ErrorKind::Json) {
+            EXPECT_EQ(loaded.error().what, "current.json");
+        }
+        EXPECT_EQ(rt.run(content->cached_index()).error().kind, c.kind);
+    }
+
+    // Ignored with a warning, and unusable offline.
+    auto capture = zr_testkit::LogCapture::install("warn");
+    server.stop();
+    auto refused = refresh(content);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().kind, zr_content::ErrorKind::Offline);
+    EXPECT_TRUE(capture->contains("ignoring the unusable content cache"));
+
+    // A cache without its news document loads, but is not a snapshot.
+    zr_testkit::write_file(current(), good);
+    fs::remove(client::cached_doc_path(dir.path() / "cache" / "content", zr_content_test::sha256_of(tree.news)));
+    auto partial = rt.run(content->load_cache());
+    ASSERT_TRUE(partial && *partial);
+    EXPECT_FALSE((*partial)->documents);
+    EXPECT_EQ(zr_content::to_string(rt.run(content->cached_index()).error()), "no cached content is available");
+
+    // A corrupt cached document is dropped and counts as absent.
+    const auto config_copy = client::cached_doc_path(dir.path() / "cache" / "content", zr_content_test::sha256_of(tree.config));
+    zr_testkit::write_file(config_copy, "{}");
+    auto document = rt.run(content->read_cached_document(zr_content::DocRef{"config.json", zr_content_test::sha256_of(tree.config), 1}));
+    ASSERT_TRUE(document);
+    EXPECT_FALSE(*document);
+    EXPECT_FALSE(fs::exists(config_copy));
+}
+
+TEST(ContentCacheState, ReadsDefaultsAndWritesTheFileOrder) {
+    auto state = client::read_cache_state(
+        R"({"index":"{}","signature":{"keyId":"k","signature":"s"},"mirrorUsed":"https://m/","fetchedAt":"2026-12-01T13:00:00+03:00"})");
+    ASSERT_TRUE(state) << zr_content::to_string(state.error());
+    EXPECT_TRUE(state->etags.empty());
+    EXPECT_TRUE(state->previous.docs.empty());
+    state->etags = {{"https://b/", "\"2\""}, {"https://a/", "W/\"1\""}};
+    state->previous.docs = {"b", "a"};
+    const auto text = client::write_cache_state(*state);
+    EXPECT_EQ(text, R"({
+  "index": "{}",
+  "signature": {
+    "keyId": "k",
+    "signature": "s"
+  },
+  "mirrorUsed": "https://m/",
+  "fetchedAt": "2026-12-01T10:00:00Z",
+  "etags": {
+    "https://a/": "W/\"1\"",
+    "https://b/": "\"2\""
+  },
+  "previous": {
+    "docs": [
+      "a",
+      "b"
+    ],
+    "media": [],
+    "overlay": []
+  }
+}
+)");
+    EXPECT_EQ(client::read_cache_state(text).value(), *state);
+    EXPECT_EQ(zr_content::to_string(client::read_cache_state(R"({"index":"{}","index":"{}"})").error()),
+              "invalid JSON in current.json: duplicate field `index`");
+}
+
+TEST(ContentAddresses, MirrorsUrlsAndOrder) {
+    EXPECT_EQ(client::read_mirror(" https://c.example/base?x=1#f ").value(), "https://c.example/base/");
+    EXPECT_EQ(zr_content::to_string(client::read_mirror("ftp://c.example/").error()),
+              "invalid data: mirror ftp://c.example/ is not HTTP(S)");
+    EXPECT_NE(zr_content::to_string(client::read_mirror("not a url").error()).find("invalid data: bad mirror URL not a url: "),
+              std::string::npos);
+    EXPECT_EQ(client::content_url("https://c.example/base/", "packs/a.json", std::nullopt).value(),
+              "https://c.example/base/packs/a.json");
+    EXPECT_EQ(client::content_url("https://c.example/base/", "index.json", "1700").value(),
+              "https://c.example/base/index.json?t=1700");
+    const std::vector<std::string> mirrors = {"https://a/", "https://b/"};
+    EXPECT_EQ(client::mirror_order(mirrors, std::string("https://b/")), (std::vector<std::string>{"https://b/", "https://a/"}));
+    EXPECT_EQ(client::mirror_order(mirrors, std::nullopt), mirrors);
+    auto refused = client::ContentClient::create({}, quick_http());
+    EXPECT_EQ(zr_content::to_string(refused.error()), "invalid data: at least one mirror is required");
+    client::ClientSettings keyless;
+    keyless.mirrors = {"https://a/"};
+    EXPECT_EQ(zr_content::to_string(client::ContentClient::create(keyless, quick_http()).error()),
+              "invalid key: at least one trusted key is required");
+}
+
+TEST(ContentCachePrune, RemovesOnlyUnkeptDigestsAndOldTemporaries) {
+    zr_testkit::TempDir dir;
+    const std::string kept(64, 'a'), dropped(64, 'b');
+    for (const auto& name : {kept + ".json", dropped + ".json", dropped, std::string(63, 'c') + ".png", std::string("notes.txt"),
+                             std::string("old.tmp"), std::string("fresh.part"), std::string("day.tmp"), std::string("future.part")})
+        zr_testkit::write_file(dir.path() / name, "x");
+    const auto now = fs::file_time_type::clock::now();
+    fs::last_write_time(dir.path() / "old.tmp", now - std::chrono::seconds(86'401));
+    fs::last_write_time(dir.path() / "day.tmp", now - std::chrono::seconds(86'390));
+    fs::last_write_time(dir.path() / "future.part", now + std::chrono::hours(5));
+    auto removed = client::prune_cache_dir(dir.path(), {kept});
+    ASSERT_TRUE(removed);
+    EXPECT_EQ(*removed, 3u);
+    EXPECT_TRUE(fs::exists(dir.path() / (kept + ".json")));
+    EXPECT_FALSE(fs::exists(dir.path() / dropped));
+    EXPECT_FALSE(fs::exists(dir.path() / "old.tmp"));
+    for (const char* stays : {"notes.txt", "fresh.part", "day.tmp", "future.part"}) EXPECT_TRUE(fs::exists(dir.path() / stays)) << stays;
+    EXPECT_EQ(client::prune_cache_dir(dir.path() / "missing", {}).value(), 0u);
+}
+
+}  // namespace
