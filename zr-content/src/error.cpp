@@ -1,6 +1,6 @@
 #include "zr_content/error.hpp"
 
-#include <cstdio>
+#include "zr_json/strict.hpp"
 
 namespace zr_content {
 namespace {
@@ -123,28 +123,10 @@ bool Error::is_offline() const {
     return false;
 }
 
-std::string quoted(std::string_view text) {
-    std::string out = "\"";
-    for (char c : text) {
-        auto byte = static_cast<unsigned char>(c);
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            case '\0': out += "\\0"; break;
-            default:
-                if (byte < 0x20 || byte == 0x7f) {
-                    char escape[12];
-                    std::snprintf(escape, sizeof escape, "\\u{%x}", byte);
-                    out += escape;
-                } else {
-                    out += c;
-                }
-        }
-    }
-    return out + "\"";
+std::string quoted_form(std::string_view text) {
+    std::string out;
+    zr_json::append_quoted(out, text);
+    return out;
 }
 
 std::string to_string(const Error& error) {
@@ -170,7 +152,7 @@ std::string to_string(const Error& error) {
         case ErrorKind::Integrity:
             return error.what + " failed verification: expected " + error.expected + ", got " + error.actual;
         case ErrorKind::UnsafePath:
-            return "unsafe path " + zr_content::quoted(error.what) + ": " + error.text;
+            return "unsafe path " + zr_content::quoted_form(error.what) + ": " + error.text;
         case ErrorKind::Invalid:
             return "invalid data: " + error.text;
         case ErrorKind::NoCache:

@@ -101,7 +101,7 @@ std::vector<std::string> pack_list_problems(const std::vector<PackRef>& packs) {
     std::map<std::pair<std::string, std::string>, std::string> version_of;
     for (const auto& pack : packs) {
         if (pack.family && !is_family_id(*pack.family))
-            problems.push_back("pack " + pack.id + " has a bad family id " + zr_content::quoted(*pack.family));
+            problems.push_back("pack " + pack.id + " has a bad family id " + zr_content::quoted_form(*pack.family));
         const auto& key = pack.group_key();
         if (pack.is_default) {
             auto [earlier, fresh] = default_of.emplace(key, pack.id);

@@ -10,17 +10,17 @@ using zr_content::RootIndex;
 
 const std::string kDigest(64, 'a');
 
-std::string doc(std::string_view path, std::string_view sha = kDigest) {
+std::string doc_ref_text(std::string_view path, std::string_view sha = kDigest) {
     return R"({"path":")" + std::string(path) + R"(","sha256":")" + std::string(sha) + R"(","size":10})";
 }
 
 std::string index_with(std::string_view extra) {
-    return R"({"sequence":4,"generatedAt":"2026-12-01T10:00:00Z","config":)" + doc("config.json") +
-           R"(,"news":)" + doc("news.json") + std::string(extra) + "}";
+    return R"({"sequence":4,"generatedAt":"2026-12-01T10:00:00Z","config":)" + doc_ref_text("config.json") +
+           R"(,"news":)" + doc_ref_text("news.json") + std::string(extra) + "}";
 }
 
-std::string pack(std::string_view id, std::string_view more) {
-    return R"({"id":")" + std::string(id) + R"(","name":"N","latest":"1.0.0","manifest":)" + doc("packs/" + std::string(id) + ".json") +
+std::string pack_entry(std::string_view id, std::string_view more) {
+    return R"({"id":")" + std::string(id) + R"(","name":"N","latest":"1.0.0","manifest":)" + doc_ref_text("packs/" + std::string(id) + ".json") +
            std::string(more) + "}";
 }
 
@@ -39,7 +39,7 @@ TEST(RootIndexRead, FillsDefaultsSkipsUnknownKeysAndTreatsNullAsAbsent) {
     EXPECT_EQ(nulls->diz, minimal->diz);
 
     auto largest = RootIndex::read(R"({"sequence":18446744073709551615,"generatedAt":"2026-12-01T13:00:00+03:00","config":)" +
-                                   doc("c.json") + R"(,"news":)" + doc("n.json") + "}");
+                                   doc_ref_text("c.json") + R"(,"news":)" + doc_ref_text("n.json") + "}");
     ASSERT_TRUE(largest);
     EXPECT_EQ(largest->sequence, std::numeric_limits<std::uint64_t>::max());
     EXPECT_EQ(largest->generated_at, minimal->generated_at);
@@ -54,16 +54,16 @@ TEST(RootIndexRead, RefusesBadValuesNamingIndexJson) {
         std::string text;
         std::string message;
     };
-    const std::string tail = R"(,"generatedAt":"2026-12-01T10:00:00Z","config":)" + doc("c.json") + R"(,"news":)" + doc("n.json") + "}";
+    const std::string tail = R"(,"generatedAt":"2026-12-01T10:00:00Z","config":)" + doc_ref_text("c.json") + R"(,"news":)" + doc_ref_text("n.json") + "}";
     const Case cases[] = {
         {R"({"sequence":-1)" + tail, "invalid value: integer `-1`"},
         {R"({"sequence":1.5)" + tail, "invalid type: floating point `1.5`"},
         {R"({"sequence":"1")" + tail, "invalid type: string \"1\""},
-        {R"({"sequence":1,"generatedAt":"2026-12-01T10:00:00","config":)" + doc("c.json") + R"(,"news":)" + doc("n.json") + "}",
+        {R"({"sequence":1,"generatedAt":"2026-12-01T10:00:00","config":)" + doc_ref_text("c.json") + R"(,"news":)" + doc_ref_text("n.json") + "}",
          "an RFC 3339 timestamp"},
-        {index_with(R"(,"news":)" + doc("n.json")), "duplicate field `news`"},
+        {index_with(R"(,"news":)" + doc_ref_text("n.json")), "duplicate field `news`"},
         {R"({"generatedAt":"2026-12-01T10:00:00Z"})", "missing field `sequence`"},
-        {R"({"sequence":1,"generatedAt":"2026-12-01T10:00:00Z","news":)" + doc("n.json") + "}", "missing field `config`"},
+        {R"({"sequence":1,"generatedAt":"2026-12-01T10:00:00Z","news":)" + doc_ref_text("n.json") + "}", "missing field `config`"},
         {index_with("") + " x", ""},
         {index_with(R"(,"config":{"path":"c","sha256":"a"})"), "duplicate field `config`"},
         {index_with(R"(,"packs":[{"id":"a"}])"), "missing field `name`"},
@@ -85,30 +85,30 @@ TEST(RootIndexValidate, ChecksReferencesInOrderThenThePackList) {
         std::string message;  // empty: valid
     };
     const Case cases[] = {
-        {R"(,"modSets":)" + doc("sets/mod sets.json"),
+        {R"(,"modSets":)" + doc_ref_text("sets/mod sets.json"),
          "unsafe path \"sets/mod sets.json\": character not allowed in a mirror path"},
-        {R"(,"modSets":)" + doc("sets/a+b.json"), "unsafe path \"sets/a+b.json\": character not allowed in a mirror path"},
-        {R"(,"itemArt":)" + doc("art/\u00e7.json"), "character not allowed in a mirror path"},
-        {R"(,"itemArt":)" + doc("/art.json"), "unsafe path \"/art.json\": absolute path"},
-        {R"(,"itemArt":)" + doc("art/../x.json"), "relative path component"},
-        {R"(,"chatEmojis":)" + doc("e.json", std::string(63, 'a')), "invalid data: bad sha256 for e.json"},
-        {R"(,"chatEmojis":)" + doc("e.json", std::string(65, 'a')), "invalid data: bad sha256 for e.json"},
-        {R"(,"chatEmojis":)" + doc("e.json", std::string(63, 'a') + "g"), "invalid data: bad sha256 for e.json"},
-        {R"(,"chatEmojis":)" + doc("e.json", " " + std::string(64, 'A') + " "), ""},
+        {R"(,"modSets":)" + doc_ref_text("sets/a+b.json"), "unsafe path \"sets/a+b.json\": character not allowed in a mirror path"},
+        {R"(,"itemArt":)" + doc_ref_text("art/\u00e7.json"), "character not allowed in a mirror path"},
+        {R"(,"itemArt":)" + doc_ref_text("/art.json"), "unsafe path \"/art.json\": absolute path"},
+        {R"(,"itemArt":)" + doc_ref_text("art/../x.json"), "relative path component"},
+        {R"(,"chatEmojis":)" + doc_ref_text("e.json", std::string(63, 'a')), "invalid data: bad sha256 for e.json"},
+        {R"(,"chatEmojis":)" + doc_ref_text("e.json", std::string(65, 'a')), "invalid data: bad sha256 for e.json"},
+        {R"(,"chatEmojis":)" + doc_ref_text("e.json", std::string(63, 'a') + "g"), "invalid data: bad sha256 for e.json"},
+        {R"(,"chatEmojis":)" + doc_ref_text("e.json", " " + std::string(64, 'A') + " "), ""},
         // The pack's manifest is checked before the optional documents.
-        {R"(,"packs":[)" + pack("p", "").replace(pack("p", "").find("packs/p.json"), 12, "packs/p q.json") +
-             R"(],"modSets":)" + doc("/x.json"),
+        {R"(,"packs":[)" + pack_entry("p", "").replace(pack_entry("p", "").find("packs/p.json"), 12, "packs/p q.json") +
+             R"(],"modSets":)" + doc_ref_text("/x.json"),
          "packs/p q.json"},
-        {R"(,"packs":[)" + pack("a", R"(,"default":true)") + "," + pack("a", R"(,"default":true)") + "]",
+        {R"(,"packs":[)" + pack_entry("a", R"(,"default":true)") + "," + pack_entry("a", R"(,"default":true)") + "]",
          "invalid data: family a has two default packs (a, a)"},
-        {R"(,"packs":[)" + pack("a", R"(,"family":"f","minecraft":"1.21")") + "," + pack("b", R"(,"minecraft":"1.21")") + "," +
-             pack("c", R"(,"family":"f","minecraft":"1.21")") + "]",
+        {R"(,"packs":[)" + pack_entry("a", R"(,"family":"f","minecraft":"1.21")") + "," + pack_entry("b", R"(,"minecraft":"1.21")") + "," +
+             pack_entry("c", R"(,"family":"f","minecraft":"1.21")") + "]",
          "invalid data: family f lists Minecraft 1.21 twice (a, c)"},
-        {R"(,"packs":[)" + pack("a", R"(,"family":")" + std::string(65, 'f') + R"(")") + "]",
+        {R"(,"packs":[)" + pack_entry("a", R"(,"family":")" + std::string(65, 'f') + R"(")") + "]",
          "invalid data: pack a has a bad family id \"" + std::string(65, 'f') + "\""},
-        {R"(,"packs":[)" + pack("a", R"(,"family":".."})").substr(0, pack("a", "").size() - 1) + R"(,"family":".."}])",
+        {R"(,"packs":[)" + pack_entry("a", R"(,"family":".."})").substr(0, pack_entry("a", "").size() - 1) + R"(,"family":".."}])",
          "invalid data: pack a has a bad family id \"..\""},
-        {R"(,"packs":[)" + pack("a", R"(,"family":"my family"})").substr(0, 0) + pack("a", R"(,"family":"my family")") + "]",
+        {R"(,"packs":[)" + pack_entry("a", R"(,"family":"my family"})").substr(0, 0) + pack_entry("a", R"(,"family":"my family")") + "]",
          "invalid data: pack a has a bad family id \"my family\""},
     };
     for (const auto& c : cases) {
@@ -128,8 +128,8 @@ TEST(RootIndexValidate, ChecksReferencesInOrderThenThePackList) {
 
 TEST(RootIndexFamilies, OrdersMembersAndPicksDefaults) {
     auto index = RootIndex::read(index_with(
-        R"(,"packs":[)" + pack("plain", R"(,"family":"f")") + "," + pack("old", R"(,"family":"f","minecraft":"1.20.6")") + "," +
-        pack("new", R"(,"family":"f","minecraft":"1.21","default":true)") + "," + pack("solo", R"(,"minecraft":"1.21")") + "]"));
+        R"(,"packs":[)" + pack_entry("plain", R"(,"family":"f")") + "," + pack_entry("old", R"(,"family":"f","minecraft":"1.20.6")") + "," +
+        pack_entry("new", R"(,"family":"f","minecraft":"1.21","default":true)") + "," + pack_entry("solo", R"(,"minecraft":"1.21")") + "]"));
     ASSERT_TRUE(index) << zr_content::to_string(index.error());
     ASSERT_TRUE(index->validate());
     auto family = index->family_packs("f");

@@ -68,8 +68,8 @@ struct Error {
 
 std::string to_string(const Error& error);
 
-// A text in double quotes with `"` and `\` escaped and control characters as escapes, as the
-// unsafe-path and problem texts show names.
-std::string quoted(std::string_view text);
+// A text in double quotes with `"` and `\` escaped and control characters written as escapes,
+// as error and problem texts show a path or an id.
+std::string quoted_form(std::string_view text);
 
 }  // namespace zr_content
