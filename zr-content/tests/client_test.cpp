@@ -84,9 +84,10 @@ TEST_F(ContentClientTest, RefreshVerifiesCachesAndServesTheCacheOffline) {
     EXPECT_TRUE(state->previous.docs.empty());
     EXPECT_TRUE(fs::exists(client::cached_doc_path(dir.path() / "cache" / "content", zr_content_test::sha256_of(tree.news))));
 
-    auto manifest = rt.run(content->pack_manifest_text(fresh->index.packs.at(0)));
+    auto manifest = rt.run(content->pack_manifest(fresh->index.packs.at(0)));
     ASSERT_TRUE(manifest) << zr_content::to_string(manifest.error());
-    EXPECT_EQ(*manifest, tree.documents.at("packs/official.json"));
+    EXPECT_EQ(manifest->version_id, "v1");
+    EXPECT_EQ(manifest->dependencies.minecraft, "1.21.1");
 
     // Every mirror gone: the verified cache stands in, the manifest comes from it.
     server.stop();
@@ -97,12 +98,30 @@ TEST_F(ContentClientTest, RefreshVerifiesCachesAndServesTheCacheOffline) {
     EXPECT_EQ(offline->index.sequence, 5u);
     EXPECT_NE(offline->failure->find(mirror + ": "), std::string::npos);
     EXPECT_NE(offline->failure->find("; "), std::string::npos);
-    auto cached_manifest = rt.run(content->pack_manifest_text(offline->index.packs.at(0)));
+    auto cached_manifest = rt.run(content->pack_manifest(offline->index.packs.at(0)));
     ASSERT_TRUE(cached_manifest) << zr_content::to_string(cached_manifest.error());
     auto cached = rt.run(content->cached_index());
     ASSERT_TRUE(cached);
     EXPECT_TRUE(cached->from_cache);
     EXPECT_FALSE(cached->offline);
+}
+
+TEST_F(ContentClientTest, PackManifestNamesItsDocumentAndIsNeverReadUnverified) {
+    tree.add_pack("broken", R"({"formatVersion":1,"name":"x","dependencies":{}})");
+    tree.add_pack("changed", R"({"formatVersion":1,"versionId":"v","name":"x","dependencies":{}})");
+    tree.publish(server, "/m1/", key, 1);
+    server.route("GET", "/m1/packs/changed.json",
+                 zr_testkit::Response::json(R"({"formatVersion":1,"versionId":"w","name":"x","dependencies":{}})"));
+    auto content = make({server.url("/m1/")});
+    auto fresh = refresh(content);
+    ASSERT_TRUE(fresh) << zr_content::to_string(fresh.error());
+    auto broken = rt.run(content->pack_manifest(fresh->index.packs.at(0)));
+    ASSERT_FALSE(broken);
+    EXPECT_EQ(zr_content::to_string(broken.error()).rfind("invalid JSON in packs/broken.json: missing field `versionId`", 0), 0u)
+        << zr_content::to_string(broken.error());
+    auto changed = rt.run(content->pack_manifest(fresh->index.packs.at(1)));
+    ASSERT_FALSE(changed);
+    EXPECT_EQ(changed.error().kind, zr_content::ErrorKind::Integrity);
 }
 
 TEST_F(ContentClientTest, WithoutCacheAndMirrorsTheRefreshIsOffline) {

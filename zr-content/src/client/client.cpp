@@ -478,11 +478,12 @@ asio::awaitable<std::expected<std::vector<std::uint8_t>, Error>> ContentClient::
     co_return std::unexpected(Error::offline(reference.path));
 }
 
-asio::awaitable<std::expected<std::string, Error>> ContentClient::pack_manifest_text(PackRef pack) {
+asio::awaitable<std::expected<model::manifest::PackManifest, Error>> ContentClient::pack_manifest(PackRef pack) {
     auto fetching = fetch_document(pack.manifest, std::nullopt);
     auto bytes = co_await std::move(fetching);
     if (!bytes) co_return std::unexpected(bytes.error());
-    co_return std::string(bytes->begin(), bytes->end());
+    co_return model::manifest::parse_pack_manifest(
+        std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), pack.manifest.path);
 }
 
 asio::awaitable<std::expected<Documents, Error>> ContentClient::fetch_documents(const RootIndex& index, std::string mirror) {

@@ -21,6 +21,7 @@
 #include "zr_content/error.hpp"
 #include "zr_content/fsutil.hpp"
 #include "zr_content/index.hpp"
+#include "zr_content/model/manifest.hpp"
 #include "zr_content/signing/keys.hpp"
 
 namespace zr_net::client {
@@ -152,8 +153,10 @@ public:
     boost::asio::awaitable<std::expected<std::optional<std::vector<std::uint8_t>>, Error>> read_cached_document(
         DocRef reference);
 
-    // The pack manifest document the pack names, verified, as its text.
-    boost::asio::awaitable<std::expected<std::string, Error>> pack_manifest_text(PackRef pack);
+    // The manifest the pack names: the document fetched as fetch_document does (the fetch's
+    // error unchanged), read as a PackManifest ("invalid JSON in <manifest path>: ...") and
+    // checked. A whole, checked manifest or an error; nothing is kept.
+    boost::asio::awaitable<std::expected<model::manifest::PackManifest, Error>> pack_manifest(PackRef pack);
 
     struct IndexFetch {
         bool not_modified = false;
