@@ -370,6 +370,18 @@ std::optional<PackRef> RootIndex::pack_by_id(std::string_view id) const {
     return std::nullopt;
 }
 
+std::optional<PackRef> RootIndex::pack_for_instance(std::string_view family_key, std::string_view pack_id,
+                                                    std::string_view minecraft) const {
+    if (auto member = find_family_pack(family_key, minecraft)) return member;
+    return pack_by_id(pack_id);
+}
+
+std::optional<std::string> RootIndex::suggested_minecraft(std::string_view family_key) const {
+    auto member = family_first_pack(family_key);
+    if (!member || !member->minecraft || member->minecraft->empty()) return std::nullopt;
+    return member->minecraft;
+}
+
 int compare_versions(std::string_view left, std::string_view right) {
     auto a = split_version(left), b = split_version(right);
     if (a.has_numbers && b.has_numbers) {

@@ -146,6 +146,14 @@ TEST(RootIndexFamilies, OrdersMembersAndPicksDefaults) {
     EXPECT_EQ(index->family_pack_for(std::nullopt)->id, "new");
     EXPECT_EQ(index->pack_by_id("solo")->id, "solo");
     EXPECT_FALSE(index->pack_by_id("Solo"));
+
+    // An instance's pack: the family member for its version wins over its own pack id.
+    EXPECT_EQ(index->pack_for_instance("f", "old", "1.21")->id, "new");
+    EXPECT_EQ(index->pack_for_instance("f", "old", "1.19")->id, "old");
+    EXPECT_EQ(index->pack_for_instance("f", "old", "")->id, "old");
+    EXPECT_FALSE(index->pack_for_instance("f", "gone", "1.19"));
+    EXPECT_EQ(index->suggested_minecraft("f"), "1.21");
+    EXPECT_FALSE(index->suggested_minecraft("none"));
 }
 
 TEST(CompareVersions, OrdersGameVersions) {

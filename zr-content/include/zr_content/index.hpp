@@ -87,6 +87,15 @@ struct RootIndex {
     // name, or (none given) of the first pack's family.
     std::optional<PackRef> family_pack_for(std::optional<std::string_view> id_or_family) const;
     std::optional<PackRef> pack_by_id(std::string_view id) const;
+
+    // The pack an instance of the family that follows `pack_id` should have: the family's
+    // member made for its Minecraft version (a non-empty exact match), else the pack `pack_id`
+    // whatever its version; none when the index publishes neither.
+    std::optional<PackRef> pack_for_instance(std::string_view family_key, std::string_view pack_id,
+                                             std::string_view minecraft) const;
+    // The Minecraft version to suggest when the family has no pack for an instance: that of
+    // the family's default member (family_first_pack), when it names one.
+    std::optional<std::string> suggested_minecraft(std::string_view family_key) const;
 };
 
 // Game version order: numeric parts position by position (a missing one counts 0), then the
