@@ -96,4 +96,12 @@ boost::asio::awaitable<std::expected<std::optional<std::vector<std::uint8_t>>, E
     co_return co_await on_blocking_pool<std::optional<std::vector<std::uint8_t>>>(path, [&path] { return read_whole(path); });
 }
 
+std::expected<void, Error> write_atomic_durable_blocking(const fs::path& path, std::span<const std::uint8_t> bytes) {
+    return replace_file(path, bytes, true);
+}
+
+std::expected<std::optional<std::vector<std::uint8_t>>, Error> read_optional_blocking(const fs::path& path) {
+    return read_whole(path);
+}
+
 }  // namespace zr_content::fsutil

@@ -8,6 +8,7 @@
 #include <expected>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include <boost/asio/awaitable.hpp>
@@ -34,5 +35,10 @@ boost::asio::awaitable<std::expected<void, Error>> write_atomic_durable(std::fil
 // failure is the I/O error at `path`. Runs on the blocking pool.
 boost::asio::awaitable<std::expected<std::optional<std::vector<std::uint8_t>>, Error>> read_optional(
     std::filesystem::path path);
+
+// The blocking forms of the above, for callers already on the blocking pool.
+std::expected<void, Error> write_atomic_durable_blocking(const std::filesystem::path& path,
+                                                         std::span<const std::uint8_t> bytes);
+std::expected<std::optional<std::vector<std::uint8_t>>, Error> read_optional_blocking(const std::filesystem::path& path);
 
 }  // namespace zr_content::fsutil
