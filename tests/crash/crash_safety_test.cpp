@@ -22,6 +22,7 @@
 #include "interpose.hpp"
 #include "zr_auth/history.hpp"
 #include "zr_cloud_diz/copies.hpp"
+#include "zr_content/sync/state.hpp"
 #include "zr_diz/store.hpp"
 #include "zr_social/minecraft/store.hpp"
 #include "zr_auth/store.hpp"
@@ -312,6 +313,15 @@ std::vector<StateFile> state_files() {
              if (version == 1) index = {"", {"acc-2", "acc-3"}};
              zr_cloud_diz::copies::write_index(path, index);
              return true;
+         }},
+        {"instances/main/minecraft/.zorvanta/pack-state.json", [](const fs::path& path, int version) {
+             zr_content::sync::PackState state;
+             state.pack_id = "zorvanta-official";
+             state.version_id = version == 0 ? "2026.11.1" : "2026.12.1";
+             state.files["mods/sodium.jar"] = {"8f3c1b2a9d4e5f60718293a4b5c6d7e8f9012345",
+                                               zr_content::model::pack::FilePolicy::Overwrite, "sodium", false, false};
+             if (version == 1) state.seen_items = {"sodium", "zoomify"};
+             return zr_content::sync::write_pack_state_file_blocking(path, state).has_value();
          }},
         {"cleanup-kept.json", [](const fs::path& path, int version) {
              zr_data::housekeeping::KeptSets kept{{{"inst-1/1.20.1", 1741944413000}}};

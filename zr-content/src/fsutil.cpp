@@ -167,4 +167,12 @@ std::shared_ptr<AsyncLock> lock_for_path(const fs::path& path) {
     return lock;
 }
 
+std::expected<void, Error> write_atomic_durable_blocking(const fs::path& path, std::span<const std::uint8_t> bytes) {
+    return replace_file(path, bytes, true);
+}
+
+std::expected<std::optional<std::vector<std::uint8_t>>, Error> read_optional_blocking(const fs::path& path) {
+    return read_whole(path);
+}
+
 }  // namespace zr_content::fsutil

@@ -8,6 +8,8 @@
 #include <utility>
 
 #include "read_support.hpp"
+#include "text.hpp"
+#include "zr_content/sync/paths.hpp"
 #include "zr_json/strict.hpp"
 #include "zr_mc/instance/record.hpp"
 
@@ -125,13 +127,13 @@ struct SplitVersion {
     std::string_view suffix;
 };
 
-SplitVersion split_version(std::string_view text) {
-    text = read_support::trim(text);
+SplitVersion split_version(std::string_view version) {
+    version = text::trim_unicode(version);
     std::size_t end = 0;
-    while (end < text.size() && ((text[end] >= '0' && text[end] <= '9') || text[end] == '.')) ++end;
+    while (end < version.size() && ((version[end] >= '0' && version[end] <= '9') || version[end] == '.')) ++end;
     SplitVersion split;
-    split.suffix = text.substr(end);
-    auto numeric = text.substr(0, end);
+    split.suffix = version.substr(end);
+    auto numeric = version.substr(0, end);
     split.has_numbers = !numeric.empty();
     if (!split.has_numbers) return split;
     std::size_t start = 0;
@@ -147,51 +149,6 @@ SplitVersion split_version(std::string_view text) {
         start = dot + 1;
     }
     return split;
-}
-
-// The safe relative path rules of signed content, and the mirror path's narrower characters;
-// the reason of the first rule broken.
-std::optional<std::string> mirror_path_problem(std::string_view path) {
-    if (path.empty()) return "empty path";
-    if (path.size() > 512) return "path is too long";
-    if (path.front() == '/') return "absolute path";
-    if (path.find('\\') != std::string_view::npos) return "backslash separator";
-    if (path.find(':') != std::string_view::npos) return "drive letter or stream separator";
-    for (std::size_t at = 0; at < path.size(); ++at) {
-        auto byte = static_cast<unsigned char>(path[at]);
-        if (byte < 0x20 || byte == 0x7f) return "control character";
-        // U+0080 to U+009F: C2 80 to C2 9F.
-        if (byte == 0xc2 && at + 1 < path.size() && static_cast<unsigned char>(path[at + 1]) <= 0x9f &&
-            static_cast<unsigned char>(path[at + 1]) >= 0x80)
-            return "control character";
-    }
-    std::size_t start = 0;
-    bool first = true;
-    for (;;) {
-        auto slash = path.find('/', start);
-        auto part = path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
-        if (part == "." || part == "..") return "relative path component";
-        if (part.empty()) return "empty path component";
-        if (part.back() == '.' || part.back() == ' ') return "component ends with a dot or space";
-        if (part.find_first_of("\"*<>?|") != std::string_view::npos) return "character not allowed on Windows";
-        // Control characters are refused above, so a space is the only white space left.
-        std::string stem(part.substr(0, part.find('.')));
-        while (!stem.empty() && stem.back() == ' ') stem.pop_back();
-        for (char& c : stem)
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL" || stem == "CONIN$" || stem == "CONOUT$" ||
-            (stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT")) && stem[3] >= '0' && stem[3] <= '9'))
-            return "reserved device name";
-        if (first && read_support::ascii_lower(part) == ".zorvanta") return "launcher-owned folder";
-        first = false;
-        if (slash == std::string_view::npos) break;
-        start = slash + 1;
-    }
-    for (char c : path)
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-              c == '_' || c == '/'))
-            return "character not allowed in a mirror path";
-    return std::nullopt;
 }
 
 int sign_of(int value) { return (value > 0) - (value < 0); }
@@ -393,7 +350,7 @@ int compare_versions(std::string_view left, std::string_view right) {
         return sign_of(a.suffix.compare(b.suffix));
     }
     if (a.has_numbers != b.has_numbers) return a.has_numbers ? 1 : -1;
-    return sign_of(read_support::trim(left).compare(read_support::trim(right)));
+    return sign_of(text::trim_unicode(left).compare(text::trim_unicode(right)));
 }
 
 }  // namespace zr_content
@@ -401,8 +358,8 @@ int compare_versions(std::string_view left, std::string_view right) {
 namespace zr_content::client {
 
 std::expected<void, Error> check_doc_ref(const DocRef& reference) {
-    if (auto reason = mirror_path_problem(reference.path)) return std::unexpected(Error::unsafe_path(reference.path, *reason));
-    if (!read_support::is_hex(read_support::trim(reference.sha256), 64))
+    if (auto checked = sync::check_mirror_path(reference.path); !checked) return checked;
+    if (!text::folded_hex(reference.sha256, 64))
         return std::unexpected(Error::invalid("bad sha256 for " + reference.path));
     return {};
 }

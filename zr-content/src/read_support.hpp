@@ -37,12 +37,6 @@ std::optional<std::string> optional_member(const zr_json::RecordSource& source, 
     return std::nullopt;
 }
 
-// Trims ASCII and Unicode white space that a JSON text or a digest may carry at both ends.
-std::string_view trim(std::string_view text);
-
-// Exactly `length` hexadecimal digits of either case.
-bool is_hex(std::string_view text, std::size_t length);
-
 // The text with ASCII letters in lower case.
 std::string ascii_lower(std::string_view text);
 

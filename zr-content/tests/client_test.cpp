@@ -109,6 +109,7 @@ TEST_F(ContentClientTest, RefreshVerifiesCachesAndServesTheCacheOffline) {
 TEST_F(ContentClientTest, PackManifestNamesItsDocumentAndIsNeverReadUnverified) {
     tree.add_pack("broken", R"({"formatVersion":1,"name":"x","dependencies":{}})");
     tree.add_pack("changed", R"({"formatVersion":1,"versionId":"v","name":"x","dependencies":{}})");
+    tree.add_pack("future", R"({"formatVersion":2,"versionId":"v","name":"x","dependencies":{}})");
     tree.publish(server, "/m1/", key, 1);
     server.route("GET", "/m1/packs/changed.json",
                  zr_testkit::Response::json(R"({"formatVersion":1,"versionId":"w","name":"x","dependencies":{}})"));
@@ -122,6 +123,9 @@ TEST_F(ContentClientTest, PackManifestNamesItsDocumentAndIsNeverReadUnverified) 
     auto changed = rt.run(content->pack_manifest(fresh->index.packs.at(1)));
     ASSERT_FALSE(changed);
     EXPECT_EQ(changed.error().kind, zr_content::ErrorKind::Integrity);
+    auto future = rt.run(content->pack_manifest(fresh->index.packs.at(2)));
+    ASSERT_FALSE(future);
+    EXPECT_EQ(zr_content::to_string(future.error()), "pack manifest uses schema 2; this build understands up to 1");
 }
 
 TEST_F(ContentClientTest, WithoutCacheAndMirrorsTheRefreshIsOffline) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include <boost/asio/awaitable.hpp>
@@ -37,6 +38,11 @@ boost::asio::awaitable<std::expected<void, Error>> write_atomic_durable(std::fil
 // failure is the I/O error at `path`. Runs on the blocking pool.
 boost::asio::awaitable<std::expected<std::optional<std::vector<std::uint8_t>>, Error>> read_optional(
     std::filesystem::path path);
+
+// The blocking forms of the above, for callers already on the blocking pool.
+std::expected<void, Error> write_atomic_durable_blocking(const std::filesystem::path& path,
+                                                         std::span<const std::uint8_t> bytes);
+std::expected<std::optional<std::vector<std::uint8_t>>, Error> read_optional_blocking(const std::filesystem::path& path);
 
 // An asynchronous lock with one permit, handed to waiters in the order they came.
 class AsyncLock : public std::enable_shared_from_this<AsyncLock> {

@@ -10,6 +10,8 @@
 #include <system_error>
 
 #include "read_support.hpp"
+#include "text.hpp"
+#include "zr_content/model/pack_check.hpp"
 #include "zr_json/strict.hpp"
 #include "zr_log/log.hpp"
 #include "zr_net/client.hpp"
@@ -42,11 +44,7 @@ std::span<const std::uint8_t> bytes_of(std::string_view text) {
 
 std::vector<std::uint8_t> bytes_copy(std::string_view text) { return {text.begin(), text.end()}; }
 
-std::optional<std::string> normal_digest(std::string_view sha256) {
-    auto trimmed = read_support::trim(sha256);
-    if (!read_support::is_hex(trimmed, 64)) return std::nullopt;
-    return read_support::ascii_lower(trimmed);
-}
+std::optional<std::string> normal_digest(std::string_view sha256) { return text::folded_hex(sha256, 64); }
 
 // An ETag kept only when it is visible ASCII (and tabs).
 std::optional<std::string> usable_etag(const std::optional<std::string>& value) {
@@ -158,7 +156,7 @@ std::expected<std::uint32_t, std::string> news_schema(const Json& news) {
 Retained Retained::collect(const RootIndex& index) {
     Retained retained;
     auto keep = [&retained](const DocRef& reference) {
-        retained.docs.insert(read_support::ascii_lower(read_support::trim(reference.sha256)));
+        retained.docs.insert(read_support::ascii_lower(text::trim_unicode(reference.sha256)));
     };
     keep(index.config);
     keep(index.news);
@@ -267,8 +265,8 @@ std::expected<Documents, Error> read_documents(const RootIndex& index, std::span
 
 // ---- Addresses ----------------------------------------------------------------------------
 
-std::expected<std::string, Error> read_mirror(std::string_view text) {
-    auto trimmed = std::string(read_support::trim(text));
+std::expected<std::string, Error> read_mirror(std::string_view mirror_text) {
+    auto trimmed = std::string(text::trim_unicode(mirror_text));
     auto parsed = boost::urls::parse_uri(trimmed);
     if (!parsed) return std::unexpected(Error::invalid("bad mirror URL " + trimmed + ": " + parsed.error().message()));
     boost::urls::url url = *parsed;
@@ -323,7 +321,7 @@ std::expected<std::uint64_t, Error> prune_cache_dir(const fs::path& folder, cons
             remove = !time_code && modified <= now && now - modified > std::chrono::seconds(86'400);
         } else {
             auto stem = std::string_view(name).substr(0, name.find('.'));
-            remove = read_support::is_hex(read_support::trim(stem), 64) && !keep.contains(std::string(stem));
+            remove = text::folded_hex(stem, 64).has_value() && !keep.contains(std::string(stem));
         }
         if (!remove) continue;
         std::error_code remove_code;
@@ -482,8 +480,11 @@ asio::awaitable<std::expected<model::manifest::PackManifest, Error>> ContentClie
     auto fetching = fetch_document(pack.manifest, std::nullopt);
     auto bytes = co_await std::move(fetching);
     if (!bytes) co_return std::unexpected(bytes.error());
-    co_return model::manifest::parse_pack_manifest(
+    auto manifest = model::manifest::parse_pack_manifest(
         std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), pack.manifest.path);
+    if (!manifest) co_return std::unexpected(manifest.error());
+    if (auto checked = model::pack_check::check_pack_manifest(*manifest); !checked) co_return std::unexpected(checked.error());
+    co_return std::move(*manifest);
 }
 
 asio::awaitable<std::expected<Documents, Error>> ContentClient::fetch_documents(const RootIndex& index, std::string mirror) {

@@ -7,14 +7,15 @@
 #include <memory>
 
 #include "read_support.hpp"
+#include "text.hpp"
 #include "zr_json/strict.hpp"
 #include "zr_net/hash.hpp"
 
 namespace zr_content {
 
-std::expected<SignatureFile, Error> read_signature_file(std::string_view text, std::string_view what) {
+std::expected<SignatureFile, Error> read_signature_file(std::string_view json_text, std::string_view what) {
     auto fail = [&what](std::string message) { return std::unexpected(Error::json(std::string(what), std::move(message))); };
-    auto document = zr_json::parse_strict(text);
+    auto document = zr_json::parse_strict(json_text);
     if (!document) return fail(document.error().message);
     auto source = zr_json::RecordSource::open(*document, "SignatureFile", 2);
     if (!source) return fail(source.error());
@@ -49,14 +50,14 @@ bool sodium_ready() {
 }
 
 // Standard base64 with canonical padding and zero trailing bits; no white space inside.
-std::optional<std::vector<std::uint8_t>> decode_base64(std::string_view text) {
+std::optional<std::vector<std::uint8_t>> decode_base64(std::string_view encoded) {
     if (!sodium_ready()) return std::nullopt;
-    std::vector<std::uint8_t> out(text.size() / 4 * 3 + 3);
+    std::vector<std::uint8_t> out(encoded.size() / 4 * 3 + 3);
     std::size_t length = 0;
     const char* end = nullptr;
-    if (sodium_base642bin(out.data(), out.size(), text.data(), text.size(), nullptr, &length, &end,
+    if (sodium_base642bin(out.data(), out.size(), encoded.data(), encoded.size(), nullptr, &length, &end,
                           sodium_base64_VARIANT_ORIGINAL) != 0 ||
-        end != text.data() + text.size())
+        end != encoded.data() + encoded.size())
         return std::nullopt;
     out.resize(length);
     return out;
@@ -109,8 +110,8 @@ bool decompresses(const std::array<std::uint8_t, 32>& encoded) {
 
 }  // namespace
 
-std::expected<TrustedKey, Error> parse_public_key(std::string_view text) {
-    auto bytes = decode_base64(read_support::trim(text));
+std::expected<TrustedKey, Error> parse_public_key(std::string_view key_text) {
+    auto bytes = decode_base64(text::trim_unicode(key_text));
     if (!bytes) return std::unexpected(Error::invalid_key("the public key is not valid base64"));
     if (bytes->size() != 32) return std::unexpected(Error::invalid_key("the public key must be 32 bytes"));
     TrustedKey key;
@@ -134,7 +135,7 @@ std::vector<TrustedKey> trusted_keys(std::span<const std::string> key_texts) {
 
 std::expected<TrustedKey, Error> verify(std::span<const TrustedKey> keys, std::span<const std::uint8_t> document,
                                         const SignatureFile& signature) {
-    const auto wanted = read_support::ascii_lower(read_support::trim(signature.key_id));
+    const auto wanted = read_support::ascii_lower(text::trim_unicode(signature.key_id));
     const TrustedKey* chosen = nullptr;
     for (const auto& key : keys) {
         if (key_id(key) == wanted) {
@@ -143,7 +144,7 @@ std::expected<TrustedKey, Error> verify(std::span<const TrustedKey> keys, std::s
         }
     }
     if (!chosen) return std::unexpected(Error::untrusted_key(signature.key_id));
-    auto bytes = decode_base64(read_support::trim(signature.signature));
+    auto bytes = decode_base64(text::trim_unicode(signature.signature));
     if (!bytes || bytes->size() != crypto_sign_BYTES) return std::unexpected(Error::bad_signature());
     // libsodium's check is the strict one: S below the group order, R and the key not of small
     // order, the key canonical.

@@ -1,13 +1,8 @@
 #include "commands/modcenter/pack_manifest.hpp"
 
-#include <nlohmann/json.hpp>
-
-#include <fstream>
-#include <iterator>
-
 #include "state/app_state.hpp"
 #include "zr_content/client/client.hpp"
-#include "zr_json/strict.hpp"
+#include "zr_content/sync/state.hpp"
 #include "zr_log/log.hpp"
 #include "zr_mc/instance/record.hpp"
 #include "zr_rt/runtime.hpp"
@@ -15,17 +10,11 @@
 namespace zorvanta_launcher_lib::commands::modcenter {
 namespace {
 
-// The `family` of a pack state file; none when it is missing, unreadable, not JSON or empty.
+// The `family` of the pack state file; none when it is missing, unreadable or empty.
 std::optional<std::string> pack_state_family(const std::filesystem::path& game_folder) {
-    std::ifstream file(game_folder / ".zorvanta" / "pack-state.json", std::ios::binary);
-    if (!file) return std::nullopt;
-    std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    auto document = zr_json::parse_strict(text, {zr_json::RepeatedKeys::LastWins});
-    if (!document || !document->is_object()) return std::nullopt;
-    auto family = document->find("family");
-    if (family == document->end() || !family->is_string() || family->get_ref<const std::string&>().empty())
-        return std::nullopt;
-    return family->get<std::string>();
+    auto state = zr_content::sync::read_pack_state_file_blocking(zr_content::sync::pack_state_path(game_folder));
+    if (!state || !*state || (*state)->family.empty()) return std::nullopt;
+    return (*state)->family;
 }
 
 }  // namespace
