@@ -109,7 +109,7 @@ TEST_F(ContentClientTest, RefreshVerifiesCachesAndServesTheCacheOffline) {
 TEST_F(ContentClientTest, PackManifestNamesItsDocumentAndIsNeverReadUnverified) {
     tree.add_pack("broken", R"({"formatVersion":1,"name":"x","dependencies":{}})");
     tree.add_pack("changed", R"({"formatVersion":1,"versionId":"v","name":"x","dependencies":{}})");
-    tree.add_pack("future", R"({"formatVersion":2,"versionId":"v","name":"x","dependencies":{}})");
+    tree.add_pack("future", R"({"formatVersion":2,"versionId":"v","name":"x","dependencies":{"minecraft":"1.21"}})");
     tree.publish(server, "/m1/", key, 1);
     server.route("GET", "/m1/packs/changed.json",
                  zr_testkit::Response::json(R"({"formatVersion":1,"versionId":"w","name":"x","dependencies":{}})"));
