@@ -315,6 +315,15 @@ TEST(ContentCacheState, ReadsDefaultsAndWritesTheFileOrder) {
     EXPECT_EQ(client::read_cache_state(text).value(), *state);
     EXPECT_EQ(zr_content::to_string(client::read_cache_state(R"({"index":"{}","index":"{}"})").error()),
               "invalid JSON in current.json: duplicate field `index`");
+    EXPECT_EQ(zr_content::to_string(
+                  client::read_cache_state(R"({"index":"{}","signature":{"keyId":"k","keyId":"k","signature":"s"}})").error()),
+              "invalid JSON in current.json: duplicate field `keyId`");
+    // In `etags` a repeated mirror keeps its last tag.
+    auto repeated = client::read_cache_state(
+        R"({"index":"{}","signature":{"keyId":"k","signature":"s"},"mirrorUsed":"m","fetchedAt":"2026-12-01T10:00:00Z",)"
+        R"("etags":{"a":"1","a":"2"}})");
+    ASSERT_TRUE(repeated) << zr_content::to_string(repeated.error());
+    EXPECT_EQ(repeated->etags.at("a"), "2");
 }
 
 TEST(ContentAddresses, MirrorsUrlsAndOrder) {

@@ -93,8 +93,10 @@ zr_json::Read<std::set<std::string>> read_digest_set(const Json& value) {
 }
 
 zr_json::Read<Retained> read_retained(const Json& value) {
+    constexpr std::string_view keys[] = {"docs", "media", "overlay"};
     auto source = zr_json::RecordSource::open(value, "Retained", 3);
     if (!source) return std::unexpected(source.error());
+    if (auto repeated = source->repeated(keys)) return std::unexpected(*repeated);
     Retained retained;
     if (auto failure = read_support::member(*source, "docs", 0, read_digest_set, retained.docs)) return std::unexpected(*failure);
     if (auto failure = read_support::member(*source, "media", 1, read_digest_set, retained.media))
@@ -113,12 +115,6 @@ zr_json::Read<std::map<std::string, std::string>> read_etags(const Json& value) 
         etags[key] = std::move(*text);
     }
     return etags;
-}
-
-zr_json::Read<SignatureFile> read_signature_value(const Json& value) {
-    auto file = read_signature_file(value.dump(), "current.json");
-    if (!file) return std::unexpected(file.error().text);
-    return *file;
 }
 
 zr_json::Read<Timestamp> read_timestamp_value(const Json& value) {
@@ -190,10 +186,15 @@ Retained Retained::joined(const Retained& other) const {
 
 std::expected<CacheState, Error> read_cache_state(std::string_view text) {
     auto fail = [](std::string message) { return std::unexpected(Error::json("current.json", std::move(message))); };
-    auto document = zr_json::parse_strict(text);
+    // A key repeated in a record is refused; in `etags` the last one counts.
+    zr_json::RepeatedKeyLog repeated_keys;
+    auto document = zr_json::parse_strict(text, {zr_json::RepeatedKeys::RefuseKnown}, &repeated_keys);
     if (!document) return fail(document.error().message);
+    zr_json::RepeatedKeyScope scope(repeated_keys);
+    constexpr std::string_view keys[] = {"index", "signature", "mirrorUsed", "fetchedAt", "etags", "previous"};
     auto source = zr_json::RecordSource::open(*document, "CacheState", 6);
     if (!source) return fail(source.error());
+    if (auto repeated = source->repeated(keys)) return fail(*repeated);
     CacheState state;
     bool has_index = false, has_signature = false, has_mirror = false, has_fetched = false;
     using read_support::member;

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+#include <nlohmann/json.hpp>
+
 #include "read_support.hpp"
 #include "text.hpp"
 #include "zr_json/strict.hpp"
@@ -13,21 +15,28 @@
 
 namespace zr_content {
 
-std::expected<SignatureFile, Error> read_signature_file(std::string_view json_text, std::string_view what) {
-    auto fail = [&what](std::string message) { return std::unexpected(Error::json(std::string(what), std::move(message))); };
-    auto document = zr_json::parse_strict(json_text);
-    if (!document) return fail(document.error().message);
-    auto source = zr_json::RecordSource::open(*document, "SignatureFile", 2);
-    if (!source) return fail(source.error());
+std::expected<SignatureFile, std::string> read_signature_value(const nlohmann::json& value) {
+    constexpr std::string_view keys[] = {"keyId", "signature"};
+    auto source = zr_json::RecordSource::open(value, "SignatureFile", 2);
+    if (!source) return std::unexpected(source.error());
+    if (auto repeated = source->repeated(keys)) return std::unexpected(*repeated);
     SignatureFile file;
     bool has_key = false, has_signature = false;
     if (auto failure = read_support::member(*source, "keyId", 0, zr_json::read_string, file.key_id, &has_key))
-        return fail(*failure);
+        return std::unexpected(*failure);
     if (auto failure = read_support::member(*source, "signature", 1, zr_json::read_string, file.signature, &has_signature))
-        return fail(*failure);
-    if (!has_key) return fail(zr_json::missing_field("keyId"));
-    if (!has_signature) return fail(zr_json::missing_field("signature"));
+        return std::unexpected(*failure);
+    if (!has_key) return std::unexpected(zr_json::missing_field("keyId"));
+    if (!has_signature) return std::unexpected(zr_json::missing_field("signature"));
     return file;
+}
+
+std::expected<SignatureFile, Error> read_signature_file(std::string_view json_text, std::string_view what) {
+    auto document = zr_json::parse_strict(json_text);
+    if (!document) return std::unexpected(Error::json(std::string(what), document.error().message));
+    auto file = read_signature_value(*document);
+    if (!file) return std::unexpected(Error::json(std::string(what), file.error()));
+    return *file;
 }
 
 void write_signature_file(zr_json::Writer& out, const SignatureFile& file) {

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "zr_content/error.hpp"
 
 namespace zr_json {
@@ -29,6 +31,9 @@ struct SignatureFile {
 // Reads a signature file's JSON text (both keys required, unknown keys skipped); a failure is
 // the JSON error naming `what` ("index.json.sig", ...).
 std::expected<SignatureFile, Error> read_signature_file(std::string_view text, std::string_view what);
+// The same from a parsed value; the reader's message on failure. Under a RepeatedKeyScope a
+// repeated key is refused.
+std::expected<SignatureFile, std::string> read_signature_value(const nlohmann::json& value);
 // {"keyId": ..., "signature": ...} in that order.
 void write_signature_file(zr_json::Writer& out, const SignatureFile& file);
 
