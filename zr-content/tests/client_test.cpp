@@ -128,6 +128,35 @@ TEST_F(ContentClientTest, PackManifestNamesItsDocumentAndIsNeverReadUnverified) 
     EXPECT_EQ(zr_content::to_string(future.error()), "pack manifest uses schema 2; this build understands up to 1");
 }
 
+TEST_F(ContentClientTest, AConfirmedTagCostsOneRequestAndA304NeedsACache) {
+    tree.publish(server, "/m1/", key, 6);
+    const auto index = tree.index_text(6);
+    server.route("GET", "/m1/index.json", [index](const zr_testkit::Request& request) {
+        if (request.header("If-None-Match") == "\"v6\"") return zr_testkit::Response::status_only(304);
+        return zr_testkit::Response::json(index).with_header("ETag", "\"v6\"");
+    });
+    server.route("GET", "/m2/index.json", zr_testkit::Response::status_only(304));
+    auto content = make({server.url("/m2/"), server.url("/m1/")});
+    auto first = refresh(content);
+    ASSERT_TRUE(first) << zr_content::to_string(first.error());
+    EXPECT_EQ(first->mirror, server.url("/m1/"));
+    auto before = client::read_cache_state(zr_testkit::read_file(current())).value();
+    EXPECT_EQ(before.etags, (std::map<std::string, std::string>{{server.url("/m1/"), "\"v6\""}}));
+
+    // Without a cache the 304 failed the first mirror; with one it confirms the cached index.
+    server.clear_requests();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    auto second = refresh(content);
+    ASSERT_TRUE(second) << zr_content::to_string(second.error());
+    EXPECT_EQ(second->mirror, server.url("/m2/"));
+    EXPECT_FALSE(second->from_cache);
+    for (const auto& request : server.requests()) EXPECT_EQ(request.path().find(".sig"), std::string::npos) << request.target;
+    auto after = client::read_cache_state(zr_testkit::read_file(current())).value();
+    EXPECT_GT(after.fetched_at, before.fetched_at);
+    EXPECT_EQ(after.mirror_used, server.url("/m1/"));
+    EXPECT_EQ(after.etags.size(), 1u);
+}
+
 TEST_F(ContentClientTest, WithoutCacheAndMirrorsTheRefreshIsOffline) {
     auto first = gone_mirror(), second = gone_mirror();
     auto content = make({first, second});
