@@ -16,8 +16,10 @@ constexpr const char* kSkinTextures = "https://textures.minecraft.net";
 constexpr const char* kIpcHttpOrigin = "http://ipc.localhost";
 constexpr const char* kAssetHttpOrigin = "http://asset.localhost";
 
-// Where the raw-file mirror keeps the content tree on its host.
-constexpr const char* kContentRawPath = "/zorvanta/launcher-content/main/";
+// Where each mirror keeps the content tree: the server's `v1/` folder, and the `main/v1/`
+// folder of the content repository on the raw-file host.
+constexpr const char* kContentServerPath = "/v1/";
+constexpr const char* kContentRawPath = "/zorvanta/launcher-content/main/v1/";
 // The public halves of the content-signing keys (Ed25519, base64), in trust order; key ids
 // 16 hex digits of the SHA-256 of the 32 key bytes.
 constexpr const char* kContentSigningKeys[] = {
@@ -84,7 +86,7 @@ zr_shell::ShellSettings shell_settings() {
 ContentService content_service() {
     ContentService service;
     // The maker's server first, then the raw-file mirror.
-    service.mirrors = {std::string(kContentServer) + "/", std::string(kRawFileHost) + kContentRawPath};
+    service.mirrors = {std::string(kContentServer) + kContentServerPath, std::string(kRawFileHost) + kContentRawPath};
     for (const char* key : kContentSigningKeys) service.signing_keys.emplace_back(key);
     return service;
 }
