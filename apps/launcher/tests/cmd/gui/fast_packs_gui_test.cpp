@@ -1,13 +1,16 @@
 // fast_packs_state on the page road, with the signed content served by a loopback stand-in.
 #include <gtest/gtest.h>
 
+#include "commands/modcenter/pack_manifest.hpp"
 #include "content_stand_in.hpp"
 #include "road_state.hpp"
 #include "state/app_state.hpp"
 #include "zr_content/client/client.hpp"
 #include "zr_testkit/files.hpp"
 #include "zr_testkit/log_capture.hpp"
+#include "zr_mc/instance/record.hpp"
 #include "zr_testkit/page_road.hpp"
+#include "zr_testkit/runtime.hpp"
 
 namespace {
 
@@ -104,6 +107,64 @@ TEST_F(FastPacksState, OfflineWithoutCacheClaimsNothing) {
 
     // A missing instance is still an error.
     EXPECT_FALSE(page_call("fast_packs_state", R"({"instanceId":"missing"})").ok);
+}
+
+// The lookup behind it, outcome by outcome.
+TEST_F(FastPacksState, TheLookupPrefersTheFamilyMemberForTheInstancesVersion) {
+    namespace modcenter = zorvanta_launcher_lib::commands::modcenter;
+    zr_testkit::StandInServer server;
+    zr_content_test::ContentTree tree;
+    tree.add_pack("o121", manifest_with("[]"), R"(,"family":"official","minecraft":"1.21.1","default":true)");
+    tree.add_pack("o120", manifest_with("[]"), R"(,"family":"official","minecraft":"1.20.6")");
+    auto older = manifest_with("[]");
+    older.replace(older.find("\"v1\""), 4, "\"v0\"");
+    tree.add_pack("o119", older, R"(,"family":"official","minecraft":"1.19.4")");
+    tree.publish(server, "/content/", key_, 3);
+    use_mirror(server.url("/content/"));
+
+    auto lookup = [this](std::string_view pack_id, std::string_view minecraft, bool with_state_family = false) {
+        zr_mc::instance::Instance instance;
+        instance.id = "x";
+        instance.mc_version = minecraft;
+        instance.managed_pack = zr_mc::instance::ManagedPack{std::string(pack_id), "v1"};
+        const auto game = cache_.path() / "game" / std::string(pack_id);
+        fs::remove_all(game);
+        if (with_state_family)
+            zr_testkit::write_file(game / ".zorvanta" / "pack-state.json", R"({"packId":"gone","family":"official"})");
+        zr_testkit::TestRuntime rt;
+        return rt.run(modcenter::load_pack_manifest(state_, std::move(instance), game));
+    };
+    auto found_id = [](const modcenter::PackLookup& answer) {
+        auto* found = std::get_if<modcenter::PackLookup::Found>(&answer.outcome);
+        return found ? found->pack.id : std::string("(not found)");
+    };
+    EXPECT_EQ(found_id(lookup("o120", "1.21.1")), "o121");
+    EXPECT_EQ(found_id(lookup("o120", "1.19")), "o120");
+    EXPECT_EQ(found_id(lookup("o120", "")), "o120");
+
+    auto by_state = lookup("gone", "1.19", true);
+    auto* published = std::get_if<modcenter::PackLookup::NotPublished>(&by_state.outcome);
+    ASSERT_TRUE(published);
+    EXPECT_EQ(published->minecraft, "1.19");
+    EXPECT_EQ(published->suggested, "1.21.1");
+    auto alone = lookup("gone", "1.19");
+    ASSERT_TRUE(std::holds_alternative<modcenter::PackLookup::NotPublished>(alone.outcome));
+    EXPECT_FALSE(std::get<modcenter::PackLookup::NotPublished>(alone.outcome).suggested);
+
+    // The index is cached but the manifest was never fetched, and the network is gone.
+    server.stop();
+    auto capture = zr_testkit::LogCapture::install("warn");
+    auto offline = lookup("o119", "1.19.4");
+    EXPECT_TRUE(std::holds_alternative<modcenter::PackLookup::Unavailable>(offline.outcome));
+    int warnings = 0;
+    for (const auto& line : capture->lines())
+        if (line.find("pack manifest unavailable for the mod center") != std::string::npos) ++warnings;
+    EXPECT_EQ(warnings, 1);
+    // Without a managed pack nothing is asked at all.
+    zr_mc::instance::Instance plain;
+    zr_testkit::TestRuntime rt;
+    EXPECT_TRUE(std::holds_alternative<modcenter::PackLookup::NotManaged>(
+        rt.run(modcenter::load_pack_manifest(state_, plain, std::nullopt)).outcome));
 }
 
 }  // namespace
