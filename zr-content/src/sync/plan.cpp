@@ -343,6 +343,22 @@ DownloadEstimate download_estimate(const PackManifest& manifest, const std::opti
     return estimate;
 }
 
+SwitchPackCounts switch_pack_counts(const PackManifest& manifest, const std::optional<PackState>& arriving,
+                                    bool first_visit) {
+    SwitchPackCounts counts;
+    auto resolution = plan_sync(manifest, arriving, std::nullopt, PlanSwitches{});
+    for (const auto& status : resolution.items) {
+        if (status.is_new) ++counts.new_items;
+        if (!status.selected || status.library || status.is_new) continue;
+        ++counts.selected_items;
+        if (first_visit && arriving)
+            if (auto carried = arriving->items.find(status.id); carried != arriving->items.end() && carried->second)
+                ++counts.carried_choices;
+    }
+    counts.download = download_estimate(manifest, arriving);
+    return counts;
+}
+
 Category category_of(std::string_view path) {
     auto lowered = ascii_lower(path);
     std::string_view rest = lowered;
