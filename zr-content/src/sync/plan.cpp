@@ -16,10 +16,6 @@ namespace {
 
 bool is_fresh(const PackState& state) { return state.items.empty() && state.seen_items.empty(); }
 
-bool counts_as_fabric_api(const pack::PackItem& item) {
-    return item.id == fabric_api_project_id || (item.modrinth && item.modrinth->project_id == fabric_api_project_id);
-}
-
 // Whether a special item may be turned on under these switches; false for ordinary items.
 bool special_item_allowed(std::string_view id, const PlanSwitches& switches) {
     if (id == fast_pack_item_id) return switches.fast_packs && !switches.fast_packs_elsewhere;
@@ -49,6 +45,10 @@ bool ends_with_ignoring_ascii_case(std::string_view text, std::string_view tail)
 }
 
 }  // namespace
+
+bool counts_as_fabric_api(const pack::PackItem& item) {
+    return item.id == fabric_api_project_id || (item.modrinth && item.modrinth->project_id == fabric_api_project_id);
+}
 
 bool is_special_item(std::string_view id) {
     return id == overlay_item_id || id == fast_pack_item_id || id == never_enabled_item_id;

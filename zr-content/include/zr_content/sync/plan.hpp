@@ -69,6 +69,8 @@ struct ItemResolution {
 
 // Whether an item is one of the three fixed special items.
 bool is_special_item(std::string_view id);
+// Whether an item is Fabric API: by its id or its Modrinth project.
+bool counts_as_fabric_api(const model::pack::PackItem& item);
 
 // The file the pack state records for an item: the entry at the item's path unless it belongs to
 // another item, else the first entry (in path order) that names the item.
