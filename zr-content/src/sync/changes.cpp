@@ -3,18 +3,15 @@
 #include <algorithm>
 #include <set>
 
+#include "zr_mc/text.hpp"
+
 namespace zr_content::sync {
 
 namespace pack = model::pack;
 
 namespace {
 
-std::string folded_path(std::string_view path) {
-    std::string out(path);
-    for (auto& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
+std::string folded_path(std::string_view path) { return zr_mc::text::ascii_lower(path); }
 
 bool in_manifest(const model::manifest::PackManifest& manifest, std::string_view id) {
     return std::ranges::any_of(manifest.zorvanta.items, [&](const pack::PackItem& item) { return item.id == id; });

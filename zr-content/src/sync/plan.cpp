@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "text.hpp"
+#include "zr_mc/text.hpp"
 #include "zr_content/sync/paths.hpp"
 
 namespace zr_content::sync {
@@ -29,12 +30,7 @@ const pack::PackFile* manifest_file_at(const PackManifest& manifest, std::string
     return nullptr;
 }
 
-std::string ascii_lower(std::string_view text) {
-    std::string out(text);
-    for (auto& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
+std::string ascii_lower(std::string_view text) { return zr_mc::text::ascii_lower(text); }
 
 bool same_ignoring_ascii_case(std::string_view left, std::string_view right) {
     return left.size() == right.size() && ascii_lower(left) == ascii_lower(right);
