@@ -116,7 +116,9 @@ TEST(ItemResolution, RequirementsAndSpecialItems) {
         for (const auto& status : resolution.items) {
             if (status.enabled) enabled.insert(status.id);
             if (status.launcher_needs) launcher_needs.insert(status.id);
-            if (sync::is_special_item(status.id)) EXPECT_FALSE(status.selected) << status.id;
+            if (sync::is_special_item(status.id)) {
+                EXPECT_FALSE(status.selected) << status.id;
+            }
         }
         EXPECT_EQ(enabled, c.enabled);
         EXPECT_EQ(launcher_needs, c.launcher_needs);
