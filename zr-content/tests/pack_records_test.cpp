@@ -2,6 +2,7 @@
 
 #include "content_test_support.hpp"
 #include "zr_content/model/manifest.hpp"
+#include "zr_content/model/pack_check.hpp"
 #include "zr_content/model/pack.hpp"
 
 namespace {
@@ -285,6 +286,36 @@ TEST(ContentError, ShowsItsTexts) {
               R"(unsafe path "a\"b\\\n": absolute path)");
     EXPECT_EQ(zr_content::to_string(zr_content::Error::invalid("bad sha256 for x")), "invalid data: bad sha256 for x");
     EXPECT_EQ(zr_content::quoted_form(std::string_view("\x01", 1)), R"("\u0001")");
+}
+
+}  // namespace
+
+namespace {
+
+// Real Modrinth pack indexes have the manifest's shape without the maker's extension.
+TEST(PackManifestReader, ReadsRealModrinthIndexes) {
+    const char* fixtures = std::getenv("ZR_FIXTURES_DIR");
+    if (!fixtures || !std::filesystem::is_directory(std::filesystem::path(fixtures) / "packs" / "modrinth"))
+        GTEST_SKIP() << "the shared fixtures are not here";
+    for (std::string name : {"simply-optimized-1.20.4-3.4.modrinth.index.json",
+                             "the-client-mods-3.0.0-rc1-quilt.modrinth.index.json"}) {
+        SCOPED_TRACE(name);
+        std::ifstream in(std::filesystem::path(fixtures) / "packs" / "modrinth" / name, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        auto read = manifest::parse_pack_manifest(text.str(), name);
+        ASSERT_TRUE(read.has_value()) << zr_content::to_string(read.error());
+        EXPECT_EQ(read->format_version, 1u);
+        EXPECT_EQ(read->game, "minecraft");
+        EXPECT_FALSE(read->files.empty());
+        EXPECT_EQ(read->zorvanta, manifest::ZorvantaExtension{});
+        for (const auto& file : read->files) {
+            EXPECT_FALSE(file.hashes.sha1.empty()) << file.path;
+            EXPECT_FALSE(file.downloads.empty()) << file.path;
+        }
+        auto problems = zr_content::model::pack_check::check_manifest(*read);
+        EXPECT_TRUE(problems.empty()) << zr_content::model::pack_check::to_string(problems.front());
+    }
 }
 
 }  // namespace

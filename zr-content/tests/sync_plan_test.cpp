@@ -116,7 +116,9 @@ TEST(ItemResolution, RequirementsAndSpecialItems) {
         for (const auto& status : resolution.items) {
             if (status.enabled) enabled.insert(status.id);
             if (status.launcher_needs) launcher_needs.insert(status.id);
-            if (sync::is_special_item(status.id)) EXPECT_FALSE(status.selected) << status.id;
+            if (sync::is_special_item(status.id)) {
+                EXPECT_FALSE(status.selected) << status.id;
+            }
         }
         EXPECT_EQ(enabled, c.enabled);
         EXPECT_EQ(launcher_needs, c.launcher_needs);
@@ -331,6 +333,34 @@ TEST(DownloadEstimate, CountsWhatTheStateDoesNotHold) {
     // a library, comes only with Zoomify.
     auto estimate = sync::download_estimate(*fixture, std::nullopt);
     EXPECT_EQ(estimate, (sync::DownloadEstimate{3, 1023877 + 88210 + 412}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SwitchPackCounts, CountsSelectionCarriedChoicesNewItemsAndDownload) {
+    auto manifest = manifest_of({item("a"), item("b"), item("c", {}, false), item("lib", {}, true, true), item("x")});
+    manifest.zorvanta.items[0].requirements = {"lib"};
+    // First visit: the choices of the set left came along, nothing is installed there yet.
+    sync::PackState carried;
+    carried.pack_id = "p";
+    carried.items = {{"a", true}, {"b", false}, {"c", true}};
+    carried.seen_items = {"a", "b", "c", "lib"};
+    auto first = sync::switch_pack_counts(manifest, carried, true);
+    EXPECT_EQ(first.selected_items, 2u);   // a and c
+    EXPECT_EQ(first.carried_choices, 2u);
+    EXPECT_EQ(first.new_items, 1u);        // x
+    EXPECT_EQ(first.download, (sync::DownloadEstimate{3, 300}));  // a, c and the library a needs
+    // A set that comes back carries nothing; what it holds is not downloaded again.
+    carried.files["mods/a.jar"] = {sha1_of('1'), pack::FilePolicy::Overwrite, "a", false, false};
+    auto back = sync::switch_pack_counts(manifest, carried, false);
+    EXPECT_EQ(back.carried_choices, 0u);
+    EXPECT_EQ(back.selected_items, 2u);
+    EXPECT_EQ(back.download, (sync::DownloadEstimate{2, 200}));
+    // No state at all: the defaults, nothing new.
+    auto fresh = sync::switch_pack_counts(manifest, std::nullopt, true);
+    EXPECT_EQ(fresh, (sync::SwitchPackCounts{3, 0, 0, {4, 400}}));
 }
 
 }  // namespace

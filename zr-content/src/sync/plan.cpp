@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "text.hpp"
+#include "zr_mc/text.hpp"
 #include "zr_content/sync/paths.hpp"
 
 namespace zr_content::sync {
@@ -15,10 +16,6 @@ using model::manifest::ZorvantaExtension;
 namespace {
 
 bool is_fresh(const PackState& state) { return state.items.empty() && state.seen_items.empty(); }
-
-bool counts_as_fabric_api(const pack::PackItem& item) {
-    return item.id == fabric_api_project_id || (item.modrinth && item.modrinth->project_id == fabric_api_project_id);
-}
 
 // Whether a special item may be turned on under these switches; false for ordinary items.
 bool special_item_allowed(std::string_view id, const PlanSwitches& switches) {
@@ -33,12 +30,7 @@ const pack::PackFile* manifest_file_at(const PackManifest& manifest, std::string
     return nullptr;
 }
 
-std::string ascii_lower(std::string_view text) {
-    std::string out(text);
-    for (auto& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
+std::string ascii_lower(std::string_view text) { return zr_mc::text::ascii_lower(text); }
 
 bool same_ignoring_ascii_case(std::string_view left, std::string_view right) {
     return left.size() == right.size() && ascii_lower(left) == ascii_lower(right);
@@ -49,6 +41,10 @@ bool ends_with_ignoring_ascii_case(std::string_view text, std::string_view tail)
 }
 
 }  // namespace
+
+bool counts_as_fabric_api(const pack::PackItem& item) {
+    return item.id == fabric_api_project_id || (item.modrinth && item.modrinth->project_id == fabric_api_project_id);
+}
 
 bool is_special_item(std::string_view id) {
     return id == overlay_item_id || id == fast_pack_item_id || id == never_enabled_item_id;
@@ -341,6 +337,22 @@ DownloadEstimate download_estimate(const PackManifest& manifest, const std::opti
         estimate.bytes += entry.file.file_size;
     }
     return estimate;
+}
+
+SwitchPackCounts switch_pack_counts(const PackManifest& manifest, const std::optional<PackState>& arriving,
+                                    bool first_visit) {
+    SwitchPackCounts counts;
+    auto resolution = plan_sync(manifest, arriving, std::nullopt, PlanSwitches{});
+    for (const auto& status : resolution.items) {
+        if (status.is_new) ++counts.new_items;
+        if (!status.selected || status.library || status.is_new) continue;
+        ++counts.selected_items;
+        if (first_visit && arriving)
+            if (auto carried = arriving->items.find(status.id); carried != arriving->items.end() && carried->second)
+                ++counts.carried_choices;
+    }
+    counts.download = download_estimate(manifest, arriving);
+    return counts;
 }
 
 Category category_of(std::string_view path) {

@@ -69,6 +69,8 @@ struct ItemResolution {
 
 // Whether an item is one of the three fixed special items.
 bool is_special_item(std::string_view id);
+// Whether an item is Fabric API: by its id or its Modrinth project.
+bool counts_as_fabric_api(const model::pack::PackItem& item);
 
 // The file the pack state records for an item: the entry at the item's path unless it belongs to
 // another item, else the first entry (in path order) that names the item.
@@ -131,6 +133,19 @@ struct DownloadEstimate {
 
 // The files a sync would download and their size, from the manifest and the recorded state only.
 DownloadEstimate download_estimate(const model::manifest::PackManifest& manifest, const std::optional<PackState>& state);
+
+// What a version switch shows of the target's pack, given the pack state the instance takes
+// there.
+struct SwitchPackCounts {
+    std::uint32_t selected_items = 0;   // selected, not libraries and not new
+    std::uint32_t carried_choices = 0;  // first visit: on because the set left had them on
+    std::uint32_t new_items = 0;        // offered and not seen yet
+    DownloadEstimate download;
+    bool operator==(const SwitchPackCounts&) const = default;
+};
+
+SwitchPackCounts switch_pack_counts(const model::manifest::PackManifest& manifest,
+                                    const std::optional<PackState>& arriving, bool first_visit);
 
 Category category_of(std::string_view path);
 
