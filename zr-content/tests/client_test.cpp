@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/asio/experimental/awaitable_operators.hpp>
+
 #include <fstream>
 #include <thread>
 
@@ -155,6 +157,25 @@ TEST_F(ContentClientTest, AConfirmedTagCostsOneRequestAndA304NeedsACache) {
     EXPECT_GT(after.fetched_at, before.fetched_at);
     EXPECT_EQ(after.mirror_used, server.url("/m1/"));
     EXPECT_EQ(after.etags.size(), 1u);
+}
+
+boost::asio::awaitable<std::pair<bool, bool>> refresh_twice_at_once(std::shared_ptr<client::ContentClient> content) {
+    using namespace boost::asio::experimental::awaitable_operators;
+    auto first = content->refresh();
+    auto second = content->refresh();
+    auto [a, b] = co_await (std::move(first) && std::move(second));
+    co_return std::make_pair(a.has_value(), b.has_value());
+}
+
+TEST_F(ContentClientTest, RefreshesAtOnceRunOneAfterTheOther) {
+    tree.publish(server, "/m1/", key, 2);
+    auto content = make({server.url("/m1/")});
+    EXPECT_EQ(rt.run(refresh_twice_at_once(content)), std::make_pair(true, true));
+    // The second saw the first one's cache: the same index needs no second signature.
+    int signatures = 0;
+    for (const auto& request : server.requests())
+        if (request.path() == "/m1/index.json.sig") ++signatures;
+    EXPECT_EQ(signatures, 1);
 }
 
 TEST_F(ContentClientTest, WithoutCacheAndMirrorsTheRefreshIsOffline) {
