@@ -159,6 +159,31 @@ TEST_F(ContentClientTest, AConfirmedTagCostsOneRequestAndA304NeedsACache) {
     EXPECT_EQ(after.etags.size(), 1u);
 }
 
+TEST_F(ContentClientTest, IndexRequestLimitsTagsAndNotModified) {
+    auto content = make({server.url("/m1/")});
+    const auto mirror = content->mirrors().front();
+    server.route("GET", "/m1/index.json", zr_testkit::Response::text(std::string(4'194'304, ' ')).with_header("ETag", "W/\"7\""));
+    auto whole = rt.run(content->get_index(mirror, std::nullopt, std::nullopt));
+    ASSERT_TRUE(whole) << zr_content::to_string(whole.error());
+    EXPECT_EQ(whole->body.size(), 4'194'304u);
+    EXPECT_EQ(whole->etag, "W/\"7\"");
+
+    server.route("GET", "/m1/index.json", zr_testkit::Response::text(std::string(4'194'305, ' ')).with_header("ETag", "\"\xc3\xa7\""));
+    auto over = rt.run(content->get_index(mirror, std::nullopt, "42"));
+    ASSERT_FALSE(over);
+    EXPECT_EQ(zr_content::to_string(over.error()), "invalid data: " + server.url("/m1/index.json?t=42") + " is larger than 4194304 bytes");
+
+    server.route("GET", "/m1/index.json", zr_testkit::Response::text("{}").with_header("ETag", "\"\xc3\xa7\""));
+    EXPECT_FALSE(rt.run(content->get_index(mirror, std::nullopt, std::nullopt))->etag);
+    server.route("GET", "/m1/index.json", zr_testkit::Response::status_only(304));
+    auto unchanged = rt.run(content->get_index(mirror, std::string("\"7\""), std::nullopt));
+    ASSERT_TRUE(unchanged);
+    EXPECT_TRUE(unchanged->not_modified);
+    EXPECT_EQ(server.requests().back().header("If-None-Match"), "\"7\"");
+    server.route("GET", "/m1/index.json", zr_testkit::Response::status_only(404));
+    EXPECT_EQ(rt.run(content->get_index(mirror, std::nullopt, std::nullopt)).error().kind, zr_content::ErrorKind::Net);
+}
+
 boost::asio::awaitable<std::pair<bool, bool>> refresh_twice_at_once(std::shared_ptr<client::ContentClient> content) {
     using namespace boost::asio::experimental::awaitable_operators;
     auto first = content->refresh();
