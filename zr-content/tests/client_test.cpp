@@ -184,6 +184,45 @@ TEST_F(ContentClientTest, IndexRequestLimitsTagsAndNotModified) {
     EXPECT_EQ(rt.run(content->get_index(mirror, std::nullopt, std::nullopt)).error().kind, zr_content::ErrorKind::Net);
 }
 
+TEST_F(ContentClientTest, DocumentFetchKeepsTheTellingFailure) {
+    const std::string body = R"({"a":1})";
+    const auto digest = zr_content_test::sha256_of(body);
+    server.route("GET", "/m1/doc.json", zr_testkit::Response::json(body));
+    auto gone = gone_mirror();
+    auto content = make({gone, server.url("/m1/")});
+
+    // Unreachable, then 404: the 404 is the answer.
+    auto missing = rt.run(content->fetch_document({"missing.json", digest, body.size()}, std::nullopt));
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().net.status, 404) << zr_content::to_string(missing.error());
+    // Both unreachable: the last one's error.
+    auto nowhere = rt.run(make({gone, gone_mirror()})->fetch_document({"doc.json", digest, body.size()}, std::nullopt));
+    ASSERT_FALSE(nowhere);
+    EXPECT_TRUE(nowhere.error().is_offline());
+
+    struct Case {
+        std::uint64_t size;
+        std::string message;
+    };
+    const Case cases[] = {
+        {67'108'865, "invalid data: doc.json is too large"},
+        {body.size() - 1, "is larger than " + std::to_string(body.size() - 1) + " bytes"},
+        {body.size() + 1, "failed verification: expected " + digest},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        auto refused = rt.run(content->fetch_document({"doc.json", digest, c.size}, std::nullopt));
+        ASSERT_FALSE(refused);
+        EXPECT_NE(zr_content::to_string(refused.error()).find(c.message), std::string::npos) << zr_content::to_string(refused.error());
+    }
+    // Upper-case digits with spaces around are the same digest; the cached copy is named in lower case.
+    std::string loose = digest;
+    for (auto& c : loose) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    auto fetched = rt.run(content->fetch_document({"doc.json", " " + loose + " ", body.size()}, server.url("/m1/")));
+    ASSERT_TRUE(fetched) << zr_content::to_string(fetched.error());
+    EXPECT_TRUE(fs::exists(client::cached_doc_path(dir.path() / "cache" / "content", digest)));
+}
+
 boost::asio::awaitable<std::pair<bool, bool>> refresh_twice_at_once(std::shared_ptr<client::ContentClient> content) {
     using namespace boost::asio::experimental::awaitable_operators;
     auto first = content->refresh();

@@ -354,21 +354,50 @@ std::expected<std::shared_ptr<ContentClient>, Error> ContentClient::create(
     return std::shared_ptr<ContentClient>(new ContentClient(std::move(settings), std::move(http)));
 }
 
+namespace {
+
+// The answer's head, or the transport failure as the content error.
+asio::awaitable<std::expected<zr_net::client::Response, Error>> send_get(const zr_net::client::HttpClient& http,
+                                                                         zr_net::request::Request request) {
+    auto url = request.url;
+    auto sending = http.send(request);
+    auto sent = co_await std::move(sending);
+    if (!sent) co_return std::unexpected(Error::from_net(zr_net::error::DownloadError::request(url, std::move(sent.error()))));
+    co_return std::move(*sent);
+}
+
+// The body of a 2xx answer, refused once it passes `limit` bytes (at once when the answer
+// announces more); any other status is the status error.
+asio::awaitable<std::expected<std::vector<std::uint8_t>, Error>> read_limited(zr_net::client::Response response,
+                                                                              const std::string& url, std::uint64_t limit) {
+    if (response.status() < 200 || response.status() > 299)
+        co_return std::unexpected(Error::from_net(zr_net::error::DownloadError::http_status(url, response.status())));
+    auto too_large = [&] { return Error::invalid(url + " is larger than " + std::to_string(limit) + " bytes"); };
+    if (auto length = response.content_length(); length && *length > limit) co_return std::unexpected(too_large());
+    std::vector<std::uint8_t> body;
+    for (;;) {
+        auto reading = response.next_chunk();
+        auto chunk = co_await std::move(reading);
+        if (!chunk) co_return std::unexpected(Error::from_net(zr_net::error::DownloadError::request(url, std::move(chunk.error()))));
+        if (!*chunk) break;
+        if (body.size() + (*chunk)->size() > limit) co_return std::unexpected(too_large());
+        body.insert(body.end(), (*chunk)->begin(), (*chunk)->end());
+        response.recycle(std::move(**chunk));
+    }
+    co_return body;
+}
+
+}  // namespace
+
 asio::awaitable<std::expected<std::vector<std::uint8_t>, Error>> ContentClient::limited_get(
     std::string url, std::chrono::milliseconds timeout, std::uint64_t limit) {
     auto request = zr_net::request::Request::get(url);
     request.timeout = timeout;
-    request.body_limit = std::max<std::uint64_t>(limit, 1);
-    auto fetching = zr_net::request::fetch(*http_, std::move(request));
-    auto reply = co_await std::move(fetching);
-    if (!reply) {
-        if (reply.error().kind == zr_net::error::TransportClass::Limit)
-            co_return std::unexpected(Error::invalid(url + " is larger than " + std::to_string(limit) + " bytes"));
-        co_return std::unexpected(Error::from_net(zr_net::error::DownloadError::request(url, std::move(reply.error()))));
-    }
-    if (reply->status < 200 || reply->status > 299)
-        co_return std::unexpected(Error::from_net(zr_net::error::DownloadError::http_status(url, reply->status)));
-    co_return std::move(reply->body);
+    auto sending = send_get(*http_, std::move(request));
+    auto response = co_await std::move(sending);
+    if (!response) co_return std::unexpected(response.error());
+    auto reading = read_limited(std::move(*response), url, limit);
+    co_return co_await std::move(reading);
 }
 
 asio::awaitable<std::expected<ContentClient::IndexFetch, Error>> ContentClient::get_index(
@@ -377,19 +406,16 @@ asio::awaitable<std::expected<ContentClient::IndexFetch, Error>> ContentClient::
     if (!url) co_return std::unexpected(url.error());
     auto request = zr_net::request::Request::get(*url);
     request.timeout = settings_.request_timeout;
-    request.body_limit = kIndexLimit;
     request.if_none_match = etag;
-    auto fetching = zr_net::request::fetch(*http_, std::move(request));
-    auto reply = co_await std::move(fetching);
-    if (!reply) {
-        if (reply.error().kind == zr_net::error::TransportClass::Limit)
-            co_return std::unexpected(Error::invalid(*url + " is larger than " + std::to_string(kIndexLimit) + " bytes"));
-        co_return std::unexpected(Error::from_net(zr_net::error::DownloadError::request(*url, std::move(reply.error()))));
-    }
-    if (reply->status == 304) co_return IndexFetch{true, {}, std::nullopt};
-    if (reply->status < 200 || reply->status > 299)
-        co_return std::unexpected(Error::from_net(zr_net::error::DownloadError::http_status(*url, reply->status)));
-    co_return IndexFetch{false, std::move(reply->body), usable_etag(reply->etag())};
+    auto sending = send_get(*http_, std::move(request));
+    auto response = co_await std::move(sending);
+    if (!response) co_return std::unexpected(response.error());
+    if (response->status() == 304) co_return IndexFetch{true, {}, std::nullopt};
+    auto answered_etag = usable_etag(response->header("etag"));
+    auto reading = read_limited(std::move(*response), *url, kIndexLimit);
+    auto body = co_await std::move(reading);
+    if (!body) co_return std::unexpected(body.error());
+    co_return IndexFetch{false, std::move(*body), std::move(answered_etag)};
 }
 
 asio::awaitable<std::expected<ContentClient::IndexCheck, Error>> ContentClient::verify_index(
