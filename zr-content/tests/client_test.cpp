@@ -479,6 +479,13 @@ TEST(ContentCachePrune, RemovesOnlyUnkeptDigestsAndOldTemporaries) {
     EXPECT_FALSE(fs::exists(dir.path() / "old.tmp"));
     for (const char* stays : {"notes.txt", "fresh.part", "day.tmp", "future.part"}) EXPECT_TRUE(fs::exists(dir.path() / stays)) << stays;
     EXPECT_EQ(client::prune_cache_dir(dir.path() / "missing", {}).value(), 0u);
+
+    EXPECT_FALSE(client::cache_state_present(dir.path()));
+    fs::create_directory(dir.path() / "current.json");
+    EXPECT_FALSE(client::cache_state_present(dir.path()));
+    fs::remove(dir.path() / "current.json");
+    zr_testkit::write_file(dir.path() / "current.json", "{}");
+    EXPECT_TRUE(client::cache_state_present(dir.path()));
 }
 
 }  // namespace

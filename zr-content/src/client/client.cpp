@@ -304,6 +304,11 @@ fs::path cached_doc_path(const fs::path& cache_folder, std::string_view digest) 
     return cache_folder / "docs" / (std::string(digest) + ".json");
 }
 
+bool cache_state_present(const fs::path& cache_folder) {
+    std::error_code code;
+    return fs::is_regular_file(cache_folder / "current.json", code) && !code;
+}
+
 std::expected<std::uint64_t, Error> prune_cache_dir(const fs::path& folder, const std::set<std::string>& keep) {
     std::error_code code;
     fs::directory_iterator entries(folder, code);

@@ -101,6 +101,8 @@ std::expected<std::string, Error> content_url(std::string_view mirror, std::stri
 std::vector<std::string> mirror_order(const std::vector<std::string>& mirrors, const std::optional<std::string>& preferred);
 // `docs/<digest>.json` below the cache folder.
 std::filesystem::path cached_doc_path(const std::filesystem::path& cache_folder, std::string_view digest);
+// Whether `current.json` in the folder is a regular file; false on any error.
+bool cache_state_present(const std::filesystem::path& cache_folder);
 // Removes the digest-named files of `folder` whose digest is not kept, and `.part`/`.tmp`
 // files older than a day; other names stay. The number removed.
 std::expected<std::uint64_t, Error> prune_cache_dir(const std::filesystem::path& folder,
