@@ -154,3 +154,12 @@ zr_test(modhealth_gui_tests
   DEPS zr_page_road zr_testkit
   GUI TIMEOUT 240)
 target_compile_options(modhealth_gui_tests PRIVATE -Wno-mismatched-new-delete)
+
+# fast_packs_state on the page road, against a loopback stand-in of the signed content service
+# (the content library's test tree and key pairs).
+zr_test(content_gui_tests
+  SOURCES tests/cmd/gui/fast_packs_gui_test.cpp
+  DEPS zr_page_road zr_testkit PkgConfig::ZR_SODIUM
+  GUI TIMEOUT 240)
+target_include_directories(content_gui_tests PRIVATE ${CMAKE_SOURCE_DIR}/zr-content/tests)
+target_compile_options(content_gui_tests PRIVATE -Wno-mismatched-new-delete)

@@ -23,6 +23,10 @@
 #include "interpose.hpp"
 #include "zr_auth/history.hpp"
 #include "zr_cloud_diz/copies.hpp"
+#include "zr_content/client/client.hpp"
+#include "zr_content/fsutil.hpp"
+#include "zr_content/sync/state.hpp"
+#include "zr_testkit/runtime.hpp"
 #include "zr_diz/store.hpp"
 #include "zr_social/minecraft/store.hpp"
 #include "zr_auth/store.hpp"
@@ -319,6 +323,36 @@ std::vector<StateFile> state_files() {
              note.diz_logins = {"d1"};
              if (version == 1) note = {{*zr_auth::model::Uuid::parse("11111111-1111-1111-1111-111111111111")}, true, {"d1", "d2"}, {"c1"}};
              return zorvanta_launcher_lib::reset::save_note(path, note);
+         }},
+        {"instances/main/minecraft/.zorvanta/pack-state.json", [](const fs::path& path, int version) {
+             zr_content::sync::PackState state;
+             state.pack_id = "zorvanta-official";
+             state.version_id = version == 0 ? "2026.11.1" : "2026.12.1";
+             state.files["mods/sodium.jar"] = {"8f3c1b2a9d4e5f60718293a4b5c6d7e8f9012345",
+                                               zr_content::model::pack::FilePolicy::Overwrite, "sodium", false, false};
+             if (version == 1) state.seen_items = {"sodium", "zoomify"};
+             return zr_content::sync::write_pack_state_file_blocking(path, state).has_value();
+         }},
+        {"cache/content/current.json", [](const fs::path& path, int version) {
+             const std::string keys[] = {"BTNzKGKFGiUVyT5yM+S4FXr0LPj8ISbvwpi9cN9qkz4="};
+             zr_content::client::ClientSettings settings{{"https://content.example/"}, path.parent_path(),
+                                                         zr_content::signing::trusted_keys(keys)};
+             auto content = zr_content::client::ContentClient::create(std::move(settings), nullptr).value();
+             zr_content::client::CacheState state;
+             state.index = version == 0 ? R"({"sequence":11})" : R"({"sequence":12,"packs":[]})";
+             state.signature = {"0123456789abcdef", "c2ln"};
+             state.mirror_used = "https://content.example/";
+             state.fetched_at = {1764583200 + version, 0};
+             if (version == 1) state.previous.docs = {std::string(64, 'a')};
+             zr_testkit::TestRuntime rt;
+             rt.run(content->save_cache_state(state));
+             return true;
+         }},
+        {"cache/content/docs/0e5751c026e543b2e8ab2eb06099daa1d1e5df47778f7787faab45cdf12fe3a8.json",
+         [](const fs::path& path, int version) {
+             const std::string text = version == 0 ? R"({"schema":1})" : R"({"schema":1,"features":{"fastPacks":true}})";
+             zr_testkit::TestRuntime rt;
+             return rt.run(zr_content::fsutil::write_atomic(path, {text.begin(), text.end()})).has_value();
          }},
         {"cleanup-kept.json", [](const fs::path& path, int version) {
              zr_data::housekeeping::KeptSets kept{{{"inst-1/1.20.1", 1741944413000}}};

@@ -338,6 +338,11 @@ TEST(VersionSwitchStart, FillsTheJournalFromTheSetsOnBothSides) {
                       R"({"packId":"zorvanta","versionId":"","files":{},"groups":{"g":true},"items":{"sodium":false}})");
         }
         EXPECT_EQ(vs::read_journal(game).value(), std::optional<vs::SwitchJournal>(*journal));
+        // The preview works out the same arriving state before any journal exists.
+        EXPECT_EQ(vs::arriving_pack_state(game, " 1.21.4", journal->first_visit).value(), journal->active_state);
+        if (c.target == Target::None) {
+            EXPECT_FALSE(vs::arriving_pack_state(game, "1.21.4", false).value());
+        }
 
         // Carried to its end, the parked set holds what was active and the target came back.
         auto ran = vs::run_switch(game, *journal);

@@ -6,6 +6,8 @@
 #include "context/capabilities.hpp"
 #include "context/context.hpp"
 #include "context/icon.hpp"
+#include "context/settings.hpp"
+#include "zr_content/client/client.hpp"
 #include "zr_json/json.hpp"
 
 using namespace zorvanta_launcher_lib::context;
@@ -151,6 +153,21 @@ TEST(Settings, PluginSettingsConfigureTheLinkSchemeAndSignedUpdates) {
     EXPECT_TRUE(file.starts_with("untrusted comment: minisign public key "));
     EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 2);
     EXPECT_TRUE(file.substr(file.find('\n') + 1).starts_with("RW"));
+}
+
+TEST(Settings, ContentServiceHasTwoMirrorsAndTwoUsableSigningKeys) {
+    const auto service = content_service();
+    ASSERT_EQ(service.mirrors.size(), 2u);
+    EXPECT_TRUE(service.mirrors[0].starts_with("https://content.zorvanta.gg/"));
+    for (const auto& mirror : service.mirrors) {
+        SCOPED_TRACE(mirror);
+        auto read = zr_content::client::read_mirror(mirror);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(*read, mirror);
+    }
+    const auto keys = zr_content::signing::trusted_keys(service.signing_keys);
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_NE(zr_content::signing::key_id(keys[0]), zr_content::signing::key_id(keys[1]));
 }
 
 namespace {

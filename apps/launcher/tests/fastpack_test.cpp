@@ -78,14 +78,14 @@ TEST(FastPacks, TheSwitchIsSavedOnChangeAndTheViewLooksAtNoInstanceWhileHidden) 
     EXPECT_EQ(zorvanta_launcher_lib::state::read_switch_file(data.path() / "fast-packs.json"), std::make_pair(false, false));
 
     const auto instances = data.path() / "instances";
-    auto hidden = rt.run(fp::fast_packs_view(instances, std::string("missing")));
+    auto hidden = rt.run(fp::fast_packs_view(instances, std::string("missing"), nullptr));
     ASSERT_TRUE(hidden);
     EXPECT_EQ(*hidden, (zorvanta_launcher_lib::fastpack::FastPacksView{false, true, true}));
     fp::set_content_flag(data.path(), true);
-    auto none = rt.run(fp::fast_packs_view(instances, std::nullopt));
+    auto none = rt.run(fp::fast_packs_view(instances, std::nullopt, nullptr));
     ASSERT_TRUE(none);
     EXPECT_EQ(*none, (zorvanta_launcher_lib::fastpack::FastPacksView{true, true, true}));
-    EXPECT_FALSE(rt.run(fp::fast_packs_view(instances, std::string("missing")))) << "a missing instance is an error";
+    EXPECT_FALSE(rt.run(fp::fast_packs_view(instances, std::string("missing"), nullptr))) << "a missing instance is an error";
 }
 
 }  // namespace

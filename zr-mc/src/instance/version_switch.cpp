@@ -401,6 +401,15 @@ std::string carried_state(const std::string& state) {
     return carried.dump();
 }
 
+// The pack state the instance takes on the target: the one parked with it, else on a first
+// visit the current one's choices.
+std::optional<std::string> arriving_state(const std::optional<std::string>& current, const std::optional<std::string>& target,
+                                          bool first_visit) {
+    if (target) return target;
+    if (first_visit && current) return carried_state(*current);
+    return std::nullopt;
+}
+
 bool is_mod_file(const fs::path& path) {
     auto name = text::ascii_lower(path.filename().string());
     if (name.ends_with(".disabled")) name.resize(name.size() - 9);
@@ -576,8 +585,7 @@ std::expected<SwitchJournal, Error> begin_switch(const fs::path& game_dir, const
     auto target_state = object_file(target / "pack-state.json", "ignoring a corrupt pack state");
     if (!target_state) return std::unexpected(target_state.error());
     journal.parked_state = *current_state;
-    if (*target_state) journal.active_state = *target_state;
-    else if (journal.first_visit && *current_state) journal.active_state = carried_state(**current_state);
+    journal.active_state = arriving_state(*current_state, *target_state, journal.first_visit);
     auto current_sets = object_file(hidden / "mod-sets.json", "ignoring corrupt mod set states");
     if (!current_sets) return std::unexpected(current_sets.error());
     auto target_sets = object_file(target / "mod-sets.json", "ignoring corrupt mod set states");
@@ -590,6 +598,15 @@ std::expected<SwitchJournal, Error> begin_switch(const fs::path& game_dir, const
     journal.step = SwitchStep::Park;
     if (auto saved = save_journal(game_dir, journal); !saved) return std::unexpected(saved.error());
     return journal;
+}
+
+std::expected<std::optional<std::string>, Error> arriving_pack_state(const fs::path& game_dir, std::string_view to,
+                                                                    bool first_visit) {
+    auto current_state = object_file(game_dir / ".zorvanta" / "pack-state.json", "ignoring a corrupt pack state");
+    if (!current_state) return std::unexpected(current_state.error());
+    auto target_state = object_file(versions_dir(game_dir, text::trim(to)) / "pack-state.json", "ignoring a corrupt pack state");
+    if (!target_state) return std::unexpected(target_state.error());
+    return arriving_state(*current_state, *target_state, first_visit);
 }
 
 std::expected<SwitchCounts, Error> count_switch(const fs::path& game_dir, std::string_view to) {

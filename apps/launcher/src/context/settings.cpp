@@ -16,6 +16,17 @@ constexpr const char* kSkinTextures = "https://textures.minecraft.net";
 constexpr const char* kIpcHttpOrigin = "http://ipc.localhost";
 constexpr const char* kAssetHttpOrigin = "http://asset.localhost";
 
+// Where each mirror keeps the content tree: the server's `v1/` folder, and the `main/v1/`
+// folder of the content repository on the raw-file host.
+constexpr const char* kContentServerPath = "/v1/";
+constexpr const char* kContentRawPath = "/zorvanta/launcher-content/main/v1/";
+// The public halves of the content-signing keys (Ed25519, base64), in trust order; key ids
+// 16 hex digits of the SHA-256 of the 32 key bytes.
+constexpr const char* kContentSigningKeys[] = {
+    "BTNzKGKFGiUVyT5yM+S4FXr0LPj8ISbvwpi9cN9qkz4=",
+    "mwlKw49so6yLn/5qJbyUjf7PlLHHWQnBAcGuREIC7Js=",
+};
+
 // The launcher's update-signing public key: a minisign public key file, base64.
 constexpr const char* kUpdatePublicKey =
     "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgQ0Q3N0Y3NERBODYwODIyNgpSV1FtZ21Db1RmZDN6UzlUZWhqK2d1WFZVdzFWZFZPcGZCOFdLM0ZxZGhPQkZKeUxrb1VXVkFqdgo=";
@@ -70,6 +81,14 @@ zr_shell::ShellSettings shell_settings() {
     settings.macos_private_api = false;
     settings.gtk_application_id = false;
     return settings;
+}
+
+ContentService content_service() {
+    ContentService service;
+    // The maker's server first, then the raw-file mirror.
+    service.mirrors = {std::string(kContentServer) + kContentServerPath, std::string(kRawFileHost) + kContentRawPath};
+    for (const char* key : kContentSigningKeys) service.signing_keys.emplace_back(key);
+    return service;
 }
 
 PluginSettings plugin_settings() {

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "zr_shell/app.hpp"
 
@@ -19,6 +20,14 @@ std::vector<std::string> fixed_policy_directives();
 zr_shell::WindowSpec main_window_spec();
 zr_shell::ShellSettings shell_settings();
 PluginSettings plugin_settings();
+
+// The maker's signed content service: its mirrors, tried in this order, and the public halves
+// of the keys its content index is signed with (44 characters of base64 each).
+struct ContentService {
+    std::vector<std::string> mirrors;
+    std::vector<std::string> signing_keys;
+};
+ContentService content_service();
 
 // The link scheme claimed on the desktop.
 inline constexpr std::string_view kLinkScheme = "zorvanta";

@@ -23,7 +23,7 @@ boost::asio::awaitable<std::expected<FastPacksView, error::CmdError>> fast_packs
     dispatch::CommandContext, std::optional<std::string> instance_id) {
     auto state = fastpack_state();
     if (!state) co_return std::unexpected(error::CmdError::unexpected_with("the launcher's state is not ready"));
-    auto task = fast_packs_view(state->data_dir() / "instances", std::move(instance_id));
+    auto task = fast_packs_view(state->data_dir() / "instances", std::move(instance_id), state);
     co_return co_await std::move(task);
 }
 

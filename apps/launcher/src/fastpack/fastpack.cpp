@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "commands/modcenter/pack_manifest.hpp"
 #include "fastpack/file.hpp"
 #include "overlay/mod_install.hpp"
 #include "state/app_state.hpp"
 #include "zr_log/log.hpp"
 #include "zr_mc/checked_paths.hpp"
+#include "zr_mc/gamefiles.hpp"
 #include "zr_mc/instance/store.hpp"
 #include "zr_mc/mods/scan.hpp"
 #include "zr_mc/paths.hpp"
@@ -23,6 +25,8 @@ constexpr std::string_view fastpack_target = "zorvanta_launcher_lib::fastpack";
 constexpr std::string_view packedit_target = "zorvanta_launcher_lib::commands::packedit";
 constexpr const char* fast_pack_ids[] = {"packforge", "fastpackload", "quick-pack"};
 constexpr const char* own_fast_pack_projects[] = {"zAREvE4D", "z4evEvi2"};
+// The pack item id of quick-pack in the official pack's manifest.
+constexpr std::string_view quick_pack_item = "zAREvE4D";
 
 std::string ascii_lower(std::string_view text) {
     std::string out(text);
@@ -106,16 +110,26 @@ void set_content_flag(const fs::path& data_dir, bool flag) {
 }
 
 asio::awaitable<std::expected<FastPacksView, error::CmdError>> fast_packs_view(fs::path instances_root,
-                                                                              std::optional<std::string> instance_id) {
+                                                                              std::optional<std::string> instance_id,
+                                                                              std::shared_ptr<state::AppState> state) {
     FastPacksView view{state::switches().fast_packs_flag.load(), true, true};
     if (!instance_id || !view.shown) co_return view;
     if (auto name = zr_mc::check_component(*instance_id); !name)
         co_return std::unexpected(error::CmdError::from_mc_error(name.error()));
     auto instance = co_await zr_mc::instance::store::load_instance(instances_root, *instance_id);
     if (!instance) co_return std::unexpected(error::CmdError::from_mc_error(instance.error()));
-    // The pack's manifest comes with the signed content; until it can be read, whether it
-    // lists quick-pack is not known and the view does not claim otherwise.
-    if (!instance->managed_pack) view.official = false;
+    auto game_folder = zr_mc::gamefiles::instance_game_dir(instances_root, *instance_id);
+    if (!game_folder) co_return std::unexpected(error::CmdError::from_mc_error(game_folder.error()));
+    // Until the manifest can be read (offline without a cache), whether it lists quick-pack
+    // is not known and the view does not claim otherwise.
+    auto looking = commands::modcenter::load_pack_manifest(std::move(state), std::move(*instance), std::move(*game_folder));
+    auto lookup = co_await std::move(looking);
+    if (std::holds_alternative<commands::modcenter::PackLookup::NotManaged>(lookup.outcome)) {
+        view.official = false;
+    } else if (auto* found = std::get_if<commands::modcenter::PackLookup::Found>(&lookup.outcome)) {
+        const auto& items = found->manifest.zorvanta.items;
+        view.available = std::ranges::any_of(items, [](const auto& item) { return item.id == quick_pack_item; });
+    }
     co_return view;
 }
 

@@ -7,6 +7,7 @@
 #include <expected>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,10 @@
 
 #include "error/cmd_error.hpp"
 #include "zr_api/types.hpp"
+
+namespace zorvanta_launcher_lib::state {
+class AppState;
+}
 
 namespace zorvanta_launcher_lib::fastpack {
 
@@ -49,8 +54,10 @@ void set_player_switch(const std::filesystem::path& data_dir, bool enabled);
 // The signed content's flag; saves fast-packs.json when the value changed.
 void set_content_flag(const std::filesystem::path& data_dir, bool flag);
 
-// What Settings shows for the instance Play opens (none: no instance).
+// What Settings shows for the instance Play opens (none: no instance). The state's content
+// client tells whether the instance's pack lists quick-pack; without a state, or while the
+// manifest cannot be had, `available` stays true.
 boost::asio::awaitable<std::expected<FastPacksView, error::CmdError>> fast_packs_view(
-    std::filesystem::path instances_root, std::optional<std::string> instance_id);
+    std::filesystem::path instances_root, std::optional<std::string> instance_id, std::shared_ptr<state::AppState> state);
 
 }  // namespace zorvanta_launcher_lib::fastpack

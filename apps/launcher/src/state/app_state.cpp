@@ -11,10 +11,12 @@
 #include "commands/library/jobs.hpp"
 #include "commands/modrinth/jobs.hpp"
 #include "commands/troubleshoot/crashes.hpp"
+#include "context/settings.hpp"
 #include "zr_auth/history.hpp"
 #include "zr_auth/manager.hpp"
 #include "zr_auth/mojang_lookup.hpp"
 #include "zr_auth/secrets.hpp"
+#include "zr_content/client/client.hpp"
 #include "zr_keyring/keyring.hpp"
 #include "zr_log/log.hpp"
 #include "zr_mc/paths.hpp"
@@ -189,6 +191,15 @@ std::expected<std::shared_ptr<AppState>, std::string> AppState::create(fs::path 
     state->library_jobs = std::make_shared<commands::library::LibraryJobs>(options.on_jobs_changed);
     state->crashes = std::make_shared<commands::troubleshoot::Crashes>(state->data_dir_);
     state->content_jobs = std::make_shared<commands::modrinth::ContentJobs>(options.on_jobs_changed);
+
+    auto service = context::content_service();
+    zr_content::client::ClientSettings content;
+    content.mirrors = std::move(service.mirrors);
+    content.cache_folder = state->data_dir_ / "cache" / "content";
+    content.keys = zr_content::signing::trusted_keys(service.signing_keys);
+    auto content_client = zr_content::client::ContentClient::create(std::move(content), state->http_);
+    if (!content_client) return std::unexpected(zr_content::to_string(content_client.error()));
+    state->content_client = std::move(*content_client);
     return state;
 }
 

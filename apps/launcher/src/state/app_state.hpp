@@ -37,6 +37,10 @@ namespace zr_keyring {
 class Backend;
 }
 
+namespace zr_content::client {
+class ContentClient;
+}
+
 namespace zr_auth {
 class AuthManager;
 }
@@ -328,6 +332,11 @@ public:
     // The social server's session and the community skin service on it.
     std::shared_ptr<zr_social::service::SocialService> social_service;
     std::shared_ptr<zr_social::minecraft::ZorvantaSkins> zorvanta_skins;
+
+    // The client of the maker's signed content: the mirrors and signing keys of the launcher's
+    // settings, the cache in the data folder's cache/content. Tests point it at a stand-in
+    // before their first call.
+    std::shared_ptr<zr_content::client::ContentClient> content_client;
 
     // Service slots.
     std::shared_ptr<SocialSlot> social;

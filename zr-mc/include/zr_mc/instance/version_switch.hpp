@@ -126,6 +126,12 @@ struct SwitchStart {
 // and written at "park". A refusal is an invalid-data error whose text is the refusal. Blocking.
 std::expected<SwitchJournal, Error> begin_switch(const std::filesystem::path& game_dir, const SwitchStart& start);
 
+// The pack state (JSON text) the instance would have on `to`: the one parked with `to`, else on
+// a first visit the current state's choices with nothing installed; none when there is neither.
+// The journal's `activeState` is this. Blocking.
+std::expected<std::optional<std::string>, Error> arriving_pack_state(const std::filesystem::path& game_dir,
+                                                                    std::string_view to, bool first_visit);
+
 // What a switch would put aside and bring back, counted from the folders. Blocking.
 struct SwitchCounts {
     bool first_visit = true;

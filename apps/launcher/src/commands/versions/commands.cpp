@@ -9,6 +9,7 @@
 #include "commands/instances/guard.hpp"
 #include "commands/instances/versions.hpp"
 #include "commands/launch/run.hpp"
+#include "commands/versions/pack_manifest.hpp"
 #include "commands/versions/switch.hpp"
 #include "generated/command_bodies.hpp"
 #include "state/app_state.hpp"
@@ -195,6 +196,16 @@ asio::awaitable<std::expected<SwitchPreviewView, CmdError>> instance_switch_prev
     view.game_download = !jar || !fs::exists(*jar, error);
     if (!counts->target)
         view.trashed_set = co_await zr_rt::spawn_blocking([&] { return trashed_set_of(data_dir / "trash", instance.id, to); });
+    auto arriving_reading =
+        zr_rt::spawn_blocking([&] { return vs::arriving_pack_state(loaded->game_dir, to, counts->first_visit); });
+    auto arriving = co_await std::move(arriving_reading);
+    if (!arriving) co_return std::unexpected(CmdError::from_mc_error(arriving.error()));
+    auto counting_pack = switch_pack_counts_for(state, instance, to, std::move(*arriving), counts->first_visit);
+    const auto pack = co_await std::move(counting_pack);
+    view.download_files = static_cast<std::uint32_t>(pack.download.files);
+    view.download_bytes = pack.download.bytes;
+    view.carried_choices = pack.carried_choices;
+    view.new_items = pack.new_items;
     co_return view;
 }
 
@@ -251,8 +262,16 @@ asio::awaitable<std::expected<SwitchResultView, CmdError>> instance_switch_versi
     if (!journal) co_return std::unexpected(switch_error(journal.error()));
     ZR_INFO(versions_log_target, "switching the version of an instance", {"instance", instance_id},
             {"from", journal->from}, {"to", journal->to});
+    auto counting_pack =
+        switch_pack_counts_for(state, instance, journal->to, journal->active_state, journal->first_visit);
+    const auto pack = co_await std::move(counting_pack);
     on_progress.send(JobProgressView{"finishing", std::nullopt, 0, 0, 0});
-    SwitchResultView result{journal->from, journal->to, journal->first_visit, 0, 0, 0};
+    SwitchResultView result{journal->from,
+                            journal->to,
+                            journal->first_visit,
+                            pack.selected_items,
+                            static_cast<std::uint32_t>(pack.download.files),
+                            pack.download.bytes};
     auto completing = complete_switch(state, instance_id, game_dir, std::move(*journal));
     auto completed = co_await std::move(completing);
     if (!completed) {

@@ -6,10 +6,12 @@
 #include <thread>
 
 #include "commands/jobs.hpp"
+#include "commands/versions/pack_manifest.hpp"
 #include "error/cmd_error.hpp"
 #include "state/app_state.hpp"
 #include "zr_mc/gamefiles/trash.hpp"
 #include "zr_mc/instance/store.hpp"
+#include "zr_content/model/manifest.hpp"
 #include "zr_mc/instance/version_switch.hpp"
 #include "zr_testkit/files.hpp"
 #include "zr_testkit/page_road.hpp"
@@ -150,6 +152,52 @@ TEST_F(VersionCommands, APreviewCountsAndTheSwitchMovesTheSets) {
     ASSERT_TRUE(offer.ok) << offer.value;
     EXPECT_NE(offer.value.find(R"("firstVisit":true,"parkedMods":2)"), std::string::npos) << offer.value;
     EXPECT_NE(offer.value.find(R"("trashedSet":{"trashId":")" + trashed->id + R"("})"), std::string::npos) << offer.value;
+}
+
+TEST_F(VersionCommands, ASwitchCountsTheItemsAndDownloadOfTheTargetsPack) {
+    const char* source_dir = std::getenv("ZR_SOURCE_DIR");
+    ASSERT_NE(source_dir, nullptr);
+    auto manifest = zr_content::model::manifest::parse_pack_manifest(
+        zr_testkit::read_file(fs::path(source_dir) / "zr-content/tests/data/pack-manifest.json"), "pack-manifest.json");
+    ASSERT_TRUE(manifest.has_value());
+    std::vector<std::string> asked;
+    zorvanta_launcher_lib::commands::versions::set_pack_manifest_source(
+        [&](const zr_mc::instance::Instance& instance, std::string_view minecraft) {
+            asked.push_back(instance.managed_pack->pack_id + "@" + std::string(minecraft));
+            return std::optional(*manifest);
+        });
+    write_instance(R"(,"managedPack":{"packId":"zorvanta-official","version":"2026.11.1"})");
+    // Sodium and Zoomify on, the shader seen and off; Complementary came after the last choices.
+    zr_testkit::write_file(game_ / ".zorvanta" / "pack-state.json",
+                           R"({"packId":"zorvanta-official","versionId":"2026.11.1","minecraft":"1.20.1",)"
+                           R"("files":{"mods/sodium-old.jar":{"sha1":"8f3c1b2a9d4e5f60718293a4b5c6d7e8f9012345","item":"sodium"}},)"
+                           R"("items":{"sodium":true,"zoomify":true},"seenItems":["fabric-api","sodium","zoomify"]})");
+
+    // A first visit: the choices come along, nothing of the pack is installed there yet. Sodium,
+    // Zoomify, the Fabric API it needs, the interface pack's group and the configuration file.
+    const std::string download = R"("downloadFiles":5,"downloadBytes":)" + std::to_string(1023877 + 509112 + 2241031 + 88210 + 412);
+    auto preview = page_call("instance_switch_preview", R"({"instanceId":"main","minecraft":"1.21.1"})");
+    ASSERT_TRUE(preview.ok) << preview.value;
+    EXPECT_NE(preview.value.find(download + R"(,"carriedChoices":2,"newItems":1,)"), std::string::npos) << preview.value;
+
+    auto switched =
+        page_call("instance_switch_version", R"({"instanceId":"main","minecraft":"1.21.1","jobId":"p1","onProgress":$channel})");
+    ASSERT_TRUE(switched.ok) << switched.value;
+    EXPECT_EQ(switched.value, R"({"from":"1.20.1","to":"1.21.1","firstVisit":true,"selectedItems":2,)" + download + "}");
+    EXPECT_EQ(asked, (std::vector<std::string>{"zorvanta-official@1.21.1", "zorvanta-official@1.21.1"}));
+
+    // Back on 1.20.1 its own state returns: it holds an older Sodium file, so all five come again.
+    auto back_preview = page_call("instance_switch_preview", R"({"instanceId":"main","minecraft":"1.20.1"})");
+    ASSERT_TRUE(back_preview.ok) << back_preview.value;
+    EXPECT_NE(back_preview.value.find(download + R"(,"carriedChoices":0,"newItems":1,)"), std::string::npos)
+        << back_preview.value;
+
+    // Without a manifest at hand the pack's counts stay 0.
+    zorvanta_launcher_lib::commands::versions::set_pack_manifest_source(nullptr);
+    auto unknown = page_call("instance_switch_preview", R"({"instanceId":"main","minecraft":"1.20.1"})");
+    ASSERT_TRUE(unknown.ok) << unknown.value;
+    EXPECT_NE(unknown.value.find(R"("downloadFiles":0,"downloadBytes":0,"carriedChoices":0,"newItems":0,)"), std::string::npos)
+        << unknown.value;
 }
 
 TEST_F(VersionCommands, ASwitchIsRefusedWithItsReasonAndWaitsForTheInstance) {
