@@ -253,7 +253,8 @@ int main(int argc, char** argv) {
     if (::pipe(pipe_fds) != 0) return 1;
     pid_t server_pid = ::fork();
     if (server_pid == 0) {  // the stand-in, in a process of its own so its CPU is not counted
-        zr_testkit::StandInServer server;
+        const char* threads = std::getenv("ZR_STAND_IN_THREADS");
+        zr_testkit::StandInServer server({.threads = threads ? static_cast<unsigned>(std::atoi(threads)) : 1u});
         auto version = zr_mc_e2e::make_fake_version(server.origin(), objects, big_library);
         zr_mc_e2e::serve(server, version);
         std::uint16_t port = server.port();
