@@ -27,12 +27,12 @@
 // depends on nothing of the launcher's runtime. Routes may be changed while it runs.
 // A route matches by method ("*" for any) and path (the target without its query); an exact
 // route wins over prefix routes, and the longest prefix wins among those. Unrouted requests
-// get 404. Handlers run on the server's thread and must not block; delays are timers.
-// Connections are kept alive as the client asks. With `threads` above 1 the connections are
-// spread over that many threads, and handlers of different connections then run at once.
-// WebSocket handlers run on a thread of their
-// own each and may block; stop() (and the destructor) closes every connection, so a handler
-// waiting in receive() gets nothing and returns.
+// get 404. Handlers run on the server's thread and must not block; delays are timers. With
+// `threads` above 1 the connections are spread over that many threads, and handlers of
+// different connections then run at once. Connections are kept alive as the client asks.
+// WebSocket handlers run on a thread of their own each and may block; stop() (and the
+// destructor) closes every connection, so a handler waiting in receive() gets nothing and
+// returns.
 #pragma once
 
 #include <chrono>
