@@ -32,6 +32,9 @@ namespace {
 
 constexpr std::size_t objects = 4000;
 constexpr std::size_t big_library = 4'000'000;
+// The stand-in serves its connections on this many threads (ZR_STAND_IN_THREADS overrides), so
+// that one serving thread sets the pace of neither the install nor curl.
+constexpr unsigned stand_in_threads = 4;
 
 double now_seconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -117,8 +120,8 @@ double median(std::vector<double> values) {
     return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// The CPU time of another process (the stand-in), from its /proc record: the stand-in serves
-// every request on one thread, so when its CPU time nears the wall time it sets the pace.
+// The CPU time of another process (the stand-in), from its /proc record: when it nears the
+// wall time times the stand-in's threads, the stand-in sets the pace.
 double process_cpu_seconds(pid_t pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
     std::string text((std::istreambuf_iterator<char>(in)), {});
@@ -221,7 +224,7 @@ void print_round(const Round& r, const zr_mc_e2e::FakeVersion& version) {
                 mb / files_wall);
     std::printf("curl --parallel (32): wall %.3f s, %.0f files/s, %.1f MB/s, CPU %.3f s%s\n", r.curl_time,
                 files / r.curl_time, mb / r.curl_time, r.curl_cpu, r.curl_ok ? "" : " (curl failed)");
-    std::printf("stand-in CPU (one thread): %.3f s during the install, %.3f s during curl\n", r.server_install_cpu,
+    std::printf("stand-in CPU: %.3f s during the install, %.3f s during curl\n", r.server_install_cpu,
                 r.server_curl_cpu);
     std::printf("re-install, size-only check: wall %.3f s, CPU %.3f s\n", r.size_only.wall, r.size_only.cpu);
     std::printf("re-install, full-digest check: wall %.3f s, CPU %.3f s\n", r.full.wall, r.full.cpu);
@@ -253,7 +256,9 @@ int main(int argc, char** argv) {
     if (::pipe(pipe_fds) != 0) return 1;
     pid_t server_pid = ::fork();
     if (server_pid == 0) {  // the stand-in, in a process of its own so its CPU is not counted
-        zr_testkit::StandInServer server;
+        const char* threads = std::getenv("ZR_STAND_IN_THREADS");
+        zr_testkit::StandInServer server(
+            {.threads = threads ? static_cast<unsigned>(std::max(1, std::atoi(threads))) : stand_in_threads});
         auto version = zr_mc_e2e::make_fake_version(server.origin(), objects, big_library);
         zr_mc_e2e::serve(server, version);
         std::uint16_t port = server.port();

@@ -11,7 +11,10 @@
 #include <boost/beast/websocket/rfc6455.hpp>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <span>
+#include <sstream>
 #include <tuple>
 
 #include "stand_in_server_state.hpp"
@@ -76,6 +79,7 @@ StandInServer::State::serve_http(Stream& stream, std::uint64_t id) {
         case Delivery::CloseWithoutAnswer:
             co_return std::nullopt;
         case Delivery::CutBody: {
+            stand_in::own_body(response);
             const std::size_t sent = std::min(response.cut_after, response.body.size());
             auto outgoing = stand_in::to_message(std::move(response), message.version(), false);
             http::response_serializer<http::string_body> serializer(outgoing);
@@ -89,9 +93,20 @@ StandInServer::State::serve_http(Stream& stream, std::uint64_t id) {
         case Delivery::Full:
             break;
         }
+        auto shared = std::move(response.shared_body);
         auto outgoing = stand_in::to_message(std::move(response), message.version(), message.keep_alive());
         beast::error_code write_error;
-        if (message.method() == http::verb::head) {
+        if (shared) {
+            // The head and the shared bytes go out in one gathered write, with no copy of the body.
+            outgoing.content_length(shared->size());
+            std::ostringstream head;
+            head << outgoing.base();
+            auto head_text = std::move(head).str();
+            std::array<asio::const_buffer, 2> parts{asio::buffer(head_text), asio::buffer(*shared)};
+            std::size_t count = message.method() == http::verb::head ? 1 : 2;
+            std::tie(write_error, std::ignore) = co_await asio::async_write(
+                stream, std::span(parts.data(), count), asio::as_tuple(asio::use_awaitable));
+        } else if (message.method() == http::verb::head) {
             http::response_serializer<http::string_body> serializer(outgoing);
             std::tie(write_error, std::ignore) =
                 co_await http::async_write_header(stream, serializer, asio::as_tuple(asio::use_awaitable));

@@ -100,6 +100,16 @@ RangeAnswer parse_range(std::string_view value, std::uint64_t size) {
     return {Kind::Part, *first, last};
 }
 
+// A fixed answer keeps its body once, shared by every answer of the route instead of copied
+// into each.
+Handler fixed_answer(Response response) {
+    if (!response.shared_body && !response.body.empty()) {
+        response.shared_body = std::make_shared<const std::string>(std::move(response.body));
+        response.body.clear();
+    }
+    return [response = std::move(response)](const Request&) { return response; };
+}
+
 }  // namespace
 
 namespace stand_in {
@@ -126,6 +136,17 @@ std::optional<std::string> find_header(const std::vector<Header>& headers, std::
     return std::nullopt;
 }
 
+std::string_view body_of(const Response& response) {
+    return response.shared_body ? std::string_view(*response.shared_body) : std::string_view(response.body);
+}
+
+void own_body(Response& response) {
+    if (!response.shared_body)
+        return;
+    response.body = *response.shared_body;
+    response.shared_body.reset();
+}
+
 // Applies a Range request to a response that serves ranges.
 void apply_range(const Request& request, Response& response) {
     if (response.ranges != Ranges::Serve || response.status != 200 ||
@@ -140,8 +161,11 @@ void apply_range(const Request& request, Response& response) {
         if (*if_range != etag && *if_range != modified)
             return;
     }
+    auto answer = parse_range(*range, body_of(response).size());
+    if (answer.kind == RangeAnswer::Kind::Whole)
+        return;
+    own_body(response);
     const std::uint64_t size = response.body.size();
-    auto answer = parse_range(*range, size);
     switch (answer.kind) {
     case RangeAnswer::Kind::Whole:
         return;
@@ -224,6 +248,12 @@ Response Response::file(std::string bytes) {
     response.headers.push_back({"Accept-Ranges", "bytes"});
     response.body = std::move(bytes);
     response.ranges = Ranges::Serve;
+    return response;
+}
+
+Response Response::shared_file(std::shared_ptr<const std::string> bytes) {
+    Response response = file({});
+    response.shared_body = std::move(bytes);
     return response;
 }
 
@@ -310,9 +340,16 @@ Response StandInServer::State::answer(const Request& request) {
     }
 }
 
+asio::io_context& StandInServer::State::context_for(std::uint64_t id) {
+    auto turn = id % (workers.size() + 1);
+    return turn == 0 ? io : workers[turn - 1]->io;
+}
+
 asio::awaitable<void> StandInServer::State::accept_loop() {
     for (;;) {
-        auto [error, socket] = co_await acceptor.async_accept(asio::as_tuple(asio::use_awaitable));
+        // The socket is made on the context that serves it, so it never changes threads.
+        auto& context = context_for(connection_count.load() + 1);
+        auto [error, socket] = co_await acceptor.async_accept(context, asio::as_tuple(asio::use_awaitable));
         if (error) {
             if (error == asio::error::operation_aborted || !acceptor.is_open())
                 co_return;
@@ -321,7 +358,7 @@ asio::awaitable<void> StandInServer::State::accept_loop() {
         beast::error_code ignored;
         socket.set_option(tcp::no_delay(true), ignored);
         const std::uint64_t id = ++connection_count;
-        asio::co_spawn(io, serve_connection(std::move(socket), id), log_failure);
+        asio::co_spawn(context, serve_connection(std::move(socket), id), log_failure);
     }
 }
 
@@ -334,9 +371,10 @@ asio::awaitable<void> StandInServer::State::serve_connection(tcp::socket socket,
     co_await stand_in::relay_tls(
         std::move(socket), *tls,
         [this, id](tcp::socket clear_end, std::function<void()> graceful) {
-            asio::co_spawn(io, serve_plain(std::move(clear_end), id, std::move(graceful)), log_failure);
+            auto executor = clear_end.get_executor();
+            asio::co_spawn(executor, serve_plain(std::move(clear_end), id, std::move(graceful)), log_failure);
         },
-        [this, &guard](std::function<void()> closer) { guard.emplace(this, std::move(closer)); });
+        [&guard](std::function<void()> closer) { guard.emplace(std::move(closer)); });
 }
 
 asio::awaitable<void> StandInServer::State::serve_plain(tcp::socket socket, std::uint64_t id,
@@ -344,7 +382,7 @@ asio::awaitable<void> StandInServer::State::serve_plain(tcp::socket socket, std:
     beast::tcp_stream plain(std::move(socket));
     std::optional<Upgrade> upgrade;
     {
-        CloserGuard guard(this, [&plain] { stand_in::close_socket(plain); });
+        CloserGuard guard([&plain] { stand_in::close_socket(plain); });
         upgrade = co_await serve_http(plain, id);
     }
     if (!upgrade)
@@ -361,18 +399,27 @@ void StandInServer::State::stop() {
             return;
         stopped = true;
     }
-    std::promise<void> closed;
-    asio::post(io, [this, &closed] {
+    // Each serving thread closes its own connections.
+    auto close_all = [](asio::io_context& context, Closers& closers, std::function<void()> first) {
+        std::promise<void> closed;
+        asio::post(context, [&closers, &closed, &first] {
+            if (first)
+                first();
+            std::vector<std::function<void()>> pending;
+            for (auto& [id, closer] : closers.pending)
+                pending.push_back(closer);
+            for (auto& closer : pending)
+                closer();
+            closed.set_value();
+        });
+        closed.get_future().wait();
+    };
+    close_all(io, closers, [this] {
         beast::error_code ignored;
         acceptor.close(ignored);
-        std::vector<std::function<void()>> pending;
-        for (auto& [id, closer] : closers)
-            pending.push_back(closer);
-        for (auto& closer : pending)
-            closer();
-        closed.set_value();
     });
-    closed.get_future().wait();
+    for (auto& worker : workers)
+        close_all(worker->io, worker->closers, {});
 
     std::vector<std::thread> threads;
     {
@@ -390,6 +437,11 @@ void StandInServer::State::stop() {
     io.stop();
     if (thread.joinable())
         thread.join();
+    for (auto& worker : workers) {
+        worker->io.stop();
+        if (worker->thread.joinable())
+            worker->thread.join();
+    }
 }
 
 StandInServer::StandInServer(StandInOptions options) : state_(std::make_unique<State>()) {
@@ -415,17 +467,23 @@ StandInServer::StandInServer(StandInOptions options) : state_(std::make_unique<S
     state.port = state.acceptor.local_endpoint().port();
 
     asio::co_spawn(state.io, state.accept_loop(), log_failure);
-    state.thread = std::thread([&state] {
-        auto work = asio::make_work_guard(state.io);
+    auto serve = [](asio::io_context& context, State::Closers& closers) {
+        State::serving_closers = &closers;
+        auto work = asio::make_work_guard(context);
         for (;;) {
             try {
-                state.io.run();
+                context.run();
                 return;
             } catch (const std::exception& exception) {
                 ZR_WARN(log_target, "the server's loop threw", {"error", exception.what()});
             }
         }
-    });
+    };
+    for (unsigned i = 1; i < state.options.threads; ++i)
+        state.workers.push_back(std::make_unique<State::Worker>());
+    for (auto& worker : state.workers)
+        worker->thread = std::thread(serve, std::ref(worker->io), std::ref(worker->closers));
+    state.thread = std::thread(serve, std::ref(state.io), std::ref(state.closers));
 }
 
 StandInServer::~StandInServer() {
@@ -464,9 +522,7 @@ std::shared_ptr<const TestCa> StandInServer::ca() const {
 }
 
 void StandInServer::route(std::string method, std::string path, Response response) {
-    route(std::move(method), std::move(path), Handler([response = std::move(response)](const Request&) {
-        return response;
-    }));
+    route(std::move(method), std::move(path), fixed_answer(std::move(response)));
 }
 
 void StandInServer::route(std::string method, std::string path, Handler handler) {
@@ -475,9 +531,7 @@ void StandInServer::route(std::string method, std::string path, Handler handler)
 }
 
 void StandInServer::route_prefix(std::string method, std::string prefix, Response response) {
-    route_prefix(std::move(method), std::move(prefix), Handler([response = std::move(response)](const Request&) {
-        return response;
-    }));
+    route_prefix(std::move(method), std::move(prefix), fixed_answer(std::move(response)));
 }
 
 void StandInServer::route_prefix(std::string method, std::string prefix, Handler handler) {

@@ -48,6 +48,9 @@ bool equal_ignoring_case(std::string_view left, std::string_view right);
 std::string_view trim(std::string_view text);
 std::optional<std::string> find_header(const std::vector<Header>& headers, std::string_view name);
 
+// The bytes a response serves, and the same made its own (`body`) before they are changed.
+std::string_view body_of(const Response& response);
+void own_body(Response& response);
 // Applies a Range request to a response that serves ranges.
 void apply_range(const Request& request, Response& response);
 Request to_request(const http::request<http::string_body>& message, std::uint64_t connection);
@@ -94,9 +97,15 @@ struct StandInServer::State {
     mutable std::condition_variable requests_changed;
     std::vector<Request> requests;
 
-    // Touched on the server's thread only.
-    std::map<std::uint64_t, std::function<void()>> closers;
-    std::uint64_t next_closer = 0;
+    // What closes the connections of one serving thread; touched on that thread only.
+    struct Closers {
+        std::map<std::uint64_t, std::function<void()>> pending;
+        std::uint64_t next = 0;
+    };
+    // Those of the serving thread this runs on, set when the thread starts.
+    static inline thread_local Closers* serving_closers = nullptr;
+    static Closers& closers_here() { return *serving_closers; }
+    Closers closers;  // of the server's own thread
 
     std::mutex sessions_mutex;
     bool stopped = false;
@@ -108,18 +117,29 @@ struct StandInServer::State {
     stand_in::tcp::acceptor acceptor{io};
     std::thread thread;
 
+    // The further serving threads of StandInOptions::threads. Declared last, they are destroyed
+    // first, with the coroutines that their contexts hold.
+    struct Worker {
+        Closers closers;
+        stand_in::asio::io_context io{1};
+        std::thread thread;
+    };
+    std::vector<std::unique_ptr<Worker>> workers;
+    // Where the connection with this id is served: the server's thread or a worker's.
+    stand_in::asio::io_context& context_for(std::uint64_t id);
+
     // Closes what it registered when the connection's task ends, or at stop.
     class CloserGuard {
     public:
-        CloserGuard(State* state, std::function<void()> closer) : state_(state), id_(++state->next_closer) {
-            state_->closers.emplace(id_, std::move(closer));
+        explicit CloserGuard(std::function<void()> closer) : closers_(closers_here()), id_(++closers_.next) {
+            closers_.pending.emplace(id_, std::move(closer));
         }
-        ~CloserGuard() { state_->closers.erase(id_); }
+        ~CloserGuard() { closers_.pending.erase(id_); }
         CloserGuard(const CloserGuard&) = delete;
         CloserGuard& operator=(const CloserGuard&) = delete;
 
     private:
-        State* state_;
+        Closers& closers_;
         std::uint64_t id_;
     };
 

@@ -116,7 +116,7 @@ stand_in::asio::awaitable<void> StandInServer::State::serve_websocket(Stream str
     websocket::stream<Stream> socket(std::move(stream));
     WebSocketHandler handler = std::move(upgrade.handler);
     {
-        CloserGuard guard(this, [&socket] { stand_in::close_socket(socket); });
+        CloserGuard guard([&socket] { stand_in::close_socket(socket); });
         auto [accept_error] = co_await socket.async_accept(upgrade.message, asio::as_tuple(asio::use_awaitable));
         if (accept_error)
             co_return;

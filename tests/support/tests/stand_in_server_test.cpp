@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <mutex>
+#include <set>
 #include <thread>
 
 #include "http_client.hpp"
@@ -274,6 +276,46 @@ TEST(StandInStop, ClosesConnectionsThatWaitForADelayedAnswer) {
     EXPECT_EQ(client.get().code, CURLE_GOT_NOTHING);
     EXPECT_NE(fetch(server.url("/forever")).code, CURLE_OK);
     server.stop();
+}
+
+TEST(StandInThreads, ConnectionsSpreadOverThreadsAndStopClosesThemAll) {
+    StandInServer server{{.threads = 3}};
+    std::mutex mutex;
+    std::set<std::thread::id> threads;
+    auto bytes = std::make_shared<const std::string>(sample_bytes(50'000));
+    server.route("*", "/file", [&](const Request&) {
+        std::lock_guard lock(mutex);
+        threads.insert(std::this_thread::get_id());
+        return Response::shared_file(bytes);
+    });
+    server.route("GET", "/forever", Response::text("never").with_delay(60s));
+
+    // One connection per client: the first three land on three threads.
+    HttpClient clients[3];
+    for (auto& client : clients) {
+        auto whole = client.fetch(server.url("/file"));
+        EXPECT_EQ(whole.body, *bytes);
+        EXPECT_EQ(whole.header("Content-Length"), "50000");
+        auto part = client.fetch(server.url("/file"), {.headers = {"Range: bytes=49990-"}});
+        EXPECT_EQ(part.status, 206);
+        EXPECT_EQ(part.body, bytes->substr(49'990));
+        auto head = client.fetch(server.url("/file"), {.method = "HEAD"});
+        EXPECT_EQ(head.header("Content-Length"), "50000");
+        EXPECT_EQ(head.body, "");
+    }
+    EXPECT_EQ(server.connections(), 3u);
+    EXPECT_EQ(threads.size(), 3u);
+    EXPECT_EQ(*bytes, sample_bytes(50'000));  // a range is cut from a copy, never from the shared bytes
+
+    std::vector<std::future<zr_testkit::test::Fetched>> waiting;
+    for (int i = 0; i < 3; ++i)
+        waiting.push_back(std::async(std::launch::async, [&] { return fetch(server.url("/forever")); }));
+    ASSERT_TRUE(server.wait_for_requests(12));
+    const auto start = std::chrono::steady_clock::now();
+    server.stop();
+    EXPECT_LT(elapsed_since(start), 2s);
+    for (auto& answer : waiting)
+        EXPECT_EQ(answer.get().code, CURLE_GOT_NOTHING);
 }
 
 }  // namespace

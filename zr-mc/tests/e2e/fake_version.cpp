@@ -101,7 +101,9 @@ FakeVersion make_fake_version(const std::string& origin, std::size_t object_coun
 
 void serve(zr_testkit::StandInServer& server, const FakeVersion& version, Serving serving) {
     server.route("GET", "/mc/game/version_manifest_v2.json", zr_testkit::Response::json(version.manifest_json));
-    auto objects = std::make_shared<std::map<std::string, std::string>>(version.objects);
+    // Each object's bytes are kept once and served without a copy per request.
+    auto objects = std::make_shared<std::map<std::string, std::shared_ptr<const std::string>>>();
+    for (const auto& [hash, bytes] : version.objects) objects->emplace(hash, std::make_shared<const std::string>(bytes));
     for (const auto& file : version.files) {
         if (file.path.starts_with("/objects/")) continue;
         bool corrupt = std::find(serving.corrupt.begin(), serving.corrupt.end(), file.path) != serving.corrupt.end();
@@ -123,7 +125,7 @@ void serve(zr_testkit::StandInServer& server, const FakeVersion& version, Servin
         auto hash = path.substr(path.rfind('/') + 1);
         auto found = objects->find(hash);
         if (found == objects->end()) return zr_testkit::Response::status_only(404);
-        return zr_testkit::Response::file(found->second);
+        return zr_testkit::Response::shared_file(found->second);
     });
 }
 

@@ -27,10 +27,12 @@
 // depends on nothing of the launcher's runtime. Routes may be changed while it runs.
 // A route matches by method ("*" for any) and path (the target without its query); an exact
 // route wins over prefix routes, and the longest prefix wins among those. Unrouted requests
-// get 404. Handlers run on the server's thread and must not block; delays are timers.
-// Connections are kept alive as the client asks. WebSocket handlers run on a thread of their
-// own each and may block; stop() (and the destructor) closes every connection, so a handler
-// waiting in receive() gets nothing and returns.
+// get 404. Handlers run on the server's thread and must not block; delays are timers. With
+// `threads` above 1 the connections are spread over that many threads, and handlers of
+// different connections then run at once. Connections are kept alive as the client asks.
+// WebSocket handlers run on a thread of their own each and may block; stop() (and the
+// destructor) closes every connection, so a handler waiting in receive() gets nothing and
+// returns.
 #pragma once
 
 #include <chrono>
@@ -86,11 +88,15 @@ struct Response {
     Ranges ranges = Ranges::Ignore;
     Delivery delivery = Delivery::Full;
     std::size_t cut_after = 0;  // with Delivery::CutBody
+    // Bytes served in place of `body`, shared by every answer instead of copied into each
+    // (a fixed route keeps its body this way; see shared_file).
+    std::shared_ptr<const std::string> shared_body;
 
     static Response text(std::string body, unsigned status = 200);  // text/plain; charset=utf-8
     static Response json(std::string body, unsigned status = 200);  // application/json
     static Response status_only(unsigned status);                  // an empty body
     static Response file(std::string bytes);  // application/octet-stream, Accept-Ranges, Ranges::Serve
+    static Response shared_file(std::shared_ptr<const std::string> bytes);  // the same, not copied per answer
     static Response cut(std::string body, std::size_t sent);        // Delivery::CutBody
     static Response close_connection();                             // Delivery::CloseWithoutAnswer
 
@@ -137,6 +143,9 @@ struct StandInOptions {
     Scheme scheme = Scheme::Http;
     std::shared_ptr<const TestCa> ca{};  // Https: the CA whose leaf is presented; null: a new one
     std::chrono::milliseconds latency{0};  // added to every HTTP answer
+    // Threads that serve connections (each connection stays on one). Above 1, handlers must
+    // be safe to call from several threads at once.
+    unsigned threads = 1;
 };
 
 class StandInServer {
