@@ -25,6 +25,17 @@ function isResultRecord(value: unknown): value is Result<unknown> {
   );
 }
 
+// The command table is listed once for all the families made from it at start-up.
+const listed = new WeakMap<object, [string, (...args: never[]) => Promise<unknown>][]>();
+function entriesOf(source: Record<string, (...args: never[]) => Promise<unknown>>) {
+  let entries = listed.get(source);
+  if (!entries) {
+    entries = Object.entries(source);
+    listed.set(source, entries);
+  }
+  return entries;
+}
+
 export function familyClient<P extends string, Skip extends CommandName = never>(
   prefix: P,
   Kind: new (error: CmdError) => PageError,
@@ -32,9 +43,10 @@ export function familyClient<P extends string, Skip extends CommandName = never>
   source: Record<string, (...args: never[]) => Promise<unknown>> = commands as never,
 ): FamilyClient<P, Skip> {
   const client: Record<string, (...args: unknown[]) => Promise<unknown>> = {};
-  for (const [name, call] of Object.entries(source)) {
+  for (const [name, call] of entriesOf(source)) {
+    if (!name.startsWith(prefix)) continue;
     const rest = name.slice(prefix.length);
-    if (!name.startsWith(prefix) || !/^[A-Z]/.test(rest) || (skip as readonly string[]).includes(name)) continue;
+    if (!/^[A-Z]/.test(rest) || (skip as readonly string[]).includes(name)) continue;
     client[rest[0].toLowerCase() + rest.slice(1)] = async (...args: unknown[]) => {
       const answer = await (call as (...values: unknown[]) => Promise<unknown>)(...args);
       if (!isResultRecord(answer)) return answer;

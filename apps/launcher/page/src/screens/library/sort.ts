@@ -5,9 +5,11 @@ import type { InstanceView } from "../../generated/bindings";
 export type LibrarySort = "lastPlayed" | "name" | "playTime" | "created";
 export const LIBRARY_SORTS: LibrarySort[] = ["lastPlayed", "name", "playTime", "created"];
 
-const collator = new Intl.Collator("tr-TR", { sensitivity: "base", numeric: true });
+// Made at the first comparison: the collation tables are read then, not while the page starts.
+let collator: Intl.Collator | null = null;
 
 export function compareNames(a: string, b: string): number {
+  collator ??= new Intl.Collator("tr-TR", { sensitivity: "base", numeric: true });
   return collator.compare(a, b);
 }
 
