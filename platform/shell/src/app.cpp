@@ -286,6 +286,18 @@ App::Impl* scheme_owner(WebKitURISchemeRequest* request, gpointer data, std::sha
     return &keep->impl();
 }
 
+// Gives a page request its answer, on the main thread: the window's hook sees it first.
+void answer_page_request(WebKitURISchemeRequest* request, AssetResponse answer) {
+    PageResponse page{answer.served_path, answer.content_type, answer.content_security_policy};
+    if (auto window = window_of_view(webkit_uri_scheme_request_get_web_view(request)); window && window->response_hook)
+        window->response_hook(page);
+    std::vector<std::pair<std::string, std::string>> headers;
+    if (page.content_security_policy)
+        headers.emplace_back("Content-Security-Policy", *page.content_security_policy);
+    headers.emplace_back("Access-Control-Allow-Origin", std::string(kPageOrigin));
+    finish_with(request, answer.status, page.content_type, std::move(answer.body), headers);
+}
+
 void serve_page(WebKitURISchemeRequest* request, gpointer data) {
     std::shared_ptr<App> keep;
     auto* impl = scheme_owner(request, data, keep);
@@ -309,6 +321,11 @@ void serve_page(WebKitURISchemeRequest* request, gpointer data) {
     // A window's document marks when its web process has started and begins the page's load.
     if (path.empty() || path == "/" || path.ends_with(".html"))
         ZR_DEBUG(kTarget, "a page asked for its document", {"path", path});
+    // A page's first requests were answered ahead, while its web process started.
+    if (auto ready = impl->prepared->take(path)) {
+        answer_page_request(request, std::move(*ready));
+        return;
+    }
     // Decompressing runs on the blocking pool, so that a page's modules unpack side by side
     // and the main thread stays free; the window's hook and the answer run on the main thread.
     // The work holds what it reads: a late request may still be served after the application
@@ -318,15 +335,7 @@ void serve_page(WebKitURISchemeRequest* request, gpointer data) {
         auto answer = std::make_shared<AssetResponse>(
             serve_request(serving->assets, path, serving->csp, serving->fixed_csp_directives));
         post_main([request, answer] {
-            PageResponse page{answer->served_path, answer->content_type, answer->content_security_policy};
-            if (auto window = window_of_view(webkit_uri_scheme_request_get_web_view(request));
-                window && window->response_hook)
-                window->response_hook(page);
-            std::vector<std::pair<std::string, std::string>> headers;
-            if (page.content_security_policy)
-                headers.emplace_back("Content-Security-Policy", *page.content_security_policy);
-            headers.emplace_back("Access-Control-Allow-Origin", std::string(kPageOrigin));
-            finish_with(request, answer->status, page.content_type, std::move(answer->body), headers);
+            answer_page_request(request, std::move(*answer));
             g_object_unref(request);
         });
     });
@@ -1164,6 +1173,14 @@ std::shared_ptr<Window> App::create_window(const WindowSpec& spec, std::string* 
     std::string url = spec.url;
     if (url.find("://") == std::string::npos)
         url = std::string(kPageOrigin) + "/" + (url.starts_with('/') ? url.substr(1) : url);
+    // The page and the files it names are unpacked while the web process starts.
+    if (url.starts_with(std::string(kPageOrigin) + "/")) {
+        std::string page_path = url.substr(kPageOrigin.size());
+        page_path = page_path.substr(0, page_path.find_first_of("?#"));
+        run_blocking([serving = impl.serving, prepared = impl.prepared, page_path] {
+            prepared->prepare(serving->assets, page_path, serving->csp, serving->fixed_csp_directives);
+        });
+    }
     webkit_web_view_load_uri(state->view, url.c_str());
     gtk_widget_show(GTK_WIDGET(state->view));
     for (const auto& observer : impl.created_observers)

@@ -53,6 +53,8 @@ struct App::Impl {
         std::vector<std::string> fixed_csp_directives;
     };
     std::shared_ptr<const PageServing> serving;
+    // The first answers of the windows' pages, unpacked ahead of their requests.
+    std::shared_ptr<PreparedAnswers> prepared = std::make_shared<PreparedAnswers>();
     WebKitWebContext* context = nullptr;
     InvokeHandler invoke_handler;
     std::function<void(Window&, WindowEvent&)> window_event_handler;

@@ -290,4 +290,57 @@ AssetResponse serve_request(const StoredAssets& assets, std::string_view url_pat
     return response;
 }
 
+std::vector<std::string> named_files(std::string_view html) {
+    std::vector<std::string> files;
+    for (const std::string_view attribute : {std::string_view("src=\"/"), std::string_view("href=\"/")}) {
+        for (auto at = html.find(attribute); at != std::string_view::npos; at = html.find(attribute, at + 1)) {
+            const auto begin = at + attribute.size() - 1;
+            const auto end = html.find('"', begin);
+            if (end == std::string_view::npos)
+                break;
+            std::string path(html.substr(begin, end - begin));
+            // a protocol-relative address ("//host/...") names no stored file
+            if (path.starts_with("//") || std::find(files.begin(), files.end(), path) != files.end())
+                continue;
+            files.push_back(std::move(path));
+        }
+    }
+    return files;
+}
+
+void PreparedAnswers::prepare(const StoredAssets& assets, std::string_view url_path, const ContentSecurityPolicy& policy,
+                              std::span<const std::string> fixed_directives) {
+    auto page = serve_request(assets, url_path, policy, fixed_directives);
+    if (page.status != 200 || !page.served_path.ends_with(".html"))
+        return;
+    const std::string html(page.body.begin(), page.body.end());
+    {
+        std::lock_guard lock(mutex_);
+        answers_.insert_or_assign(std::string(url_path), std::move(page));
+    }
+    for (const auto& path : named_files(html)) {
+        // only files of the store: a missing one would be answered with the page itself
+        if (!assets.contains(path))
+            continue;
+        auto answer = serve_request(assets, path, policy, fixed_directives);
+        std::lock_guard lock(mutex_);
+        answers_.insert_or_assign(path, std::move(answer));
+    }
+}
+
+std::optional<AssetResponse> PreparedAnswers::take(std::string_view url_path) {
+    std::lock_guard lock(mutex_);
+    auto found = answers_.find(url_path);
+    if (found == answers_.end())
+        return std::nullopt;
+    auto answer = std::move(found->second);
+    answers_.erase(found);
+    return answer;
+}
+
+std::size_t PreparedAnswers::size() const {
+    std::lock_guard lock(mutex_);
+    return answers_.size();
+}
+
 }  // namespace zr_shell

@@ -142,3 +142,49 @@ TEST(StoredAssets, PathsArePercentDecodedWithReplacementOfBadUtf8) {
         EXPECT_EQ(zr_shell::percent_decode_lossy(input), expected);
     }
 }
+
+TEST(StoredAssets, NamedFilesAreTheAbsolutePathsOfSourcesAndLinks) {
+    struct Case {
+        const char* html;
+        std::vector<std::string> files;
+    };
+    const Case cases[] = {
+        {R"(<script type="module" src="/assets/main-A.js"></script><link rel="modulepreload" href="/assets/core-B.js">)"
+         R"(<link rel="stylesheet" href="/assets/style-C.css"><link rel="modulepreload" href="/assets/core-B.js">)",
+         {"/assets/main-A.js", "/assets/core-B.js", "/assets/style-C.css"}},
+        // other hosts, relative addresses and an attribute left open name nothing
+        {R"(<img src="//cdn.example/x.png"><a href="https://example.org/">x</a><img src="pic.png"><a href="/open)", {}},
+        {"", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.html);
+        EXPECT_EQ(zr_shell::named_files(c.html), c.files);
+    }
+}
+
+TEST(StoredAssets, PreparedAnswersServeAPagesFirstRequestsOnceEach) {
+    zr_shell::PreparedAnswers prepared;
+    prepared.prepare(fixture(), "/index.html", policy(), kFixed);
+    // the page and the one stored file it names
+    EXPECT_EQ(prepared.size(), 2u);
+    for (const char* path : {"/index.html", "/assets/main-Fx1Ab2Cd.js"}) {
+        SCOPED_TRACE(path);
+        const auto served = zr_shell::serve_request(fixture(), path, policy(), kFixed);
+        auto answer = prepared.take(path);
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_EQ(answer->status, served.status);
+        EXPECT_EQ(answer->served_path, served.served_path);
+        EXPECT_EQ(answer->content_type, served.content_type);
+        EXPECT_EQ(answer->content_security_policy, served.content_security_policy);
+        EXPECT_EQ(answer->body, served.body);
+        // a second request is served as usual
+        EXPECT_FALSE(prepared.take(path).has_value());
+    }
+    EXPECT_FALSE(prepared.take("/assets/style-Zz9Yy8Xx.css").has_value());
+    EXPECT_EQ(prepared.size(), 0u);
+
+    // a store without the page prepares nothing
+    zr_shell::PreparedAnswers empty;
+    empty.prepare(zr_shell::StoredAssets(), "/index.html", policy(), kFixed);
+    EXPECT_EQ(empty.size(), 0u);
+}

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -64,6 +66,8 @@ public:
     // The stored file at `path` exactly (it must begin with "/"), decompressed into a new
     // buffer; nothing when it is not stored or its stream does not decompress completely.
     std::optional<std::vector<std::uint8_t>> find_file(std::string_view path) const;
+    // Whether a file is stored at `path` exactly.
+    bool contains(std::string_view path) const { return lookup(path) != nullptr; }
     // The shared script hashes in stored order, then the page's own.
     std::vector<SourceHash> hashes_for_page(std::string_view page) const;
     // Every stored path, in table order.
@@ -102,5 +106,26 @@ class ContentSecurityPolicy;
 AssetResponse serve_request(const StoredAssets& assets, std::string_view url_path,
                             const ContentSecurityPolicy& policy,
                             std::span<const std::string> fixed_directives);
+
+// The stored files an HTML page names in its `src="/..."` and `href="/..."` attributes (its
+// entry script, module preloads and style sheets), each once: those of `src` first.
+std::vector<std::string> named_files(std::string_view html);
+
+// Answers made ahead for the first requests of a window's page: its document and the files it
+// names, unpacked on a worker while the web view's process starts, so that those requests are
+// answered at once. Each answer is given to the first request for its exact path and then
+// dropped; any other request is served as usual.
+class PreparedAnswers {
+public:
+    // Prepares the answers for the page at `url_path` (as the window will ask for it).
+    void prepare(const StoredAssets& assets, std::string_view url_path, const ContentSecurityPolicy& policy,
+                 std::span<const std::string> fixed_directives);
+    std::optional<AssetResponse> take(std::string_view url_path);
+    std::size_t size() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::map<std::string, AssetResponse, std::less<>> answers_;
+};
 
 }  // namespace zr_shell
