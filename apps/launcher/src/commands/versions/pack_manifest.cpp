@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "commands/modcenter/pack_manifest.hpp"
 #include "zr_content/model/pack_check.hpp"
 #include "zr_content/sync/state.hpp"
 #include "zr_log/log.hpp"
@@ -30,17 +31,24 @@ void set_pack_manifest_source(PackManifestSource source) {
 }
 
 boost::asio::awaitable<std::optional<zr_content::model::manifest::PackManifest>> pack_manifest_for(
-    std::shared_ptr<state::AppState>, zr_mc::instance::Instance instance, std::string minecraft) {
+    std::shared_ptr<state::AppState> state, zr_mc::instance::Instance instance, std::string minecraft) {
     if (!instance.managed_pack) co_return std::nullopt;
     PackManifestSource source;
     {
         std::lock_guard lock(source_mutex());
         source = manifest_source();
     }
-    // FIXME: ask the content client for the pack family's member of `minecraft` once it serves
-    // pack manifests; until then only a source set here answers.
-    if (!source) co_return std::nullopt;
-    auto manifest = source(instance, minecraft);
+    std::optional<zr_content::model::manifest::PackManifest> manifest;
+    if (source) {
+        manifest = source(instance, minecraft);
+    } else if (state) {
+        // The pack family's member for the version being switched to, from the content client.
+        auto target = instance;
+        target.mc_version = minecraft;
+        auto looking = modcenter::load_pack_manifest(state, std::move(target), std::nullopt);
+        auto lookup = co_await std::move(looking);
+        if (auto* found = std::get_if<modcenter::PackLookup::Found>(&lookup.outcome)) manifest = std::move(found->manifest);
+    }
     if (!manifest) co_return std::nullopt;
     if (auto checked = zr_content::model::pack_check::check_pack_manifest(*manifest); !checked) {
         ZR_WARN(pack_log_target, "leaving out a pack manifest that fails its checks", {"instance", instance.id},

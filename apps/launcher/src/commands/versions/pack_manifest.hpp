@@ -26,8 +26,8 @@ namespace zorvanta_launcher_lib::commands::versions {
 boost::asio::awaitable<std::optional<zr_content::model::manifest::PackManifest>> pack_manifest_for(
     std::shared_ptr<state::AppState> state, zr_mc::instance::Instance instance, std::string minecraft);
 
-// Where pack_manifest_for takes its manifests from until the content client serves them; tests
-// put a source of their own here. None (the default) answers no manifest.
+// A source of manifests that stands before the content client; tests put one here. None (the
+// default): the content client answers.
 using PackManifestSource = std::function<std::optional<zr_content::model::manifest::PackManifest>(
     const zr_mc::instance::Instance& instance, std::string_view minecraft)>;
 void set_pack_manifest_source(PackManifestSource source);

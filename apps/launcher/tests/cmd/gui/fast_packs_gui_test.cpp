@@ -168,3 +168,29 @@ TEST_F(FastPacksState, TheLookupPrefersTheFamilyMemberForTheInstancesVersion) {
 }
 
 }  // namespace
+
+// A version switch counts what the pack family's member for the target version would download,
+// as the content service publishes it.
+TEST_F(FastPacksState, AVersionSwitchCountsTheTargetsPackFromTheContentService) {
+    zr_testkit::StandInServer server;
+    zr_content_test::ContentTree tree;
+    tree.add_pack("o121", manifest_with("[]"), R"(,"family":"official","minecraft":"1.21.1","default":true)");
+    tree.add_pack("o120", manifest_with("[]"), R"(,"family":"official","minecraft":"1.20.6")");
+    tree.publish(server, "/content/", key_, 4);
+    use_mirror(server.url("/content/"));
+
+    auto preview = page_call("instance_switch_preview", R"({"instanceId":"off","minecraft":"1.20.6"})");
+    ASSERT_TRUE(preview.ok) << preview.value;
+    EXPECT_NE(preview.value.find(R"("downloadFiles":1,"downloadBytes":1,)"), std::string::npos) << preview.value;
+
+    // With the service out of reach and nothing cached, the pack's part is unknown: 0.
+    std::string gone;
+    {
+        zr_testkit::StandInServer closed;
+        gone = closed.url("/content/");
+    }
+    use_mirror(gone);
+    auto offline = page_call("instance_switch_preview", R"({"instanceId":"off","minecraft":"1.20.6"})");
+    ASSERT_TRUE(offline.ok) << offline.value;
+    EXPECT_NE(offline.value.find(R"("downloadFiles":0,"downloadBytes":0,)"), std::string::npos) << offline.value;
+}

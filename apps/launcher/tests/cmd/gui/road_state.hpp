@@ -8,8 +8,10 @@
 #include <memory>
 
 #include "commands/java/service.hpp"
+#include "context/settings.hpp"
 #include "error/cmd_error.hpp"
 #include "state/app_state.hpp"
+#include "zr_content/client/client.hpp"
 #include "zr_net/client.hpp"
 #include "zr_shell/app.hpp"
 #include "zr_testkit/files.hpp"
@@ -25,6 +27,19 @@ inline std::shared_ptr<zorvanta_launcher_lib::state::AppState> managed_state(con
     if (auto existing = app->state<state::AppState>()) return existing;
     auto built = state::AppState::create(data_dir, {"0.0.0", {}});
     EXPECT_TRUE(built) << built.error();
+    if (!built) return nullptr;
+    // No test reaches the maker's content service: its client asks a loopback port where nothing
+    // listens. Tests of the content serve it from a stand-in of their own.
+    zr_content::client::ClientSettings content;
+    {
+        zr_testkit::StandInServer closed;
+        content.mirrors = {closed.url("/content/")};
+    }
+    content.cache_folder = data_dir / "cache" / "content";
+    content.keys = zr_content::signing::trusted_keys(zorvanta_launcher_lib::context::content_service().signing_keys);
+    auto client = zr_content::client::ContentClient::create(std::move(content), (*built)->http());
+    EXPECT_TRUE(client);
+    if (client) (*built)->content_client = std::move(*client);
     app->manage(*built);
     return app->state<state::AppState>();
 }
