@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "zr_api/types.hpp"
+#include "zr_api/types/zorvanta_launcher_lib.commands.java.hpp"
 #include "zr_mc/java/choice.hpp"
 #include "zr_mc/java/detect.hpp"
 #include "zr_mc/java/prelaunch.hpp"
