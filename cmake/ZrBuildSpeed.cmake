@@ -20,6 +20,14 @@ elseif(ZR_LLD)
   add_link_options(-fuse-ld=lld)
 endif()
 
+# Static libraries are thin archives (a list of the objects' paths): after one source changes,
+# the launcher's library is not copied into a new 70 MB archive before every link. They stay in
+# the build folder; nothing installs them.
+foreach(language C CXX)
+  set(CMAKE_${language}_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
+  set(CMAKE_${language}_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
+endforeach()
+
 add_compile_options(-Wall -Wextra -Werror=switch -fdiagnostics-color=always)
 # Precompiled headers and ccache agree only when the PCH is not timestamp-checked.
 add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-fpch-preprocess>)

@@ -653,60 +653,175 @@ def generated(types):
     return [nt for nt in ordered_types(types) if not nt.external]
 
 
-def gen_types_header(types, cpp):
-    # A guard macro, not `#pragma once`: the header is precompiled, and a precompiled copy that the
-    # compiler cache made in another clone names another path, which `#pragma once` would not
-    # take for this one. The guard is named by the header's content, so that another schema's
-    # header (the tests' fixture schema) can stand beside it in one translation unit.
-    out = ['#include <cstdint>', '#include <map>', '#include <optional>', '#include <string>',
-           '#include <string_view>', '#include <variant>', '#include <vector>', '',
-           '#include <nlohmann/json_fwd.hpp>', '', '#include "zr_json/strict.hpp"', '']
+def module_file(module):
+    """A module's header name: its path with dots, as its schema file is named."""
+    return module.replace('::', '.') + '.hpp'
+
+
+def type_headers(types, types_header):
+    """Where each generated module's types are declared, and which headers each module header
+    includes: one header per module, including only the modules whose types its members hold.
+    Modules whose types hold one another share one header (a joint one), which each of their own
+    headers includes."""
+    folder = os.path.join(os.path.dirname(types_header), 'types')
+    modules = sorted({nt.module for nt in generated(types)})
+    uses = {m: set() for m in modules}
     for nt in generated(types):
-        out.append('namespace %s {' % nt.namespace)
-        out += language_defaults(cpp, nt)[0]
-        if nt.doc:
-            out += ['//' + (' ' + line if line else '') for line in nt.doc.split('\n')]
-        if nt.form == 'struct':
-            out.append('struct %s {' % nt.name)
-            for f in nt.fields:
-                init = cpp.default(nt, f) if f['has_default'] else '{}'
-                out.append('    %s %s%s;' % (cpp.type(f['type']), cpp_ident(f['name']), init))
-            out.append('    bool operator==(const %s&) const = default;' % nt.name)
-            out.append('};')
-        elif nt.form == 'enum':
-            out.append('enum class %s : std::uint8_t { %s };' % (nt.name, ', '.join(cpp_ident(w['name']) for w in nt.words)))
-            out.append('std::string_view to_word(%s value);' % nt.name)
-        elif nt.form == 'tagged':
-            out.append('struct %s {' % nt.name)
-            for v in nt.variants:
-                out.append('    struct %s {' % v['name'])
-                for f in v['fields']:
-                    out.append('        %s %s;' % (cpp.type(f['type']), cpp_ident(f['name'])))
-                out.append('        bool operator==(const %s&) const = default;' % v['name'])
-                out.append('    };')
-            out.append('    std::variant<%s> value;' % ', '.join(v['name'] for v in nt.variants))
-            out.append('    bool operator==(const %s&) const = default;' % nt.name)
-            out.append('};')
-        else:
-            out.append('// Carried as the JSON value the page or the service gives.')
-            out.append('struct %s {' % nt.name)
-            out.append('    zr_json::RawJson json;')
-            out.append('};')
-        out.append('zr_json::Read<%s> read_%s(const nlohmann::json& value);' % (nt.name, snake(nt.name)))
-        if nt.form == 'enum' and nt.index_form:
-            out.append('// The word, or its position as a whole number.')
-            out.append('zr_json::Read<%s> read_%s_or_index(const nlohmann::json& value);' % (nt.name, snake(nt.name)))
-        if nt.reader is not None:
-            out.append('// A whole document of this type, parsed as the type declares.')
-            out.append('zr_json::Read<%s> parse_%s(std::string_view text);' % (nt.name, snake(nt.name)))
-        out.append('void write_json(zr_json::Writer& w, const %s& value);' % nt.name)
-        out.append('std::string to_json_text(const %s& value);' % nt.name)
-        out.append('}  // namespace %s' % nt.namespace)
-        out.append('')
-    body = '\n'.join(out) + '\n'
-    guard = 'ZR_API_TYPES_%s' % hashlib.sha1(body.encode()).hexdigest()[:16].upper()
+        for ref, _ in nt.references():
+            other = types[ref]
+            if other.external:
+                raise SchemaError('%s holds the external type %s, which no generated header declares'
+                                  % (nt.name, ref))
+            if other.module != nt.module:
+                uses[nt.module].add(other.module)
+    # Strongly connected modules (Tarjan), in an order where a group comes after those it uses.
+    index, low, stack, on_stack, groups = {}, {}, [], set(), []
+
+    def connect(m):
+        index[m] = low[m] = len(index)
+        stack.append(m)
+        on_stack.add(m)
+        for other in sorted(uses[m]):
+            if other not in index:
+                connect(other)
+                low[m] = min(low[m], low[other])
+            elif other in on_stack:
+                low[m] = min(low[m], index[other])
+        if low[m] == index[m]:
+            group = []
+            while True:
+                other = stack.pop()
+                on_stack.discard(other)
+                group.append(other)
+                if other == m:
+                    break
+            groups.append(sorted(group))
+    for m in modules:
+        if m not in index:
+            connect(m)
+    home = {}
+    for group in groups:
+        joint = None if len(group) == 1 else os.path.join(folder, group[0].replace('::', '.') + '.joint.hpp')
+        for m in group:
+            home[m] = joint or os.path.join(folder, module_file(m))
+    own = {m: os.path.join(folder, module_file(m)) for m in modules}
+    return modules, groups, home, own, uses
+
+
+def guarded(prefix, body):
+    # A guard macro, not `#pragma once`: the headers are precompiled, and a precompiled copy that
+    # the compiler cache made in another clone names another path, which `#pragma once` would not
+    # take for this one. The guard is named by the content, so that another schema's headers (the
+    # tests' fixture schema) can stand beside these in one translation unit.
+    guard = '%s_%s' % (prefix, hashlib.sha1(body.encode()).hexdigest()[:16].upper())
     return ('// Generated from api/ by tools/zr_api_gen.py. Do not edit.\n#ifndef %s\n#define %s\n\n%s#endif  // %s\n'
             % (guard, guard, body, guard))
+
+
+def type_declaration(cpp, nt):
+    out = ['namespace %s {' % nt.namespace]
+    out += language_defaults(cpp, nt)[0]
+    if nt.doc:
+        out += ['//' + (' ' + line if line else '') for line in nt.doc.split('\n')]
+    if nt.form == 'struct':
+        out.append('struct %s {' % nt.name)
+        for f in nt.fields:
+            init = cpp.default(nt, f) if f['has_default'] else '{}'
+            out.append('    %s %s%s;' % (cpp.type(f['type']), cpp_ident(f['name']), init))
+        out.append('    bool operator==(const %s&) const = default;' % nt.name)
+        out.append('};')
+    elif nt.form == 'enum':
+        out.append('enum class %s : std::uint8_t { %s };' % (nt.name, ', '.join(cpp_ident(w['name']) for w in nt.words)))
+        out.append('std::string_view to_word(%s value);' % nt.name)
+    elif nt.form == 'tagged':
+        out.append('struct %s {' % nt.name)
+        for v in nt.variants:
+            out.append('    struct %s {' % v['name'])
+            for f in v['fields']:
+                out.append('        %s %s;' % (cpp.type(f['type']), cpp_ident(f['name'])))
+            out.append('        bool operator==(const %s&) const = default;' % v['name'])
+            out.append('    };')
+        out.append('    std::variant<%s> value;' % ', '.join(v['name'] for v in nt.variants))
+        out.append('    bool operator==(const %s&) const = default;' % nt.name)
+        out.append('};')
+    else:
+        out.append('// Carried as the JSON value the page or the service gives.')
+        out.append('struct %s {' % nt.name)
+        out.append('    zr_json::RawJson json;')
+        out.append('};')
+    out.append('zr_json::Read<%s> read_%s(const nlohmann::json& value);' % (nt.name, snake(nt.name)))
+    if nt.form == 'enum' and nt.index_form:
+        out.append('// The word, or its position as a whole number.')
+        out.append('zr_json::Read<%s> read_%s_or_index(const nlohmann::json& value);' % (nt.name, snake(nt.name)))
+    if nt.reader is not None:
+        out.append('// A whole document of this type, parsed as the type declares.')
+        out.append('zr_json::Read<%s> parse_%s(std::string_view text);' % (nt.name, snake(nt.name)))
+    out.append('void write_json(zr_json::Writer& w, const %s& value);' % nt.name)
+    out.append('std::string to_json_text(const %s& value);' % nt.name)
+    out.append('}  // namespace %s' % nt.namespace)
+    out.append('')
+    return out
+
+
+def standard_headers(cpp, members):
+    """The standard headers the members' types need."""
+    needed = {'#include <cstdint>', '#include <string>', '#include <string_view>'}
+
+    def walk(t):
+        needed.add({'list': '#include <vector>', 'optional': '#include <optional>',
+                    'map': '#include <map>'}.get(t.kind, '#include <string>'))
+        for a in t.args:
+            walk(a)
+    for nt in members:
+        if nt.form == 'tagged':
+            needed.add('#include <variant>')
+        fields = nt.fields if nt.form == 'struct' else \
+            [f for v in nt.variants for f in v['fields']] if nt.form == 'tagged' else []
+        for f in fields:
+            walk(f['type'])
+    return sorted(needed)
+
+
+def gen_types_headers(types, cpp, types_header):
+    """{path: text} of every module's header, each joint header and the umbrella header
+    (`types_header`), which includes them all."""
+    modules, groups, home, own, uses = type_headers(types, types_header)
+    order = generated(types)
+    files = {}
+    for group in groups:
+        members = [nt for nt in order if nt.module in group]
+        used = sorted({own[u] for m in group for u in uses[m] if u not in group})
+        body = standard_headers(cpp, members) + ['', '#include <nlohmann/json_fwd.hpp>', '',
+                                                 '#include "zr_json/strict.hpp"']
+        body += ['#include "%s"' % path for path in used] + ['']
+        if len(group) > 1:
+            body = ['// The types of %s hold one another, so they are declared together.' % ', '.join(group),
+                    ''] + body
+        for nt in members:
+            body += type_declaration(cpp, nt)
+        files[home[group[0]]] = guarded('ZR_API_TYPES', '\n'.join(body) + '\n')
+        if len(group) > 1:
+            for m in group:
+                files[own[m]] = guarded('ZR_API_TYPES', '#include "%s"\n' % home[m])
+    body = '// Every module\'s types; a source that uses a few includes their modules\' headers instead.\n'
+    body += ''.join('#include "%s"\n' % own[m] for m in modules)
+    files[types_header] = guarded('ZR_API_TYPES', body)
+    return files
+
+
+def headers_of_types(types, types_header, type_list):
+    """The module headers that declare the named types inside `type_list` (type expressions)."""
+    _, _, _, own, _ = type_headers(types, types_header)
+    found = set()
+
+    def walk(t):
+        if t.kind == 'named' and not types[t.name].external:
+            found.add(own[types[t.name].module])
+        for a in t.args:
+            walk(a)
+    for t in type_list:
+        walk(t)
+    return sorted(found)
 
 
 IO_PARTS = 8
@@ -1020,28 +1135,54 @@ def body_signature(cpp, c, qualified=False):
     return '%s %s(%s)' % (result, name, ', '.join(params))
 
 
-def gen_commands_header(commands, cpp, dispatched_only, types_header):
-    out = ['// Generated from api/ by tools/zr_api_gen.py. Do not edit.',
-           '// The body of every command, as its family implements it.',
-           '#pragma once', '',
-           '#include <expected>', '',
-           '#include <boost/asio/awaitable.hpp>', '',
-           '#include "dispatch/context.hpp"', '#include "error/cmd_error.hpp"', '#include "zr_lang/lang_json.hpp"',
-           '#include "%s"' % types_header, '']
-    module = None
+def gen_commands_headers(types, commands, cpp, dispatched_only, types_header, commands_header):
+    """{path: text}: the bodies of each command family in a header of its own, which includes
+    only the type headers its signatures name, and `commands_header`, which includes them all."""
+    folder = os.path.splitext(commands_header)[0]
+    families = {}
     for c in commands:
         if dispatched_only and not c['dispatch']:
             continue
-        if body_module(c) != module:
-            if module:
-                out.append('}  // namespace %s' % module)
-                out.append('')
-            module = body_module(c)
-            out.append('namespace %s {' % module)
-        out.append(body_signature(cpp, c) + ';')
-    if module:
+        families.setdefault(body_module(c), []).append(c)
+    files = {}
+    for module, family in families.items():
+        named = [t for c in family for t in [t for _, t in c['args']] + [c['result_type']] if t is not None]
+        out = ['// Generated from api/ by tools/zr_api_gen.py. Do not edit.',
+               '// The body of every command of this family, as the family implements it.',
+               '#pragma once', '', '#include <expected>']
+        out += sorted({'#include <%s>' % header for c in family for t in [t for _, t in c['args']] +
+                       [c['result_type']] if t is not None for header in standard_of(t)}) + ['']
+        if any(c['kind'] == 'async' for c in family):
+            out += ['#include <boost/asio/awaitable.hpp>', '']
+        out += ['#include "dispatch/context.hpp"', '#include "error/cmd_error.hpp"']
+        if any(names_language(types, t) for t in named):
+            out.append('#include "zr_lang/lang_json.hpp"')
+        out += ['#include "%s"' % path for path in headers_of_types(types, types_header, named)]
+        out += ['', 'namespace %s {' % module] + [body_signature(cpp, c) + ';' for c in family]
         out.append('}  // namespace %s' % module)
-    return '\n'.join(out) + '\n'
+        files[os.path.join(folder, module_file(module))] = '\n'.join(out) + '\n'
+    out = ['// Generated from api/ by tools/zr_api_gen.py. Do not edit.',
+           '// The body of every command, as its family implements it; a family\'s sources include',
+           '// their family\'s header instead.', '#pragma once', '', '#include "zr_lang/lang_json.hpp"']
+    out += ['#include "%s"' % path for path in sorted(files)]
+    files[commands_header] = '\n'.join(out) + '\n'
+    return files
+
+
+def names_language(types, t):
+    """Whether a type expression holds the interface language (declared by zr_lang)."""
+    if t.kind == 'named' and types[t.name].external and types[t.name].module == 'zr_lang':
+        return True
+    return any(names_language(types, a) for a in t.args)
+
+
+def standard_of(t):
+    """The standard headers a type expression needs."""
+    found = {'list': ['vector'], 'optional': ['optional'], 'map': ['map', 'string'],
+             'prim': ['cstdint', 'string'] if t.name == 'string' else ['cstdint']}.get(t.kind, [])
+    for a in t.args:
+        found = found + standard_of(a)
+    return found
 
 
 DISPATCH_PARTS = 3
@@ -1380,7 +1521,13 @@ def gen_ts(types, commands):
 # ---- Main -----------------------------------------------------------------------------------
 
 def write_text(path, text):
+    """Writes a file whose text changed, and leaves one that did not alone: its users are not
+    compiled again for an edit of another part of the schema."""
     os.makedirs(os.path.dirname(path), exist_ok=True)
+    if os.path.exists(path):
+        with open(path, encoding='utf-8') as f:
+            if f.read() == text:
+                return
     with open(path, 'w', encoding='utf-8') as f:
         f.write(text)
 
@@ -1402,15 +1549,17 @@ def main():
         types, commands = load(args.api, args.root)
         cpp = Cpp(types)
         if args.out:
-            write_text(os.path.join(args.out, args.types_header), gen_types_header(types, cpp))
+            for path, text in gen_types_headers(types, cpp, args.types_header).items():
+                write_text(os.path.join(args.out, path), text)
             tables = Tables(cpp, args.types_header)
             chunks, assigned, codecs, declared = io_parts(types, cpp, tables, IO_PARTS)
             write_text(os.path.join(args.out, 'types_io_tables.hpp'), gen_tables_header(tables, declared))
             for part in range(IO_PARTS):
                 write_text(os.path.join(args.out, 'types_io_%d.cpp' % part),
                            gen_types_io(args.types_header, tables, chunks, assigned, codecs, part))
-            write_text(os.path.join(args.out, args.commands_header),
-                       gen_commands_header(commands, cpp, True, args.types_header))
+            for path, text in gen_commands_headers(types, commands, cpp, True, args.types_header,
+                                                   args.commands_header).items():
+                write_text(os.path.join(args.out, path), text)
             table, thunk_files = gen_dispatch(commands, cpp, args.table_function, args.commands_header)
             write_text(os.path.join(args.out, 'dispatch_table.cpp'), table)
             for part, text in enumerate(thunk_files):

@@ -54,6 +54,7 @@
 #include "zr_shell/plugins/window_state.hpp"
 #include "zr_testkit/files.hpp"
 #include "zr_testkit/temp_dir.hpp"
+#include "zr_api/types/zr_mc.addons.hpp"
 
 namespace {
 

@@ -1,12 +1,32 @@
 #!/usr/bin/env python3
 """Writes the table of every generated page-type reader for the api_readers fuzz target."""
+import os
 import re
 import sys
 
 header, output = sys.argv[1], sys.argv[2]
+# The umbrella header includes one header per module (some through a joint one); the readers are
+# read from them all, each once.
+root = os.path.dirname(os.path.dirname(header))
+seen, lines = set(), []
+
+
+def gather(path):
+    if path in seen:
+        return
+    seen.add(path)
+    for line in open(path, encoding='utf-8'):
+        included = re.match(r'^#include "(zr_api/types/[\w.]+\.hpp)"', line)
+        if included:
+            gather(os.path.join(root, included.group(1)))
+        else:
+            lines.append(line)
+
+
+gather(header)
 namespace = None
 readers = []
-for line in open(header, encoding='utf-8'):
+for line in lines:
     opened = re.match(r'^namespace ([\w:]+) \{', line)
     if opened:
         namespace = opened.group(1)

@@ -11,6 +11,7 @@
 #include "zr_testkit/manual_clock.hpp"
 #include "zr_testkit/runtime.hpp"
 #include "zr_testkit/temp_dir.hpp"
+#include "zr_api/types/zorvanta_launcher_lib.commands.accounts.hpp"
 
 namespace {
 

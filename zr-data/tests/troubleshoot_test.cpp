@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include "zr_api/types/zorvanta_launcher_lib.commands.troubleshoot.hpp"
 
 namespace {
 

@@ -20,6 +20,7 @@
 
 #include <cstdlib>
 #include <mutex>
+#include "zr_api/types/zorvanta_launcher_lib.commands.java.hpp"
 
 namespace fs = std::filesystem;
 using namespace zr_mc::java;

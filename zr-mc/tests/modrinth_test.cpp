@@ -19,6 +19,8 @@
 #include <zr_testkit/temp_dir.hpp>
 
 #include <gtest/gtest.h>
+#include "zr_api/types/zr_mc.addons.hpp"
+#include "zr_api/types/zr_mc.addons.install.hpp"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "commands/launch/run.hpp"
 #include "error/cmd_error.hpp"
 #include "state/app_state.hpp"
-#include "zr_api/types.hpp"
+#include "zr_api/types/zorvanta_launcher_lib.commands.launch.hpp"
 #include "zr_auth/manager.hpp"
 #include "zr_rt/runtime.hpp"
 #include "zr_shell/app.hpp"

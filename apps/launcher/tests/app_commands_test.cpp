@@ -1,7 +1,7 @@
 // The application commands' own work: keeping the language pick and switching the backend's
 // language, and the data folder's path as page text.
 #include "commands/app/app.hpp"
-#include "zr_api/types.hpp"
+#include "zr_api/types/zorvanta_launcher_lib.commands.app.hpp"
 #include "support.hpp"
 
 namespace zorvanta_launcher_lib::testing {

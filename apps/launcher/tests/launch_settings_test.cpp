@@ -1,7 +1,9 @@
 // The page's launch settings as the launch command reads them, and the download count they
 // give a preparation.
 #include "commands/launch/settings.hpp"
-#include "zr_api/types.hpp"
+#include "zr_api/types/zorvanta_launcher_lib.commands.java.hpp"
+#include "zr_api/types/zorvanta_launcher_lib.commands.launch.hpp"
+#include "zr_api/types/zr_mc.launch.command.hpp"
 #include "zr_json/strict.hpp"
 
 #include <nlohmann/json.hpp>

@@ -3,7 +3,12 @@
 // name the DIZ manager starts with.
 #include "overlay/host_stop.hpp"
 #include "startup/active_player.hpp"
-#include "zr_api/types.hpp"
+#include "zr_api/types/zorvanta_launcher_lib.commands.accounts.hpp"
+#include "zr_api/types/zorvanta_launcher_lib.commands.instances.hpp"
+#include "zr_api/types/zorvanta_launcher_lib.commands.modsets.hpp"
+#include "zr_api/types/zorvanta_launcher_lib.prepare.hpp"
+#include "zr_api/types/zr_desktop.link.hpp"
+#include "zr_api/types/zr_mc.loaders.hpp"
 #include "zr_json/json.hpp"
 #include "zr_json/strict.hpp"
 

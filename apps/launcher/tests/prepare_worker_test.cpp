@@ -6,7 +6,9 @@
 #include <limits>
 
 #include "prepare/worker.hpp"
-#include "zr_api/types.hpp"
+#include "zr_api/types/zorvanta_launcher_lib.commands.launch.hpp"
+#include "zr_api/types/zorvanta_launcher_lib.prepare.hpp"
+#include "zr_api/types/zr_social.protocol.hpp"
 
 namespace {
 

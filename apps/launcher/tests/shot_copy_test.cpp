@@ -3,7 +3,7 @@
 #include "shot_copy/shot_copy.hpp"
 
 #include "support.hpp"
-#include "zr_api/types.hpp"
+#include "zr_api/types/zorvanta_launcher_lib.commands.launch.hpp"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "startup/tray.hpp"
 
 #include "support.hpp"
+#include "zr_api/types/zr_voice.view.hpp"
 
 namespace {
 

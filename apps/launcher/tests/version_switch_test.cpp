@@ -7,7 +7,8 @@
 #include <thread>
 
 #include "state/app_state.hpp"
-#include "zr_api/types.hpp"
+#include "zr_api/types/zorvanta_launcher_lib.commands.versions.hpp"
+#include "zr_api/types/zr_mc.loaders.hpp"
 #include "zr_mc/instance/store.hpp"
 #include "support.hpp"
 #include "zr_testkit/log_capture.hpp"

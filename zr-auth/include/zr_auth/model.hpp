@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "zr_api/types.hpp"
+#include "zr_api/types/zr_auth.model.hpp"
 
 namespace zr_auth::model {
 

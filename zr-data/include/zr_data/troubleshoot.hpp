@@ -13,7 +13,8 @@
 #include <variant>
 #include <vector>
 
-#include "zr_api/types.hpp"
+#include "zr_api/types/zr_data.troubleshoot.hpp"
+#include "zr_api/types/zr_mc.launch.crash.hpp"
 #include "zr_net/probe.hpp"
 
 namespace zr_data::troubleshoot {

@@ -6,7 +6,7 @@
 // `DeepLink` is declared once, by the command schema, with its page form
 // ({"kind":"playInstance","id":"abc"}, {"kind":"friend","code":...}, {"kind":"crew","link":...},
 // {"kind":"home"}) written by `to_json_text`.
-#include "zr_api/types.hpp"
+#include "zr_api/types/zr_desktop.link.hpp"
 
 namespace zr_desktop::link {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "zr_api/types.hpp"
+#include "zr_api/types/zr_diz.model.hpp"
 
 namespace zr_diz::model {
 

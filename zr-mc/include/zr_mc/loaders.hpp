@@ -6,7 +6,7 @@
 #include <string_view>
 
 // LoaderKind is a page type: declared, with to_word and its reader, by the command schema.
-#include "zr_api/types.hpp"
+#include "zr_api/types/zr_mc.loaders.hpp"
 
 namespace zr_mc::loaders {
 

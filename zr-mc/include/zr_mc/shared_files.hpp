@@ -4,7 +4,8 @@
 #pragma once
 
 #include "zr_mc/error.hpp"
-#include "zr_api/types.hpp"
+#include "zr_api/types/zr_mc.loaders.hpp"
+#include "zr_api/types/zr_mc.shared_files.hpp"
 #include "zr_mc/loaders.hpp"
 
 #include <chrono>

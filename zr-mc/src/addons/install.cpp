@@ -14,6 +14,9 @@
 #include "zr_net/client.hpp"
 #include "zr_rt/runtime.hpp"
 #include "zr_rt/time.hpp"
+#include "zr_api/types/zr_mc.addons.hpp"
+#include "zr_api/types/zr_mc.addons.install.hpp"
+#include "zr_api/types/zr_mc.gamefiles.fsops.hpp"
 
 namespace zr_mc::addons::install {
 

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "zr_api/types.hpp"
+#include "zr_api/types/zorvanta_launcher_lib.commands.launch.hpp"
+#include "zr_api/types/zorvanta_launcher_lib.commands.modrinth.hpp"
 #include "zr_net/download.hpp"
 
 namespace zorvanta_launcher_lib::commands {

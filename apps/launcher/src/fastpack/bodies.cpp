@@ -1,6 +1,6 @@
 // The fast-pack command bodies.
 #include "fastpack/fastpack.hpp"
-#include "generated/command_bodies.hpp"
+#include "generated/command_bodies/zorvanta_launcher_lib.fastpack.hpp"
 #include "state/app_state.hpp"
 #include "zr_shell/app.hpp"
 

@@ -15,7 +15,7 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "error/cmd_error.hpp"
-#include "zr_api/types.hpp"
+#include "zr_api/types/zorvanta_launcher_lib.fastpack.hpp"
 
 namespace zorvanta_launcher_lib::state {
 class AppState;

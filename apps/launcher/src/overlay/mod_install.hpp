@@ -17,7 +17,7 @@
 
 #include "commands/jobs.hpp"
 #include "overlay/record.hpp"
-#include "zr_api/types.hpp"
+#include "zr_api/types/zr_mc.loaders.hpp"
 
 namespace zr_net::client {
 class HttpClient;

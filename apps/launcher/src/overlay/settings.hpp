@@ -10,7 +10,7 @@
 #include <string>
 #include <variant>
 
-#include "zr_api/types.hpp"
+#include "zr_api/types/zr_overlay.hub.hpp"
 
 namespace zorvanta_launcher_lib::overlay {
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <mutex>
 
-#include "zr_api/types.hpp"
+#include "zr_api/types/zr_overlay.hub.hpp"
 
 namespace zorvanta_launcher_lib::overlay {
 

@@ -1,6 +1,6 @@
 #include "prepare/prepare.hpp"
 
-#include "generated/command_bodies.hpp"
+#include "generated/command_bodies/zorvanta_launcher_lib.prepare.hpp"
 #include "commands/launch/run.hpp"
 #include "state/app_state.hpp"
 #include "zr_log/log.hpp"

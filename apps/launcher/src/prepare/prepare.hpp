@@ -18,7 +18,8 @@
 
 #include "commands/jobs.hpp"
 #include "startup/setup_support.hpp"
-#include "zr_api/types.hpp"
+#include "zr_api/types/zorvanta_launcher_lib.commands.launch.hpp"
+#include "zr_api/types/zorvanta_launcher_lib.prepare.hpp"
 #include "zr_net/background.hpp"
 #include "zr_rt/detail/event.hpp"
 

@@ -4,7 +4,7 @@
 
 #include <gtk/gtk.h>
 
-#include "zr_api/types.hpp"
+#include "zr_api/types/zorvanta_launcher_lib.commands.launch.hpp"
 #include "zr_log/log.hpp"
 #include "zr_shell/app.hpp"
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "zr_api/types.hpp"
+#include "zr_api/types/zorvanta_launcher_lib.commands.updates.hpp"
 #include "zr_data/restart.hpp"
 
 namespace zorvanta_launcher_lib {

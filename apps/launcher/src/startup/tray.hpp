@@ -11,6 +11,7 @@
 #include "state/app_state.hpp"
 #include "zr_data/identity.hpp"
 #include "zr_lang/lang.hpp"
+#include "zr_api/types/zr_voice.view.hpp"
 
 namespace zorvanta_launcher_lib::tray {
 

@@ -24,6 +24,8 @@
 #include "error/cmd_error.hpp"
 #include "zr_auth/store.hpp"
 #include "zr_social/service.hpp"
+#include "zr_api/types/zr_social.minecraft.view.hpp"
+#include "zr_api/types/zr_voice.view.hpp"
 
 namespace zorvanta_launcher_lib::commands::troubleshoot {
 class Crashes;

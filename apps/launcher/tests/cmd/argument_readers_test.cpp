@@ -1,7 +1,18 @@
 // Readers of the arguments whose words, defaults or refusals are the application's own.
 #include <gtest/gtest.h>
 
-#include "zr_api/types.hpp"
+#include "zr_api/types/zr_auth.model.hpp"
+#include "zr_api/types/zr_cloud_diz.auto.hpp"
+#include "zr_api/types/zr_cloud_diz.config.hpp"
+#include "zr_api/types/zr_cloud_diz.model.hpp"
+#include "zr_api/types/zr_cloud_diz.plus.hpp"
+#include "zr_api/types/zr_cloud_diz.service_feat.hpp"
+#include "zr_api/types/zr_diz.form.hpp"
+#include "zr_api/types/zr_diz.model.hpp"
+#include "zr_api/types/zr_diz.page.hpp"
+#include "zr_api/types/zr_social.identity.hpp"
+#include "zr_api/types/zr_social.model.hpp"
+#include "zr_api/types/zr_social.view.hpp"
 #include "zr_json/json.hpp"
 #include "zr_lang/lang.hpp"
 

@@ -1,7 +1,16 @@
 // The readers and writers of the game-side records and words, generated from the schema.
 #include <gtest/gtest.h>
 
-#include "zr_api/types.hpp"
+#include "zr_api/types/zr_import.model.hpp"
+#include "zr_api/types/zr_mc.addons.install.hpp"
+#include "zr_api/types/zr_mc.gamefiles.fsops.hpp"
+#include "zr_api/types/zr_mc.instance.hpp"
+#include "zr_api/types/zr_mc.instance.options.hpp"
+#include "zr_api/types/zr_mc.loaders.hpp"
+#include "zr_api/types/zr_mc.modrinth.models.hpp"
+#include "zr_api/types/zr_mc.mods.check.hpp"
+#include "zr_api/types/zr_mc.server.edit.hpp"
+#include "zr_api/types/zr_mc.version.hpp"
 #include "zr_json/json.hpp"
 
 namespace {

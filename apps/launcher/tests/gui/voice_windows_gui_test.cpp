@@ -16,6 +16,7 @@
 #include "zr_lang/lang.hpp"
 #include "zr_shell/app.hpp"
 #include "zr_shell/window.hpp"
+#include "zr_api/types/zr_voice.view.hpp"
 
 namespace {
 

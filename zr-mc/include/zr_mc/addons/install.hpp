@@ -22,6 +22,8 @@
 #include "zr_net/cancel.hpp"
 #include "zr_net/download.hpp"
 #include "zr_net/hash.hpp"
+#include "zr_api/types/zr_mc.addons.install.hpp"
+#include "zr_api/types/zr_mc.gamefiles.fsops.hpp"
 
 namespace zr_mc::addons::install {
 

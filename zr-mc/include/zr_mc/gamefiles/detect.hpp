@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "zr_api/types.hpp"  // DroppedKind
+#include "zr_api/types/zr_mc.gamefiles.detect.hpp"  // DroppedKind
 
 namespace zr_mc::gamefiles::detect {
 

@@ -15,7 +15,7 @@
 #include "zr_mc/error.hpp"
 
 // TrashKind is a page type: declared, with its words, by the command schema.
-#include "zr_api/types.hpp"
+#include "zr_api/types/zr_mc.gamefiles.trash.hpp"
 
 namespace zr_mc::gamefiles::trash {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 // BackupReason is a page type: declared, with its words, by the command schema.
-#include "zr_api/types.hpp"
+#include "zr_api/types/zr_mc.gamefiles.worlds.hpp"
 
 namespace zr_mc::gamefiles::worlds {
 

@@ -14,7 +14,7 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "zr_mc/error.hpp"
-#include "zr_api/types.hpp"
+#include "zr_api/types/zr_mc.instance.options.hpp"
 #include "zr_mc/instance.hpp"
 
 namespace zr_mc::instance::options {

@@ -13,7 +13,8 @@
 
 // InstanceIcon, JavaSetting, MemorySettings and LoaderKind travel to the page too: their
 // declarations and JSON forms come from the command schema.
-#include "zr_api/types.hpp"
+#include "zr_api/types/zr_mc.instance.hpp"
+#include "zr_api/types/zr_mc.loaders.hpp"
 
 namespace zr_mc::instance {
 

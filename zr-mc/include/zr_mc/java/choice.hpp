@@ -13,7 +13,8 @@
 #include <string_view>
 #include <utility>
 
-#include "zr_api/types.hpp"
+#include "zr_api/types/zr_mc.instance.hpp"
+#include "zr_api/types/zr_mc.loaders.hpp"
 #include "zr_mc/java/runtime.hpp"
 #include "zr_mc/version/model.hpp"
 

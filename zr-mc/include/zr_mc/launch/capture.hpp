@@ -20,6 +20,7 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "zr_mc/launch/log.hpp"
+#include "zr_api/types/zr_mc.launch.crash.hpp"
 
 namespace zr_rt {
 class PipeReader;

@@ -17,7 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "zr_api/types.hpp"  // QuickPlay, the page's form of a quick-play target
+#include "zr_api/types/zr_mc.launch.command.hpp"  // QuickPlay, the page's form of a quick-play target
 #include "zr_mc/error.hpp"
 #include "zr_mc/launch/game_command.hpp"
 #include "zr_mc/version/model.hpp"

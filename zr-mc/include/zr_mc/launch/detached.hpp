@@ -11,7 +11,7 @@
 
 #include <boost/asio/awaitable.hpp>
 
-#include "zr_api/types.hpp"
+#include "zr_api/types/zr_mc.launch.detached.hpp"
 #include "zr_mc/error.hpp"
 #include "zr_mc/launch/process.hpp"
 

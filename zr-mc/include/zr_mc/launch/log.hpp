@@ -10,7 +10,7 @@
 #include <string_view>
 #include <utility>
 
-#include "zr_api/types.hpp"
+#include "zr_api/types/zr_mc.launch.log.hpp"
 
 namespace zr_mc::launch::log {
 

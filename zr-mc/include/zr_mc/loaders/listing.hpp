@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "zr_api/types.hpp"
+#include "zr_api/types/zr_mc.loaders.hpp"
 #include "zr_mc/error.hpp"
 #include "zr_mc/game_paths.hpp"
 

@@ -8,7 +8,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "zr_api/types.hpp"
+#include "zr_api/types/zr_mc.modrinth.models.hpp"
 
 namespace zr_mc::modrinth::models {
 

@@ -10,7 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "zr_api/types.hpp"
+#include "zr_api/types/zr_mc.loaders.hpp"
+#include "zr_api/types/zr_mc.mods.check.hpp"
 #include "zr_mc/mods/scan.hpp"
 
 namespace zr_mc::mods::check {

@@ -9,7 +9,8 @@
 #include <string_view>
 
 // ServerEdit is a page type: declared, with its JSON form, by the command schema.
-#include "zr_api/types.hpp"
+#include "zr_api/types/zr_mc.server.edit.hpp"
+#include "zr_api/types/zr_mc.server.servers_dat.hpp"
 #include "zr_mc/server/servers_dat.hpp"
 
 namespace zr_mc {

@@ -12,7 +12,7 @@
 #include <vector>
 
 // ServerListEntry is a page type: declared, with its JSON form, by the command schema.
-#include "zr_api/types.hpp"
+#include "zr_api/types/zr_mc.server.servers_dat.hpp"
 #include "zr_mc/error.hpp"
 #include "zr_mc/nbt.hpp"
 

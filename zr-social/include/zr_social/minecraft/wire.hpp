@@ -15,7 +15,9 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "zr_api/types.hpp"
+#include "zr_api/types/zr_auth.model.hpp"
+#include "zr_api/types/zr_social.minecraft.view.hpp"
+#include "zr_api/types/zr_social.view.hpp"
 #include "zr_social/service.hpp"
 
 namespace zr_social::minecraft::wire {

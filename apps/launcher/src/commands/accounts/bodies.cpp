@@ -1,7 +1,7 @@
 // The account list commands: each reads its typed arguments, calls one operation of the
 // account manager and maps its error.
 #include "commands/accounts/views.hpp"
-#include "generated/command_bodies.hpp"
+#include "generated/command_bodies/zorvanta_launcher_lib.commands.accounts.hpp"
 #include "state/app_state.hpp"
 #include "zr_auth/avatar.hpp"
 #include "zr_auth/error.hpp"

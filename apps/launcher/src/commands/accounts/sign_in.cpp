@@ -5,7 +5,7 @@
 #include <boost/asio/this_coro.hpp>
 
 #include "commands/accounts/views.hpp"
-#include "generated/command_bodies.hpp"
+#include "generated/command_bodies/zorvanta_launcher_lib.commands.accounts.hpp"
 #include "state/app_state.hpp"
 #include "zr_auth/manager.hpp"
 #include "zr_auth/microsoft.hpp"

@@ -3,7 +3,7 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "commands/accounts/views.hpp"
-#include "generated/command_bodies.hpp"
+#include "generated/command_bodies/zorvanta_launcher_lib.commands.skins.hpp"
 #include "state/app_state.hpp"
 #include "zr_auth/history.hpp"
 #include "zr_auth/manager.hpp"

@@ -1,7 +1,7 @@
 // The appearance panel's commands for Microsoft accounts: the profile's skin and capes,
 // textures, a picked file's preview and the changes sent to the profile service.
 #include "commands/accounts/views.hpp"
-#include "generated/command_bodies.hpp"
+#include "generated/command_bodies/zorvanta_launcher_lib.commands.skins.hpp"
 #include "state/app_state.hpp"
 #include "zr_auth/manager.hpp"
 #include "zr_auth/secrets.hpp"

@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "error/cmd_error.hpp"
-#include "zr_api/types.hpp"
+#include "zr_api/types/zorvanta_launcher_lib.commands.accounts.hpp"
+#include "zr_api/types/zorvanta_launcher_lib.commands.skins.hpp"
 #include "zr_auth/model.hpp"
 
 namespace zr_auth {

@@ -1,6 +1,6 @@
 // The page-facing bodies; the work is in app.cpp, which the generated types would clash with.
 #include "commands/app/app.hpp"
-#include "generated/command_bodies.hpp"
+#include "generated/command_bodies/zorvanta_launcher_lib.commands.app.hpp"
 
 namespace zorvanta_launcher_lib::commands::app {
 

@@ -4,7 +4,7 @@
 #include "commands/cleanup/round.hpp"
 #include "commands/cleanup/trash_summary.hpp"
 #include "commands/launch/run.hpp"
-#include "generated/command_bodies.hpp"
+#include "generated/command_bodies/zorvanta_launcher_lib.commands.cleanup.hpp"
 #include "state/app_state.hpp"
 #include "zr_data/files.hpp"
 #include "zr_mc/instance/store.hpp"

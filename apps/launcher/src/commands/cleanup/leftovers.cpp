@@ -6,7 +6,7 @@
 #include "commands/cleanup/round.hpp"
 #include "commands/data/jobs.hpp"
 #include "context/identity.hpp"
-#include "generated/command_bodies.hpp"
+#include "generated/command_bodies/zorvanta_launcher_lib.commands.cleanup.hpp"
 #include "state/app_state.hpp"
 #include "zr_data/housekeeping.hpp"
 #include "zr_log/log.hpp"

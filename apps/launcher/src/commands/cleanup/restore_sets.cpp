@@ -6,7 +6,7 @@
 #include "commands/data/jobs.hpp"
 #include "commands/launch/run.hpp"
 #include "commands/versions/switch.hpp"
-#include "generated/command_bodies.hpp"
+#include "generated/command_bodies/zorvanta_launcher_lib.commands.cleanup.hpp"
 #include "state/app_state.hpp"
 #include "zr_data/housekeeping/cleanup_state.hpp"
 #include "zr_log/log.hpp"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "error/cmd_error.hpp"
-#include "zr_api/types.hpp"
+#include "zr_api/types/zorvanta_launcher_lib.commands.cleanup.hpp"
 #include "zr_data/housekeeping.hpp"
 #include "zr_data/housekeeping/unused_game_files.hpp"
 

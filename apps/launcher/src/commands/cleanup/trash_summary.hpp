@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "commands/library/views.hpp"
-#include "zr_api/types.hpp"
+#include "zr_api/types/zorvanta_launcher_lib.commands.cleanup.hpp"
 #include "zr_mc/gamefiles/trash.hpp"
 
 namespace zorvanta_launcher_lib::commands::cleanup {

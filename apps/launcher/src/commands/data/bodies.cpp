@@ -1,7 +1,7 @@
 // The data folder command bodies: the generated thunk reads the arguments; each body calls its
 // one operation.
 #include "commands/data/move.hpp"
-#include "generated/command_bodies.hpp"
+#include "generated/command_bodies/zorvanta_launcher_lib.commands.data.hpp"
 #include "zr_shell/app.hpp"
 
 namespace zorvanta_launcher_lib::commands::data {

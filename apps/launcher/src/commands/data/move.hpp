@@ -13,7 +13,7 @@
 #include <string>
 
 #include "error/cmd_error.hpp"
-#include "zr_api/types.hpp"
+#include "zr_api/types/zorvanta_launcher_lib.commands.data.hpp"
 #include "zr_data/error.hpp"
 
 namespace zr_shell {

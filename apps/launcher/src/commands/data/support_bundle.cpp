@@ -4,7 +4,7 @@
 #include <chrono>
 
 #include "commands/java/service.hpp"
-#include "generated/command_bodies.hpp"
+#include "generated/command_bodies/zorvanta_launcher_lib.commands.data.hpp"
 #include "state/app_state.hpp"
 #include "zr_data/bundle.hpp"
 #include "zr_data/identity.hpp"

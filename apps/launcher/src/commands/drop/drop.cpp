@@ -4,7 +4,7 @@
 // versions of an instance and go in at once.
 #include "commands/jobs.hpp"
 #include "commands/versions/switch.hpp"
-#include "generated/command_bodies.hpp"
+#include "generated/command_bodies/zorvanta_launcher_lib.commands.drop.hpp"
 #include "state/app_state.hpp"
 #include "zr_log/log.hpp"
 #include "zr_mc/gamefiles.hpp"

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "error/cmd_error.hpp"
-#include "zr_api/types.hpp"
+#include "zr_api/types/zorvanta_launcher_lib.commands.instances.hpp"
 #include "zr_mc/instance/record.hpp"
 
 namespace zorvanta_launcher_lib::commands::instances {

@@ -21,6 +21,7 @@
 #include "zr_mc/text.hpp"
 #include "zr_json/json.hpp"
 #include "zr_rt/runtime.hpp"
+#include "zr_api/types/zr_mc.addons.hpp"
 
 namespace zorvanta_launcher_lib::commands::instances {
 

@@ -11,7 +11,8 @@
 #include <string>
 
 #include "error/cmd_error.hpp"
-#include "zr_api/types.hpp"
+#include "zr_api/types/zorvanta_launcher_lib.commands.instances.hpp"
+#include "zr_api/types/zorvanta_launcher_lib.commands.modsets.hpp"
 #include "zr_mc/error.hpp"
 #include "zr_mc/instance/content_state.hpp"
 #include "zr_mc/instance/record.hpp"

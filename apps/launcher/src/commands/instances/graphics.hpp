@@ -9,7 +9,7 @@
 #include <string>
 
 #include "error/cmd_error.hpp"
-#include "zr_api/types.hpp"
+#include "zr_api/types/zr_mc.instance.options.hpp"
 
 namespace zorvanta_launcher_lib::state {
 class AppState;

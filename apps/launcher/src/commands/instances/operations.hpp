@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "error/cmd_error.hpp"
-#include "zr_api/types.hpp"
+#include "zr_api/types/zorvanta_launcher_lib.commands.instances.hpp"
+#include "zr_api/types/zr_mc.instance.options.hpp"
+#include "zr_api/types/zr_mc.loaders.hpp"
+#include "zr_api/types/zr_mc.server.edit.hpp"
 
 namespace zorvanta_launcher_lib::commands::instances {
 

@@ -8,7 +8,8 @@
 #include <string>
 
 #include "error/cmd_error.hpp"
-#include "zr_api/types.hpp"
+#include "zr_api/types/zorvanta_launcher_lib.commands.instances.hpp"
+#include "zr_api/types/zr_mc.server.edit.hpp"
 
 namespace zorvanta_launcher_lib::state {
 class AppState;

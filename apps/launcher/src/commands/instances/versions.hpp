@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "error/cmd_error.hpp"
-#include "zr_api/types.hpp"
+#include "zr_api/types/zorvanta_launcher_lib.commands.instances.hpp"
+#include "zr_api/types/zr_mc.loaders.hpp"
 #include "zr_mc/version/manifest.hpp"
 
 namespace zorvanta_launcher_lib::state {

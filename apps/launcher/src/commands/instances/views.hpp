@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "zr_api/types.hpp"
+#include "zr_api/types/zorvanta_launcher_lib.commands.instances.hpp"
 #include "zr_mc/instance/record.hpp"
 #include "zr_mc/server/servers_dat.hpp"
 

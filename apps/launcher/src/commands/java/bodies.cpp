@@ -1,7 +1,7 @@
 // The Java command bodies: the generated thunk reads the arguments; each body calls its one
 // operation.
 #include "commands/java/operations.hpp"
-#include "generated/command_bodies.hpp"
+#include "generated/command_bodies/zorvanta_launcher_lib.commands.java.hpp"
 
 namespace zorvanta_launcher_lib::commands::java {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "error/cmd_error.hpp"
-#include "zr_api/types.hpp"
+#include "zr_api/types/zorvanta_launcher_lib.commands.java.hpp"
 
 namespace zorvanta_launcher_lib::commands::java {
 

@@ -14,7 +14,7 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "error/cmd_error.hpp"
-#include "zr_api/types.hpp"
+#include "zr_api/types/zorvanta_launcher_lib.commands.java.hpp"
 #include "zr_mc/java/choice.hpp"
 #include "zr_mc/java/detect.hpp"
 #include "zr_mc/java/prelaunch.hpp"

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "zr_api/types.hpp"
+#include "zr_api/types/zorvanta_launcher_lib.commands.java.hpp"
 #include "zr_mc/error.hpp"
 #include "zr_mc/instance/record.hpp"
 #include "zr_mc/java/choice.hpp"

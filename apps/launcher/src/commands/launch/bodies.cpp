@@ -2,10 +2,10 @@
 // operation.
 #include "commands/launch/queries.hpp"
 #include "commands/launch/run.hpp"
-#include "generated/command_bodies.hpp"
+#include "generated/command_bodies/zorvanta_launcher_lib.commands.launch.hpp"
 #include "shot_copy/shot_copy.hpp"
 #include "state/app_state.hpp"
-#include "zr_api/types.hpp"
+#include "zr_api/types/zorvanta_launcher_lib.commands.launch.hpp"
 #include "zr_rt/runtime.hpp"
 
 namespace zorvanta_launcher_lib::commands::launch {

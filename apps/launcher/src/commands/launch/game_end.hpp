@@ -19,6 +19,7 @@
 #include "commands/launch/hooks.hpp"
 #include "commands/launch/run.hpp"
 #include "zr_mc/launch/process.hpp"
+#include "zr_api/types/zorvanta_launcher_lib.commands.launch.hpp"
 
 namespace zorvanta_launcher_lib::state {
 struct GameHandle;

@@ -9,7 +9,7 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "commands/modhealth/state.hpp"
-#include "zr_api/types.hpp"
+#include "zr_api/types/zorvanta_launcher_lib.commands.modhealth.hpp"
 #include "zr_mc/instance/keys.hpp"
 #include "zr_mc/instance/record.hpp"
 #include "zr_mc/mods/check.hpp"

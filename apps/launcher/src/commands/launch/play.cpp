@@ -7,7 +7,7 @@
 #include "prepare/pacing.hpp"
 #include "prepare/worker.hpp"
 #include "state/app_state.hpp"
-#include "zr_api/types.hpp"
+#include "zr_api/types/zorvanta_launcher_lib.commands.launch.hpp"
 #include "zr_log/log.hpp"
 #include "zr_mc/checked_paths.hpp"
 #include "zr_shell/app.hpp"

@@ -7,7 +7,8 @@
 
 #include "commands/launch/run.hpp"
 #include "state/app_state.hpp"
-#include "zr_api/types.hpp"
+#include "zr_api/types/zorvanta_launcher_lib.commands.launch.hpp"
+#include "zr_api/types/zr_mc.launch.detached.hpp"
 #include "zr_log/log.hpp"
 #include "zr_mc/checked_paths.hpp"
 #include "zr_mc/instance/store.hpp"

@@ -11,7 +11,7 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "error/cmd_error.hpp"
-#include "zr_api/types.hpp"
+#include "zr_api/types/zorvanta_launcher_lib.commands.launch.hpp"
 #include "zr_mc/install/install.hpp"
 #include "zr_mc/install/progress_plan.hpp"
 #include "zr_net/download.hpp"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "zr_api/types.hpp"
+#include "zr_api/types/zorvanta_launcher_lib.commands.launch.hpp"
 
 namespace zorvanta_launcher_lib::commands::launch {
 

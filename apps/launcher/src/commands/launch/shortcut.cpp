@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "commands/launch/run.hpp"
-#include "generated/command_bodies.hpp"
+#include "generated/command_bodies/zorvanta_launcher_lib.commands.shortcut.hpp"
 #include "state/app_state.hpp"
 #include "zr_desktop/link.hpp"
 #include "zr_desktop/shortcut.hpp"

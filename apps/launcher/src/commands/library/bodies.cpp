@@ -1,7 +1,7 @@
 // The library command bodies over one instance's folder: the generated thunk reads the
 // arguments; each body calls its one operation.
 #include "commands/library/instance_files.hpp"
-#include "generated/command_bodies.hpp"
+#include "generated/command_bodies/zorvanta_launcher_lib.commands.library.hpp"
 #include "state/app_state.hpp"
 #include "zr_shell/app.hpp"
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "zr_api/types.hpp"
+#include "zr_api/types/zorvanta_launcher_lib.commands.library.hpp"
 #include "zr_mc/gamefiles/trash.hpp"
 #include "zr_mc/gamefiles/worlds.hpp"
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "error/cmd_error.hpp"
-#include "zr_api/types.hpp"
+#include "zr_api/types/zorvanta_launcher_lib.commands.modcenter.hpp"
 
 namespace zorvanta_launcher_lib::state {
 class AppState;

@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "error/cmd_error.hpp"
-#include "zr_api/types.hpp"
+#include "zr_api/types/zorvanta_launcher_lib.commands.modrinth.hpp"
+#include "zr_api/types/zorvanta_launcher_lib.commands.modsets.hpp"
+#include "zr_api/types/zr_mc.addons.hpp"
 #include "zr_mc/instance/record.hpp"
 
 namespace zorvanta_launcher_lib::commands::modrinth {

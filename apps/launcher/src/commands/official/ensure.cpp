@@ -4,7 +4,7 @@
 #include "commands/instances/deletion.hpp"
 #include "commands/instances/versions.hpp"
 #include "commands/instances/views.hpp"
-#include "generated/command_bodies.hpp"
+#include "generated/command_bodies/zorvanta_launcher_lib.commands.official.hpp"
 #include "state/app_state.hpp"
 #include "zr_log/log.hpp"
 #include "zr_mc/instance/defaults.hpp"

@@ -6,9 +6,10 @@
 
 #include "commands/accounts/views.hpp"
 #include "commands/launch/run.hpp"
-#include "generated/command_bodies.hpp"
+#include "generated/command_bodies/zorvanta_launcher_lib.commands.resume.hpp"
 #include "state/app_state.hpp"
-#include "zr_api/types.hpp"
+#include "zr_api/types/zorvanta_launcher_lib.commands.resume.hpp"
+#include "zr_api/types/zr_mc.launch.command.hpp"
 #include "zr_log/log.hpp"
 #include "zr_mc/checked_paths.hpp"
 #include "zr_mc/game_paths.hpp"

@@ -5,9 +5,9 @@
 
 #include "commands/accounts/views.hpp"
 #include "commands/launch/run.hpp"
-#include "generated/command_bodies.hpp"
+#include "generated/command_bodies/zorvanta_launcher_lib.commands.server.hpp"
 #include "state/app_state.hpp"
-#include "zr_api/types.hpp"
+#include "zr_api/types/zorvanta_launcher_lib.commands.server.hpp"
 #include "zr_log/log.hpp"
 #include "zr_mc/server/ping.hpp"
 

@@ -1,6 +1,6 @@
 // The clock row's fix. Linux desktops share no date and time settings page, so the command
 // opens nothing and says so; the page shows the message.
-#include "generated/command_bodies.hpp"
+#include "generated/command_bodies/zorvanta_launcher_lib.commands.troubleshoot.hpp"
 
 namespace zorvanta_launcher_lib::commands::troubleshoot {
 

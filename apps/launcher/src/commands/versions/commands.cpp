@@ -11,7 +11,7 @@
 #include "commands/launch/run.hpp"
 #include "commands/versions/pack_manifest.hpp"
 #include "commands/versions/switch.hpp"
-#include "generated/command_bodies.hpp"
+#include "generated/command_bodies/zorvanta_launcher_lib.commands.versions.hpp"
 #include "state/app_state.hpp"
 #include "zr_log/log.hpp"
 #include "zr_mc/gamefiles.hpp"

@@ -1,7 +1,7 @@
 // The panel of the community's own skin service for username accounts: its overview, the view
 // of one account, premium lookups and picked files, saves, the Discord link and its jobs.
 #include "commands/accounts/views.hpp"
-#include "generated/command_bodies.hpp"
+#include "generated/command_bodies/zorvanta_launcher_lib.commands.zorvanta_skin.hpp"
 #include "state/app_state.hpp"
 #include "zr_auth/manager.hpp"
 #include "zr_social/minecraft/skins.hpp"

@@ -11,7 +11,7 @@
 #include "commands/accounts/views.hpp"
 #include "commands/content/features.hpp"
 #include "error/cmd_error.hpp"
-#include "generated/command_bodies.hpp"
+#include "generated/command_bodies/zorvanta_launcher_lib.commands.accounts.hpp"
 #include "png_writer.hpp"
 #include "services.hpp"
 #include "zip_writer.hpp"

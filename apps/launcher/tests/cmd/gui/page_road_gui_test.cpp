@@ -17,6 +17,8 @@
 #include "zr_testkit/files.hpp"
 #include "zr_testkit/page_road.hpp"
 #include "zr_testkit/temp_dir.hpp"
+#include "zr_api/types/zorvanta_launcher_lib.commands.app.hpp"
+#include "zr_api/types/zr_desktop.link.hpp"
 
 namespace fixture {
 std::span<const zorvanta_launcher_lib::dispatch::CommandHandler> fixture_handlers();

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "zr_api/types.hpp"
+#include "zr_api/types/zr_mc.launch.crash.hpp"
 #include "zr_mc/instance/record.hpp"
 #include "zr_mc/launch/crash/trace.hpp"
 

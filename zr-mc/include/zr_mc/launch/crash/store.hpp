@@ -10,7 +10,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "zr_api/types.hpp"
+#include "zr_api/types/zr_mc.launch.crash.hpp"
 #include "zr_mc/error.hpp"
 #include "zr_mc/instance/record.hpp"
 

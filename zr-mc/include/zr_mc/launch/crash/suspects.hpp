@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "zr_api/types.hpp"
+#include "zr_api/types/zr_mc.launch.crash.hpp"
 
 namespace zr_mc::launch::crash {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "zr_api/types.hpp"
+#include "zr_api/types/zr_mc.launch.crash.hpp"
 #include "zr_mc/launch/crash/analysis.hpp"
 
 namespace zr_mc::launch::crash {

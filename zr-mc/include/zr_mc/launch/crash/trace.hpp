@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "zr_api/types.hpp"
+#include "zr_api/types/zr_mc.launch.crash.hpp"
 
 namespace zr_mc::launch::crash::trace {
 

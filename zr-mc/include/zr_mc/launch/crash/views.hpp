@@ -4,7 +4,7 @@
 
 #include <span>
 
-#include "zr_api/types.hpp"
+#include "zr_api/types/zorvanta_launcher_lib.commands.modhealth.hpp"
 
 namespace zr_mc::launch::crash {
 
