@@ -12,6 +12,7 @@
 #include <random>
 #include <span>
 #include <string>
+#include <mutex>
 #include <unordered_map>
 
 #include "zr_mc/paths.hpp"
@@ -97,65 +98,6 @@ boost::asio::awaitable<std::expected<void, Error>> write_atomic_durable(fs::path
 
 boost::asio::awaitable<std::expected<std::optional<std::vector<std::uint8_t>>, Error>> read_optional(fs::path path) {
     co_return co_await on_blocking_pool<std::optional<std::vector<std::uint8_t>>>(path, [&path] { return read_whole(path); });
-}
-
-struct AsyncLock::Waiter {
-    zr_rt::detail::Event handed;
-};
-
-AsyncLock::Guard& AsyncLock::Guard::operator=(Guard&& other) noexcept {
-    if (this != &other) {
-        if (lock_) lock_->release();
-        lock_ = std::move(other.lock_);
-    }
-    return *this;
-}
-
-AsyncLock::Guard::~Guard() {
-    if (lock_) lock_->release();
-}
-
-boost::asio::awaitable<AsyncLock::Guard> AsyncLock::acquire() {
-    auto waiter = std::make_shared<Waiter>();
-    {
-        std::lock_guard hold(mutex_);
-        if (!held_) {
-            held_ = true;
-            co_return Guard(shared_from_this());
-        }
-        waiters_.push_back(waiter);
-    }
-    try {
-        co_await waiter->handed.wait();
-    } catch (...) {
-        // Given up: leave the queue, or pass on a lock that was handed meanwhile.
-        bool handed = false;
-        {
-            std::lock_guard hold(mutex_);
-            auto at = std::find(waiters_.begin(), waiters_.end(), waiter);
-            if (at != waiters_.end())
-                waiters_.erase(at);
-            else
-                handed = true;
-        }
-        if (handed) release();
-        throw;
-    }
-    co_return Guard(shared_from_this());
-}
-
-void AsyncLock::release() {
-    std::shared_ptr<Waiter> next;
-    {
-        std::lock_guard hold(mutex_);
-        if (waiters_.empty()) {
-            held_ = false;
-            return;
-        }
-        next = waiters_.front();
-        waiters_.pop_front();
-    }
-    next->handed.set();
 }
 
 std::shared_ptr<AsyncLock> lock_for_path(const fs::path& path) {

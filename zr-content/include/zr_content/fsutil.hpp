@@ -6,16 +6,15 @@
 
 #include <cstdint>
 #include <expected>
-#include <deque>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <vector>
 
 #include <boost/asio/awaitable.hpp>
 
+#include "zr_rt/lock.hpp"
 #include "zr_content/error.hpp"
 
 namespace zr_content::fsutil {
@@ -45,34 +44,7 @@ std::expected<void, Error> write_atomic_durable_blocking(const std::filesystem::
 std::expected<std::optional<std::vector<std::uint8_t>>, Error> read_optional_blocking(const std::filesystem::path& path);
 
 // An asynchronous lock with one permit, handed to waiters in the order they came.
-class AsyncLock : public std::enable_shared_from_this<AsyncLock> {
-public:
-    // Holds the lock until it is dropped.
-    class Guard {
-    public:
-        Guard() = default;
-        explicit Guard(std::shared_ptr<AsyncLock> lock) : lock_(std::move(lock)) {}
-        Guard(Guard&&) noexcept = default;
-        Guard& operator=(Guard&& other) noexcept;
-        Guard(const Guard&) = delete;
-        Guard& operator=(const Guard&) = delete;
-        ~Guard();
-
-    private:
-        std::shared_ptr<AsyncLock> lock_;
-    };
-
-    boost::asio::awaitable<Guard> acquire();
-
-    struct Waiter;
-
-private:
-    void release();
-
-    std::mutex mutex_;
-    bool held_ = false;
-    std::deque<std::shared_ptr<Waiter>> waiters_;
-};
+using AsyncLock = zr_rt::AsyncLock;
 
 // The one lock of a file path, made on first use and kept for the life of the process; its
 // holder writes or replaces that file.

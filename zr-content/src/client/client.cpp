@@ -619,7 +619,7 @@ asio::awaitable<std::expected<PruneCounts, Error>> ContentClient::retain_files(R
 // ---- The refresh --------------------------------------------------------------------------------
 
 asio::awaitable<std::expected<ContentSnapshot, Error>> ContentClient::refresh() {
-    auto locking = refresh_lock_->acquire();
+    auto locking = refresh_lock_->lock();
     auto held = co_await std::move(locking);
     auto loading = load_cache_or_ignore();
     std::optional<LoadedCache> cache = co_await std::move(loading);
