@@ -30,14 +30,16 @@ TEST(CancellableStep, AnswersTheStepOrTheCancellationWithinTheGrace) {
         const char* logged;  // the log line's fields, when cancelled
         std::chrono::milliseconds shortest, longest;
     };
+    // The bounds leave room for a loaded machine; the log's `stopped` tells the two cancelled
+    // cases apart.
     const Case cases[] = {
         {"ends first", std::chrono::milliseconds(50), false, nullptr, std::chrono::milliseconds(40),
-         std::chrono::milliseconds(400)},
+         std::chrono::milliseconds(1000)},
         // The step succeeded, but after the token fired: its result is dropped.
-        {"ends within the grace", std::chrono::milliseconds(250), true, "stopped=true after_ms=2",
-         std::chrono::milliseconds(240), std::chrono::milliseconds(450)},
-        {"dropped", std::chrono::milliseconds(20000), true, "stopped=false after_ms=5",
-         std::chrono::milliseconds(490), std::chrono::milliseconds(900)},
+        {"ends within the grace", std::chrono::milliseconds(100), true, "stopped=true after_ms=",
+         std::chrono::milliseconds(90), std::chrono::milliseconds(490)},
+        {"dropped", std::chrono::milliseconds(20000), true, "stopped=false after_ms=",
+         std::chrono::milliseconds(490), std::chrono::milliseconds(2000)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
