@@ -160,7 +160,9 @@ TEST(GameLogFile, NamedPerStartWithHeaderAndBoundedInSize) {
     EXPECT_EQ(parse_game_log_name(name)->instance_id, "my_pack_1");
     // Within the same second the second start gets "-2" before ".log".
     const auto second_name = second.path()->filename().string();
-    if (!parse_game_log_name(second_name)) EXPECT_EQ(second_name, name.substr(0, name.size() - 4) + "-2.log");
+    if (!parse_game_log_name(second_name)) {
+        EXPECT_EQ(second_name, name.substr(0, name.size() - 4) + "-2.log");
+    }
     EXPECT_NE(first.path(), second.path());
 
     const std::string chunk(1023, 'x');

@@ -146,7 +146,9 @@ TEST(GameProcess, AWindowProbeMarksTheWindowAndSilencesWeakMarkers) {
         EXPECT_EQ(fixture.recorder.seen(), c.expected);
         EXPECT_EQ(exit.played_secs.has_value(), c.window_up);
         EXPECT_GE(probes.load(), c.window_up ? 1 : 3);  // every 250 ms until the window is up
-        if (c.window_up) EXPECT_EQ(probes.load(), 1);
+        if (c.window_up) {
+            EXPECT_EQ(probes.load(), 1);
+        }
     }
 }
 

@@ -175,7 +175,7 @@ TEST(DownloadAttempt, ResumesWithRangeAndHandlesServersThatDoNot) {
     });
     server.route("GET", "/files/elsewhere.bin", [bytes](const zr_testkit::Request& request) -> Answer {
         if (request.header("Range"))
-            return Answer{.status = 206, .headers = {{"Content-Range", "bytes 0-299999/300000"}}, .body = bytes};
+            return Answer{.status = 206, .headers = {{"Content-Range", "bytes 0-299999/300000"}}, .body = bytes, .shared_body = {}};
         return Answer::file(bytes);
     });
     struct Case {
@@ -452,8 +452,9 @@ TEST(DownloadAll, AFileThatCannotBePutInPlaceFailsItsEntryAfterTheOthersAreWritt
     EXPECT_EQ(count_requests(server, "/files/f17"), 1u);  // a write failure is not retried
     EXPECT_FALSE(std::filesystem::exists(part_path(entries[17].path)));
     for (int i = 0; i < 40; ++i)
-        if (i != 17)
+        if (i != 17) {
             EXPECT_EQ(read_file(entries[i].path), set_file(i, 3000)) << i;
+        }
     ASSERT_FALSE(sink.seen.empty());
     EXPECT_EQ(sink.seen.back().files_done, 39u);
     EXPECT_EQ(sink.seen.back().bytes_done, 39u * 3000u);

@@ -178,7 +178,9 @@ TEST(OverlayLaunch, AFabricApiInstallIsGivenUpWhenItStallsOrTakesTooLong) {
         while (verdict == V::Waiting && secs < 200) {
             secs += 0.5;
             verdict = watch.at(at(secs), ++count);
-            if (secs <= 140) ASSERT_EQ(verdict, V::Waiting) << secs;
+            if (secs <= 140) {
+                ASSERT_EQ(verdict, V::Waiting) << secs;
+            }
         }
         EXPECT_EQ(verdict, V::TookTooLong);
         EXPECT_EQ(secs, 150);

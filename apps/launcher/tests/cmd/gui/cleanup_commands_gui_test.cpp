@@ -189,7 +189,9 @@ TEST_F(CleanupCommands, CleaningLeftoversPassesTheGateAndTheLockThenRemovesTheCh
         auto lift = refusal.block();
         auto refused = page_call("cleanup_clean_leftovers", refusal.code.empty() ? R"({"kinds":["Cache"]})" : R"({"kinds":["downloads"]})");
         EXPECT_FALSE(refused.ok);
-        if (!refusal.code.empty()) EXPECT_TRUE(refused.value.starts_with(R"({"code":")" + refusal.code + "\"")) << refused.value;
+        if (!refusal.code.empty()) {
+            EXPECT_TRUE(refused.value.starts_with(R"({"code":")" + refusal.code + "\"")) << refused.value;
+        }
         EXPECT_TRUE(fs::exists(part));
         lift();
     }
