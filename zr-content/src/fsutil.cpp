@@ -12,8 +12,6 @@
 #include <random>
 #include <span>
 #include <string>
-#include <mutex>
-#include <unordered_map>
 
 #include "zr_mc/paths.hpp"
 #include "zr_rt/detail/event.hpp"
@@ -98,15 +96,6 @@ boost::asio::awaitable<std::expected<void, Error>> write_atomic_durable(fs::path
 
 boost::asio::awaitable<std::expected<std::optional<std::vector<std::uint8_t>>, Error>> read_optional(fs::path path) {
     co_return co_await on_blocking_pool<std::optional<std::vector<std::uint8_t>>>(path, [&path] { return read_whole(path); });
-}
-
-std::shared_ptr<AsyncLock> lock_for_path(const fs::path& path) {
-    static std::mutex table_mutex;
-    static std::unordered_map<std::string, std::shared_ptr<AsyncLock>> table;
-    std::lock_guard hold(table_mutex);
-    auto& lock = table[path.string()];
-    if (!lock) lock = std::make_shared<AsyncLock>();
-    return lock;
 }
 
 std::expected<void, Error> write_atomic_durable_blocking(const fs::path& path, std::span<const std::uint8_t> bytes) {

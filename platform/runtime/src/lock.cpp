@@ -1,6 +1,8 @@
 #include "zr_rt/lock.hpp"
 
 #include <algorithm>
+#include <string>
+#include <unordered_map>
 
 namespace zr_rt {
 
@@ -69,6 +71,18 @@ void AsyncLock::unlock() {
     auto next = waiters_.front();
     waiters_.pop_front();
     next->fire();
+}
+
+std::shared_ptr<AsyncLock> lock_for_path(const std::filesystem::path& path) {
+    static std::mutex mutex;
+    static std::unordered_map<std::string, std::weak_ptr<AsyncLock>> locks;
+    std::lock_guard hold(mutex);
+    std::erase_if(locks, [](const auto& entry) { return entry.second.expired(); });
+    auto& slot = locks[path.lexically_normal().string()];
+    if (auto shared = slot.lock()) return shared;
+    auto made = std::make_shared<AsyncLock>();
+    slot = made;
+    return made;
 }
 
 }  // namespace zr_rt

@@ -46,8 +46,8 @@ std::expected<std::optional<std::vector<std::uint8_t>>, Error> read_optional_blo
 // An asynchronous lock with one permit, handed to waiters in the order they came.
 using AsyncLock = zr_rt::AsyncLock;
 
-// The one lock of a file path, made on first use and kept for the life of the process; its
-// holder writes or replaces that file.
-std::shared_ptr<AsyncLock> lock_for_path(const std::filesystem::path& path);
+// The one lock of a file path, shared while anyone holds or waits for it; its holder writes or
+// replaces that file.
+using zr_rt::lock_for_path;
 
 }  // namespace zr_content::fsutil

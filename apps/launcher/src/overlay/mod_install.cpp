@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <map>
 #include <mutex>
 #include <sstream>
 
@@ -13,6 +12,7 @@
 #include "zr_mc/paths.hpp"
 #include "zr_net/download.hpp"
 #include "zr_net/hash.hpp"
+#include "zr_rt/lock.hpp"
 #include "zr_rt/runtime.hpp"
 #include "zr_rt/time.hpp"
 
@@ -68,15 +68,6 @@ bool regular_file(const fs::path& path) {
     return fs::is_regular_file(fs::symlink_status(path, ec));
 }
 
-// One lock per cached file, so two starts never write the same jar at once.
-std::shared_ptr<commands::InstanceLock> lock_for_path(const fs::path& path) {
-    static std::mutex mutex;
-    static std::map<std::string, std::shared_ptr<commands::InstanceLock>> locks;
-    std::lock_guard lock(mutex);
-    auto& entry = locks[path.string()];
-    if (!entry) entry = std::make_shared<commands::InstanceLock>();
-    return entry;
-}
 
 std::expected<std::string, std::string> sha1_of_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -147,7 +138,8 @@ asio::awaitable<std::expected<fs::path, std::string>> fetch_overlay_jar(const Ov
     const auto sha256 = lower_text(jar.file.sha256);
     const auto sha1 = lower_text(jar.file.sha1);
     const auto target = cache_folder / "overlay" / (sha256 + ".jar");
-    auto guard = co_await lock_for_path(target)->lock();
+    // One lock per cached file, so two starts never write the same jar at once.
+    auto guard = co_await zr_rt::lock_for_path(target)->lock();
     zr_net::download::Download entry;
     for (const auto& url : jar.file.urls)
         if (url.starts_with("https://") || url.starts_with("http://")) entry.urls.push_back(url);

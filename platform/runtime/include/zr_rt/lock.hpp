@@ -5,6 +5,7 @@
 #include <boost/asio/awaitable.hpp>
 
 #include <deque>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -41,5 +42,9 @@ private:
     bool held_ = false;
     std::deque<std::shared_ptr<CancelSignal>> waiters_;
 };
+
+// One lock per path (compared as written, after lexical normalisation), shared by every caller
+// that asks while an earlier holder or waiter still keeps it; afterwards it is let go.
+std::shared_ptr<AsyncLock> lock_for_path(const std::filesystem::path& path);
 
 }  // namespace zr_rt

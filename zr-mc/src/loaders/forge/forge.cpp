@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <mutex>
 #include <unordered_map>
 #include <variant>
 
@@ -351,20 +350,6 @@ std::string loader_label(const LoaderRequest& request) {
 
 namespace {
 
-// Installs of one loader version in one data folder run one after another, so that a second
-// one never sees the first one's files half-written: it waits, then finds them installed.
-std::shared_ptr<zr_rt::AsyncLock> loader_install_lock(const fs::path& version_folder) {
-    static std::mutex mutex;
-    static std::unordered_map<std::string, std::weak_ptr<zr_rt::AsyncLock>> locks;
-    std::lock_guard lock(mutex);
-    std::erase_if(locks, [](const auto& entry) { return entry.second.expired(); });
-    auto& slot = locks[version_folder.lexically_normal().string()];
-    if (auto shared = slot.lock()) return shared;
-    auto made = std::make_shared<zr_rt::AsyncLock>();
-    slot = made;
-    return made;
-}
-
 asio::awaitable<std::monostate> loader_install_cancelled(zr_net::download::CancelToken cancel) {
     co_await cancel.cancelled();
     co_return std::monostate{};
@@ -385,7 +370,9 @@ asio::awaitable<std::expected<std::string, Error>> ensure_forge_installed(const 
         auto installing = install_forge(game, options, std::move(request));
         co_return co_await std::move(installing);
     }
-    auto lock = loader_install_lock(root / "versions" / request.id);
+    // Installs of one loader version in one data folder run one after another, so that a second
+    // one never sees the first one's files half-written: it waits, then finds them installed.
+    auto lock = zr_rt::lock_for_path(root / "versions" / request.id);
     auto guard = lock->try_lock();
     if (!guard) {
         ZR_DEBUG(forge_log, "waiting for another install of the same loader", {"id", request.id});
