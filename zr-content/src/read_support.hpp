@@ -37,7 +37,4 @@ std::optional<std::string> optional_member(const zr_json::RecordSource& source, 
     return std::nullopt;
 }
 
-// The text with ASCII letters in lower case.
-std::string ascii_lower(std::string_view text);
-
 }  // namespace zr_content::read_support

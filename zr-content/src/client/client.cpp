@@ -9,6 +9,7 @@
 #include <chrono>
 #include <system_error>
 
+#include "zr_mc/text.hpp"
 #include "read_support.hpp"
 #include "text.hpp"
 #include "zr_content/model/pack_check.hpp"
@@ -152,7 +153,7 @@ std::expected<std::uint32_t, std::string> news_schema(const Json& news) {
 Retained Retained::collect(const RootIndex& index) {
     Retained retained;
     auto keep = [&retained](const DocRef& reference) {
-        retained.docs.insert(read_support::ascii_lower(text::trim_unicode(reference.sha256)));
+        retained.docs.insert(zr_mc::text::ascii_lower(text::trim_unicode(reference.sha256)));
     };
     keep(index.config);
     keep(index.news);

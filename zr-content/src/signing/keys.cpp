@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "zr_mc/text.hpp"
 #include "read_support.hpp"
 #include "text.hpp"
 #include "zr_json/strict.hpp"
@@ -144,7 +145,7 @@ std::vector<TrustedKey> trusted_keys(std::span<const std::string> key_texts) {
 
 std::expected<TrustedKey, Error> verify(std::span<const TrustedKey> keys, std::span<const std::uint8_t> document,
                                         const SignatureFile& signature) {
-    const auto wanted = read_support::ascii_lower(text::trim_unicode(signature.key_id));
+    const auto wanted = zr_mc::text::ascii_lower(text::trim_unicode(signature.key_id));
     const TrustedKey* chosen = nullptr;
     for (const auto& key : keys) {
         if (key_id(key) == wanted) {
